@@ -1,0 +1,135 @@
+#include "base/float_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace base {
+namespace {
+
+std::string non_finite(double v) {
+  if (std::isnan(v)) return "NaN";
+  return v < 0 ? "-inf" : "inf";
+}
+
+// Shortest round-trip digits of a finite value in scientific form: ("-", "1.234", exponent).
+struct Sci {
+  std::string mantissa;  // with sign
+  int exponent;
+};
+
+Sci shortest_sci(double v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string s(buf, res.ptr);
+  auto e = s.find('e');
+  return {s.substr(0, e), std::stoi(s.substr(e + 1))};
+}
+
+}  // namespace
+
+std::string display_f64(double v) {
+  if (!std::isfinite(v)) return non_finite(v);
+  char buf[512];  // the longest fixed form of a double is ~330 characters
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::string debug_f64(double v) {
+  if (!std::isfinite(v)) return non_finite(v);
+  double a = std::fabs(v);
+  if (a != 0.0 && (a < 1e-4 || a >= 1e16)) return exp_f64(v);
+  std::string s = display_f64(v);
+  if (s.find('.') == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string fixed_f64(double v, int precision, int width) {
+  std::string s;
+  if (!std::isfinite(v)) {
+    s = non_finite(v);
+  } else {
+    // glibc rounds the exact binary value, ties to even.
+    int n = std::snprintf(nullptr, 0, "%.*f", precision, v);
+    s.resize(static_cast<std::size_t>(n) + 1);
+    std::snprintf(s.data(), s.size(), "%.*f", precision, v);
+    s.resize(static_cast<std::size_t>(n));
+  }
+  if (width > 0 && s.size() < static_cast<std::size_t>(width))
+    s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+  return s;
+}
+
+std::string exp_f64(double v, std::optional<int> precision) {
+  if (!std::isfinite(v)) return non_finite(v);
+  std::string mantissa;
+  int exponent;
+  if (precision) {
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, *precision);
+    std::string s(buf, res.ptr);
+    auto e = s.find('e');
+    mantissa = s.substr(0, e);
+    exponent = std::stoi(s.substr(e + 1));
+  } else {
+    Sci sci = shortest_sci(v);
+    mantissa = sci.mantissa;
+    exponent = sci.exponent;
+  }
+  return mantissa + "e" + std::to_string(exponent);
+}
+
+std::optional<double> parse_f64(std::string_view text) {
+  std::string_view s = text;
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  auto lower_eq = [](std::string_view a, std::string_view word) {
+    if (a.size() != word.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char c = a[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (lower_eq(s, "inf") || lower_eq(s, "infinity"))
+    return negative ? -HUGE_VAL : HUGE_VAL;
+  if (lower_eq(s, "nan")) return negative ? -NAN : NAN;
+
+  // Grammar: digits [ "." digits ] [ (e|E) [sign] digits ], at least one mantissa digit.
+  std::size_t i = 0, mant_digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant_digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant_digits;
+  }
+  if (mant_digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  double v = 0;
+  auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  // Overflow and underflow saturate to ±inf and ±0 as a correctly rounded parse would.
+  if (res.ec == std::errc::result_out_of_range) {
+    bool tiny = false;
+    auto e = s.find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') tiny = true;
+    v = tiny ? 0.0 : HUGE_VAL;
+  } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
+    return std::nullopt;
+  }
+  return negative ? -v : v;
+}
+
+}  // namespace base

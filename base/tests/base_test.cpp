@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "base/float_text.hpp"
+#include "base/numeric.hpp"
+#include "base/text.hpp"
+
+namespace {
+
+TEST(FloatText, DisplayIsShortestWithoutExponent) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {1.0, "1"},        {0.1, "0.1"},          {-0.0, "-0"},       {2451545.0, "2451545"},
+      {1e-7, "0.0000001"}, {-68569.5, "-68569.5"}, {1e9, "1000000000"}, {NAN, "NaN"},
+      {INFINITY, "inf"},   {-INFINITY, "-inf"},    {0.30000000000000004, "0.30000000000000004"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::display_f64(c.v), c.text) << c.text;
+}
+
+TEST(FloatText, DebugAddsPointZeroAndUsesExponentAtExtremes) {
+  EXPECT_EQ(base::debug_f64(1.0), "1.0");
+  EXPECT_EQ(base::debug_f64(-0.0), "-0.0");
+  EXPECT_EQ(base::debug_f64(0.5), "0.5");
+  EXPECT_EQ(base::debug_f64(1e-7), "1e-7");
+  EXPECT_EQ(base::debug_f64(1e16), "1e16");
+  EXPECT_EQ(base::debug_f64(NAN), "NaN");
+}
+
+TEST(FloatText, FixedRoundsExactValueAndPads) {
+  EXPECT_EQ(base::fixed_f64(-0.5, 9), "-0.500000000");
+  EXPECT_EQ(base::fixed_f64(91.67324722093171, 2), "91.67");
+  EXPECT_EQ(base::fixed_f64(0.125, 2), "0.12");  // exact tie: to even
+  EXPECT_EQ(base::fixed_f64(0.375, 2), "0.38");
+  EXPECT_EQ(base::fixed_f64(1.0, 9, 12), " 1.000000000");
+  EXPECT_EQ(base::fixed_f64(NAN, 3), "NaN");
+}
+
+TEST(FloatText, ExponentForm) {
+  EXPECT_EQ(base::exp_f64(0.001234), "1.234e-3");
+  EXPECT_EQ(base::exp_f64(1.0), "1e0");
+  EXPECT_EQ(base::exp_f64(1234.5, 2), "1.23e3");
+}
+
+TEST(FloatText, ParseFollowsTheStrictGrammar) {
+  struct Ok {
+    const char* text;
+    double v;
+  } ok[] = {{"+5", 5.0}, {"-5", -5.0}, {"5.", 5.0}, {".5", 0.5}, {"1e3", 1000.0}, {"1E-2", 0.01}, {"-0", -0.0},
+            {"1e999", INFINITY}, {"1e-999", 0.0}};
+  for (const auto& c : ok) {
+    auto v = base::parse_f64(c.text);
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(*v, c.v) << c.text;
+    EXPECT_EQ(std::signbit(*v), std::signbit(c.v)) << c.text;
+  }
+  for (const char* t : {"inf", "Infinity", "-INF", "NaN", "nan"}) EXPECT_TRUE(base::parse_f64(t).has_value()) << t;
+  EXPECT_TRUE(std::isnan(*base::parse_f64("nAn")));
+  for (const char* t : {"", " 5", "5 ", ".", "e5", "1e", "0x10", "nan(1)", "++5", "1.2.3", "5m", "infin"})
+    EXPECT_FALSE(base::parse_f64(t).has_value()) << t;
+}
+
+TEST(Numeric, SaturatingCast) {
+  EXPECT_EQ(base::saturating_cast<std::int32_t>(NAN), 0);
+  EXPECT_EQ(base::saturating_cast<std::int32_t>(1e20), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(base::saturating_cast<std::int32_t>(-1e20), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(base::saturating_cast<std::int32_t>(-2.9), -2);
+  EXPECT_EQ(base::saturating_cast<std::uint8_t>(-1.0), 0);
+  EXPECT_EQ(base::saturating_cast<std::uint8_t>(300.0), 255);
+  EXPECT_EQ(base::saturating_cast<std::int64_t>(9.3e18), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(base::saturating_cast<std::uint64_t>(INFINITY), std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(Numeric, SignumKeepsNaN) {
+  EXPECT_TRUE(std::isnan(base::signum(NAN)));
+  EXPECT_EQ(base::signum(-0.0), -1.0);
+  EXPECT_EQ(base::signum(3.0), 1.0);
+}
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+  EXPECT_EQ(base::trim("  a b \t\n"), "a b");
+  EXPECT_EQ(base::trim("\u00A0\u3000x\u2009"), "x");
+  EXPECT_EQ(base::trim("\u200Bx"), "\u200Bx");  // zero-width space is not white space
+  EXPECT_EQ(base::trim("   "), "");
+  EXPECT_EQ(base::trim("12\u00B0"), "12\u00B0");  // a multi-byte last character survives
+}
+
+TEST(Text, DebugStrEscapes) {
+  EXPECT_EQ(base::debug_str("Input too long"), "\"Input too long\"");
+  EXPECT_EQ(base::debug_str("a\"b\\c\n\t\r"), R"("a\"b\\c\n\t\r")");
+  EXPECT_EQ(base::debug_str(std::string_view("\0\x1b", 2)), R"("\0\u{1b}")");
+  EXPECT_EQ(base::debug_str("°é"), "\"°é\"");
+  EXPECT_EQ(base::debug_str("\xff"), "\"\uFFFD\"");
+}
+
+}  // namespace

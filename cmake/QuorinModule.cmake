@@ -1,0 +1,32 @@
+# One library target per module directory: include/<module_name>/, src/, tests/.
+set_property(GLOBAL PROPERTY QUORIN_PRODUCT_TARGETS "")
+
+# quorin_module(<target> DEPS <targets...> [SOURCES <extra generated sources...>])
+function(quorin_module target)
+  cmake_parse_arguments(M "" "" "DEPS;SOURCES;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${target} STATIC ${srcs} ${M_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${target} PUBLIC ${M_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QUORIN_PRODUCT_TARGETS ${target})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(QUORIN_BUILD_TESTS AND tests)
+    add_executable(${target}-tests ${tests})
+    target_link_libraries(${target}-tests PRIVATE ${target} ${M_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# The oracles (ERFA and others) must never reach the program.
+function(quorin_check_no_oracle_in_product)
+  get_property(targets GLOBAL PROPERTY QUORIN_PRODUCT_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    foreach(l IN LISTS libs)
+      if(l MATCHES "ERFA|erfa|swe")
+        message(FATAL_ERROR "${t} links the test oracle ${l}; oracles belong in test executables only")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -20,6 +20,8 @@ struct UT1;
 struct TCG;
 struct TCB;
 struct GPS;
+struct NutationResult;    // quorin_time/nutation.hpp
+struct PrecessionResult;  // quorin_time/precession.hpp
 
 template <class T>
 using TimeResult = std::expected<T, TimeError>;
@@ -73,6 +75,14 @@ struct TT : ScaleValue<TT> {
   TimeResult<TDB> to_tdb_greenwich() const;
   TimeResult<TDB> to_tdb_with_location(const quorin_core::Location& location) const;
   TimeResult<TDB> to_tdb_with_location_and_ut1_offset(const quorin_core::Location& location, double ut1_offset) const;
+
+  // Nutation and precession of this date, tagged with the model (include quorin_time/nutation.hpp
+  // and quorin_time/precession.hpp to use the results).
+  TimeResult<NutationResult> nutation_iau2000a() const;
+  TimeResult<NutationResult> nutation_iau2000b() const;
+  TimeResult<NutationResult> nutation_iau2006a() const;
+  TimeResult<PrecessionResult> precession_iau2000() const;
+  TimeResult<PrecessionResult> precession_iau2006() const;
 };
 
 struct TDB : ScaleValue<TDB> {

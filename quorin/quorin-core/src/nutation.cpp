@@ -1,0 +1,125 @@
+#include "quorin_core/nutation.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+#include "quorin_core/angle.hpp"
+#include "quorin_core/nutation_series.hpp"
+
+namespace quorin_core {
+
+namespace {
+
+constexpr double J2000 = 2451545.0;
+constexpr double DAYS_PER_CENTURY = 36525.0;
+constexpr double TURN_ARCSEC = 1296000.0;
+constexpr double SERIES_UNIT_TO_RAD = 4.84813681109536e-13;  // 0.1 microarcsecond
+
+double centuries(double jd1, double jd2) { return (jd1 - J2000 + jd2) / DAYS_PER_CENTURY; }
+
+// A polynomial in arcseconds reduced to one turn, in radians.
+double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCSEC_TO_RAD; }
+
+struct Delaunay {
+  double l, lp, f, d, om;
+};
+
+// The luni-solar series over terms [0, count), summed from the last term to the first so the
+// small terms accumulate before the large ones.
+NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
+  const auto& terms = series::IAU2000A_LUNISOLAR;
+  double dp = 0.0, de = 0.0;
+  for (std::size_t i = count; i-- > 0;) {
+    const series::LunisolarTerm& x = terms[i];
+    const double arg = std::fmod(static_cast<double>(x.n[0]) * a.l + static_cast<double>(x.n[1]) * a.lp +
+                                     static_cast<double>(x.n[2]) * a.f + static_cast<double>(x.n[3]) * a.d +
+                                     static_cast<double>(x.n[4]) * a.om,
+                                 TWO_PI);
+    const double s = std::sin(arg), c = std::cos(arg);
+    dp += (x.sp + x.spt * t) * s + x.cp * c;
+    de += (x.ce + x.cet * t) * c + x.se * s;
+  }
+  return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
+}
+
+NutationAngles planetary_sum(double t) {
+  // Mean longitudes and arguments linear in T (radians), reduced to one turn; p_A is not.
+  const double arg_values[13] = {
+      std::fmod(2.35555598 + 8328.6914269554 * t, TWO_PI),   // l
+      std::fmod(1.627905234 + 8433.466158131 * t, TWO_PI),   // F
+      std::fmod(5.198466741 + 7771.3771468121 * t, TWO_PI),  // D
+      std::fmod(2.18243920 - 33.757045 * t, TWO_PI),         // Ω
+      std::fmod(4.402608842 + 2608.7903141574 * t, TWO_PI),  // Mercury
+      std::fmod(3.176146697 + 1021.3285546211 * t, TWO_PI),  // Venus
+      std::fmod(1.753470314 + 628.3075849991 * t, TWO_PI),   // Earth
+      std::fmod(6.203480913 + 334.06124267 * t, TWO_PI),     // Mars
+      std::fmod(0.599546497 + 52.9690962641 * t, TWO_PI),    // Jupiter
+      std::fmod(0.874016757 + 21.329910496 * t, TWO_PI),     // Saturn
+      std::fmod(5.481293872 + 7.4781598567 * t, TWO_PI),     // Uranus
+      std::fmod(5.321159 + 3.8127774 * t, TWO_PI),           // Neptune
+      (0.02438175 + 0.00000538691 * t) * t,                  // general precession in longitude
+  };
+  const auto& terms = series::IAU2000A_PLANETARY;
+  double dp = 0.0, de = 0.0;
+  for (std::size_t i = terms.size(); i-- > 0;) {
+    const series::PlanetaryTerm& x = terms[i];
+    double sum = static_cast<double>(x.n[0]) * arg_values[0];
+    for (std::size_t k = 1; k < 13; ++k) sum += static_cast<double>(x.n[k]) * arg_values[k];
+    const double arg = std::fmod(sum, TWO_PI);
+    const double s = std::sin(arg), c = std::cos(arg);
+    dp += static_cast<double>(x.sp) * s + static_cast<double>(x.cp) * c;
+    de += static_cast<double>(x.se) * s + static_cast<double>(x.ce) * c;
+  }
+  return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
+}
+
+NutationAngles iau2000a(double t) {
+  const Delaunay a{
+      arcsec_turn(485868.249036 + t * (1717915923.2178 + t * (31.8792 + t * (0.051635 + t * (-0.00024470))))),
+      arcsec_turn(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * (-0.00001149))))),
+      arcsec_turn(335779.526232 + t * (1739527262.8478 + t * (-12.7512 + t * (-0.001037 + t * (0.00000417))))),
+      arcsec_turn(1072260.70369 + t * (1602961601.209 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169))))),
+      arcsec_turn(450160.398036 + t * (-6962890.5431 + t * (7.4722 + t * (0.007702 + t * (-0.00005939))))),
+  };
+  const NutationAngles ls = lunisolar_sum(a, t, series::IAU2000A_LUNISOLAR.size());
+  const NutationAngles pl = planetary_sum(t);
+  return {pl.first + ls.first, pl.second + ls.second};
+}
+
+}  // namespace
+
+std::expected<NutationAngles, AstroError> NutationIAU2000A::compute(double jd1, double jd2) {
+  return iau2000a(centuries(jd1, jd2));
+}
+
+std::expected<NutationAngles, AstroError> NutationIAU2000A::compute_lunisolar(double l, double lp, double f, double d,
+                                                                              double om, double t) {
+  return lunisolar_sum(Delaunay{l, lp, f, d, om}, t, series::IAU2000A_LUNISOLAR.size());
+}
+
+std::expected<NutationAngles, AstroError> NutationIAU2000A::compute_planetary(double t) { return planetary_sum(t); }
+
+std::expected<NutationAngles, AstroError> NutationIAU2000B::compute(double jd1, double jd2) {
+  constexpr std::size_t TERMS = 77;
+  constexpr double DPSI_PLANETARY = -6.544984694978736e-10;  // −0.135 mas
+  constexpr double DEPS_PLANETARY = 1.881077082705e-9;       // +0.388 mas
+  const double t = centuries(jd1, jd2);
+  const Delaunay a{
+      arcsec_turn(485868.249036 + 1717915923.2178 * t), arcsec_turn(1287104.79305 + 129596581.0481 * t),
+      arcsec_turn(335779.526232 + 1739527262.8478 * t), arcsec_turn(1072260.70369 + 1602961601.209 * t),
+      arcsec_turn(450160.398036 - 6962890.5431 * t),
+  };
+  const NutationAngles ls = lunisolar_sum(a, t, TERMS);
+  return NutationAngles{ls.first + DPSI_PLANETARY, ls.second + DEPS_PLANETARY};
+}
+
+std::expected<NutationAngles, AstroError> NutationIAU2006A::compute(double jd1, double jd2) {
+  const double t = centuries(jd1, jd2);
+  auto a = NutationIAU2000A::compute(jd1, jd2);
+  if (!a) return std::unexpected(a.error());
+  const double fj2 = -2.7774e-6 * t;  // secular change of J2
+  const auto [dp, de] = *a;
+  return NutationAngles{dp + dp * (0.4697e-6 + fj2), de + de * fj2};
+}
+
+}  // namespace quorin_core

@@ -41,6 +41,10 @@ struct ScaleValue {
 
   std::string display() const { return std::string(Derived::NAME) + " " + jd.display(); }
 
+  // ISO 8601 text read with a fixed 86400-s day on every scale, UTC included: text never
+  // gets leap-second treatment. Fails only with the reader's ParseError.
+  static TimeResult<Derived> from_str(std::string_view text);
+
   friend bool operator==(const ScaleValue&, const ScaleValue&) = default;
 };
 
@@ -50,6 +54,10 @@ struct UTC : ScaleValue<UTC> {
 
   // The system clock, its seconds taken as UTC days of exactly 86400 s.
   static UTC now();
+
+  // "YYYY-MM-DDTHH:MM:SS.sss" with the day fraction taken as 86400 s (a leap-second day is
+  // written compressed); a date outside the calendar range is written "JD" + the date. Never fails.
+  std::string to_iso8601() const;
 
   TimeResult<TAI> to_tai() const;
   TimeResult<UT1> to_ut1_with_dut1(double dut1) const;

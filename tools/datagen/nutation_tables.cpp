@@ -38,7 +38,9 @@ std::string gen_lunisolar(const std::string& path) {
   return header(path) +
          "#include \"quorin_core/nutation_series.hpp\"\n\n"
          "namespace quorin_core::series {\n\n"
-         "const std::array<LunisolarTerm, 678> IAU2000A_LUNISOLAR = {{\n" + body + "}};\n\n"
+         "namespace {\nconstexpr std::array<LunisolarTerm, 678> TABLE = {{\n" + body + "}};\n}  // namespace\n\n"
+         "const std::array<LunisolarTerm, 678> IAU2000A_LUNISOLAR = TABLE;\n"
+         "constinit const std::array<LunisolarEval, 678> IAU2000A_LUNISOLAR_EVAL = prepare_lunisolar(TABLE);\n\n"
          "}  // namespace quorin_core::series\n";
 }
 
@@ -58,7 +60,9 @@ std::string gen_planetary(const std::string& path) {
   return header(path) +
          "#include \"quorin_core/nutation_series.hpp\"\n\n"
          "namespace quorin_core::series {\n\n"
-         "const std::array<PlanetaryTerm, 687> IAU2000A_PLANETARY = {{\n" + body + "}};\n\n"
+         "namespace {\nconstexpr std::array<PlanetaryTerm, 687> TABLE = {{\n" + body + "}};\n}  // namespace\n\n"
+         "const std::array<PlanetaryTerm, 687> IAU2000A_PLANETARY = TABLE;\n"
+         "constinit const std::array<PlanetaryEval, 687> IAU2000A_PLANETARY_EVAL = prepare_planetary(TABLE);\n\n"
          "}  // namespace quorin_core::series\n";
 }
 

@@ -24,17 +24,45 @@ struct Delaunay {
   double l, lp, f, d, om;
 };
 
+// std::fmod(x, 2π), exactly: the remainder x − q·2π for q = trunc(x/2π) is representable, so a
+// fused multiply-add returns it without rounding; a quotient that the rounded division put one
+// off is corrected. The library call costs about a third of a sine-cosine pair, and the series
+// take one per term. Quotients beyond 2^40 and non-finite input go to the library.
+[[gnu::always_inline]] inline double fmod_two_pi(double x) {
+  constexpr double Y = TWO_PI;
+  const double q = std::trunc(x / Y);
+  if (!(std::fabs(q) < 0x1p40)) return std::fmod(x, Y);
+  double r = std::fma(-q, Y, x);
+  if (x >= 0.0) {
+    if (r < 0.0)
+      r = std::fma(-(q - 1.0), Y, x);
+    else if (r >= Y)
+      r = std::fma(-(q + 1.0), Y, x);
+  } else {
+    if (r > 0.0)
+      r = std::fma(-(q + 1.0), Y, x);
+    else if (r <= -Y)
+      r = std::fma(-(q - 1.0), Y, x);
+  }
+  return r == 0.0 ? std::copysign(0.0, x) : r;
+}
+
+// The series loops are built twice on x86-64, with and without the FMA instructions, and the
+// loader picks the clone the processor supports; both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_SERIES_CLONES [[gnu::target_clones("fma", "default")]]
+#else
+#define QUORIN_SERIES_CLONES
+#endif
+
 // The luni-solar series over terms [0, count), summed from the last term to the first so the
 // small terms accumulate before the large ones.
-NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
-  const auto& terms = series::IAU2000A_LUNISOLAR;
+QUORIN_SERIES_CLONES NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
+  const auto& terms = series::IAU2000A_LUNISOLAR_EVAL;
   double dp = 0.0, de = 0.0;
   for (std::size_t i = count; i-- > 0;) {
-    const series::LunisolarTerm& x = terms[i];
-    const double arg = std::fmod(static_cast<double>(x.n[0]) * a.l + static_cast<double>(x.n[1]) * a.lp +
-                                     static_cast<double>(x.n[2]) * a.f + static_cast<double>(x.n[3]) * a.d +
-                                     static_cast<double>(x.n[4]) * a.om,
-                                 TWO_PI);
+    const series::LunisolarEval& x = terms[i];
+    const double arg = fmod_two_pi(x.n[0] * a.l + x.n[1] * a.lp + x.n[2] * a.f + x.n[3] * a.d + x.n[4] * a.om);
     const double s = std::sin(arg), c = std::cos(arg);
     dp += (x.sp + x.spt * t) * s + x.cp * c;
     de += (x.ce + x.cet * t) * c + x.se * s;
@@ -42,9 +70,9 @@ NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
   return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
 }
 
-NutationAngles planetary_sum(double t) {
+QUORIN_SERIES_CLONES NutationAngles planetary_sum(double t) {
   // Mean longitudes and arguments linear in T (radians), reduced to one turn; p_A is not.
-  const double arg_values[13] = {
+  const double args[13] = {
       std::fmod(2.35555598 + 8328.6914269554 * t, TWO_PI),   // l
       std::fmod(1.627905234 + 8433.466158131 * t, TWO_PI),   // F
       std::fmod(5.198466741 + 7771.3771468121 * t, TWO_PI),  // D
@@ -59,16 +87,16 @@ NutationAngles planetary_sum(double t) {
       std::fmod(5.321159 + 3.8127774 * t, TWO_PI),           // Neptune
       (0.02438175 + 0.00000538691 * t) * t,                  // general precession in longitude
   };
-  const auto& terms = series::IAU2000A_PLANETARY;
+  const auto& terms = series::IAU2000A_PLANETARY_EVAL;
   double dp = 0.0, de = 0.0;
   for (std::size_t i = terms.size(); i-- > 0;) {
-    const series::PlanetaryTerm& x = terms[i];
-    double sum = static_cast<double>(x.n[0]) * arg_values[0];
-    for (std::size_t k = 1; k < 13; ++k) sum += static_cast<double>(x.n[k]) * arg_values[k];
-    const double arg = std::fmod(sum, TWO_PI);
+    const series::PlanetaryEval& x = terms[i];
+    double sum = x.n[0] * args[x.arg[0]];
+    for (std::size_t k = 1; k < series::PLANETARY_MAX_ARGUMENTS; ++k) sum += x.n[k] * args[x.arg[k]];
+    const double arg = fmod_two_pi(sum);
     const double s = std::sin(arg), c = std::cos(arg);
-    dp += static_cast<double>(x.sp) * s + static_cast<double>(x.cp) * c;
-    de += static_cast<double>(x.se) * s + static_cast<double>(x.ce) * c;
+    dp += x.sp * s + x.cp * c;
+    de += x.se * s + x.ce * c;
   }
   return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
 }

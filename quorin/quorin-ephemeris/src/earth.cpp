@@ -1,0 +1,36 @@
+#include "quorin_ephemeris/earth.hpp"
+
+#include "base/result.hpp"
+
+namespace quorin_ephemeris {
+
+namespace {
+
+constexpr double J2000 = 2451545.0;
+
+}  // namespace
+
+EphemerisResult<quorin_core::Vector3> earth_heliocentric_position(ElpFit fit, const quorin_time::JulianDate& tdb) {
+  const quorin_core::Vector3 b = BASE_TRY(vsop2013_heliocentric_position(Vsop2013Body::Emb, tdb));
+  const quorin_core::Vector3 m =
+      elp_ecliptic_to_equator(ElpMpp02Moon::evaluate_position(fit, (tdb.jd1 - J2000) + tdb.jd2));
+  return quorin_core::Vector3{b.x - MOON_MASS_FRACTION * m.x / AU_KM, b.y - MOON_MASS_FRACTION * m.y / AU_KM,
+                              b.z - MOON_MASS_FRACTION * m.z / AU_KM};
+}
+
+EphemerisResult<quorin_core::Vector3> Vsop2013Earth::heliocentric_position(const quorin_time::JulianDate& tdb) const {
+  return earth_heliocentric_position(moon.fit, tdb);
+}
+
+EphemerisResult<StateVector> Vsop2013Earth::heliocentric_state(const quorin_time::JulianDate& tdb) const {
+  const quorin_core::Vector3 p0 = BASE_TRY(earth_heliocentric_position(moon.fit, tdb));
+  const quorin_core::Vector3 before =
+      BASE_TRY(earth_heliocentric_position(moon.fit, {tdb.jd1, tdb.jd2 - VELOCITY_STEP_DAYS}));
+  const quorin_core::Vector3 after =
+      BASE_TRY(earth_heliocentric_position(moon.fit, {tdb.jd1, tdb.jd2 + VELOCITY_STEP_DAYS}));
+  return StateVector{p0,
+                     {(after.x - before.x) * VELOCITY_FACTOR, (after.y - before.y) * VELOCITY_FACTOR,
+                      (after.z - before.z) * VELOCITY_FACTOR}};
+}
+
+}  // namespace quorin_ephemeris

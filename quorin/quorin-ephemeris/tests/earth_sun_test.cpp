@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "quorin_ephemeris/earth.hpp"
+#include "quorin_ephemeris/moon.hpp"
+#include "quorin_ephemeris/planets.hpp"
+#include "quorin_ephemeris/sun.hpp"
+
+namespace {
+
+using namespace quorin_ephemeris;
+using quorin_core::Vector3;
+using quorin_time::JulianDate;
+
+Vector3 negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
+
+const JulianDate DATES[] = {{2451545.0, 0.0}, {2440000.5, 0.3}, {2470000.5, -0.123}};
+
+TEST(SunAndEarth, SunIsTheNegatedEarthExactly) {
+  const Vsop2013Earth earth{};
+  const Vsop2013Sun sun{};
+  for (const JulianDate& date : DATES) {
+    EXPECT_EQ(*sun.geocentric_position(date), negated(*earth.heliocentric_position(date)));
+    const StateVector e = *earth.heliocentric_state(date);
+    const StateVector s = *sun.geocentric_state(date);
+    EXPECT_EQ(s.position, negated(e.position));
+    EXPECT_EQ(s.velocity, negated(e.velocity));
+  }
+}
+
+TEST(SunAndEarth, EarthStateIsTheCentralDifferenceOfEarthPositions) {
+  constexpr double step = 1.0 / 86400.0;
+  for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
+    const Vsop2013Earth earth{ElpMpp02Moon{fit}, {}};
+    for (const JulianDate& date : DATES) {
+      const StateVector s = *earth.heliocentric_state(date);
+      const Vector3 before = *earth.heliocentric_position({date.jd1, date.jd2 - step});
+      const Vector3 after = *earth.heliocentric_position({date.jd1, date.jd2 + step});
+      EXPECT_EQ(s.position, *earth.heliocentric_position(date));
+      EXPECT_EQ(s.velocity, Vector3((after.x - before.x) * 43200.0, (after.y - before.y) * 43200.0,
+                                    (after.z - before.z) * 43200.0));
+    }
+  }
+}
+
+TEST(SunAndEarth, EarthLiesOppositeTheMoonFromTheBarycentre) {
+  const Vsop2013Earth earth{};
+  for (const JulianDate& date : DATES) {
+    const Vector3 e = *earth.heliocentric_position(date);
+    const Vector3 b = *Vsop2013Emb{}.heliocentric_position(date);
+    const Vector3 moon = *ElpMpp02Moon{}.geocentric_position_icrs(date);
+    const Vector3 d{e.x - b.x, e.y - b.y, e.z - b.z};
+    const double offset = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const double moon_distance = std::sqrt(moon.x * moon.x + moon.y * moon.y + moon.z * moon.z);
+    EXPECT_NEAR(offset, MOON_MASS_FRACTION * moon_distance / AU_KM, 1e-15);
+    EXPECT_NEAR(offset, 3.1e-5, 0.3e-5);
+    // Antiparallel to the Moon's direction.
+    EXPECT_NEAR((d.x * moon.x + d.y * moon.y + d.z * moon.z) / (offset * moon_distance), -1.0, 1e-12);
+  }
+}
+
+}  // namespace

@@ -107,23 +107,26 @@ Vector3 apply_light_deflection(const Vector3& direction, const Vector3& sun_to_e
   return vec::add(direction, deflection(direction, sun_to_earth, sun_distance));
 }
 
+// Both inverses iterate on the unit direction: iterating on the vector as given would scale the
+// correction by 1/|a| for an input that is not of unit length.
 Vector3 remove_aberration(const Vector3& apparent, const Vector3& earth_velocity, double sun_distance) {
   // Without this the iteration would turn a zero direction into the apex of the motion.
   if (vec::norm(apparent) == 0.0) return apparent;
   const AberrationTerms k = aberration_terms(earth_velocity, sun_distance);
-  Vector3 q0 = vec::normalized(apparent);
-  Vector3 q1 = vec::normalized(vec::sub(apparent, vec::sub(aberrate(q0, k), q0)));
-  Vector3 r = vec::sub(apparent, vec::sub(aberrate(q1, k), q1));
+  const Vector3 a = vec::normalized(apparent);
+  Vector3 q1 = vec::normalized(vec::sub(a, vec::sub(aberrate(a, k), a)));
+  Vector3 r = vec::sub(a, vec::sub(aberrate(q1, k), q1));
   return vec::normalized(r);
 }
 
 Vector3 remove_light_deflection(const Vector3& direction, const Vector3& sun_to_earth, double sun_distance) {
+  const Vector3 a = vec::normalized(direction);
   Vector3 d{0.0, 0.0, 0.0};
   for (int i = 0; i < 5; ++i) {
-    Vector3 q = vec::normalized(vec::sub(direction, d));
+    Vector3 q = vec::normalized(vec::sub(a, d));
     d = vec::sub(vec::add(q, deflection(q, sun_to_earth, sun_distance)), q);
   }
-  return vec::normalized(vec::sub(direction, d));
+  return vec::normalized(vec::sub(a, d));
 }
 
 }  // namespace quorin_coords::aberration

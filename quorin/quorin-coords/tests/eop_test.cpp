@@ -119,6 +119,21 @@ TEST(EopParameters, TextAndTioLocator) {
   EXPECT_EQ(eop::EopInterpolator::create({record(60000, 0.1)}).get(60000)->s_prime, eop::tio_locator(60000));
 }
 
+TEST(EopParameters, EarthRotationAngle) {
+  // At the parameters' own UT1 instant: MJD + UT1−UTC, split into whole and fractional days.
+  for (double mjd : {37665.0, 51544.5, 57753.75, 60000.0, 60679.3}) {
+    for (double dut1 : {-0.8, 0.0, 0.3456789}) {
+      eop::EopParameters p;
+      p.mjd = mjd;
+      p.ut1_utc = dut1;
+      const double jd = (mjd + 2400000.5) + dut1 / 86400.0;
+      auto era = p.compute_era();
+      ASSERT_TRUE(era);
+      EXPECT_NEAR(*era, eraEra00(std::floor(jd), jd - std::floor(jd)), 1e-15) << mjd << " " << dut1;
+    }
+  }
+}
+
 TEST(FinalsLine, RealLine) {
   auto r = eop::parse_finals_line(REAL_LINE);
   ASSERT_TRUE(r);

@@ -1,0 +1,31 @@
+#pragma once
+// Degree helpers shared by the wheel code (f32, as everywhere in drawing).
+#include <cmath>
+
+namespace quorin_render::detail {
+
+// The floating remainder modulo 360, raised by 360 when negative.
+inline float reduce360(float v) {
+  float r = std::fmod(v, 360.0f);
+  if (r < 0.0f) r += 360.0f;
+  return r;
+}
+
+// Shortest angular distance of two longitudes, in [0, 180].
+inline float angular_distance(float a, float b) {
+  const float t = reduce360(a - b);
+  const float u = 360.0f - t;
+  return u < t ? u : t;
+}
+
+// Rust-style clamp: NaN passes through unchanged.
+inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// NaN sorts after every number, so a stable sort with it is well defined.
+inline bool total_less(float a, float b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+}  // namespace quorin_render::detail

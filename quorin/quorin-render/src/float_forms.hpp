@@ -1,0 +1,15 @@
+#pragma once
+// The two number forms of the drawing output, for f32 values.
+#include <string>
+
+namespace quorin_render::detail {
+
+// Shortest decimal that reads back to the same f32, never with an exponent ("1", "0.35", "-0",
+// "NaN", "inf").
+std::string short_f32(float v);
+void append_short_f32(std::string& out, float v);
+
+// Exactly two decimals of the exact f32 value, ties to even ("12.50", "0.12", "-0.00").
+void append_f2(std::string& out, float v);
+
+}  // namespace quorin_render::detail

@@ -1,0 +1,471 @@
+#include "quorin_render/wheel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "angles.hpp"
+#include "base/numeric.hpp"
+#include "quorin_render/geometry.hpp"
+#include "quorin_render/glyphs.hpp"
+
+namespace quorin_render::draw {
+
+namespace {
+
+using Cmd = DrawCommand;
+using detail::reduce360;
+using palette::Palette;
+
+constexpr std::array<std::string_view, 12> kSignKeys{
+    "aries", "taurus",      "gemini",    "cancer",   "leo",    "virgo",
+    "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+
+struct Point {
+  float x, y;
+};
+
+bool is_major(std::string_view aspect) {
+  return aspect == "conjunction" || aspect == "opposition" || aspect == "trine" ||
+         aspect == "square" || aspect == "sextile";
+}
+
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+Cmd stroked_circle(Point c, float r, float width, Rgba stroke) {
+  return Cmd::Circle{c.x, c.y, r, width, stroke, std::nullopt};
+}
+
+class WheelComposer {
+ public:
+  WheelComposer(const RenderModel& model, const CompositionOpts& opts)
+      : model_(model), opts_(opts), pal_(opts.palette) {
+    S_ = opts.size;
+    float z = opts.zoom;
+    if (!(z >= 0.1f)) z = 0.1f;  // NaN too
+    k_ = std::pow(z, 0.35f);
+    R_ = (0.5f * S_ - 0.05f * S_) * z;
+    C_ = {S_ / 2.0f, S_ / 2.0f};
+    radii_ = math::Radii::from_outer(R_);
+  }
+
+  std::pair<std::vector<Cmd>, WheelHits> run() {
+    build_focus_set();
+    halo_and_disc();
+    if (opts_.show_rim) rim();
+    frame_circles();
+    sign_sectors();
+    ticks();
+    sign_symbols();
+    topocentric_band();
+    house_rings();
+    cusps_and_house_numbers();
+    const bool has_layers = !model_.layers.empty();
+    if (opts_.show_bodies && has_layers) body_pass();
+    if (opts_.show_bodies && has_layers && topo_cusps_) topocentric_labels();
+    if (opts_.show_coords && !items_.empty()) coordinate_labels();
+    if (has_layers) aspect_lines();
+    if (opts_.show_angles) axes();
+    return {std::move(out_), std::move(hits_)};
+  }
+
+ private:
+  // Longitude λ sits at the screen angle 180 − ((λ − asc) + rotation): the ascendant at the left,
+  // longitudes growing counter-clockwise.
+  Point at(float r, float lon) const {
+    const float theta = 180.0f - ((lon - model_.asc) + opts_.rotation);
+    const float t = theta * std::numbers::pi_v<float> / 180.0f;
+    return {C_.x + r * std::cos(t), C_.y + r * std::sin(t)};
+  }
+
+  Rgba dim(Rgba c) const { return c.with_alpha(c.a * 0.18f); }
+
+  void build_focus_set() {
+    if (!opts_.focus) return;
+    const std::string& f = *opts_.focus;
+    focus_set_.insert(f);
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::AspectLines || layer.name != "natal") continue;
+      const auto* lines = layer.geometry.get_if<Geometry::Lines>();
+      if (!lines) continue;
+      for (const LineSeg& l : lines->lines) {
+        if (l.body_a == f) focus_set_.insert(l.body_b);
+        if (l.body_b == f) focus_set_.insert(l.body_a);
+      }
+    }
+  }
+
+  void halo_and_disc() {
+    const Rgba bg = pal_.background;
+    out_.push_back(Cmd::RadialGradient{C_.x, C_.y, (R_ + 0.02f * S_) * 1.22f, bg.with_alpha(0.85f),
+                                       bg.with_alpha(0.0f)});
+    const float shift = pal_.is_dark ? 0.06f : -0.045f;
+    const Rgba inner{detail::clamp(bg.r + shift, 0.0f, 1.0f), detail::clamp(bg.g + shift, 0.0f, 1.0f),
+                     detail::clamp(bg.b + shift, 0.0f, 1.0f), 1.0f};
+    out_.push_back(Cmd::RadialGradient{C_.x, C_.y, R_ + 0.02f * S_, inner, bg});
+  }
+
+  void rim() {
+    const Rgba o = pal_.ornament;
+    out_.push_back(stroked_circle(C_, 1.012f * R_, 0.6f, o.with_alpha(0.18f)));
+    out_.push_back(stroked_circle(C_, 1.006f * R_, 0.9f, o.with_alpha(0.32f)));
+    out_.push_back(stroked_circle(C_, 0.994f * R_, 1.0f, o.with_alpha(0.4f)));
+    out_.push_back(stroked_circle(C_, 0.988f * R_, 0.7f, o.with_alpha(0.2f)));
+  }
+
+  void frame_circles() {
+    out_.push_back(stroked_circle(C_, R_, 1.6f, pal_.ornament));
+    out_.push_back(stroked_circle(C_, 0.9f * R_, 1.0f, pal_.ornament.with_alpha(0.7f)));
+  }
+
+  // The ring between ri and ro from longitude a to b, one segment per 4°.
+  std::vector<std::pair<float, float>> annular_sector(float a, float b, float ro, float ri) const {
+    const float sweep = reduce360(b - a);
+    int n = base::saturating_cast<int>(std::ceil(sweep * 0.25f));
+    if (n < 3) n = 2;
+    std::vector<std::pair<float, float>> pts;
+    pts.reserve(2 * static_cast<std::size_t>(n) + 2);
+    for (int j = 0; j <= n; ++j) {
+      const Point p = at(ro, a + (static_cast<float>(j) / static_cast<float>(n)) * sweep);
+      pts.emplace_back(p.x, p.y);
+    }
+    for (int j = 0; j <= n; ++j) {
+      const Point p = at(ri, a + (1.0f - static_cast<float>(j) / static_cast<float>(n)) * sweep);
+      pts.emplace_back(p.x, p.y);
+    }
+    return pts;
+  }
+
+  void sign_sectors() {
+    for (int i = 0; i < 12; ++i) {
+      const float a = 30.0f * static_cast<float>(i);
+      out_.push_back(Cmd::Polygon{0.0f, pal_.sign(kSignKeys[static_cast<std::size_t>(i)]).with_alpha(0.16f),
+                                  std::nullopt, annular_sector(a, a + 30.0f, R_, 0.64f * R_)});
+    }
+  }
+
+  void ticks() {
+    for (int k = 0; k < 36; ++k) {
+      const float lon = 10.0f * static_cast<float>(k);
+      const Point p1 = at(0.9f * R_, lon);
+      const Point p2 = at(R_, lon);
+      const bool boundary = k % 3 == 0;
+      out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y,
+                               boundary ? pal_.ornament : pal_.ornament.with_alpha(0.3f),
+                               boundary ? 1.0f : 0.4f, std::nullopt});
+    }
+  }
+
+  void append(std::vector<Cmd> cmds) {
+    for (Cmd& c : cmds) out_.push_back(std::move(c));
+  }
+
+  void sign_symbols() {
+    const float size = 0.045f * S_ * k_;
+    const float width = std::fmax(0.003f * S_, 1.2f);
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::Signs) continue;
+      for (const Glyph& g : layer.glyphs) {
+        const Point p = at(0.95f * R_, g.lon);
+        append(glyphs::sign_commands(g.key, p.x, p.y, size, pal_.sign(g.key), width));
+      }
+    }
+  }
+
+  void topocentric_band() {
+    for (const Layer& layer : model_.layers)
+      if (layer.kind == LayerKind::Cusps && layer.name == "topocentric") topo_cusps_ = true;
+    if (!topo_cusps_) return;
+    const Rgba c = pal_.house_ring().with_alpha(0.6f);
+    out_.push_back(stroked_circle(C_, 0.88f * R_, 0.9f, c));
+    out_.push_back(stroked_circle(C_, 0.76f * R_, 0.9f, c));
+  }
+
+  void house_rings() {
+    out_.push_back(stroked_circle(C_, 0.76f * R_, 1.0f, pal_.ring_line));
+    out_.push_back(stroked_circle(C_, 0.64f * R_, 1.0f, pal_.ring_line));
+  }
+
+  void cusps_and_house_numbers() {
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::Cusps) continue;
+      const bool topo = layer.name == "topocentric";
+      const float inner = topo ? 0.76f * R_ : 0.64f * R_;
+      const float outer = topo ? 0.88f * R_ : 0.76f * R_;
+      const Rgba line_color = topo ? pal_.house_ring() : pal_.ring_line;
+      const Rgba number_color = topo ? pal_.house_ring() : pal_.muted;
+      if (const auto* angles = layer.geometry.get_if<Geometry::Angles>()) {
+        for (std::size_t i = 0; i < angles->values.size(); ++i) {
+          const float lon = angles->values[i];
+          const Point p1 = at(inner, lon);
+          const Point p2 = at(outer, lon);
+          const bool angle = i == 0 || i == 3 || i == 6 || i == 9;
+          out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, angle ? pal_.angles : line_color,
+                                   angle ? 1.8f : 0.8f, std::nullopt});
+          if (!topo && opts_.show_coords)
+            items_.push_back(CoordItem{lon, lon, 0.0f, 0.0f, CoordKind::Cusp});
+        }
+      }
+      const float mid = (inner + outer) / 2.0f;
+      for (const Glyph& g : layer.glyphs) {
+        if (!g.house) continue;
+        const Point p = at(mid, g.lon);
+        out_.push_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, 0.018f * S_ * k_, number_color,
+                                 std::to_string(*g.house)});
+      }
+    }
+  }
+
+  void body_pass() {
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::Bodies || layer.name == "topocentric") continue;
+      const float ring = radii_.body_ring(layer.name);
+      const bool natal = layer.name == "natal";
+
+      std::vector<float> lons;
+      lons.reserve(layer.glyphs.size());
+      for (const Glyph& g : layer.glyphs) lons.push_back(g.lon);
+      const math::Spread spread = math::spread_angles(lons, 10.0f, 12.0f);
+      std::vector<std::size_t> cluster_size(lons.size(), 1);
+      for (const auto& cluster : math::find_clusters(lons, 9.0f))
+        for (std::size_t idx : cluster) cluster_size[idx] = cluster.size();
+      const float scale = std::fmax(1.0f - 0.5f * spread.overlap, 0.6f);
+
+      for (std::size_t i = 0; i < layer.glyphs.size(); ++i) {
+        const Glyph& g = layer.glyphs[i];
+        const float a = spread.angles[i];
+        const Point p = at(ring, a);
+        if (natal) {
+          angle_table_[g.key] = a;
+          lon_table_[g.key] = g.lon;
+        }
+        const float f = cluster_size[i] <= 1 ? 1.0f : (cluster_size[i] == 2 ? 0.88f : 0.78f);
+        Rgba color = pal_.planet(g.key);
+        if (opts_.focus && !(natal && focus_set_.contains(g.key))) color = dim(color);
+        const float d = 0.0175f * S_ * k_ * f * scale;
+        const float gs = std::fmax(0.023f * S_ * k_ * f * scale, 0.018f * S_);
+        float s, w;
+        if (natal) {
+          hits_.hits.push_back(WheelHit{g.key, p.x, p.y, 1.6f * d});
+          s = std::fmax(2.3f * gs, 2.8f * d);
+          w = std::fmax(0.16f * gs, 1.8f);
+        } else {
+          const Rgba base = pal_.is_dark ? pal_.background : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+          out_.push_back(Cmd::Circle{p.x, p.y, d, 1.2f, color, base.with_alpha(0.92f)});
+          s = std::fmin(1.05f * gs, 2.4f * d);
+          w = std::fmax(0.085f * gs, 1.0f);
+        }
+        append(glyphs::planet_commands(g.key, p.x, p.y, s, color, w));
+        if (g.retrograde) {
+          out_.push_back(Cmd::Circle{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f, 0.14f * s / 2.0f,
+                                     0.0f, std::nullopt, color});
+        }
+        if (natal && opts_.show_coords)
+          items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
+      }
+    }
+  }
+
+  // A compact coordinate on a rectangle of the background colour, centred on q.
+  void label(Point q, const std::string& text, float fs, Rgba color) {
+    const float w = 0.32f * fs * static_cast<float>(char_count(text)) + 0.3f * fs;
+    const float h = 0.62f * fs;
+    out_.push_back(Cmd::Polygon{0.0f, pal_.background.with_alpha(0.72f), std::nullopt,
+                                {{q.x - w, q.y - h}, {q.x + w, q.y - h}, {q.x + w, q.y + h}, {q.x - w, q.y + h}}});
+    out_.push_back(Cmd::Text{TextAnchor::Middle, q.x, q.y, fs, color, text});
+  }
+
+  void topocentric_labels() {
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::Bodies || layer.name != "topocentric") continue;
+      for (const Glyph& g : layer.glyphs) {
+        const float lambda = g.lon;
+        const Rgba color = pal_.planet(g.key);
+        const auto natal_lon = lon_table_.find(g.key);
+        const bool moved = natal_lon != lon_table_.end() &&
+                           detail::angular_distance(lambda, natal_lon->second) > 0.25f;
+        if (moved) {
+          if (auto natal_angle = angle_table_.find(g.key); natal_angle != angle_table_.end()) {
+            const Point p1 = at(0.7f * R_, natal_angle->second);
+            const Point p2 = at(0.76f * R_, lambda);
+            out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f,
+                                     std::pair{3.0f, 3.0f}});
+          }
+          const Point dot = at(0.76f * R_, lambda);
+          out_.push_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
+        }
+        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color);
+      }
+    }
+  }
+
+  void coordinate_labels() {
+    std::vector<CoordItem> items = items_;
+    std::stable_sort(items.begin(), items.end(), [](const CoordItem& a, const CoordItem& b) {
+      return detail::total_less(a.lon, b.lon);
+    });
+    constexpr float kJoin = 1.0f / 12.0f;  // five minutes of arc
+    std::vector<std::vector<const CoordItem*>> groups;
+    for (const CoordItem& it : items) {
+      if (!groups.empty() && std::fabs(it.lon - groups.back().back()->lon) <= kJoin)
+        groups.back().push_back(&it);
+      else
+        groups.push_back({&it});
+    }
+    if (groups.size() >= 2 &&
+        std::fabs(360.0f - groups.back().back()->lon + groups.front().front()->lon) <= kJoin) {
+      std::vector<const CoordItem*> merged = std::move(groups.back());
+      groups.pop_back();
+      merged.insert(merged.end(), groups.front().begin(), groups.front().end());
+      groups.front() = std::move(merged);
+    }
+
+    struct Placed {
+      float m;
+      const std::vector<const CoordItem*>* items;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(groups.size());
+    for (const auto& g : groups) placed.push_back({mean_angle(g), &g});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return detail::total_less(a.m, b.m); });
+
+    const float fs = 0.018f * S_ * k_;
+    std::vector<std::pair<float, int>> lanes;
+    for (const Placed& grp : placed) {
+      const std::string text = math::format_coord_compact(grp.items->front()->lon);
+      bool has_body = false;
+      float ring = 0.0f, ext = 0.0f;
+      for (const CoordItem* it : *grp.items) {
+        if (it->kind != CoordKind::Body) continue;
+        has_body = true;
+        ring = std::fmax(ring, it->ring);
+        ext = std::fmax(ext, it->extent);
+      }
+      float radius;
+      if (has_body) {
+        int lane = 4;
+        for (int candidate = 0; candidate < 4; ++candidate) {
+          const bool taken = std::any_of(lanes.begin(), lanes.end(), [&](const auto& l) {
+            return l.second == candidate && detail::angular_distance(grp.m, l.first) < 15.0f;
+          });
+          if (!taken) {
+            lane = candidate;
+            break;
+          }
+        }
+        lanes.emplace_back(grp.m, lane);
+        radius = std::fmax(ring - ext - 0.015f * S_ - 0.034f * S_ * static_cast<float>(lane),
+                           0.49f * R_ - 0.005f * S_);
+      } else {
+        radius = 0.83f * R_;
+      }
+      label(at(radius, grp.m), text, fs, pal_.foreground);
+    }
+  }
+
+  void aspect_lines() {
+    for (const Layer& layer : model_.layers) {
+      if (layer.kind != LayerKind::AspectLines) continue;
+      const auto* lines = layer.geometry.get_if<Geometry::Lines>();
+      if (!lines) continue;
+      const auto [ra, rb] = radii_.aspect_endpoints(layer.name);
+      const bool natal = layer.name == "natal";
+      for (const LineSeg& l : lines->lines) {
+        if (!is_major(l.aspect) && !opts_.show_minor_aspects) continue;
+        const auto ea = angle_table_.find(l.body_a);
+        const float lon1 = ea != angle_table_.end() ? ea->second : l.lon_a;
+        float lon2 = l.lon_b;
+        if (natal)
+          if (auto eb = angle_table_.find(l.body_b); eb != angle_table_.end()) lon2 = eb->second;
+        const float f = detail::clamp(1.0f - 0.125f * std::fabs(l.orb), 0.12f, 1.0f);
+        float alpha = detail::clamp(l.weight, 0.0f, 1.0f) * (0.3f + 0.7f * f);
+        const float width = 0.5f + 2.5f * f;
+        if (opts_.focus && l.body_a != *opts_.focus && l.body_b != *opts_.focus) alpha *= 0.18f;
+        const Point p1 = at(ra, lon1);
+        const Point p2 = at(rb, lon2);
+        out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha),
+                                 width, std::nullopt});
+      }
+    }
+  }
+
+  void axes() {
+    const float r = 0.96f * radii_.axis;
+    const Rgba axis_color = pal_.angles.with_alpha(0.35f);
+    const auto axis = [&](float from, float to) {
+      const Point p1 = at(r, from);
+      const Point p2 = at(r, to);
+      out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, axis_color, 0.8f, std::pair{4.0f, 4.0f}});
+    };
+    axis(model_.asc, model_.dsc);
+    axis(model_.ic, model_.mc);
+    const float lr = R_ + 0.025f * S_;
+    const float size = 0.022f * S_ * k_;
+    const std::pair<const char*, float> labels[] = {
+        {"Asc", model_.asc}, {"Desc", model_.dsc}, {"MC", model_.mc}, {"IC", model_.ic}};
+    for (const auto& [text, lon] : labels) {
+      const Point p = at(lr, lon);
+      out_.push_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, size, pal_.angles, text});
+    }
+  }
+
+  const RenderModel& model_;
+  const CompositionOpts& opts_;
+  const Palette& pal_;
+  float S_ = 0, k_ = 0, R_ = 0;
+  Point C_{0, 0};
+  math::Radii radii_;
+  bool topo_cusps_ = false;
+  std::set<std::string, std::less<>> focus_set_;
+  std::map<std::string, float, std::less<>> angle_table_;  // natal key → display longitude
+  std::map<std::string, float, std::less<>> lon_table_;    // natal key → true longitude
+  std::vector<CoordItem> items_;
+  std::vector<Cmd> out_;
+  WheelHits hits_;
+};
+
+}  // namespace
+
+std::pair<std::vector<DrawCommand>, WheelHits> compose_wheel_with_hits(const RenderModel& model,
+                                                                       const CompositionOpts& opts) {
+  return WheelComposer(model, opts).run();
+}
+
+std::vector<DrawCommand> compose_wheel(const RenderModel& model, const CompositionOpts& opts) {
+  return compose_wheel_with_hits(model, opts).first;
+}
+
+std::string_view sign_unicode(std::string_view key) {
+  static constexpr std::array<std::string_view, 12> kAbbrev{"ARI", "TAU", "GEM", "CAN", "LEO", "VIR",
+                                                            "LIB", "SCO", "SAG", "CAP", "AQU", "PIS"};
+  for (std::size_t i = 0; i < kSignKeys.size(); ++i)
+    if (kSignKeys[i] == key) return kAbbrev[i];
+  return "?";
+}
+
+std::string_view planet_unicode(std::string_view key) {
+  static constexpr std::pair<std::string_view, std::string_view> kSymbols[] = {
+      {"sun", "Su"},     {"moon", "Mo"},   {"mercury", "Me"},    {"venus", "Ve"},
+      {"mars", "Ma"},    {"jupiter", "Ju"}, {"saturn", "Sa"},    {"uranus", "Ur"},
+      {"neptune", "Ne"}, {"pluto", "Pl"},  {"north_node", "NN"}, {"south_node", "SN"},
+      {"chiron", "Ch"},  {"lilith", "Li"}};
+  for (const auto& [k, v] : kSymbols)
+    if (k == key) return v;
+  return "\u00B7";
+}
+
+std::string planet_unicode_with_retro(std::string_view key, bool retrograde) {
+  std::string s(planet_unicode(key));
+  if (retrograde) s += 'R';
+  return s;
+}
+
+}  // namespace quorin_render::draw

@@ -238,11 +238,13 @@ void rollback(sqlite3* db) {
   if (!sqlite3_get_autocommit(db)) (void)execute(db, "ROLLBACK");
 }
 
-// Runs `body` inside one transaction that takes the write lock up front: committed when the body
-// succeeds, rolled back (the database as it was) when anything fails.
+// Runs `body` inside one transaction: committed when the body succeeds, rolled back (the
+// database as it was) when anything fails. Operations that change rows take the write lock up
+// front ("BEGIN IMMEDIATE"), so they wait for other writers through the busy timeout instead of
+// failing half-way.
 template <class F>
-auto in_transaction(sqlite3* db, F&& body) -> decltype(body()) {
-  if (auto begun = execute(db, "BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
+auto in_transaction(sqlite3* db, F&& body, std::string_view begin = "BEGIN IMMEDIATE") -> decltype(body()) {
+  if (auto begun = execute(db, begin); !begun) return std::unexpected(begun.error());
   auto out = body();
   if (!out) {
     rollback(db);
@@ -389,16 +391,22 @@ StoreResult<void> Store::migrate() const {
   // Foreign-key enforcement is a setting of the connection, and has no effect inside a
   // transaction: first, on its own.
   BASE_TRY(execute(db, "PRAGMA foreign_keys = ON"));
-  std::int32_t found = BASE_TRY(in_transaction(db, [&]() -> StoreResult<std::int32_t> {
+  auto create_and_version = [&]() -> StoreResult<std::int32_t> {
     for (std::string_view sql : kSchema) BASE_TRY(execute(db, sql));
-    auto st = BASE_TRY(Statement::prepare(db, "PRAGMA user_version", {}));
-    bool row = BASE_TRY(st.step());
-    if (!row) return std::unexpected(StoreError::sqlite(SQLITE_ERROR, "Query returned no rows"));
-    std::int32_t version = BASE_TRY(st.int32(0));
+    std::int32_t version = 0;
+    {
+      auto st = BASE_TRY(Statement::prepare(db, "PRAGMA user_version", {}));
+      bool row = BASE_TRY(st.step());
+      if (!row) return std::unexpected(StoreError::sqlite(SQLITE_ERROR, "Query returned no rows"));
+      version = BASE_TRY(st.int32(0));
+    }
     // 0 (or less) is a new or never-versioned file: the tables just made are version 1's.
     if (version <= 0) BASE_TRY(execute(db, "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)));
     return version;
-  }));
+  };
+  // One transaction, so a failing statement leaves no half-made schema; deferred, because a
+  // current file needs no write at all and so also opens when it is read-only.
+  std::int32_t found = BASE_TRY(in_transaction(db, create_and_version, "BEGIN"));
   // A newer file keeps its data and its number; the tables of this version were only added
   // where missing.
   if (found > SCHEMA_VERSION) return std::unexpected(StoreError::schema_downgrade(found, SCHEMA_VERSION));

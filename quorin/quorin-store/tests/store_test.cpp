@@ -102,6 +102,12 @@ qm::StoredBirthData lima() {
   return b;
 }
 
+// The error text of a result that is expected to fail.
+template <class R>
+std::string err(const R& r) {
+  return r.has_value() ? std::string("<succeeded>") : r.error().display();
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,12 +140,6 @@ class StoreTest : public ::testing::Test {
   fs::path path_;
   std::optional<Store> store_;
 };
-
-// The error text of a result that is expected to fail.
-template <class R>
-std::string err(const R& r) {
-  return r.has_value() ? std::string("<succeeded>") : r.error().display();
-}
 
 std::vector<std::string> names_of(const auto& records) {
   std::vector<std::string> out;
@@ -215,6 +215,14 @@ TEST_F(StoreTest, ReopeningKeepsEverything) {
   EXPECT_EQ(Raw(path_).dump(), before);
   EXPECT_EQ(Raw(path_).one("PRAGMA user_version"), "1");
   EXPECT_EQ(again->list_contacts(std::nullopt)->at(0).id, c.id);
+}
+
+TEST_F(StoreTest, FileUrisAreHonouredAndAReadOnlyLibraryOpens) {
+  auto c = contact("Ana");
+  auto ro = Store::open("file:" + path_.string() + "?mode=ro");
+  ASSERT_TRUE(ro.has_value()) << ro.error().display();
+  EXPECT_EQ(ro->list_contacts(std::nullopt).value().at(0).id, c.id);
+  EXPECT_EQ(err(ro->set_setting("k", "v")), "sqlite: attempt to write a readonly database");
 }
 
 TEST(StoreOpen, UnversionedFilesAreAdoptedAndNewerOnesRefused) {

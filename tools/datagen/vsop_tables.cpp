@@ -136,7 +136,8 @@ std::map<Key, std::vector<Term>> read_all(const std::string& path) {
     t.amplitude = std::sqrt(s * s + c * c);
     const double floor = body == 2 ? 1e-10 : 1e-7;
     if (!(t.amplitude >= floor))
-      fail(path, where + "amplitude " + std::to_string(t.amplitude) + " below the floor of the series");
+      fail(path, where + "amplitude of S = " + t.s + ", C = " + t.c + " below the floor " +
+                     (body == 2 ? "1e-10" : "1e-7") + " of the series");
     for (int i = 0; i < ARGUMENTS; ++i) {
       long m = integer(path, r, 5 + static_cast<std::size_t>(i));
       bool fits = i == MU ? (m >= INT32_MIN && m <= INT32_MAX) : (m >= INT8_MIN && m <= INT8_MAX);
@@ -182,7 +183,48 @@ void write_list(std::string& out, const std::vector<T>& values, F&& text, int pe
 std::string gen_body(const std::string& path, int body) {
   const auto series = read_all(path);
   const std::string sym = BODY_SYMBOLS[body];
-  std::string arrays, descriptors, powers, variables;
+  // Terms of different series often share one combination of multipliers, so the body's
+  // distinct combinations form one table of phases, each term pointing into it.
+  std::map<std::array<long, ARGUMENTS>, std::size_t> phase_of;
+  std::vector<std::array<long, ARGUMENTS>> phases;
+  for (int v = 0; v < VARIABLES; ++v)
+    for (int p = 0; p < MAX_POWERS; ++p) {
+      if (COUNTS[body][v][p] < 0) continue;
+      for (const Term& t : series.at({body, v, p}))
+        if (phase_of.emplace(t.m, phases.size()).second) phases.push_back(t.m);
+    }
+  std::vector<int> columns;
+  for (int i = 0; i < ARGUMENTS; ++i)
+    for (const auto& m : phases)
+      if (m[static_cast<std::size_t>(i)] != 0) {
+        columns.push_back(i);
+        break;
+      }
+  std::vector<long> small, mu;
+  for (int col : columns)
+    for (const auto& m : phases) (col == MU ? mu : small).push_back(m[static_cast<std::size_t>(col)]);
+  auto same = [](const std::string& x) { return x; };
+  auto num = [](long x) { return std::to_string(x); };
+  auto index_text = [](std::size_t x) { return std::to_string(x); };
+  std::string arrays;
+  if (!small.empty()) {
+    arrays += "const std::int8_t M[] = {";
+    write_list(arrays, small, num, 24);
+    arrays += "};\n";
+  }
+  if (!mu.empty()) {
+    arrays += "const std::int32_t MU[] = {";
+    write_list(arrays, mu, num, 12);
+    arrays += "};\n";
+  }
+  std::string cols;
+  for (int col : columns) cols += (cols.empty() ? "" : ", ") + std::to_string(col);
+  const std::string phase_table = "const Vsop2013PhaseTable PHASES = {" + std::to_string(phases.size()) + ", " +
+                                  std::to_string(columns.size()) + ", {" + cols + "}, " +
+                                  (small.empty() ? "nullptr" : "M") + ", " + (mu.empty() ? "nullptr" : "MU") + "};\n" +
+                                  "static_assert(" + std::to_string(phases.size()) + " <= VSOP2013_MAX_PHASES);\n";
+
+  std::string descriptors, powers, variables;
   int index = 0;
   for (int v = 0; v < VARIABLES; ++v) {
     int first = index, n = 0;
@@ -190,44 +232,23 @@ std::string gen_body(const std::string& path, int body) {
       if (COUNTS[body][v][p] < 0) continue;
       const std::vector<Term>& terms = series.at({body, v, p});
       const std::string id = std::to_string(index);
-      std::vector<int> columns;
-      for (int i = 0; i < ARGUMENTS; ++i)
-        for (const Term& t : terms)
-          if (t.m[static_cast<std::size_t>(i)] != 0) {
-            columns.push_back(i);
-            break;
-          }
       std::vector<std::string> s, c;
-      std::vector<long> small, mu;
+      std::vector<std::size_t> which;
       for (const Term& t : terms) {
         s.push_back(t.s);
         c.push_back(t.c);
+        which.push_back(phase_of.at(t.m));
       }
-      for (int col : columns)
-        for (const Term& t : terms) (col == MU ? mu : small).push_back(t.m[static_cast<std::size_t>(col)]);
-      auto same = [](const std::string& x) { return x; };
-      auto num = [](long x) { return std::to_string(x); };
       arrays += "// " + std::string(BODY_NAMES[body]) + " " + VARIABLE_NAMES[v] + " t^" + std::to_string(p) + "\n";
       arrays += "const double S" + id + "[] = {";
       write_list(arrays, s, same, 4);
       arrays += "};\nconst double C" + id + "[] = {";
       write_list(arrays, c, same, 4);
+      arrays += "};\nconst std::uint16_t P" + id + "[] = {";
+      write_list(arrays, which, index_text, 16);
       arrays += "};\n";
-      if (!small.empty()) {
-        arrays += "const std::int8_t M" + id + "[] = {";
-        write_list(arrays, small, num, 24);
-        arrays += "};\n";
-      }
-      if (!mu.empty()) {
-        arrays += "const std::int32_t MU" + id + "[] = {";
-        write_list(arrays, mu, num, 12);
-        arrays += "};\n";
-      }
-      std::string cols;
-      for (int col : columns) cols += (cols.empty() ? "" : ", ") + std::to_string(col);
-      descriptors += "    {" + std::to_string(terms.size()) + ", " + std::to_string(p) + ", " +
-                     std::to_string(columns.size()) + ", {" + cols + "}, S" + id + ", C" + id + ", " +
-                     (small.empty() ? "nullptr" : "M" + id) + ", " + (mu.empty() ? "nullptr" : "MU" + id) + "},\n";
+      descriptors += "    {" + std::to_string(terms.size()) + ", " + std::to_string(p) + ", &PHASES, P" + id + ", S" +
+                     id + ", C" + id + "},\n";
       ++index;
       ++n;
     }
@@ -247,10 +268,10 @@ std::string gen_body(const std::string& path, int body) {
          "#include \"quorin_ephemeris/vsop2013.hpp\"\n\n"
          "namespace quorin_ephemeris::vsop2013_tables {\n"
          "namespace {\n\n" +
-         arrays + "\nconst Vsop2013Series SERIES[] = {\n" + descriptors + "};\n\n" + powers +
+         arrays + "\n" + phase_table + "\nconst Vsop2013Series SERIES[] = {\n" + descriptors + "};\n\n" + powers +
          "\n}  // namespace\n\n"
          "extern const Vsop2013BodyTables " + sym + ";\n"
-         "constinit const Vsop2013BodyTables " + sym + " = {{\n" + variables + "}};\n\n"
+         "constinit const Vsop2013BodyTables " + sym + " = {&PHASES, {\n" + variables + "}};\n\n"
          "}  // namespace quorin_ephemeris::vsop2013_tables\n";
 }
 

@@ -102,8 +102,10 @@ struct SumAndRate {
 // Terms go in blocks: the arguments (and their rates) of a whole block first, a loop over
 // terms that the compiler vectorises, then the sines and cosines summed in stored order.
 constexpr std::size_t BLOCK = 128;
+constexpr std::size_t TILE = 4;
 
 struct Block {
+  alignas(16) double m[13][BLOCK];  // multipliers as doubles, converted once per block
   alignas(16) double c[5][BLOCK];
   alignas(16) double arg[BLOCK];
   alignas(16) double rate[BLOCK];
@@ -129,15 +131,14 @@ SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args
   const std::size_t count = series.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
+    for (std::size_t j = 0; j < 4; ++j) {
+      const std::int8_t* m = series.i + j * count + base;
+      for (std::size_t i = 0; i < n; ++i) b.m[j][i] = static_cast<double>(m[i]);
+    }
     for (std::size_t k = 0; k < 5; ++k) {
       const double d = args.args[0][k], f = args.args[1][k], l = args.args[2][k], lp = args.args[3][k];
-      const std::int8_t* i1 = series.i + base;
-      const std::int8_t* i2 = i1 + count;
-      const std::int8_t* i3 = i2 + count;
-      const std::int8_t* i4 = i3 + count;
       for (std::size_t i = 0; i < n; ++i)
-        b.c[k][i] = static_cast<double>(i1[i]) * d + static_cast<double>(i2[i]) * f +
-                    static_cast<double>(i3[i]) * l + static_cast<double>(i4[i]) * lp;
+        b.c[k][i] = b.m[0][i] * d + b.m[1][i] * f + b.m[2][i] * l + b.m[3][i] * lp;
     }
     finish_arguments<Rates>(b, n, tp);
     if (cosine)
@@ -163,18 +164,38 @@ SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args
     const double kd = static_cast<double>(k);
     for (std::size_t base = 0; base < count; base += BLOCK) {
       const std::size_t n = std::min(BLOCK, count - base);
-      for (std::size_t p = 0; p < 5; ++p)
-        for (std::size_t i = 0; i < n; ++i) b.c[p][i] = 0.0;
+      // Multipliers as doubles, the last tile padded with zeros.
+      const std::size_t padded = (n + TILE - 1) / TILE * TILE;
       for (std::size_t col = 0; col < group.n_columns; ++col) {
-        const std::size_t j = group.columns[col];
         const std::int8_t* m = group.i + col * count + base;
-        // The planetary arguments (Me … N) are linear: their higher coefficients are zero and
-        // would add only zero products.
-        const std::size_t degree = (j >= 4 && j <= 11) ? 2 : 5;
-        for (std::size_t p = 0; p < degree; ++p) {
-          const double c = args.args[j][p];
-          for (std::size_t i = 0; i < n; ++i) b.c[p][i] += static_cast<double>(m[i]) * c;
+        for (std::size_t i = 0; i < n; ++i) b.m[col][i] = static_cast<double>(m[i]);
+        for (std::size_t i = n; i < padded; ++i) b.m[col][i] = 0.0;
+      }
+      // The polynomial of each term's argument, Σj ij·argj coefficient by coefficient, summed in
+      // ascending j from 0.0, a tile of terms at a time in registers. The planetary arguments
+      // (Me … N) are linear: their higher coefficients are zero and would add only zero products.
+      for (std::size_t i0 = 0; i0 < padded; i0 += TILE) {
+        double acc[5][TILE] = {};
+        for (std::size_t col = 0; col < group.n_columns; ++col) {
+          const std::size_t j = group.columns[col];
+          const double* m = b.m[col] + i0;
+          const std::array<double, 5>& coef = args.args[j];
+          if (j >= 4 && j <= 11) {
+#pragma GCC unroll 2
+            for (std::size_t p = 0; p < 2; ++p)
+#pragma GCC unroll 4
+              for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
+          } else {
+#pragma GCC unroll 5
+            for (std::size_t p = 0; p < 5; ++p)
+#pragma GCC unroll 4
+              for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
+          }
         }
+#pragma GCC unroll 5
+        for (std::size_t p = 0; p < 5; ++p)
+#pragma GCC unroll 4
+          for (std::size_t t = 0; t < TILE; ++t) b.c[p][i0 + t] = acc[p][t];
       }
       finish_arguments<Rates>(b, n, tp);
       const double* phase = group.phase + base;

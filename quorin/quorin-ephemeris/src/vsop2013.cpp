@@ -13,25 +13,29 @@ constexpr std::size_t MU = 13;
 constexpr double J2000 = 2451545.0;
 constexpr double DAYS_PER_MILLENNIUM = 365250.0;
 
-// Terms are taken in blocks: first the phases of a whole block, column by column (a loop the
-// compiler vectorises), then the sines and cosines in stored order. Each phase is still the sum
-// of mᵢ·λᵢ in ascending i from 0.0; the columns left out hold only zero multipliers, and adding
-// a zero product never changes a finite sum.
+// The sines and cosines of all the body's distinct phases. Each phase is the sum of mᵢ·λᵢ in
+// ascending i from 0.0, formed for a block of phases at a time column by column (a loop the
+// compiler vectorises); the columns left out hold only zero multipliers, and adding a zero
+// product never changes a finite sum.
 constexpr std::size_t BLOCK = 256;
 
-double sum_series(const Vsop2013Series& series, const double (&arg)[17]) {
-  double sum = 0.0;
+struct PhaseValues {
+  double sin[VSOP2013_MAX_PHASES];
+  double cos[VSOP2013_MAX_PHASES];
+};
+
+void evaluate_phases(const Vsop2013PhaseTable& table, const double (&arg)[17], PhaseValues& out) {
   alignas(16) double phase[BLOCK];
-  const std::size_t count = series.count;
+  const std::size_t count = table.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
     for (std::size_t i = 0; i < n; ++i) phase[i] = 0.0;
-    const std::int8_t* column = series.m;
-    for (std::size_t col = 0; col < series.n_columns; ++col) {
-      const std::size_t index = series.columns[col];
+    const std::int8_t* column = table.m;
+    for (std::size_t col = 0; col < table.n_columns; ++col) {
+      const std::size_t index = table.columns[col];
       const double l = arg[index];
       if (index == MU) {
-        const std::int32_t* m = series.mu + base;
+        const std::int32_t* m = table.mu + base;
         for (std::size_t i = 0; i < n; ++i) phase[i] += static_cast<double>(m[i]) * l;
       } else {
         const std::int8_t* m = column + base;
@@ -39,25 +43,35 @@ double sum_series(const Vsop2013Series& series, const double (&arg)[17]) {
         column += count;
       }
     }
-    const double* s = series.s + base;
-    const double* c = series.c + base;
-    for (std::size_t i = 0; i < n; ++i) sum += s[i] * std::sin(phase[i]) + c[i] * std::cos(phase[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      out.sin[base + i] = std::sin(phase[i]);
+      out.cos[base + i] = std::cos(phase[i]);
+    }
+  }
+}
+
+// Σ S·sin φ + C·cos φ over the series in stored order.
+double sum_series(const Vsop2013Series& series, const PhaseValues& values) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < series.count; ++i) {
+    const std::size_t k = series.phase[i];
+    sum += series.s[i] * values.sin[k] + series.c[i] * values.cos[k];
   }
   return sum;
 }
 
-double evaluate_variable(const Vsop2013Variable& variable, double t, const double (&arg)[17]) {
+double evaluate_variable(const Vsop2013Variable& variable, double t, const PhaseValues& values) {
   double value = 0.0;
   if (variable.powers != nullptr) {
     for (std::size_t i = 0; i < variable.n_series; ++i) {
       const Vsop2013PowerSeries& entry = variable.powers[i];
-      value += std::pow(t, static_cast<double>(entry.power)) * sum_series(*entry.series, arg);
+      value += std::pow(t, static_cast<double>(entry.power)) * sum_series(*entry.series, values);
     }
     return value;
   }
   double t_power = 1.0;
   for (std::size_t i = 0; i < variable.n_series; ++i) {
-    value += t_power * sum_series(variable.series[i], arg);
+    value += t_power * sum_series(variable.series[i], values);
     t_power *= t;
   }
   return value;
@@ -78,14 +92,15 @@ Vsop2013Term Vsop2013Series::term(std::size_t i) const {
   Vsop2013Term t;
   t.s = s[i];
   t.c = c[i];
-  const std::int8_t* column = m;
-  for (std::size_t col = 0; col < n_columns; ++col) {
-    const std::size_t index = columns[col];
+  const std::size_t k = phase[i];
+  const std::int8_t* column = phases->m;
+  for (std::size_t col = 0; col < phases->n_columns; ++col) {
+    const std::size_t index = phases->columns[col];
     if (index == MU) {
-      t.m[index] = mu[i];
+      t.m[index] = phases->mu[k];
     } else {
-      t.m[index] = column[i];
-      column += count;
+      t.m[index] = column[k];
+      column += phases->count;
     }
   }
   return t;
@@ -112,8 +127,10 @@ Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianD
   double arg[17];
   for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
   const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
+  PhaseValues values;
+  evaluate_phases(*tables.phases, arg, values);
   double v[6];
-  for (std::size_t i = 0; i < 6; ++i) v[i] = evaluate_variable(tables.variables[i], t, arg);
+  for (std::size_t i = 0; i < 6; ++i) v[i] = evaluate_variable(tables.variables[i], t, values);
   return Vsop2013Elements{v[0], vsop2013_reduce_longitude(v[1]), v[2], v[3], v[4], v[5]};
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_ephemeris/elpmpp02.hpp"
 
 namespace {
 
@@ -25,6 +26,80 @@ TEST(ElpArguments, LlrConstantsInRadians) {
   // ζ is W1 with 5028.79695″ per century added to its mean motion.
   EXPECT_NEAR(a.args[12][1] - a.w1[1], 5028.79695 * quorin_core::ARCSEC_TO_RAD, 4e-12);
   EXPECT_EQ(a.args[12][0], a.w1[0]);
+}
+
+// The theory written out term by term: each term's argument polynomial formed from its
+// multipliers, then its value and rate; the main and perturbation sums; the rotation to the
+// J2000 ecliptic and its derivative. The block-wise evaluation must give the same bits.
+std::array<double, 6> literal_moon(ElpFit fit, double days) {
+  const ElpArgumentSet& a = elp_arguments(fit);
+  const double t = days / 36525.0;
+  const double tp[5] = {1.0, t, t * t, t * t * t, t * t * t * t};
+  auto value = [&](const double (&c)[5]) { return c[0] * tp[0] + c[1] * tp[1] + c[2] * tp[2] + c[3] * tp[3] + c[4] * tp[4]; };
+  auto rate = [&](const double (&c)[5]) { return c[1] * tp[0] + 2.0 * c[2] * tp[1] + 3.0 * c[3] * tp[2] + 4.0 * c[4] * tp[3]; };
+  double sum[3], sum_rate[3];
+  for (std::size_t s = 0; s < 3; ++s) {
+    double main_sum = 0.0, main_rate = 0.0;
+    const ElpMainSeries& main = elpmpp02_tables::MAIN[s];
+    for (std::size_t n = 0; n < main.count; ++n) {
+      double c[5];
+      for (std::size_t k = 0; k < 5; ++k)
+        c[k] = main.i[n] * a.args[0][k] + main.i[main.count + n] * a.args[1][k] + main.i[2 * main.count + n] * a.args[2][k] +
+               main.i[3 * main.count + n] * a.args[3][k];
+      double arg = value(c);
+      if (s == 2) arg += quorin_core::HALF_PI;
+      main_sum += main.a[n] * std::sin(arg);
+      main_rate += main.a[n] * std::cos(arg) * rate(c);
+    }
+    double pert_sum = 0.0, pert_rate = 0.0;
+    for (const ElpPertGroup& g : elpmpp02_tables::PERT[s].groups) {
+      for (std::size_t n = 0; n < g.count; ++n) {
+        double c[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+        for (std::size_t col = 0; col < g.n_columns; ++col)
+          for (std::size_t k = 0; k < 5; ++k) c[k] += g.i[col * g.count + n] * a.args[g.columns[col]][k];
+        const double arg = value(c) + g.phase[n];
+        const double k = g.power;
+        pert_sum += g.a[n] * tp[g.power] * std::sin(arg);
+        pert_rate += g.a[n] * tp[g.power] * std::cos(arg) * rate(c);
+        if (g.power >= 1) pert_rate += k * g.a[n] * tp[g.power - 1] * std::sin(arg);
+      }
+    }
+    sum[s] = main_sum + pert_sum;
+    sum_rate[s] = main_rate + pert_rate;
+  }
+  const double rho = 206264.80624709636, ra0 = 0.9999999498265191;
+  const double w1[5] = {a.w1[0], a.w1[1], a.w1[2], a.w1[3], a.w1[4]};
+  const double lambda = value(w1) + sum[0] / rho, beta = sum[1] / rho, r = ra0 * sum[2];
+  const double dlambda = rate(w1) + sum_rate[0] / rho, dbeta = sum_rate[1] / rho, dr = ra0 * sum_rate[2];
+  const double X = r * std::cos(beta) * std::cos(lambda), Y = r * std::cos(beta) * std::sin(lambda), Z = r * std::sin(beta);
+  const double drc = dr * std::cos(beta) - r * dbeta * std::sin(beta);
+  const double dX = drc * std::cos(lambda) - dlambda * Y, dY = drc * std::sin(lambda) + dlambda * X;
+  const double dZ = dr * std::sin(beta) + r * dbeta * std::cos(beta);
+  const double t2 = tp[2], t3 = tp[3], t4 = tp[4], t5 = t4 * t;
+  const double P = 1.0180391e-5 * t + 4.7020439e-7 * t2 - 5.417367e-10 * t3 - 2.507948e-12 * t4 + 4.63486e-15 * t5;
+  const double Q = -1.13469002e-4 * t + 1.2372674e-7 * t2 + 1.265417e-9 * t3 - 1.371808e-12 * t4 - 3.20334e-15 * t5;
+  const double dP = 1.0180391e-5 + 9.4040878e-7 * t - 1.6252101e-9 * t2 - 1.0031792e-11 * t3 + 2.31743e-14 * t4;
+  const double dQ = -1.13469002e-4 + 2.4745348e-7 * t + 3.796251e-9 * t2 - 5.487232e-12 * t3 - 1.60167e-14 * t4;
+  const double sq = 2.0 * std::sqrt(1.0 - P * P - Q * Q), dsq = -4.0 * (P * dP + Q * dQ) / sq;
+  return {(1.0 - 2.0 * P * P) * X + 2.0 * P * Q * Y + P * sq * Z,
+          2.0 * P * Q * X + (1.0 - 2.0 * Q * Q) * Y - Q * sq * Z,
+          -(P * sq) * X + Q * sq * Y + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * Z,
+          ((-4.0 * P * dP) * X + (1.0 - 2.0 * P * P) * dX + 2.0 * (dP * Q + P * dQ) * Y + 2.0 * P * Q * dY +
+           (dP * sq + P * dsq) * Z + P * sq * dZ) / 36525.0,
+          (2.0 * (dP * Q + P * dQ) * X + 2.0 * P * Q * dX + (-4.0 * Q * dQ) * Y + (1.0 - 2.0 * Q * Q) * dY -
+           (dQ * sq + Q * dsq) * Z - Q * sq * dZ) / 36525.0,
+          (-(dP * sq + P * dsq) * X - (P * sq) * dX + (dQ * sq + Q * dsq) * Y + Q * sq * dY +
+           (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) / 36525.0};
+}
+
+TEST(ElpMoon, BitForBitTheTermByTermEvaluation) {
+  for (double days : {0.0, 0.5, -36525.0 * 1.7 + 0.3, 36525.0 * 2.2}) {
+    for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
+      const auto want = literal_moon(fit, days);
+      EXPECT_EQ(ElpMpp02Moon::evaluate(fit, days), want) << days;
+      EXPECT_EQ(ElpMpp02Moon::evaluate_position(fit, days), Vector3(want[0], want[1], want[2])) << days;
+    }
+  }
 }
 
 TEST(ElpMoon, J2000WithTheLlrFit) {

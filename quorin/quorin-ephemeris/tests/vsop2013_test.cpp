@@ -127,6 +127,47 @@ TEST(Vsop2013Elements, MarsAndBarycentreAtJ2000ToNineDigits) {
   expect_digits(emb.p, 6.26601434e-7, 9);
 }
 
+// The evaluation term by term, exactly as the theory is written: the phase of each term summed
+// over its non-zero multipliers in ascending order, one sine and one cosine per term. The
+// block-wise evaluation must give the same bits.
+double literal_variable(const Vsop2013Variable& v, double t, const double (&arg)[17]) {
+  double value = 0.0;
+  for (std::size_t p = 0; p < v.n_series; ++p) {
+    const Vsop2013Series& s = v.series[p];
+    double sum = 0.0;
+    for (std::size_t i = 0; i < s.count; ++i) {
+      const Vsop2013Term term = s.term(i);
+      double phase = 0.0;
+      for (std::size_t k = 0; k < 17; ++k)
+        if (term.m[k] != 0) phase += term.m[k] * arg[k];
+      sum += term.s * std::sin(phase) + term.c * std::cos(phase);
+    }
+    double power = v.powers != nullptr ? std::pow(t, static_cast<double>(p)) : 1.0;
+    if (v.powers == nullptr)
+      for (std::size_t k = 0; k < p; ++k) power *= t;
+    value += power * sum;
+  }
+  return value;
+}
+
+TEST(Vsop2013Elements, BitForBitTheTermByTermEvaluation) {
+  for (double jd : {2451545.0, 2378496.5, 2524593.77, 1721057.5}) {
+    const double t = ((jd + 0.125) - 2451545.0) / 365250.0;
+    double arg[17];
+    for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
+    for (Vsop2013Body body : ALL_BODIES) {
+      const Vsop2013Elements e = vsop2013_elements(body, {jd, 0.125});
+      const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
+      EXPECT_EQ(e.a, literal_variable(tables.variables[0], t, arg));
+      EXPECT_EQ(e.lambda, vsop2013_reduce_longitude(literal_variable(tables.variables[1], t, arg)));
+      EXPECT_EQ(e.k, literal_variable(tables.variables[2], t, arg));
+      EXPECT_EQ(e.h, literal_variable(tables.variables[3], t, arg));
+      EXPECT_EQ(e.q, literal_variable(tables.variables[4], t, arg));
+      EXPECT_EQ(e.p, literal_variable(tables.variables[5], t, arg));
+    }
+  }
+}
+
 TEST(Vsop2013Elements, SplitDatesWithTheSameSumAgree) {
   for (Vsop2013Body body : {Vsop2013Body::Mercury, Vsop2013Body::Pluto})
     EXPECT_EQ(vsop2013_elements(body, {2451545.0, 0.25}), vsop2013_elements(body, {2451545.25, 0.0}));

@@ -29,18 +29,32 @@ struct Vsop2013Term {
   std::array<std::int32_t, 17> m{};
 };
 
-// One series (one body, one variable, one power of t), stored column by column so that the
-// phases of many terms are formed together. Only the arguments whose multiplier is non-zero in
-// some term of the series have a column; the others contribute nothing to any phase.
+// The distinct combinations of multipliers of one body, stored column by column so that their
+// phases are formed together. Terms of different series that share a combination share its
+// phase, its sine and its cosine: the same sums of the same products give the same bits. Only
+// the arguments whose multiplier is non-zero in some combination have a column; the others
+// contribute nothing to any phase.
+struct Vsop2013PhaseTable {
+  std::uint32_t count;
+  std::uint8_t n_columns;
+  std::uint8_t columns[17];  // argument index (0-based) of each column, ascending
+  const std::int8_t* m;      // the columns other than μ, one after the other, `count` each
+  const std::int32_t* mu;    // the μ column (argument index 13) when present, else nullptr
+};
+
+// Upper bound of the phases of one body (the barycentre has the most, 1,469); the generated
+// tables check it.
+inline constexpr std::size_t VSOP2013_MAX_PHASES = 1536;
+
+// One series (one body, one variable, one power of t) in order of decreasing amplitude: per
+// term S, C and the index of its multipliers in the body's phase table.
 struct Vsop2013Series {
   std::uint32_t count;
   std::uint8_t power;
-  std::uint8_t n_columns;
-  std::uint8_t columns[17];  // argument index (0-based) of each column, ascending
+  const Vsop2013PhaseTable* phases;
+  const std::uint16_t* phase;
   const double* s;
   const double* c;
-  const std::int8_t* m;      // the columns other than μ, one after the other, `count` each
-  const std::int32_t* mu;    // the μ column (argument index 13) when present, else nullptr
 
   Vsop2013Term term(std::size_t i) const;
 };
@@ -60,6 +74,7 @@ struct Vsop2013Variable {
 };
 
 struct Vsop2013BodyTables {
+  const Vsop2013PhaseTable* phases;
   Vsop2013Variable variables[6];  // a, lambda, k, h, q, p
 };
 

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorin_validation {
+
+// ΔT = TT − UT1 in seconds for a Julian date (callers pass the UTC date of an instant):
+// a table from 1968 to 2030 and polynomial pieces outside it. The pieces do not join; the
+// jumps at 1900, 1968 and 2030 are part of the model.
+double delta_t_seconds(double jd);
+
+}  // namespace quorin_validation

@@ -111,8 +111,8 @@ struct Block {
   alignas(16) double rate[BLOCK];
 };
 
-// Per term: the combined polynomial Σk ck·t^k, its rate, then arg + `offset[n]` (π/2 for the
-// distance series, φ for a perturbation term).
+// Per term: the value Σk ck·t^k of its argument polynomial and the rate Σk k·ck·t^(k−1). The
+// caller then adds π/2 (distance series) or the term's phase φ (perturbations).
 template <bool Rates>
 void finish_arguments(Block& b, std::size_t n, const Powers& tp) {
   for (std::size_t i = 0; i < n; ++i)

@@ -14,13 +14,13 @@ double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v
 TEST(EclipticCartesian, AxesOnIcrs) {
   const double eps = EclipticCartesian::OBLIQUITY, phi = EclipticCartesian::EQUINOX_OFFSET;
   const Vector3 x = EclipticCartesian::to_icrs({1.0, 0.0, 0.0});
-  EXPECT_EQ(x, Vector3(std::cos(phi), -std::sin(phi), 0.0));
-  EXPECT_NEAR(x.y, 2.5152e-7, 1e-11);
+  EXPECT_EQ(x, Vector3(std::cos(phi), std::sin(phi), 0.0));
+  EXPECT_NEAR(x.y, -2.5152e-7, 1e-11);
   const Vector3 z = EclipticCartesian::to_icrs({0.0, 0.0, 1.0});
-  EXPECT_NEAR(z.x, 1.0005e-7, 1e-11);
+  EXPECT_NEAR(z.x, -1.0005e-7, 1e-11);
   EXPECT_NEAR(z.y, -0.3977770, 5e-8);
   EXPECT_NEAR(z.z, 0.9174821, 5e-8);
-  EXPECT_NEAR(z.x, -std::sin(eps) * std::sin(phi), 1e-22);
+  EXPECT_NEAR(z.x, std::sin(eps) * std::sin(phi), 1e-22);
   EXPECT_NEAR(z.y, -std::sin(eps) * std::cos(phi), 1e-16);
   EXPECT_EQ(z.z, std::cos(eps));
 }

@@ -205,6 +205,7 @@ struct CheckRow {
   double jd;
   double elements[6];
   double ecliptic[3];
+  double equatorial[3];
 };
 
 std::vector<CheckRow> read_check_file() {
@@ -228,6 +229,8 @@ std::vector<CheckRow> read_check_file() {
     for (double& x : row.elements) el >> x;
     std::istringstream ec(values[1]);
     for (double& x : row.ecliptic) ec >> x;
+    std::istringstream eq(values[2]);
+    for (double& x : row.equatorial) eq >> x;
     rows.push_back(row);
   }
   return rows;
@@ -255,6 +258,11 @@ TEST(Vsop2013Elements, MatchTheCheckFileOfTheFullTheory) {
     ASSERT_TRUE(p.has_value());
     const double dx = p->x - row.ecliptic[0], dy = p->y - row.ecliptic[1], dz = p->z - row.ecliptic[2];
     EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), position_tolerance[row.body]);
+    // The file's own rotation to ICRS, applied to its own ecliptic vector, to its 10 decimals.
+    const quorin_core::Vector3 icrs = quorin_coords::EclipticCartesian::to_icrs({row.ecliptic[0], row.ecliptic[1], row.ecliptic[2]});
+    EXPECT_NEAR(icrs.x, row.equatorial[0], 1.5e-10);
+    EXPECT_NEAR(icrs.y, row.equatorial[1], 1.5e-10);
+    EXPECT_NEAR(icrs.z, row.equatorial[2], 1.5e-10);
   }
 }
 

@@ -2,15 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <mutex>
-#include <sstream>
 
 #include "utf8.hpp"
 #include "vocet_localize/catalogs.hpp"
 #include "vocet_localize/langid.hpp"
+#include "vuxo_config/layers.hpp"
 
 namespace vocet_localize {
 namespace {
@@ -51,6 +54,29 @@ std::string override_key(std::string_view locale) {
   return std::string(locale);
 }
 
+// Reads a whole file as UTF-8 text; gives the failure text, empty on success. Non-blocking, so
+// that a named pipe in the folder cannot stall start-up.
+std::string read_text(const std::filesystem::path& path, std::string& text) {
+  auto os_error = [] { return fmt::format("{} (os error {})", std::strerror(errno), errno); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return os_error();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string e = os_error();
+      ::close(fd);
+      return e;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!detail::valid_utf8(text)) return "stream did not contain valid UTF-8";
+  return {};
+}
+
 std::vector<std::string> error_texts(const std::vector<ParseError>& errors) {
   std::vector<std::string> out;
   for (const auto& e : errors) out.push_back(e.display());
@@ -64,21 +90,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     out += parts[i];
   }
   return out;
-}
-
-// A non-empty absolute path from an environment variable.
-std::optional<std::filesystem::path> env_dir(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return std::nullopt;
-  std::filesystem::path p(v);
-  if (!p.is_absolute()) return std::nullopt;
-  return p;
-}
-
-std::optional<std::filesystem::path> home_subdir(const char* sub) {
-  auto home = env_dir("HOME");
-  if (!home) return std::nullopt;
-  return *home / sub;
 }
 
 }  // namespace
@@ -242,17 +253,7 @@ std::size_t State::load_overrides_from_dir(const std::filesystem::path& dir) {
     if (ext != ".ftl" || !detail::valid_utf8(stem)) continue;
 
     std::string text;
-    std::string failure;
-    {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        failure = "no se pudo abrir el archivo";
-      } else {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) failure = "error de lectura";
-        else if (!detail::valid_utf8(text)) failure = "el contenido no es UTF-8 válido";
-      }
-    }
+    std::string failure = read_text(path, text);
     if (!failure.empty()) {
       emit_warning(warning(fmt::format("no se pudo leer override '{}'", path.string()), "e", {failure}));
       continue;
@@ -291,13 +292,9 @@ std::string current_locale() { return STATE->current_locale(); }
 std::vector<std::string> available_locales() { return STATE->available_locales(); }
 
 std::optional<std::filesystem::path> user_locales_dir() {
-  // Both per-user folders must be known, as for the configuration folder itself.
-  auto roaming = env_dir("XDG_CONFIG_HOME");
-  if (!roaming) roaming = home_subdir(".config");
-  auto local = env_dir("XDG_DATA_HOME");
-  if (!local) local = home_subdir(".local/share");
-  if (!roaming || !local) return std::nullopt;
-  return *roaming / "vuxo" / "config" / "locales";
+  auto dir = vuxo_config::config_dir();
+  if (!dir) return std::nullopt;
+  return *dir / "locales";
 }
 
 std::expected<void, LocalizeError> register_override(std::string_view locale, std::string text) {

@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <map>
+
+#include "fixture.hpp"
+#include "quorin_render/wheel.hpp"
+#include "xml_check.hpp"
+
+using namespace quorin_render;
+using namespace quorin_render::draw;
+using Cmd = DrawCommand;
+using fixture::Body;
+using palette::Palette;
+
+namespace {
+
+constexpr float S = 600.0f;
+constexpr float R = 0.45f * S;  // zoom 1
+constexpr float CX = S / 2, CY = S / 2;
+
+float radius_of(float x, float y) { return std::hypot(x - CX, y - CY); }
+
+// The longitude drawn at (x, y) for a wheel whose ascendant is `asc` (rotation 0).
+float lon_at(float x, float y, float asc) {
+  const float theta = std::atan2(y - CY, x - CX) * 180.0f / 3.14159265f;
+  float lon = asc + 180.0f - theta;
+  lon = std::fmod(lon, 360.0f);
+  return lon < 0 ? lon + 360.0f : lon;
+}
+
+std::vector<const Cmd::Text*> texts(const std::vector<Cmd>& cmds) {
+  std::vector<const Cmd::Text*> out;
+  for (const Cmd& c : cmds)
+    if (const auto* t = c.get_if<Cmd::Text>()) out.push_back(t);
+  return out;
+}
+
+// Coordinate labels: texts with a minute mark, drawn in the foreground colour.
+std::vector<const Cmd::Text*> coord_labels(const std::vector<Cmd>& cmds, const Palette& p) {
+  std::vector<const Cmd::Text*> out;
+  for (const Cmd::Text* t : texts(cmds))
+    if (t->text.find('\'') != std::string::npos && t->color == p.foreground) out.push_back(t);
+  return out;
+}
+
+RenderModel with_layers(std::vector<Layer> layers, float asc = 0.0f) {
+  RenderModel m;
+  m.asc = asc;
+  m.dsc = asc + 180.0f;
+  m.mc = asc + 270.0f;
+  m.ic = asc + 90.0f;
+  m.layers = std::move(layers);
+  return m;
+}
+
+}  // namespace
+
+TEST(Wheel, EmptyModelFrame) {
+  const RenderModel empty = with_layers({});
+  const auto [cmds, hits] = compose_wheel_with_hits(empty, CompositionOpts::defaults());
+  ASSERT_EQ(cmds.size(), 64u);
+  EXPECT_TRUE(hits.hits.empty());
+  std::string tags;
+  for (const Cmd& c : cmds) tags += static_cast<char>('0' + c.tag());
+  EXPECT_EQ(tags, "55" "0000" "00" + std::string(12, '3') + std::string(36, '1') + "00" "11" "2222");
+  const auto t = texts(cmds);
+  EXPECT_EQ(t[0]->text, "Asc");
+  EXPECT_EQ(t[1]->text, "Desc");
+  EXPECT_EQ(t[2]->text, "MC");
+  EXPECT_EQ(t[3]->text, "IC");
+  const auto* sector = cmds[8].get_if<Cmd::Polygon>();
+  EXPECT_EQ(sector->points.size(), 18u);
+  EXPECT_EQ(sector->fill, Palette::dark().sign("aries").with_alpha(0.16f));
+  EXPECT_EQ(compose_wheel(empty, CompositionOpts::defaults()), cmds);
+
+  CompositionOpts no_rim;
+  no_rim.show_rim = false;
+  auto without_rim = cmds;
+  without_rim.erase(without_rim.begin() + 2, without_rim.begin() + 6);
+  EXPECT_EQ(compose_wheel(empty, no_rim), without_rim);
+
+  CompositionOpts no_angles;
+  no_angles.show_angles = false;
+  EXPECT_EQ(compose_wheel(empty, no_angles), std::vector<Cmd>(cmds.begin(), cmds.end() - 6));
+}
+
+TEST(Wheel, ZoomBelowATenthCountsAsATenth) {
+  const RenderModel m = fixture::full_chart();
+  CompositionOpts tenth;
+  tenth.zoom = 0.1f;
+  const auto expected = compose_wheel(m, tenth);
+  for (float z : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    CompositionOpts o;
+    o.zoom = z;
+    EXPECT_EQ(compose_wheel(m, o), expected) << z;
+  }
+  const auto* frame = expected[6].get_if<Cmd::Circle>();  // first frame circle: radius R
+  EXPECT_FLOAT_EQ(frame->r, 0.045f * S);
+}
+
+TEST(Wheel, AscendantAtTheLeftAndRotationTurnsCounterClockwise) {
+  RenderModel m = with_layers({}, 123.0f);
+  for (float rotation : {0.0f, 90.0f}) {
+    CompositionOpts o;
+    o.rotation = rotation;
+    const auto cmds = compose_wheel(m, o);
+    const auto* asc = texts(cmds)[0];
+    const auto* axis = cmds[cmds.size() - 6].get_if<Cmd::Line>();
+    ASSERT_EQ(asc->text, "Asc");
+    if (rotation == 0.0f) {
+      EXPECT_LT(asc->x, CX);
+      EXPECT_NEAR(asc->y, CY, 1e-3);
+      EXPECT_LT(axis->x1, CX);
+      EXPECT_NEAR(axis->y1, CY, 1e-3);
+    } else {
+      EXPECT_NEAR(asc->x, CX, 1e-3);
+      EXPECT_GT(asc->y, CY);
+    }
+    EXPECT_NEAR(radius_of(asc->x, asc->y), R + 0.025f * S, 1e-3);
+    EXPECT_EQ(axis->dash, (std::pair{4.0f, 4.0f}));
+  }
+}
+
+TEST(Wheel, DiscCentreShiftsFromTheBackground) {
+  for (const Palette& p : {Palette::dark(), Palette::light(), Palette::print()}) {
+    CompositionOpts o;
+    o.palette = p;
+    const auto cmds = compose_wheel(with_layers({}), o);
+    const auto* halo = cmds[0].get_if<Cmd::RadialGradient>();
+    const auto* disc = cmds[1].get_if<Cmd::RadialGradient>();
+    EXPECT_FLOAT_EQ(halo->r, (R + 0.02f * S) * 1.22f);
+    EXPECT_EQ(halo->inner, p.background.with_alpha(0.85f));
+    EXPECT_EQ(halo->outer, p.background.with_alpha(0.0f));
+    EXPECT_EQ(disc->outer, p.background);
+    const float shift = p.is_dark ? 0.06f : -0.045f;
+    EXPECT_FLOAT_EQ(disc->inner.r, std::fmin(p.background.r + shift, 1.0f));
+    EXPECT_FLOAT_EQ(disc->inner.b, std::fmin(p.background.b + shift, 1.0f));
+    EXPECT_EQ(disc->inner.a, 1.0f);
+  }
+}
+
+TEST(Wheel, CuspLinesAndHouseNumbers) {
+  CompositionOpts o;
+  o.show_coords = false;
+  auto cusp_lines = [&](const RenderModel& m) {
+    const auto cmds = compose_wheel(m, o);
+    std::vector<const Cmd::Line*> out;
+    for (const Cmd& c : cmds)
+      if (const auto* l = c.get_if<Cmd::Line>();
+          l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f)
+        out.push_back(l);
+    return out;
+  };
+  const auto twelve = cusp_lines(with_layers({fixture::cusps_layer("natal", fixture::natal_cusps())}));
+  ASSERT_EQ(twelve.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    const bool accent = i % 3 == 0;
+    EXPECT_EQ(twelve[i]->width, accent ? 1.8f : 0.8f) << i;
+    EXPECT_EQ(twelve[i]->color, accent ? Palette::dark().angles : Palette::dark().ring_line) << i;
+    EXPECT_NEAR(radius_of(twelve[i]->x2, twelve[i]->y2), 0.76f * R, 0.01f);
+  }
+  const std::vector<float> nine(fixture::natal_cusps().begin(), fixture::natal_cusps().begin() + 9);
+  const auto lines9 = cusp_lines(with_layers({fixture::cusps_layer("natal", nine)}));
+  ASSERT_EQ(lines9.size(), 9u);
+  int accents = 0;
+  for (const auto* l : lines9) accents += l->width == 1.8f;
+  EXPECT_EQ(accents, 3);
+
+  // A house number at 362° lands where one at 2° would.
+  Layer a = fixture::cusps_layer("natal", {358});
+  Layer b = fixture::cusps_layer("natal", {-2});
+  EXPECT_EQ(a.glyphs[0].lon, 362.0f);
+  const auto ta = texts(compose_wheel(with_layers({a}), o));
+  const auto tb = texts(compose_wheel(with_layers({b}), o));
+  ASSERT_EQ(ta[0]->text, "1");
+  EXPECT_NEAR(ta[0]->x, tb[0]->x, 1e-3);
+  EXPECT_NEAR(ta[0]->y, tb[0]->y, 1e-3);
+  EXPECT_NEAR(radius_of(ta[0]->x, ta[0]->y), 0.7f * R, 1e-3);
+  EXPECT_EQ(ta[0]->color, Palette::dark().muted);
+}
+
+TEST(Wheel, LayersTheWheelDoesNotDraw) {
+  const auto frame = compose_wheel(with_layers({}), CompositionOpts::defaults());
+  const auto m = with_layers({
+      fixture::bodies_layer("lots", {{"lot:Fo", 10}}, LayerKind::Lots),
+      fixture::bodies_layer("fixed_stars", {{"regulus", 150}}, LayerKind::FixedStars),
+      fixture::bodies_layer("midpoints", {{"sun/moon", 70}}, LayerKind::Midpoints),
+      fixture::bodies_layer("transit", {{"sun", 20}, {"mars", 200}}, LayerKind::OuterBodies),
+  });
+  EXPECT_EQ(compose_wheel(m, CompositionOpts::defaults()), frame);
+}
+
+TEST(Wheel, NatalHitsClusterSizesAndRetrogradeDots) {
+  const auto hit_radius = [](float f, float scale) { return 1.6f * 0.0175f * S * f * scale; };
+  struct Case {
+    std::vector<Body> bodies;
+    std::vector<float> factors;
+  };
+  const Case cases[] = {
+      {{{"sun", 10}, {"moon", 100}}, {1, 1}},
+      {{{"sun", 10}, {"moon", 12}}, {0.88f, 0.88f}},
+      {{{"sun", 10}, {"moon", 18}, {"mars", 26}, {"venus", 120}}, {0.78f, 0.78f, 0.78f, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto [cmds, hits] =
+        compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", c.bodies)}), {});
+    ASSERT_EQ(hits.hits.size(), c.bodies.size());
+    for (std::size_t i = 0; i < c.bodies.size(); ++i) {
+      EXPECT_EQ(hits.hits[i].key, c.bodies[i].key);
+      // The scale is 1 − 0.5·(remaining overlap), which stays just under 0.001 after spreading.
+      EXPECT_NEAR(hits.hits[i].r, hit_radius(c.factors[i], 1.0f), 1e-2) << i;
+      EXPECT_NEAR(radius_of(hits.hits[i].x, hits.hits[i].y), 0.7f * R, 1e-3);
+    }
+  }
+  // Two bodies 2° apart are pushed apart, by at most 12° each.
+  const auto [cmds2, hits2] =
+      compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", {{"sun", 10}, {"moon", 12}})}), {});
+  const float a0 = lon_at(hits2.hits[0].x, hits2.hits[0].y, 0), a1 = lon_at(hits2.hits[1].x, hits2.hits[1].y, 0);
+  EXPECT_NEAR(a1 - a0, 10.0f, 0.01f);
+  EXPECT_NEAR(a0, 6.0f, 0.01f);
+
+  // 36 glyphs are not spread: overlap 1, scale 0.6 everywhere.
+  std::vector<Body> many;
+  for (int i = 0; i < 36; ++i) many.push_back({"moon", 10.0f * static_cast<float>(i) + 0.5f});
+  const auto [cmds36, hits36] = compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", many)}), {});
+  ASSERT_EQ(hits36.hits.size(), 36u);
+  for (const auto& h : hits36.hits) EXPECT_NEAR(h.r, hit_radius(1.0f, 0.6f), 2e-3);
+
+  // A retrograde body gets one filled dot below and to the right of its symbol.
+  const auto count_dots = [](const std::vector<Cmd>& cmds, Rgba color) {
+    int n = 0;
+    for (const Cmd& c : cmds)
+      if (const auto* k = c.get_if<Cmd::Circle>(); k && !k->stroke && k->fill == color) ++n;
+    return n;
+  };
+  const Rgba mars = Palette::dark().mars;  // the mars glyph itself has no filled dot
+  const auto direct = compose_wheel(with_layers({fixture::bodies_layer("natal", {{"mars", 50}})}), {});
+  const auto retro = compose_wheel(with_layers({fixture::bodies_layer("natal", {{"mars", 50, true}})}), {});
+  EXPECT_EQ(count_dots(direct, mars), 0);
+  ASSERT_EQ(count_dots(retro, mars), 1);
+  const auto [_, h] = compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", {{"mars", 50, true}})}), {});
+  for (const Cmd& c : retro)
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && !k->stroke && k->fill == mars) {
+      EXPECT_GT(k->cx, h.hits[0].x);
+      EXPECT_GT(k->cy, h.hits[0].y);
+    }
+}
+
+TEST(Wheel, OtherBodyLayersUseTheOverlayStyle) {
+  const auto m = with_layers({fixture::bodies_layer("ascensional", {{"sun", 40}}),
+                              fixture::bodies_layer("progression", {{"moon", 200}})});
+  const auto [cmds, hits] = compose_wheel_with_hits(m, {});
+  EXPECT_TRUE(hits.hits.empty());
+  EXPECT_TRUE(coord_labels(cmds, Palette::dark()).empty());
+  // The disc before each symbol: on the 0.7·R ring for "ascensional", 0.33·R for "progression".
+  std::vector<const Cmd::Circle*> discs;
+  for (const Cmd& c : cmds)
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke_width == 1.2f) discs.push_back(k);
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_NEAR(radius_of(discs[0]->cx, discs[0]->cy), 0.7f * R, 1e-3);
+  EXPECT_NEAR(radius_of(discs[1]->cx, discs[1]->cy), 0.33f * R, 1e-3);
+  EXPECT_EQ(discs[0]->stroke, Palette::dark().sun);
+  EXPECT_EQ(discs[0]->fill, Palette::dark().background.with_alpha(0.92f));
+  EXPECT_FLOAT_EQ(discs[0]->r, 0.0175f * S);
+
+  CompositionOpts light;
+  light.palette = Palette::light();
+  for (const Cmd& c : compose_wheel(m, light)) {
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke_width == 1.2f) {
+      EXPECT_EQ(k->fill, (Rgba{1, 1, 1, 0.92f}));
+    }
+  }
+}
+
+TEST(Wheel, AspectLineStrengthAndMinorAspects) {
+  const auto natal = fixture::bodies_layer("natal", {{"sun", 0}, {"moon", 150}, {"mars", 270}});
+  const auto lines = fixture::lines_layer(
+      "natal", {LineSeg{"square", "sun", "mars", 0, 270, 1.0f, 0.0f},
+                LineSeg{"quincunx", "sun", "moon", 0, 150, 1.0f, 0.0f},
+                LineSeg{"trine", "moon", "mars", 150, 270, 0.5f, 9.0f}});
+  const auto m = with_layers({natal, lines});
+  CompositionOpts o;
+  o.show_coords = false;
+  auto drawn = [&](const CompositionOpts& opts) {
+    std::vector<Cmd::Line> out;
+    for (const Cmd& c : compose_wheel(m, opts))
+      if (const auto* l = c.get_if<Cmd::Line>();
+          l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f &&
+          std::fabs(radius_of(l->x2, l->y2) - 0.64f * R) < 0.01f)
+        out.push_back(*l);
+    return out;
+  };
+  const auto plain = drawn(o);
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0].color, Palette::dark().square.with_alpha(1.0f));
+  EXPECT_FLOAT_EQ(plain[0].width, 3.0f);
+  EXPECT_FLOAT_EQ(plain[1].color.a, 0.384f * 0.5f);
+  EXPECT_FLOAT_EQ(plain[1].width, 0.8f);
+  o.show_minor_aspects = true;
+  const auto all = drawn(o);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].color, Palette::dark().minor_aspect.with_alpha(1.0f));
+}
+
+TEST(Wheel, FocusDimsWhatIsUnrelated) {
+  const auto natal = fixture::bodies_layer("natal", {{"sun", 0}, {"moon", 60}, {"mars", 180}, {"venus", 270}});
+  const auto lines = fixture::lines_layer(
+      "natal", {LineSeg{"sextile", "sun", "moon", 0, 60, 1, 0}, LineSeg{"opposition", "mars", "sun", 180, 0, 1, 0},
+                LineSeg{"square", "mars", "venus", 180, 270, 1, 0}});
+  const auto transit_ring = fixture::bodies_layer("progression", {{"sun", 120}});
+  const auto m = with_layers({natal, lines, transit_ring});
+  const Palette p = Palette::dark();
+
+  // Every drawn body colour, by its key's palette colour.
+  auto stroke_alpha = [&](const std::vector<Cmd>& cmds, Rgba body, float radius) {
+    std::vector<float> alphas;
+    for (const Cmd& c : cmds)
+      if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke && k->stroke->r == body.r &&
+                                                   k->stroke->g == body.g &&
+                                                   std::fabs(radius_of(k->cx, k->cy) - radius) < 0.5f * R * 0.1f)
+        alphas.push_back(k->stroke->a);
+    return alphas;
+  };
+  CompositionOpts none;
+  const auto plain = compose_wheel(m, none);
+  CompositionOpts focus;
+  focus.focus = "sun";
+  const auto dimmed = compose_wheel(m, focus);
+  // The natal Sun (a circle glyph) keeps its alpha; the progressed Sun's disc is dimmed.
+  EXPECT_EQ(stroke_alpha(dimmed, p.sun, 0.7f * R), stroke_alpha(plain, p.sun, 0.7f * R));
+  const auto prog = stroke_alpha(dimmed, p.sun, 0.33f * R);
+  ASSERT_FALSE(prog.empty());
+  for (float a : prog) EXPECT_FLOAT_EQ(a, 0.18f);
+  // Moon and Mars (partners) keep their colours; Venus is dimmed.
+  const auto colours = [](const std::vector<Cmd>& cmds, Rgba body) {
+    int full = 0, dim = 0;
+    for (const Cmd& c : cmds) {
+      std::optional<Rgba> col;
+      if (const auto* path = c.get_if<Cmd::Path>()) col = path->stroke;
+      if (const auto* line = c.get_if<Cmd::Line>()) col = line->color;
+      if (const auto* k = c.get_if<Cmd::Circle>()) col = k->stroke;
+      if (!col || col->r != body.r || col->g != body.g || col->b != body.b) continue;
+      if (col->a == body.a) ++full;
+      if (col->a == body.a * 0.18f) ++dim;
+    }
+    return std::pair{full, dim};
+  };
+  EXPECT_EQ(colours(dimmed, p.moon).second, 0);
+  EXPECT_GT(colours(dimmed, p.mars).first, 0);
+  EXPECT_EQ(colours(dimmed, p.mars).second, 0);
+  EXPECT_EQ(colours(dimmed, p.venus).first, 0);
+  EXPECT_GT(colours(dimmed, p.venus).second, 0);
+  EXPECT_EQ(colours(plain, p.venus).second, 0);
+
+  // Lines touching the Sun keep their alpha; the Mars–Venus square is dimmed.
+  const auto line_alpha = [&](const std::vector<Cmd>& cmds, Rgba aspect) {
+    for (const Cmd& c : cmds)
+      if (const auto* l = c.get_if<Cmd::Line>(); l && l->color.r == aspect.r && l->color.g == aspect.g)
+        return l->color.a;
+    return -1.0f;
+  };
+  EXPECT_FLOAT_EQ(line_alpha(dimmed, p.sextile), 1.0f);
+  EXPECT_FLOAT_EQ(line_alpha(dimmed, p.opposition), 1.0f);
+  EXPECT_FLOAT_EQ(line_alpha(dimmed, p.square), 0.18f);
+  EXPECT_FLOAT_EQ(line_alpha(plain, p.square), 1.0f);
+}
+
+TEST(Wheel, OverlayLinesEndAtTheOverlayBodyNotTheDisplacedNatalOne) {
+  // Natal Mars is crowded by Venus and displaced; the transit line still ends at its own lon_b.
+  const auto natal = fixture::bodies_layer("natal", {{"sun", 100}, {"mars", 190}, {"venus", 191}});
+  const auto lines = fixture::lines_layer("transit", {LineSeg{"square", "sun", "mars", 11, 190, 1, 0}});
+  const auto m = with_layers({natal, lines});
+  const auto [cmds, hits] = compose_wheel_with_hits(m, {});
+  const Cmd::Line* line = nullptr;
+  for (const Cmd& c : cmds)
+    if (const auto* l = c.get_if<Cmd::Line>(); l && l->color.r == Palette::dark().square.r) line = l;
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(line->x1, hits.hits[0].x, 1e-3);  // the natal Sun's symbol at 0.7·R
+  EXPECT_NEAR(line->y1, hits.hits[0].y, 1e-3);
+  EXPECT_NEAR(radius_of(line->x2, line->y2), 0.43f * R, 1e-3);
+  EXPECT_NEAR(lon_at(line->x2, line->y2, 0), 190.0f, 1e-2);
+  EXPECT_GT(std::fabs(lon_at(hits.hits[1].x, hits.hits[1].y, 0) - 190.0f), 1.0f);
+}
+
+TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {
+  const Palette p = Palette::dark();
+  // Two bodies 0.05° apart across 0°: one label, with the text of the one that sorts first.
+  auto labels = coord_labels(
+      compose_wheel(with_layers({fixture::bodies_layer("natal", {{"sun", 0.02f}, {"moon", 359.97f}})}), {}), p);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->text, "29°58'Pi");
+
+  // A body exactly on a cusp shares its label; the other cusps' labels sit at 0.83·R.
+  const auto m = with_layers({fixture::cusps_layer("natal", {10, 40, 70}), fixture::bodies_layer("natal", {{"mars", 40}})});
+  labels = coord_labels(compose_wheel(m, {}), p);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0]->text, "10°00'Ar");
+  EXPECT_NEAR(radius_of(labels[0]->x, labels[0]->y), 0.83f * R, 1e-3);
+  EXPECT_EQ(labels[1]->text, "10°00'Ta");
+  EXPECT_LT(radius_of(labels[1]->x, labels[1]->y), 0.7f * R);
+  EXPECT_EQ(labels[1]->size, 0.018f * S);
+
+  CompositionOpts off;
+  off.show_coords = false;
+  EXPECT_TRUE(coord_labels(compose_wheel(m, off), p).empty());
+}
+
+TEST(Wheel, CoordinateLabelLanes) {
+  // 36 glyphs are drawn where they stand; six of them within half a degree form six groups
+  // within 15° of one another: lanes 0 to 4, the sixth in lane 4 again. Zoom 2 keeps every lane
+  // above the inner limit.
+  std::vector<Body> bodies;
+  for (int i = 0; i < 6; ++i) bodies.push_back({"moon", 0.1f * static_cast<float>(i)});
+  for (int i = 0; i < 30; ++i) bodies.push_back({"mars", 40.0f + 10.0f * static_cast<float>(i)});
+  CompositionOpts o;
+  o.zoom = 2.0f;
+  const auto labels = coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o),
+                                   Palette::dark());
+  const char* texts6[] = {"0°00'Ar", "0°06'Ar", "0°12'Ar", "0°18'Ar", "0°24'Ar", "0°30'Ar"};
+  std::vector<float> radii;
+  for (const char* t : texts6)
+    for (const auto* l : labels)
+      if (l->text == t) radii.push_back(radius_of(l->x, l->y));
+  ASSERT_EQ(radii.size(), 6u);
+  for (int lane = 1; lane < 5; ++lane) EXPECT_NEAR(radii[lane - 1] - radii[lane], 0.034f * S, 1e-2) << lane;
+  EXPECT_NEAR(radii[5], radii[4], 1e-2);
+  EXPECT_GT(radii[4], 0.49f * 2 * R - 0.005f * S);
+}
+
+TEST(Wheel, TopocentricLabelsDotsAndLinks) {
+  const auto natal = fixture::bodies_layer("natal", {{"sun", 100}, {"moon", 200}});
+  const auto topo = fixture::bodies_layer("topocentric", {{"sun", 100.1f}, {"moon", 201}, {"mars", 300}});
+  const auto topo_cusps = fixture::cusps_layer("topocentric", {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330});
+  CompositionOpts o;
+  o.show_coords = false;
+  const auto cmds = compose_wheel(with_layers({natal, topo, topo_cusps}), o);
+  const Palette p = Palette::dark();
+  int dashed = 0, dots = 0, labels = 0;
+  for (const Cmd& c : cmds) {
+    if (const auto* l = c.get_if<Cmd::Line>(); l && l->dash == std::pair{3.0f, 3.0f}) {
+      ++dashed;
+      EXPECT_EQ(l->color, p.moon.with_alpha(0.65f));
+      EXPECT_NEAR(radius_of(l->x2, l->y2), 0.76f * R, 1e-3);
+    }
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && k->r == 0.008f * S) {
+      ++dots;
+      EXPECT_EQ(k->fill, p.moon);
+    }
+    if (const auto* t = c.get_if<Cmd::Text>(); t && t->size == 0.016f * S) {
+      ++labels;
+      EXPECT_NEAR(radius_of(t->x, t->y), 0.82f * R, 1e-3);
+    }
+  }
+  EXPECT_EQ(dashed, 1);  // only the Moon moved by more than 0.25°; Mars has no natal body
+  EXPECT_EQ(dots, 1);
+  EXPECT_EQ(labels, 3);
+  // The band circles and the cusp lines use the house-ring colour.
+  int band = 0;
+  for (const Cmd& c : cmds)
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke == p.house_ring().with_alpha(0.6f)) ++band;
+  EXPECT_EQ(band, 2);
+}
+
+TEST(Wheel, TextSymbols) {
+  EXPECT_EQ(sign_unicode("aries"), "ARI");
+  EXPECT_EQ(sign_unicode("pisces"), "PIS");
+  EXPECT_EQ(sign_unicode("Aries"), "?");
+  EXPECT_EQ(planet_unicode("north_node"), "NN");
+  EXPECT_EQ(planet_unicode(""), "\u00B7");
+  EXPECT_EQ(planet_unicode("ceres"), "\u00B7");
+  EXPECT_EQ(planet_unicode_with_retro("mars", true), "MaR");
+  EXPECT_EQ(planet_unicode_with_retro("saturn", false), "Sa");
+}
+
+TEST(Wheel, FullChartWritesWellFormedSvg) {
+  const RenderModel m = fixture::full_chart();
+  for (const Palette& p : {Palette::dark(), Palette::light(), Palette::print()}) {
+    CompositionOpts o;
+    o.palette = p;
+    o.show_minor_aspects = true;
+    o.size = 900;
+    const auto [cmds, hits] = compose_wheel_with_hits(m, o);
+    EXPECT_EQ(hits.hits.size(), fixture::natal_bodies().size());
+    const std::string svg = draw_commands_to_svg(cmds, o.size);
+    const std::string stem = std::string("wheel-") + (p.is_dark ? "dark" : p.is_print ? "print" : "light");
+    const auto path = test_support::write_temp("quorin-render-" + stem + ".svg", svg);
+    std::cout << "wrote " << path.string() << '\n';
+    test_support::expect_well_formed_xml(svg, stem);
+  }
+}

@@ -14,6 +14,7 @@
 
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "secret_keys.hpp"
 #include "vuxo_config/log.hpp"
 
 namespace vuxo_config {
@@ -239,10 +240,6 @@ Value diff_canonical(const Value& base, const Value& current) {
   return current;
 }
 
-bool is_secret_key(std::string_view k) {
-  return k == "api_key" || k == "token" || k == "password" || k == "passphrase" || k == "secret";
-}
-
 // Canonical.
 Value extract_canonical(Value& v) {
   Object result;
@@ -251,7 +248,7 @@ Value extract_canonical(Value& v) {
   std::vector<bool> drop(o.size(), false);
   for (std::size_t i = 0; i < o.size(); ++i) {
     Member& m = o[i];
-    if (is_secret_key(m.key)) {
+    if (detail::is_secret_key(m.key)) {
       result.push_back(Member{m.key, std::move(m.value), {}});
       drop[i] = true;
       continue;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "secret_keys.hpp"
 #include "vuxo_config/config.hpp"
 #include "vuxo_config/layers.hpp"
 
@@ -76,13 +77,24 @@ std::string_view kind_only(const Value& v) {
   return "value";
 }
 
-// A credential: a wrong type is reported without quoting the value, so that a misplaced secret
-// never reaches a log or a dialog.
+// The error about `v` with the value itself left out ("invalid type: integer, expected a
+// string"), so that a credential never reaches a log or a dialog.
+Error redact(const Error& e, const Value& v) {
+  const std::string& m = e.message();
+  for (std::string_view head : {"invalid type: ", "invalid value: "}) {
+    if (!m.starts_with(head)) continue;
+    // The expected part is ours; the found part may hold anything, so take the last separator.
+    auto at = m.rfind(", expected ");
+    if (at == std::string::npos) break;
+    return Error(std::string(head) + std::string(kind_only(v)) + m.substr(at), e.position());
+  }
+  return e;
+}
+
+// A credential.
 R<std::string> read_secret(const Value& v) {
   if (v.is_string()) return v.as_string();
-  Error quoted = json::invalid_type(v, "a string");
-  return std::unexpected(
-      Error("invalid type: " + std::string(kind_only(v)) + ", expected a string", quoted.position()));
+  return std::unexpected(redact(json::invalid_type(v, "a string"), v));
 }
 
 R<bool> read_flag(const Value& v) { return json::read_bool(v); }
@@ -100,7 +112,10 @@ R<std::map<std::string, V>> read_map(const Value& v, F&& read_value) {
   std::map<std::string, V> out;
   for (const json::Member& m : v.as_object()) {
     R<V> r = read_value(m.value);
-    if (!r) return std::unexpected(std::move(r).error());
+    if (!r) {
+      if (detail::is_secret_key(m.key)) return std::unexpected(redact(r.error(), m.value));
+      return std::unexpected(std::move(r).error());
+    }
     out.insert_or_assign(m.key, std::move(*r));
   }
   return out;

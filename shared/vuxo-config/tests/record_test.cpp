@@ -139,14 +139,18 @@ TEST(Record, ErrorsNeverQuoteACredential) {
       R"({"ai": {"llm": ["b", "m", 918273645]}})",
       R"({"ai": {"ias": [{"nombre": "x", "api_key": 918273645.5}]}})",
       R"({"ai": {"llm": {"api_key": true}}})",
+      R"({"modules": {"token": "918273645"}})",
+      R"({"ai": {"por_app": {"secret": 918273645}}})",
   };
   for (const char* t : texts) {
     std::string e = read_error(t);
     EXPECT_EQ(e.find("918273645"), std::string::npos) << e;
     EXPECT_EQ(e.find("`true`"), std::string::npos) << e;
     EXPECT_NE(e.find("invalid type:"), std::string::npos) << e;
-    EXPECT_NE(e.find("expected a string"), std::string::npos) << e;
+    EXPECT_NE(e.find(", expected a "), std::string::npos) << e;
   }
+  // Other keys keep the full wording.
+  EXPECT_NE(read_error(R"({"modules": {"voz": "918273645"}})").find("string \"918273645\""), std::string::npos);
 }
 
 TEST(Record, FromValueDropsPositions) {

@@ -12,7 +12,6 @@
 #include <fmt/core.h>
 #include <system_error>
 
-#include "base/log.hpp"
 #include "base/text.hpp"
 #include "secret_keys.hpp"
 #include "vuxo_config/log.hpp"

@@ -155,7 +155,7 @@ quorin-btn-save-return = 💾 Retornota kacharisqa carta hina waqaychay
 # $title: cartap sutin; $asc, $mc: gradokuna.
 quorin-header = quorin · { $title } · Asc { $asc }° · MC { $mc }°
 quorin-demo-subtitle = quorin-engine nisqawan yupasqa (VSOP2013)
-# Estado barra: $ms yupay pacha; $layers, $overlays, $aspects yupaykuna.
+# Estado barrapaq: $ms yupay pacha; $layers, $overlays, $aspects yupaykuna.
 quorin-status = { $ms } ms · { $layers } capa · { $overlays } overlay · { $aspects } aspecto
 quorin-status-error = pantay: { $err }
 quorin-overlay-transit = tránsito

@@ -164,47 +164,48 @@ std::expected<void, LocalizeError> State::ensure_bundle(const std::string& local
   return {};
 }
 
+namespace {
+
+// The text of `id` in `bundle` (the current locale's, or none); the caller holds the lock.
+std::string format_message(const FluentBundle* bundle, std::string_view id, const FluentArgs* args,
+                           const std::string& locale, std::vector<LogEvent>& warnings) {
+  const Message* msg = bundle ? bundle->get_message(id) : nullptr;
+  if (!msg || !msg->value) return std::string(id);
+  std::vector<ResolverError> errors;
+  std::string text = bundle->format_pattern(*msg->value, args, errors);
+  if (!errors.empty()) {
+    std::vector<std::string> texts;
+    for (const auto& e : errors) texts.push_back(e.display());
+    warnings.push_back(
+        warning(fmt::format("errores formateando '{}' en locale '{}'", id, locale), "errors", std::move(texts)));
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string State::resolve(std::string_view id, const FluentArgs* args) {
   std::vector<LogEvent> warnings;
-  bool have_bundle;
+  std::optional<std::string> result;
   {
     std::shared_lock lock(lock_);
-    have_bundle = bundles_.contains(current_);
+    if (auto it = bundles_.find(current_); it != bundles_.end())
+      result = format_message(it->second.get(), id, args, current_, warnings);
   }
-  if (!have_bundle) {
+  if (!result) {
     // First use, or the bundles were dropped by a registration: rebuild the current locale's
-    // bundle, and fall back to es-PE only when that cannot be done.
+    // bundle, and fall back to es-PE only when that cannot be done. The text is formatted under
+    // the same lock, so a registration on another thread cannot drop the bundle in between.
     std::unique_lock lock(lock_);
-    if (!bundles_.contains(current_)) {
-      if (!ensure_bundle(current_, warnings)) {
-        (void)ensure_bundle("es-PE", warnings);
-        current_ = "es-PE";
-      }
+    if (!bundles_.contains(current_) && !ensure_bundle(current_, warnings)) {
+      (void)ensure_bundle("es-PE", warnings);
+      current_ = "es-PE";
     }
-  }
-  emit_all(warnings);
-  warnings.clear();
-
-  std::string result;
-  {
-    std::shared_lock lock(lock_);
     auto it = bundles_.find(current_);
-    const Message* msg = it == bundles_.end() ? nullptr : it->second->get_message(id);
-    if (!msg || !msg->value) {
-      result = std::string(id);
-    } else {
-      std::vector<ResolverError> errors;
-      result = it->second->format_pattern(*msg->value, args, errors);
-      if (!errors.empty()) {
-        std::vector<std::string> texts;
-        for (const auto& e : errors) texts.push_back(e.display());
-        warnings.push_back(warning(fmt::format("errores formateando '{}' en locale '{}'", id, current_), "errors",
-                                   std::move(texts)));
-      }
-    }
+    result = format_message(it == bundles_.end() ? nullptr : it->second.get(), id, args, current_, warnings);
   }
   emit_all(warnings);
-  return result;
+  return std::move(*result);
 }
 
 std::expected<void, LocalizeError> State::set_locale(std::string_view locale) {

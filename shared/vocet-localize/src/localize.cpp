@@ -57,7 +57,10 @@ std::string override_key(std::string_view locale) {
 // Reads a whole file as UTF-8 text; gives the failure text, empty on success. Non-blocking, so
 // that a named pipe in the folder cannot stall start-up.
 std::string read_text(const std::filesystem::path& path, std::string& text) {
-  auto os_error = [] { return fmt::format("{} (os error {})", std::strerror(errno), errno); };
+  auto os_error = [] {
+    int err = errno;
+    return fmt::format("{} (os error {})", std::strerror(err), err);
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return os_error();
   char buf[65536];

@@ -31,18 +31,19 @@ float lon_at(float x, float y, float asc) {
   return lon < 0 ? lon + 360.0f : lon;
 }
 
-std::vector<const Cmd::Text*> texts(const std::vector<Cmd>& cmds) {
-  std::vector<const Cmd::Text*> out;
+// Copies, so the results may outlive the command list.
+std::vector<Cmd::Text> texts(const std::vector<Cmd>& cmds) {
+  std::vector<Cmd::Text> out;
   for (const Cmd& c : cmds)
-    if (const auto* t = c.get_if<Cmd::Text>()) out.push_back(t);
+    if (const auto* t = c.get_if<Cmd::Text>()) out.push_back(*t);
   return out;
 }
 
 // Coordinate labels: texts with a minute mark, drawn in the foreground colour.
-std::vector<const Cmd::Text*> coord_labels(const std::vector<Cmd>& cmds, const Palette& p) {
-  std::vector<const Cmd::Text*> out;
-  for (const Cmd::Text* t : texts(cmds))
-    if (t->text.find('\'') != std::string::npos && t->color == p.foreground) out.push_back(t);
+std::vector<Cmd::Text> coord_labels(const std::vector<Cmd>& cmds, const Palette& p) {
+  std::vector<Cmd::Text> out;
+  for (const Cmd::Text& t : texts(cmds))
+    if (t.text.find('\'') != std::string::npos && t.color == p.foreground) out.push_back(t);
   return out;
 }
 
@@ -67,10 +68,10 @@ TEST(Wheel, EmptyModelFrame) {
   for (const Cmd& c : cmds) tags += static_cast<char>('0' + c.tag());
   EXPECT_EQ(tags, "55" "0000" "00" + std::string(12, '3') + std::string(36, '1') + "00" "11" "2222");
   const auto t = texts(cmds);
-  EXPECT_EQ(t[0]->text, "Asc");
-  EXPECT_EQ(t[1]->text, "Desc");
-  EXPECT_EQ(t[2]->text, "MC");
-  EXPECT_EQ(t[3]->text, "IC");
+  EXPECT_EQ(t[0].text, "Asc");
+  EXPECT_EQ(t[1].text, "Desc");
+  EXPECT_EQ(t[2].text, "MC");
+  EXPECT_EQ(t[3].text, "IC");
   const auto* sector = cmds[8].get_if<Cmd::Polygon>();
   EXPECT_EQ(sector->points.size(), 18u);
   EXPECT_EQ(sector->fill, Palette::dark().sign("aries").with_alpha(0.16f));
@@ -107,19 +108,19 @@ TEST(Wheel, AscendantAtTheLeftAndRotationTurnsCounterClockwise) {
     CompositionOpts o;
     o.rotation = rotation;
     const auto cmds = compose_wheel(m, o);
-    const auto* asc = texts(cmds)[0];
+    const Cmd::Text asc = texts(cmds)[0];
     const auto* axis = cmds[cmds.size() - 6].get_if<Cmd::Line>();
-    ASSERT_EQ(asc->text, "Asc");
+    ASSERT_EQ(asc.text, "Asc");
     if (rotation == 0.0f) {
-      EXPECT_LT(asc->x, CX);
-      EXPECT_NEAR(asc->y, CY, 1e-3);
+      EXPECT_LT(asc.x, CX);
+      EXPECT_NEAR(asc.y, CY, 1e-3);
       EXPECT_LT(axis->x1, CX);
       EXPECT_NEAR(axis->y1, CY, 1e-3);
     } else {
-      EXPECT_NEAR(asc->x, CX, 1e-3);
-      EXPECT_GT(asc->y, CY);
+      EXPECT_NEAR(asc.x, CX, 1e-3);
+      EXPECT_GT(asc.y, CY);
     }
-    EXPECT_NEAR(radius_of(asc->x, asc->y), R + 0.025f * S, 1e-3);
+    EXPECT_NEAR(radius_of(asc.x, asc.y), R + 0.025f * S, 1e-3);
     EXPECT_EQ(axis->dash, (std::pair{4.0f, 4.0f}));
   }
 }
@@ -147,26 +148,26 @@ TEST(Wheel, CuspLinesAndHouseNumbers) {
   o.show_coords = false;
   auto cusp_lines = [&](const RenderModel& m) {
     const auto cmds = compose_wheel(m, o);
-    std::vector<const Cmd::Line*> out;
+    std::vector<Cmd::Line> out;
     for (const Cmd& c : cmds)
       if (const auto* l = c.get_if<Cmd::Line>();
           l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f)
-        out.push_back(l);
+        out.push_back(*l);
     return out;
   };
   const auto twelve = cusp_lines(with_layers({fixture::cusps_layer("natal", fixture::natal_cusps())}));
   ASSERT_EQ(twelve.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     const bool accent = i % 3 == 0;
-    EXPECT_EQ(twelve[i]->width, accent ? 1.8f : 0.8f) << i;
-    EXPECT_EQ(twelve[i]->color, accent ? Palette::dark().angles : Palette::dark().ring_line) << i;
-    EXPECT_NEAR(radius_of(twelve[i]->x2, twelve[i]->y2), 0.76f * R, 0.01f);
+    EXPECT_EQ(twelve[i].width, accent ? 1.8f : 0.8f) << i;
+    EXPECT_EQ(twelve[i].color, accent ? Palette::dark().angles : Palette::dark().ring_line) << i;
+    EXPECT_NEAR(radius_of(twelve[i].x2, twelve[i].y2), 0.76f * R, 0.01f);
   }
   const std::vector<float> nine(fixture::natal_cusps().begin(), fixture::natal_cusps().begin() + 9);
   const auto lines9 = cusp_lines(with_layers({fixture::cusps_layer("natal", nine)}));
   ASSERT_EQ(lines9.size(), 9u);
   int accents = 0;
-  for (const auto* l : lines9) accents += l->width == 1.8f;
+  for (const auto& l : lines9) accents += l.width == 1.8f;
   EXPECT_EQ(accents, 3);
 
   // A house number at 362° lands where one at 2° would.
@@ -175,11 +176,11 @@ TEST(Wheel, CuspLinesAndHouseNumbers) {
   EXPECT_EQ(a.glyphs[0].lon, 362.0f);
   const auto ta = texts(compose_wheel(with_layers({a}), o));
   const auto tb = texts(compose_wheel(with_layers({b}), o));
-  ASSERT_EQ(ta[0]->text, "1");
-  EXPECT_NEAR(ta[0]->x, tb[0]->x, 1e-3);
-  EXPECT_NEAR(ta[0]->y, tb[0]->y, 1e-3);
-  EXPECT_NEAR(radius_of(ta[0]->x, ta[0]->y), 0.7f * R, 1e-3);
-  EXPECT_EQ(ta[0]->color, Palette::dark().muted);
+  ASSERT_EQ(ta[0].text, "1");
+  EXPECT_NEAR(ta[0].x, tb[0].x, 1e-3);
+  EXPECT_NEAR(ta[0].y, tb[0].y, 1e-3);
+  EXPECT_NEAR(radius_of(ta[0].x, ta[0].y), 0.7f * R, 1e-3);
+  EXPECT_EQ(ta[0].color, Palette::dark().muted);
 }
 
 TEST(Wheel, LayersTheWheelDoesNotDraw) {
@@ -391,17 +392,17 @@ TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {
   auto labels = coord_labels(
       compose_wheel(with_layers({fixture::bodies_layer("natal", {{"sun", 0.02f}, {"moon", 359.97f}})}), {}), p);
   ASSERT_EQ(labels.size(), 1u);
-  EXPECT_EQ(labels[0]->text, "29°58'Pi");
+  EXPECT_EQ(labels[0].text, "29°58'Pi");
 
   // A body exactly on a cusp shares its label; the other cusps' labels sit at 0.83·R.
   const auto m = with_layers({fixture::cusps_layer("natal", {10, 40, 70}), fixture::bodies_layer("natal", {{"mars", 40}})});
   labels = coord_labels(compose_wheel(m, {}), p);
   ASSERT_EQ(labels.size(), 3u);
-  EXPECT_EQ(labels[0]->text, "10°00'Ar");
-  EXPECT_NEAR(radius_of(labels[0]->x, labels[0]->y), 0.83f * R, 1e-3);
-  EXPECT_EQ(labels[1]->text, "10°00'Ta");
-  EXPECT_LT(radius_of(labels[1]->x, labels[1]->y), 0.7f * R);
-  EXPECT_EQ(labels[1]->size, 0.018f * S);
+  EXPECT_EQ(labels[0].text, "10°00'Ar");
+  EXPECT_NEAR(radius_of(labels[0].x, labels[0].y), 0.83f * R, 1e-3);
+  EXPECT_EQ(labels[1].text, "10°00'Ta");
+  EXPECT_LT(radius_of(labels[1].x, labels[1].y), 0.7f * R);
+  EXPECT_EQ(labels[1].size, 0.018f * S);
 
   CompositionOpts off;
   off.show_coords = false;
@@ -422,8 +423,8 @@ TEST(Wheel, CoordinateLabelLanes) {
   const char* texts6[] = {"0°00'Ar", "0°06'Ar", "0°12'Ar", "0°18'Ar", "0°24'Ar", "0°30'Ar"};
   std::vector<float> radii;
   for (const char* t : texts6)
-    for (const auto* l : labels)
-      if (l->text == t) radii.push_back(radius_of(l->x, l->y));
+    for (const auto& l : labels)
+      if (l.text == t) radii.push_back(radius_of(l.x, l.y));
   ASSERT_EQ(radii.size(), 6u);
   for (int lane = 1; lane < 5; ++lane) EXPECT_NEAR(radii[lane - 1] - radii[lane], 0.034f * S, 1e-2) << lane;
   EXPECT_NEAR(radii[5], radii[4], 1e-2);

@@ -492,3 +492,17 @@ TEST(Wheel, FullChartWritesWellFormedSvg) {
     test_support::expect_well_formed_xml(svg, stem);
   }
 }
+
+TEST(Wheel, NanLongitudesPassThroughWithoutFailing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  RenderModel m = fixture::full_chart();
+  m.layers[2].glyphs[0].lon = nan;
+  m.layers[2].glyphs[5].lon = nan;
+  m.layers[1].geometry = Geometry::Angles{{nan, 10, nan}};
+  const auto [cmds, hits] = compose_wheel_with_hits(m, {});
+  ASSERT_EQ(hits.hits.size(), fixture::natal_bodies().size());
+  EXPECT_TRUE(std::isnan(hits.hits[0].x));
+  EXPECT_FALSE(std::isnan(hits.hits[1].x));
+  m.asc = nan;
+  EXPECT_FALSE(compose_wheel(m, {}).empty());
+}

@@ -7,8 +7,12 @@
 #include "quorin_coords/distance.hpp"
 #include "quorin_coords/errors.hpp"
 #include "quorin_core/vector3.hpp"
+#include "quorin_time/scales.hpp"
 
 namespace quorin_coords {
+
+class EclipticPosition;  // quorin_coords/frames/ecliptic.hpp
+class GalacticPosition;  // quorin_coords/frames/galactic.hpp
 
 class ICRSPosition {
  public:
@@ -32,6 +36,10 @@ class ICRSPosition {
   CoordResult<quorin_core::Vector3> position_vector() const;
   // Radians in [0, π]; distances play no part.
   double angular_separation(const ICRSPosition& other) const;
+
+  // EclipticPosition::from_icrs at `date` and GalacticPosition::from_icrs (include their headers).
+  CoordResult<EclipticPosition> to_ecliptic(const quorin_time::TT& date) const;
+  CoordResult<GalacticPosition> to_galactic() const;
 
   // "ICRS(RA={:.6}°, Dec={:.6}°[, d={distance}])"
   std::string display() const;

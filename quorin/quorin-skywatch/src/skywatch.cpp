@@ -22,11 +22,14 @@ using quorin_time::JulianDate;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// x mod m into [0, m) the way the panels have always reduced it: fmod, then one m added to a
-// negative remainder.
+// x mod m into [0, m): fmod, then m added to a negative remainder. A remainder so small that
+// adding m rounds to m itself is 0 (an azimuth just west of north is 0, not 360).
 double wrap(double x, double m) {
   double r = std::fmod(x, m);
-  if (r < 0.0) r += m;
+  if (r < 0.0) {
+    r += m;
+    if (r == m) r = 0.0;
+  }
   return r;
 }
 

@@ -7,9 +7,13 @@
 namespace quorin_sundial {
 namespace {
 
+// x mod m into [0, m); a tiny negative remainder that would round up to m is 0.
 double wrap(double x, double m) {
   double r = std::fmod(x, m);
-  if (r < 0.0) r += m;
+  if (r < 0.0) {
+    r += m;
+    if (r == m) r = 0.0;
+  }
   return r;
 }
 

@@ -21,7 +21,11 @@ Placement at(Body b, double lon_deg, double speed_deg_per_day = 0.0) {
   return p;
 }
 
-NatalChart chart(std::vector<Placement> ps) { return NatalChart{std::move(ps)}; }
+NatalChart chart(std::vector<Placement> ps) {
+  NatalChart c;
+  c.placements = std::move(ps);
+  return c;
+}
 
 }  // namespace
 

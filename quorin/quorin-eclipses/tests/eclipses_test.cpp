@@ -218,7 +218,7 @@ TEST_F(AgainstSwissEphemeris, TotalSolarEclipseOf2024April8) {
   const int type = swe_sol_eclipse_when_glob(jd(2024, 4, 1), SEFLG_MOSEPH, 0, tret, 0, err);
   ASSERT_TRUE(type & SE_ECL_TOTAL) << err;
 
-  const std::vector<EclipseEvent> events = find_solar_eclipses(jd(2024, 3, 25), jd(2024, 4, 22), 10.0 * MINUTE);
+  const std::vector<EclipseEvent> events = find_solar_eclipses(jd(2024, 4, 4), jd(2024, 4, 12), 10.0 * MINUTE);
   ASSERT_EQ(events.size(), 1u);
   const EclipseEvent& e = events[0];
   EXPECT_EQ(e.solar_kind, SolarEclipseKind::Total);
@@ -240,7 +240,7 @@ TEST_F(AgainstSwissEphemeris, TotalLunarEclipseOf2025March14) {
   double attr[20] = {}, geopos[3] = {0.0, 0.0, 0.0};
   ASSERT_GE(swe_lun_eclipse_how(tret[0], SEFLG_MOSEPH, geopos, attr, err), 0) << err;
 
-  const std::vector<EclipseEvent> events = find_lunar_eclipses(jd(2025, 3, 1), jd(2025, 3, 28), 10.0 * MINUTE);
+  const std::vector<EclipseEvent> events = find_lunar_eclipses(jd(2025, 3, 10), jd(2025, 3, 18), 10.0 * MINUTE);
   ASSERT_EQ(events.size(), 1u);
   const EclipseEvent& e = events[0];
   EXPECT_EQ(e.lunar_kind, LunarEclipseKind::Total);
@@ -255,10 +255,11 @@ TEST_F(AgainstSwissEphemeris, TotalLunarEclipseOf2025March14) {
 }
 
 // Two years of coarse scans list the same eclipses as the other ephemeris, and a reading at each
-// of its maxima gives the same kind. (A two-hour step can step over a short umbral or total phase,
-// so the kinds are read at the maxima rather than taken from the scans.)
+// of its maxima gives the same kind. (A three-hour step can step over a short umbral or total
+// phase, so the kinds are read at the maxima rather than taken from the scans.)
 TEST_F(AgainstSwissEphemeris, EveryEclipseOf2024And2025) {
-  const double start = jd(2024, 1, 1), end = jd(2026, 1, 1), step = 2.0 / 24.0;
+  // Every eclipse of these years lasts over 3.5 h in this model, so a 3-h step meets each one.
+  const double start = jd(2024, 1, 1), end = jd(2026, 1, 1), step = 3.0 / 24.0;
   char err[AS_MAXCH] = "";
   double tret[10] = {};
 

@@ -60,7 +60,7 @@ std::vector<Sample> sample(const Altitude& altitude, double t0, double window_da
   // An endless or undefined window has nothing to sample (and would never end).
   if (!std::isfinite(t0) || !std::isfinite(end)) return samples;
   const double quotient = std::fmax(0.0, std::floor(window_days / STEP_DAYS));
-  samples.reserve(std::min(base::saturating_cast<std::size_t>(quotient) + 2, MAX_RESERVED_SAMPLES));
+  samples.reserve(std::min(base::saturating_cast<std::size_t>(quotient), MAX_RESERVED_SAMPLES) + 2);
   for (double t = t0; t <= end;) {
     samples.push_back({t, altitude(t)});
     const double next = t + STEP_DAYS;

@@ -273,6 +273,27 @@ TEST(FixtureSet, ReadingErrorsNameTheTypeAndThePlace) {
             "trailing characters at line 1 column 31");
 }
 
+TEST(FixtureSet, DamagedFilesAreRefusedNotMisread) {
+  // Every cut of a valid file, and every single byte replaced by a few troublesome ones, is
+  // either refused with a positioned error or read as a complete set.
+  const std::string text = sample_set().to_json();
+  for (std::size_t n = 0; n < text.size(); ++n) {
+    const auto r = FixtureSet::from_json(std::string_view(text).substr(0, n));
+    ASSERT_FALSE(r) << n;
+    EXPECT_GT(r.error().position().line, 0u) << n;
+  }
+  for (std::size_t i = 0; i < text.size(); i += 7) {
+    for (const char c : {'\0', '"', '}', ']', ',', '9', '\xFF'}) {
+      std::string damaged = text;
+      damaged[i] = c;
+      const auto r = FixtureSet::from_json(damaged);
+      if (r) {
+        EXPECT_EQ(r->fixtures.size(), 3u);
+      }
+    }
+  }
+}
+
 // A fixture from another ephemeris checked against the oracle on the built-in theories: the
 // Swiss Ephemeris' analytic Moon (geocentric, geometric, ICRS axes); the two theories differ by
 // about 3 km (2″) here.

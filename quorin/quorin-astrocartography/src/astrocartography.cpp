@@ -1,12 +1,13 @@
 #include "quorin_astrocartography/astrocartography.hpp"
 
 #include <cmath>
+#include "quorin_core/angle.hpp"
 
 namespace quorin_astrocartography {
 
 namespace {
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kDegToRad = quorin_core::DEG_TO_RAD;
+constexpr double kRadToDeg = quorin_core::RAD_TO_DEG;
 // Cosine and sine of the fixed obliquity 23.4393°.
 constexpr double kCosEps = 0.9174820003578724;
 constexpr double kSinEps = 0.3977772982704228;

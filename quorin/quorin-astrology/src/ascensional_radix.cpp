@@ -13,9 +13,9 @@ namespace {
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double SIGN_WIDTH = 30.0 * 0.017453292519943295;
-constexpr double QUARTER = 90.0 * 0.017453292519943295;
-constexpr double RAD_TO_DEG = 57.29577951308232;
+constexpr double SIGN_WIDTH = 30.0 * quorin_core::DEG_TO_RAD;
+constexpr double QUARTER = 90.0 * quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 
 // Remainder modulo 2π, made non-negative.
 double reduce(double x) {

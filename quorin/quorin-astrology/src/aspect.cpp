@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include "quorin_core/angle.hpp"
 
 namespace quorin_astrology::aspect {
 
 namespace {
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 struct KindRow {
   double angle;

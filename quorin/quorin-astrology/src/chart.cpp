@@ -22,8 +22,8 @@ using error::AstrologyError;
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double SIGN_WIDTH = 30.0 * 0.017453292519943295;
+using quorin_core::RAD_TO_DEG;
+constexpr double SIGN_WIDTH = 30.0 * quorin_core::DEG_TO_RAD;
 constexpr double RAD_PER_ARCSEC = 4.84813681109536e-6;
 
 // Remainder modulo 2π, made non-negative.

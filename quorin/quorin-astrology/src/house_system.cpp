@@ -12,8 +12,8 @@ namespace {
 namespace vh = quorin_validation::houses;
 using quorin_core::TWO_PI;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double DEG_TO_RAD = 0.017453292519943295;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::DEG_TO_RAD;
 
 double norm_rad(double x) {
   double r = std::fmod(x, TWO_PI);

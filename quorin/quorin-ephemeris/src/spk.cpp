@@ -9,12 +9,13 @@
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
 #include "base/result.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_ephemeris {
 namespace {
 
 constexpr double J2000 = 2451545.0;
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_time::SECONDS_PER_DAY;
 constexpr std::uint64_t TYPE21_MAX_MAXDIM = 25;
 
 std::unexpected<SpkError> invalid(std::string text) { return std::unexpected(SpkError::invalid_data(std::move(text))); }

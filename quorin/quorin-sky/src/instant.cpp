@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_validation/delta_t.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_sky {
 
@@ -15,7 +16,7 @@ namespace {
 
 using quorin_time::JulianDate;
 
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_time::SECONDS_PER_DAY;
 constexpr double TT_MINUS_TAI_DAYS = 32.184 / SECONDS_PER_DAY;  // 0.00037249999999999995
 // 1960-01-01 0h: before it there was no UTC, and a civil time is read as UT1.
 constexpr double UTC_START_JD = 2436934.5;

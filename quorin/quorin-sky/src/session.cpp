@@ -13,6 +13,8 @@
 #include "quorin_validation/lunar_points.hpp"
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
+#include "quorin_core/units.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_sky {
 
@@ -23,8 +25,8 @@ using quorin_core::Vector3;
 using quorin_validation::OracleError;
 
 constexpr std::int32_t GEOCENTRE = 399;
-constexpr double AU_KM = 149597870.7;
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_core::AU_KM;
+using quorin_time::SECONDS_PER_DAY;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double J2000 = 2451545.0;
 

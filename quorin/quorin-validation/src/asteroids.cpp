@@ -6,6 +6,8 @@
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/units.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_validation {
 
@@ -14,9 +16,9 @@ namespace {
 using quorin_core::Vector3;
 using quorin_ephemeris::SpkFile;
 
-constexpr double AU_KM = 149597870.7;
-constexpr double C_AU_PER_DAY = 173.1446326846693;
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_core::AU_KM;
+constexpr double C_AU_PER_DAY = quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_time::SECONDS_PER_DAY;
 constexpr double SUN_SCHWARZSCHILD_AU = 1.97412574336e-8;  // 2GM/c²
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
 constexpr int LIGHT_TIME_PASSES = 6;

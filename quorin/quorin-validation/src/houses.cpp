@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "base/numeric.hpp"
+#include "quorin_core/angle.hpp"
 
 namespace quorin_validation::houses {
 namespace {
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double DEG_TO_RAD = 0.017453292519943295;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::DEG_TO_RAD;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double PI = 3.141592653589793;
 constexpr double EPS = 1e-10;

@@ -16,6 +16,7 @@
 #include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/units.hpp"
 
 namespace quorin_validation {
 
@@ -24,10 +25,10 @@ namespace {
 using quorin_core::Vector3;
 using quorin_ephemeris::SpkError;
 
-constexpr double AU_KM = 149597870.7;
-constexpr double C_AU_PER_DAY = 173.1446326846693;
+using quorin_core::AU_KM;
+constexpr double C_AU_PER_DAY = quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double AU_PER_DAY_TO_KM_S = 1731.4568368055554;  // 149597870.7 / 86400
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_time::SECONDS_PER_DAY;
 constexpr double SUN_SCHWARZSCHILD_AU = 1.97412574336e-8;  // 2GM/c²
 constexpr double DEFLECTION_LIMITER = 1e-6;
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;

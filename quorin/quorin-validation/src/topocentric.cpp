@@ -4,6 +4,7 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_time/sidereal.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_validation {
 
@@ -14,7 +15,7 @@ using quorin_core::Vector3;
 
 constexpr double WGS84_A_M = 6378137.0;
 constexpr double WGS84_ONE_MINUS_E2 = 0.9933056200098587;
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_time::SECONDS_PER_DAY;
 constexpr std::int32_t EARTH = 399;
 
 const Corrections APPARENT{true, true, true};

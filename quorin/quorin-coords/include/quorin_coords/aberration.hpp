@@ -6,10 +6,11 @@
 #include "quorin_coords/errors.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/units.hpp"
 
 namespace quorin_coords::aberration {
 
-inline constexpr double SPEED_OF_LIGHT_AU_PER_DAY = 173.1446326846693;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 // 2GM/c² of the Sun.
 inline constexpr double SUN_SCHWARZSCHILD_RADIUS_AU = 1.97412574336e-8;
 inline constexpr double JULIAN_YEAR_DAYS = 365.25;

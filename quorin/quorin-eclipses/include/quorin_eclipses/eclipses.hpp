@@ -11,6 +11,7 @@
 
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/units.hpp"
 
 namespace quorin_eclipses {
 
@@ -54,7 +55,7 @@ inline constexpr double MOON_RADIUS_KM = 1737.4;
 inline constexpr double MOON_DIAMETER_KM = 3474.8;
 inline constexpr double SUN_PLUS_EARTH_KM = 702078.137;
 inline constexpr double SUN_MINUS_EARTH_KM = 689321.863;
-inline constexpr double AU_KM = 149597870.7;
+using quorin_core::AU_KM;
 inline constexpr double SHADOW_ENLARGEMENT = 1.02;
 inline constexpr double KM_TO_AU = 6.6845871222684464e-9;
 

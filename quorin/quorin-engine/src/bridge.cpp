@@ -1,0 +1,409 @@
+#include "quorin_engine/bridge.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "base/float_text.hpp"
+#include "base/numeric.hpp"
+#include "overlay_dispatch.hpp"
+#include "quorin_engine/dignity.hpp"
+#include "quorin_render/harmonic.hpp"
+
+namespace quorin_engine::bridge {
+namespace {
+
+using quorin_astrology::aspect::Aspect;
+using quorin_astrology::aspect::AspectKind;
+using quorin_sky::Body;
+
+constexpr double RAD_TO_DEG = 57.29577951308232;
+
+// |separation| − exact angle, computed as the aspect search does.
+double deviation(const NatalChart& chart, std::size_t i, std::size_t j, AspectKind kind) {
+  if (i > j) std::swap(i, j);
+  double e = (chart.placements[j].longitude - chart.placements[i].longitude) * RAD_TO_DEG;
+  if (!std::isfinite(e)) return std::nan("");
+  while (e > 180.0) e -= 360.0;
+  while (e < -180.0) e += 360.0;
+  return std::fabs(e) - quorin_astrology::aspect::angle(kind);
+}
+
+}  // namespace
+
+std::string_view render_key(Body body) {
+  static constexpr std::array<std::string_view, quorin_sky::BODY_COUNT> kKeys{
+      "sun",        "moon",   "mercury",   "venus",  "mars",  "jupiter", "saturn", "uranus",
+      "neptune",    "pluto",  "north_node", "north_node", "lilith", "lilith", "ceres", "pallas",
+      "juno",       "vesta",  "chiron",    "chiron", "chiron", "chiron"};
+  return kKeys[static_cast<std::size_t>(body) % kKeys.size()];
+}
+
+std::string_view sign_key(std::uint32_t sign) {
+  static constexpr std::array<std::string_view, 12> kSigns{"aries", "taurus",      "gemini",    "cancer",
+                                                           "leo",   "virgo",       "libra",     "scorpio",
+                                                           "sagittarius", "capricorn", "aquarius", "pisces"};
+  return kSigns[sign % 12];
+}
+
+bool is_south_node_mirror(const NatalChart& chart, std::size_t index) {
+  const std::size_t requested = chart.config.bodies.bodies.size();
+  return chart.config.bodies.include_south_node && index == requested && index < chart.placements.size();
+}
+
+std::string_view placement_key(const NatalChart& chart, std::size_t index) {
+  if (is_south_node_mirror(chart, index)) return SOUTH_NODE_KEY;
+  return render_key(chart.placements[index].body);
+}
+
+std::string_view placement_name(const NatalChart& chart, std::size_t index) {
+  if (is_south_node_mirror(chart, index)) return SOUTH_NODE_NAME;
+  return quorin_astrology::chart::display_name(chart.placements[index].body);
+}
+
+std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<Aspect>& aspects) {
+  const std::size_t n = chart.placements.size();
+  std::array<std::size_t, quorin_sky::BODY_COUNT> first;
+  first.fill(n);
+  for (std::size_t i = n; i-- > 0;) {
+    if (is_south_node_mirror(chart, i)) continue;
+    first[static_cast<std::size_t>(chart.placements[i].body)] = i;
+  }
+  const std::size_t mirror = n > 0 && is_south_node_mirror(chart, n - 1) ? n - 1 : n;
+
+  // Equal aspects of a node and of its mirror come node first (the search meets the node first).
+  std::map<std::tuple<int, int, int, double>, int> seen;
+  std::vector<AspectEnds> out;
+  out.reserve(aspects.size());
+  for (const Aspect& a : aspects) {
+    AspectEnds ends{first[static_cast<std::size_t>(a.body_a)], first[static_cast<std::size_t>(a.body_b)]};
+    if (mirror < n) {
+      const Body node = chart.placements[mirror].body;
+      const bool node_is_a = a.body_a == node;
+      if (node_is_a || a.body_b == node) {
+        const std::size_t other = node_is_a ? ends.b : ends.a;
+        const std::size_t node_i = node_is_a ? ends.a : ends.b;
+        if (other < n && node_i < n) {
+          const bool node_fits = deviation(chart, node_i, other, a.kind) == a.delta;
+          const bool mirror_fits = deviation(chart, mirror, other, a.kind) == a.delta;
+          const int occurrence = seen[{static_cast<int>(a.kind), static_cast<int>(a.body_a),
+                                       static_cast<int>(a.body_b), a.delta}]++;
+          if (mirror_fits && (!node_fits || occurrence % 2 == 1)) (node_is_a ? ends.a : ends.b) = mirror;
+        }
+      }
+    }
+    out.push_back(ends);
+  }
+  return out;
+}
+
+}  // namespace quorin_engine::bridge
+
+namespace quorin_engine::bridge::overlays {
+namespace {
+
+using quorin_astrology::aspect::Aspect;
+using quorin_astrology::aspect::AspectKind;
+using quorin_astrology::aspect::OrbTable;
+using quorin_render::Geometry;
+using quorin_render::Glyph;
+using quorin_render::Layer;
+using quorin_render::LayerKind;
+using quorin_render::RenderModel;
+
+constexpr double RAD_TO_DEG = 57.29577951308232;
+constexpr double TWO_PI = 6.283185307179586;
+
+// Weight limits of the natal aspect lines by kind; they do not follow the orb scale.
+double line_limit(AspectKind k) {
+  switch (k) {
+    case AspectKind::Conjunction:
+    case AspectKind::Opposition: return 8.0;
+    case AspectKind::Trine:
+    case AspectKind::Square: return 7.0;
+    case AspectKind::Sextile: return 5.0;
+    default: return 3.0;
+  }
+}
+
+std::string signed_fixed2(double v) {
+  std::string s = base::fixed_f64(v, 2);
+  if (s.empty() || s[0] != '-') s.insert(0, 1, '+');
+  return s;
+}
+
+}  // namespace
+
+OrbTable build_orb_table(double orb_scale) {
+  static constexpr std::array<double, 12> kBase{8.0, 8.0, 7.0, 7.0, 5.0, 2.5, 2.0, 2.0, 2.0, 1.5, 1.5, 1.5};
+  const double s = orb_scale > 0.0 ? orb_scale : 0.0;
+  OrbTable t = OrbTable::modern_western();
+  for (AspectKind k : quorin_astrology::aspect::ALL_ASPECT_KINDS) t.set_orb(k, kBase[static_cast<std::size_t>(k)] * s);
+  return t;
+}
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  const auto d = std::chrono::steady_clock::now() - start;
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(d);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(d - secs);
+  return static_cast<std::uint64_t>(secs.count()) * 1000 + static_cast<std::uint64_t>(nanos.count()) / 1000000;
+}
+
+Layer sign_ring_layer(std::string name) {
+  Layer ring;
+  ring.name = std::move(name);
+  Geometry::Angles bounds;
+  for (int n = 0; n < 12; ++n) {
+    bounds.values.push_back(static_cast<float>(30 * n));
+    Glyph g;
+    g.key = std::string(sign_key(static_cast<std::uint32_t>(n)));
+    g.lon = static_cast<float>(30 * n + 15);
+    ring.glyphs.push_back(std::move(g));
+  }
+  ring.geometry = std::move(bounds);
+  ring.radius = 1.0f;
+  ring.order = 0;
+  ring.kind = LayerKind::Signs;
+  return ring;
+}
+
+RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChart& natal,
+                               const std::vector<Aspect>& aspects, std::chrono::steady_clock::time_point start) {
+  RenderModel m;
+  m.layers.push_back(sign_ring_layer("natal"));
+
+  // Cusps on the zodiac of the bodies and angles, so a sidereal wheel keeps cusp 1 on the
+  // ascendant; the natal chart's own houses stay tropical.
+  Layer cusps;
+  cusps.name = "natal";
+  Geometry::Angles cusp_angles;
+  for (std::size_t i = 0; i < 12; ++i) {
+    double c = natal.houses.cusps[i];
+    if (natal.ayanamsha != 0.0) {
+      c = std::fmod(c - natal.ayanamsha, TWO_PI);
+      if (c < 0.0) c += TWO_PI;
+    }
+    const double d = c * RAD_TO_DEG;
+    cusp_angles.values.push_back(static_cast<float>(d));
+    Glyph g;
+    g.key = fmt::format("h{}", i + 1);
+    g.lon = static_cast<float>(d + 4.0);
+    g.house = static_cast<std::uint8_t>(i + 1);
+    cusps.glyphs.push_back(std::move(g));
+  }
+  cusps.geometry = std::move(cusp_angles);
+  cusps.radius = 0.86f;
+  cusps.order = 1;
+  cusps.kind = LayerKind::Cusps;
+  m.layers.push_back(std::move(cusps));
+
+  Layer bodies;
+  bodies.name = "natal";
+  Geometry::Points points;
+  for (std::size_t i = 0; i < natal.placements.size(); ++i) {
+    const auto& p = natal.placements[i];
+    const float lon = static_cast<float>(p.longitude * RAD_TO_DEG);
+    points.points.push_back(
+        {std::string(placement_name(natal, i)), std::string(placement_key(natal, i)), lon});
+    Glyph g;
+    g.key = std::string(placement_key(natal, i));
+    g.label = base::fixed_f64(p.degree_in_sign * RAD_TO_DEG, 1) + "°";
+    g.lon = lon;
+    g.house = p.house;
+    g.retrograde = p.speed < 0.0;
+    bodies.glyphs.push_back(std::move(g));
+  }
+  bodies.geometry = std::move(points);
+  bodies.radius = 0.72f;
+  bodies.order = 2;
+  bodies.kind = LayerKind::Bodies;
+  m.layers.push_back(std::move(bodies));
+
+  Layer lines;
+  lines.name = "natal";
+  Geometry::Lines segs;
+  const auto ends = aspect_ends(natal, aspects);
+  const std::size_t n = natal.placements.size();
+  for (std::size_t k = 0; k < aspects.size(); ++k) {
+    if (ends[k].a >= n || ends[k].b >= n) continue;
+    const Aspect& a = aspects[k];
+    const double dev = std::fabs(a.delta);
+    quorin_render::LineSeg s;
+    s.aspect = std::string(quorin_astrology::aspect::key(a.kind));
+    s.body_a = std::string(placement_key(natal, ends[k].a));
+    s.body_b = std::string(placement_key(natal, ends[k].b));
+    s.lon_a = static_cast<float>(natal.placements[ends[k].a].longitude * RAD_TO_DEG);
+    s.lon_b = static_cast<float>(natal.placements[ends[k].b].longitude * RAD_TO_DEG);
+    s.orb = static_cast<float>(dev);
+    s.weight = static_cast<float>(std::fmax(1.0 - std::fmin(dev / line_limit(a.kind), 1.0), 0.25));
+    segs.lines.push_back(std::move(s));
+  }
+  lines.geometry = std::move(segs);
+  lines.radius = 0.58f;
+  lines.order = 3;
+  lines.kind = LayerKind::AspectLines;
+  m.layers.push_back(std::move(lines));
+
+  const auto& b = chart.birth_data;
+  m.chart_id = chart.id;
+  m.label = chart.label;
+  m.chart_kind = chart.kind;
+  if (b.birthplace_label) {
+    m.title = *b.birthplace_label;
+  } else {
+    m.title = fmt::format("{:04}-{:02}-{:02} · lat {}° · lon {}°", b.year, b.month, b.day,
+                          signed_fixed2(b.latitude_deg), signed_fixed2(b.longitude_deg));
+  }
+  m.asc = static_cast<float>(natal.ascendant.longitude * RAD_TO_DEG);
+  m.mc = static_cast<float>(natal.midheaven.longitude * RAD_TO_DEG);
+  m.dsc = static_cast<float>(natal.descendant.longitude * RAD_TO_DEG);
+  m.ic = static_cast<float>(natal.imum_coeli.longitude * RAD_TO_DEG);
+  m.latitude = static_cast<float>(b.latitude_deg);
+  m.longitude = static_cast<float>(b.longitude_deg);
+  m.harmonic = 1;
+  m.compute_ms = elapsed_ms(start);
+  return m;
+}
+
+void annotate_dignities(const NatalChart& natal, RenderModel& model) {
+  std::map<std::string, std::string, std::less<>> markers;
+  for (std::size_t i = 0; i < natal.placements.size(); ++i) {
+    const auto& p = natal.placements[i];
+    const auto sign = base::saturating_cast<std::uint8_t>(std::floor(p.longitude * RAD_TO_DEG / 30.0)) % 12;
+    if (auto d = dignity::essential_dignity(p.body, sign))
+      markers[std::string(placement_key(natal, i))] = std::string(dignity::marker(*d));
+  }
+  for (Layer& layer : model.layers) {
+    if (layer.name != "natal" || layer.kind != LayerKind::Bodies) continue;
+    for (Glyph& g : layer.glyphs)
+      if (auto it = markers.find(g.key); it != markers.end()) g.dignity = it->second;
+  }
+}
+
+void sort_aspect_summary(RenderModel& model) {
+  std::stable_sort(model.aspect_summary.begin(), model.aspect_summary.end(),
+                   [](const quorin_render::AspectSummary& a, const quorin_render::AspectSummary& b) {
+                     if (std::isnan(a.orb)) return false;
+                     if (std::isnan(b.orb)) return true;
+                     return a.orb < b.orb;
+                   });
+}
+
+void populate_natal_aspect_summary(const NatalChart& natal, const std::vector<Aspect>& aspects, RenderModel& model) {
+  const auto ends = aspect_ends(natal, aspects);
+  const std::size_t n = natal.placements.size();
+  for (std::size_t k = 0; k < aspects.size(); ++k) {
+    const Aspect& a = aspects[k];
+    quorin_render::AspectSummary row;
+    row.layer = "natal";
+    row.body_a = ends[k].a < n ? std::string(placement_key(natal, ends[k].a)) : std::string(render_key(a.body_a));
+    row.body_b = ends[k].b < n ? std::string(placement_key(natal, ends[k].b)) : std::string(render_key(a.body_b));
+    row.aspect = std::string(quorin_astrology::aspect::key(a.kind));
+    row.orb = std::fabs(a.delta);
+    row.applying = a.applying;
+    model.aspect_summary.push_back(std::move(row));
+  }
+  sort_aspect_summary(model);
+}
+
+void push_overlay_meta(RenderModel& model, std::string key, std::string title) {
+  model.overlays.push_back({std::move(key), std::move(title)});
+}
+
+std::string_view overlay_key(const PipelineRequest& request) {
+  static constexpr std::array<std::string_view, 12> kKeys{
+      "transit",   "progression", "solar_arc", "synastry",    "planetary_return", "midpoints",
+      "composite", "uranian",     "lots",      "fixed_stars", "topocentric",      "primary_directions"};
+  return kKeys[request.tag() % kKeys.size()];
+}
+
+std::string overlay_title(const PipelineRequest& request, std::size_t count) {
+  using R = PipelineRequest;
+  return std::visit(
+      [count](const auto& r) -> std::string {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, R::Transit>) {
+          return "Tránsito ahora";
+        } else if constexpr (std::is_same_v<T, R::Progression>) {
+          return fmt::format("Progresión {}a", base::fixed_f64(r.years, 1));
+        } else if constexpr (std::is_same_v<T, R::SolarArc>) {
+          return fmt::format("Solar Arc {}a", base::fixed_f64(r.years, 1));
+        } else if constexpr (std::is_same_v<T, R::Synastry>) {
+          return fmt::format("Sinastría · {}", r.other.label);
+        } else if constexpr (std::is_same_v<T, R::PlanetaryReturn>) {
+          const auto body = maps::map_body(r.body);
+          std::string t = fmt::format("{} return {}a",
+                                      body ? quorin_astrology::chart::display_name(*body) : std::string_view(r.body),
+                                      base::fixed_f64(r.years, 0));
+          if (r.day_offset != 0) t += fmt::format(" {:+}d", r.day_offset);
+          return t;
+        } else if constexpr (std::is_same_v<T, R::Midpoints>) {
+          return "Midpoints ☉/☽";
+        } else if constexpr (std::is_same_v<T, R::Composite>) {
+          return fmt::format("Composite · {}", r.other.label);
+        } else if constexpr (std::is_same_v<T, R::Uranian>) {
+          return count == 0 ? std::string("Uraniano · sin ejes") : fmt::format("Uraniano · {} ejes", count);
+        } else if constexpr (std::is_same_v<T, R::Lots>) {
+          return fmt::format("Lots · {}", count);
+        } else if constexpr (std::is_same_v<T, R::FixedStars>) {
+          return fmt::format("Estrellas fijas · {}", count);
+        } else if constexpr (std::is_same_v<T, R::Topocentric>) {
+          return "Topocéntrico (Polich-Page)";
+        } else {
+          return fmt::format("RQ Direcciones · {}a · {}", base::fixed_f64(r.age, 1),
+                             r.uses_ptolemy_key() ? "Ptolomeo" : "Naibod");
+        }
+      },
+      request.value);
+}
+
+}  // namespace quorin_engine::bridge::overlays
+
+namespace quorin_engine::bridge::compute {
+namespace {
+
+// Minutes to seconds, saturating instead of overflowing for absurd offsets.
+std::int64_t offset_seconds(std::int64_t minutes) {
+  std::int64_t s = 0;
+  if (__builtin_mul_overflow(minutes, std::int64_t{60}, &s))
+    return minutes < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  return s;
+}
+
+}  // namespace
+
+std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_model::Chart& chart,
+                                                               std::int64_t offset_minutes,
+                                                               const std::vector<PipelineRequest>& requests,
+                                                               const ComposeOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  auto natal = compute_natal_chart(chart, offset_seconds(offset_minutes));
+  if (!natal) return std::unexpected(natal.error());
+  const auto& [inputs, shared] = *natal;
+
+  const auto table = overlays::build_orb_table(options.orb_scale);
+  auto aspects = quorin_astrology::aspect::find_aspects(*shared, table);
+  std::erase_if(aspects, [&](const quorin_astrology::aspect::Aspect& a) {
+    return quorin_astrology::aspect::is_major(a.kind) ? !options.major : !options.minor;
+  });
+
+  auto model = overlays::build_render_model(chart, *shared, aspects, start);
+  if (options.dignities) overlays::annotate_dignities(*shared, model);
+  overlays::populate_natal_aspect_summary(*shared, aspects, model);
+  quorin_render::harmonic::apply_harmonic(model, options.harmonic);
+
+  for (const PipelineRequest& request : requests) {
+    auto meta = overlays::run_overlay(request, chart, inputs, *shared, options, model);
+    if (!meta) return std::unexpected(meta.error());
+    overlays::push_overlay_meta(model, std::move(meta->key), std::move(meta->title));
+  }
+  model.compute_ms = overlays::elapsed_ms(start);
+  return model;
+}
+
+}  // namespace quorin_engine::bridge::compute

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "quorin_astrology/progression.hpp"
 #include "quorin_astrology/returns.hpp"
 #include "quorin_astrology/solar_arc.hpp"
+#include "quorin_core/angle.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
 
@@ -41,6 +43,20 @@ quorin_astrology::birth_data::BirthData birth_at(const Place& place, const quori
   b.longitude = place.longitude;
   b.altitude = place.altitude;
   return b;
+}
+
+// The engine computes a draconic chart as a tropical one and then shifts it (apply_draconic),
+// which leaves the one trace of a non-zero ayanamsha on a tropical configuration. Charts derived
+// from it get the same shift, so that both sides of a cross aspect share one zodiac.
+bool is_draconic(const NatalChart& natal) {
+  return std::holds_alternative<quorin_astrology::chart_config::Tropical>(natal.config.zodiac) &&
+         natal.ayanamsha != 0.0;
+}
+
+std::expected<void, EngineError> follow_zodiac(const NatalChart& natal, NatalChart& derived,
+                                               const quorin_sky::EphemerisSession& session) {
+  if (!is_draconic(natal)) return {};
+  return compute::apply_draconic(derived, session);
 }
 
 }  // namespace
@@ -121,6 +137,7 @@ std::expected<void, EngineError> build_transit_overlay(const NatalChart& natal,
   if (!session) return std::unexpected(std::move(session).error());
   auto chart = NatalChart::compute(birth_at(place, now), settings, session->get());
   if (!chart) return std::unexpected(EngineError::backend("NatalChart::compute (transit): " + chart.error().debug()));
+  if (auto ok = follow_zodiac(natal, *chart, session->get()); !ok) return std::unexpected(ok.error());
   append_cross_overlay(natal, *chart, {"transit", 0.82f, 4, LayerKind::OuterBodies, 5, 0.75f, false}, model);
   return {};
 }
@@ -131,6 +148,7 @@ std::expected<void, EngineError> build_progression_overlay(const NatalChart& nat
   if (!session) return std::unexpected(std::move(session).error());
   auto progressed = quorin_astrology::progression::secondary_progression(natal, session->get(), years);
   if (!progressed) return std::unexpected(EngineError::backend("secondary_progression: " + progressed.error().debug()));
+  if (auto ok = follow_zodiac(natal, progressed->progressed, session->get()); !ok) return std::unexpected(ok.error());
   append_cross_overlay(natal, progressed->progressed, {"progression", 0.48f, 6, LayerKind::Bodies, 7, 0.7f, true},
                        model);
   return {};
@@ -140,6 +158,26 @@ std::expected<void, EngineError> build_solar_arc_overlay(const NatalChart& natal
                                                          quorin_render::RenderModel& model) {
   auto session = compute::session();
   if (!session) return std::unexpected(std::move(session).error());
+  if (is_draconic(natal)) {
+    // The true arc from a progressed Sun in the same draconic zodiac as the natal one.
+    auto progressed = quorin_astrology::progression::secondary_progression(natal, session->get(), years);
+    if (!progressed) return std::unexpected(EngineError::backend("solar_arc_true: " + progressed.error().debug()));
+    if (auto ok = follow_zodiac(natal, progressed->progressed, session->get()); !ok)
+      return std::unexpected(ok.error());
+    const auto* natal_sun = natal.placement(quorin_sky::Body::Sun);
+    const auto* progressed_sun = progressed->progressed.placement(quorin_sky::Body::Sun);
+    if (natal_sun == nullptr || progressed_sun == nullptr)
+      return std::unexpected(EngineError::backend(
+          "solar_arc_true: " + quorin_astrology::error::AstrologyError::body_unavailable(
+                                   natal_sun == nullptr ? "natal chart missing Sun" : "progressed chart missing Sun")
+                                   .debug()));
+    double arc = progressed_sun->longitude - natal_sun->longitude;
+    while (arc > quorin_core::PI) arc -= quorin_core::TWO_PI;
+    while (arc < -quorin_core::PI) arc += quorin_core::TWO_PI;
+    append_cross_overlay(natal, quorin_astrology::solar_arc::direct(natal, arc),
+                         {"solar_arc", 0.43f, 8, LayerKind::Bodies, 9, 0.7f, true}, model);
+    return {};
+  }
   auto directed = quorin_astrology::solar_arc::solar_arc_true(natal, session->get(), years);
   if (!directed) return std::unexpected(EngineError::backend("solar_arc_true: " + directed.error().debug()));
   append_cross_overlay(natal, directed->directed, {"solar_arc", 0.43f, 8, LayerKind::Bodies, 9, 0.7f, true}, model);
@@ -169,6 +207,7 @@ std::expected<void, EngineError> build_planetary_return_overlay(
   auto chart = NatalChart::compute(birth_at(place, *moment), settings, session->get());
   if (!chart)
     return std::unexpected(EngineError::backend("NatalChart::compute (" + name + " return): " + chart.error().debug()));
+  if (auto ok = follow_zodiac(natal, *chart, session->get()); !ok) return std::unexpected(ok.error());
   append_cross_overlay(natal, *chart, {"planetary_return", 0.82f, 12, LayerKind::OuterBodies, 13, 0.8f, true}, model);
   return {};
 }

@@ -1,7 +1,9 @@
 // Time-based overlays, synastry, composite, midpoints and fixed stars on the render model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine_fixture.hpp"
 #include "quorin_astrology/synastry.hpp"
@@ -88,6 +90,28 @@ TEST(TimeOverlays, ProgressionOfZeroYearsConjoinsEveryBodyWithItself) {
     EXPECT_TRUE(r.aspect == "conjunction" || r.aspect == "opposition" || r.aspect == "trine" || r.aspect == "square" ||
                 r.aspect == "sextile")
         << r.aspect;
+  }
+}
+
+TEST(TimeOverlays, DraconicChartsCompareLikeWithLike) {
+  quorin_model::Chart c = engine_test::lima_chart();
+  c.config.zodiac = quorin_model::Zodiac::Draconic;
+  const NatalChart natal = natal_of(c);
+  ASSERT_NE(natal.ayanamsha, 0.0);
+  using Builder = std::function<std::expected<void, quorin_engine::EngineError>(RenderModel&)>;
+  const Instant birth = natal.birth.instant;
+  for (const Builder& build : {
+           Builder([&](RenderModel& m) { return overlays::build_progression_overlay(natal, 0.0, m); }),
+           Builder([&](RenderModel& m) { return overlays::build_solar_arc_overlay(natal, 0.0, m); }),
+           Builder([&](RenderModel& m) {
+             return overlays::build_transit_overlay(natal, natal.config, Place::of(natal.birth), birth, m);
+           }),
+       }) {
+    RenderModel model;
+    ASSERT_TRUE(build(model));
+    ASSERT_EQ(model.layers.size(), 2u);
+    for (std::size_t i = 0; i < natal.placements.size(); ++i)
+      EXPECT_NEAR(model.layers[0].glyphs[i].lon, natal.placements[i].longitude / kDeg, 1e-4) << model.layers[0].name;
   }
 }
 

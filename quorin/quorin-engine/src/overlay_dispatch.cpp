@@ -1,19 +1,15 @@
 #include "overlay_dispatch.hpp"
 
-#include <fmt/format.h>
-
+#include "quorin_astrology/primary_direction.hpp"
+#include "quorin_engine/direction_overlay.hpp"
+#include "quorin_engine/lots_overlay.hpp"
+#include "quorin_engine/overlays_charts.hpp"
+#include "quorin_engine/overlays_time.hpp"
+#include "quorin_engine/topocentric_overlay.hpp"
+#include "quorin_engine/uranian_overlay.hpp"
 #include "quorin_sky/instant.hpp"
 
 namespace quorin_engine::bridge::overlays {
-namespace {
-
-// The overlay builders join here one by one; until a builder is linked in, its request fails
-// with this text instead of silently drawing nothing.
-EngineError not_built(std::string_view key) {
-  return EngineError::backend(fmt::format("overlay {} no disponible en esta versión", key));
-}
-
-}  // namespace
 
 std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const PipelineRequest& request,
                                                                     const quorin_model::Chart& chart,
@@ -21,21 +17,43 @@ std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const Pipelin
                                                                     const NatalChart& natal,
                                                                     const ComposeOptions& options,
                                                                     quorin_render::RenderModel& model) {
-  (void)chart, (void)inputs, (void)natal, (void)options, (void)model;
   using R = PipelineRequest;
-  std::size_t count = 0;  // groups, lots or stars, for the title
-  if (const auto* r = request.get_if<R::PlanetaryReturn>()) {
+  const Place place = Place::of(inputs.birth);
+  std::size_t count = 0;  // Uranian groups, lots or stars, for the title
+  std::expected<void, EngineError> built;
+  if (request.get_if<R::Transit>()) {
+    built = build_transit_overlay(natal, inputs.config, place, quorin_sky::Instant::now(), model);
+  } else if (const auto* r = request.get_if<R::Progression>()) {
+    built = build_progression_overlay(natal, r->years, model);
+  } else if (const auto* r = request.get_if<R::SolarArc>()) {
+    built = build_solar_arc_overlay(natal, r->years, model);
+  } else if (const auto* r = request.get_if<R::Synastry>()) {
+    built = build_synastry_overlay(natal, r->other, model);
+  } else if (const auto* r = request.get_if<R::PlanetaryReturn>()) {
     const auto body = maps::map_body(r->body);
     if (!body) return std::unexpected(EngineError::backend("body desconocido para planetary return: " + r->body));
-    return std::unexpected(not_built(overlay_key(request)));
+    built = build_planetary_return_overlay(natal, inputs.config, place, *body, r->years, r->day_offset, model);
+  } else if (request.get_if<R::Midpoints>()) {
+    build_midpoints_overlay(natal, model);
+  } else if (const auto* r = request.get_if<R::Composite>()) {
+    built = build_composite_overlay(natal, r->other, model);
+  } else if (request.get_if<R::Uranian>()) {
+    build_uranian_groups(natal, model);
+    count = model.uranian_groups.size();
+  } else if (request.get_if<R::Lots>()) {
+    auto lots = build_lots_overlay(natal, model);
+    if (!lots) return std::unexpected(lots.error());
+    count = *lots;
+  } else if (request.get_if<R::FixedStars>()) {
+    count = build_fixed_stars_overlay(chart, natal, model);
+  } else if (request.get_if<R::Topocentric>()) {
+    build_topocentric_overlay(natal, options.minor, model);
+  } else if (const auto* r = request.get_if<R::PrimaryDirections>()) {
+    using quorin_astrology::primary_direction::DirectionKey;
+    build_primary_directions_overlay(natal, r->age, r->uses_ptolemy_key() ? DirectionKey::Ptolemy : DirectionKey::Naibod,
+                                     model);
   }
-  if (request.get_if<R::Transit>()) {
-    [[maybe_unused]] const quorin_sky::Instant now = quorin_sky::Instant::now();
-    return std::unexpected(not_built(overlay_key(request)));
-  }
-  // Progression, solar arc, synastry, midpoints, composite, Uranian, lots, fixed stars,
-  // topocentric and primary directions.
-  if (request.tag() <= 11) return std::unexpected(not_built(overlay_key(request)));
+  if (!built) return std::unexpected(built.error());
   return quorin_render::OverlayMeta{std::string(overlay_key(request)), overlay_title(request, count)};
 }
 

@@ -314,3 +314,44 @@ TEST(Compose, RequestsFailWholeAndUnknownReturnBody) {
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().display(), "quorin-engine: mes fuera de u8: 300");
 }
+
+TEST(Compose, EveryRequestAppendsItsOverlayInOrder) {
+  using R = PipelineRequest;
+  const auto chart = engine_test::lima_chart();
+  auto other = engine_test::chart_on_day(3);
+  other.label = "Bea";
+  const std::vector<PipelineRequest> requests{
+      R::Transit{},      R::Progression{35.0}, R::SolarArc{35.0}, R::Synastry{other},
+      R::PlanetaryReturn{"sun", 30.0, 2}, R::Midpoints{}, R::Composite{other}, R::Uranian{},
+      R::Lots{},         R::Lots{},            R::FixedStars{},   R::Topocentric{},
+      R::PrimaryDirections{"Ptolemy", 35.0}};
+  auto m = compute::compose(chart, 0, requests, ComposeOptions{});
+  ASSERT_TRUE(m) << m.error().display();
+  ASSERT_EQ(m->overlays.size(), requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(m->overlays[i].key, overlays::overlay_key(requests[i]));
+  EXPECT_EQ(m->overlays[0].title, "Tránsito ahora");
+  EXPECT_EQ(m->overlays[4].title, "Sun return 30a +2d");
+  EXPECT_EQ(m->overlays[8].title, "Lots · 7");
+  EXPECT_EQ(m->overlays[9].title, "Lots · 7");
+  EXPECT_EQ(m->overlays[10].title, "Estrellas fijas · 9");
+  EXPECT_EQ(m->overlays[12].title, "RQ Direcciones · 35.0a · Naibod");
+  EXPECT_TRUE(m->overlays[7].title.starts_with("Uraniano · "));
+  for (std::size_t i = 1; i < m->aspect_summary.size(); ++i)
+    EXPECT_LE(m->aspect_summary[i - 1].orb, m->aspect_summary[i].orb);
+}
+
+TEST(Compose, HarmonicLeavesOverlaysUntransformed) {
+  const auto chart = engine_test::lima_chart();
+  ComposeOptions h2;
+  h2.harmonic = 2;
+  auto radix = compute::compose(chart, 0, {PipelineRequest::Progression{10.0}}, ComposeOptions{});
+  auto second = compute::compose(chart, 0, {PipelineRequest::Progression{10.0}}, h2);
+  ASSERT_TRUE(radix && second) << (radix ? second.error().display() : radix.error().display());
+  const auto ring = [](const RenderModel& m) {
+    for (const auto& l : m.layers)
+      if (l.name == "progression" && !l.glyphs.empty()) return l.glyphs;
+    return std::vector<quorin_render::Glyph>{};
+  };
+  ASSERT_FALSE(ring(*radix).empty());
+  EXPECT_EQ(ring(*radix), ring(*second));
+}

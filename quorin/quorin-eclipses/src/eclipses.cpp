@@ -9,6 +9,7 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/sun.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_eclipses {
 namespace {
@@ -19,7 +20,7 @@ using quorin_time::JulianDate;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace quorin_core::vec;
 double norm(const Vector3& v) { return std::sqrt(dot(v, v)); }
 
 // Both bodies at the date, Sun in AU and Moon in km; false (and a line on stderr) when a theory

@@ -8,6 +8,7 @@
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_core/units.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation {
 
@@ -54,15 +55,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using namespace quorin_core::vec;
 Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 scale(const Vector3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 Vector3 divide(const Vector3& a, double k) { return {a.x / k, a.y / k, a.z / k}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 
 std::expected<quorin_ephemeris::SpkState, OracleError> state(const SpkFile& kernel, std::int32_t target,
                                                              std::int32_t center, double jd) {

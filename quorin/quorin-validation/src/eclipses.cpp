@@ -10,6 +10,8 @@
 #include "quorin_time/scales.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "tdb_dates.hpp"
 
 namespace quorin_validation::eclipses {
 
@@ -45,9 +47,8 @@ constexpr std::int32_t SUN = 10;
 constexpr std::int32_t MOON = 301;
 constexpr std::int32_t EARTH = 399;
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using namespace quorin_core::vec;
 Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 
 double clamp_unit(double c) { return std::fmin(1.0, std::fmax(-1.0, c)); }
@@ -183,21 +184,8 @@ std::expected<double, OracleError> closest_approach(double s, H&& h) {
   return tb;
 }
 
-struct Dates {
-  quorin_time::TT tt;
-  quorin_time::UT1 ut1;
-};
-
-// TT at Greenwich, and UT1 = TT − ΔT taken off the part of smaller magnitude.
-std::expected<Dates, OracleError> dates_from_tdb(double jd_tdb, double delta_t_s) {
-  auto tt = quorin_time::TDB(jd_tdb, 0.0).to_tt_greenwich();
-  if (!tt) return std::unexpected(OracleError::inner("TDB→TT: " + tt.error().debug()));
-  const double delta = delta_t_s / SECONDS_PER_DAY;
-  const quorin_time::UT1 ut1 = std::fabs(tt->jd1()) > std::fabs(tt->jd2())
-                                   ? quorin_time::UT1(tt->jd1(), tt->jd2() - delta)
-                                   : quorin_time::UT1(tt->jd1() - delta, tt->jd2());
-  return Dates{*tt, ut1};
-}
+using Dates = detail::TdbDates;
+using detail::dates_from_tdb;
 
 // The Sun's geometric altitude at the place from its topocentric vector of date.
 std::expected<double, OracleError> sun_altitude(const Vector3& sun_tet, const Dates& dates, const Location& location) {

@@ -9,6 +9,7 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation::fixed_stars {
 
@@ -63,15 +64,10 @@ constexpr std::int32_t EMB = 3;
 constexpr std::int32_t SUN = 10;
 constexpr std::int32_t EARTH = 399;
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using namespace quorin_core::vec;
 Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 scale(const Vector3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 Vector3 normalise(const Vector3& a) { return scale(a, 1.0 / norm(a)); }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -6,6 +6,7 @@
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation {
 
@@ -35,10 +36,7 @@ double normalize(double x) {
   return x;
 }
 
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using namespace quorin_core::vec;
 
 // True equator of date → ecliptic of date for the obliquity ε.
 Vector3 equator_to_ecliptic(const Vector3& v, double eps) {

@@ -17,6 +17,7 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_core/units.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation {
 
@@ -42,15 +43,9 @@ constexpr std::int32_t SUN = 10;
 constexpr std::int32_t MOON = 301;
 constexpr std::int32_t EARTH = 399;
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using namespace quorin_core::vec;
 Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 scale(const Vector3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 Vector3 divide(const Vector3& a, double k) { return {a.x / k, a.y / k, a.z / k}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 
 double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / C_AU_PER_DAY; }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/float_text.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation {
 
@@ -19,12 +20,8 @@ constexpr std::size_t NAME_WIDTH = 40;
 constexpr std::size_t NAME_MAX_BYTES = 40;
 constexpr std::size_t RULE_WIDTH = 94;
 
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace quorin_core::vec;
 double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 

@@ -5,6 +5,7 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_time/julian.hpp"
+#include "tdb_dates.hpp"
 
 namespace quorin_validation {
 
@@ -20,21 +21,8 @@ constexpr std::int32_t EARTH = 399;
 
 const Corrections APPARENT{true, true, true};
 
-struct Dates {
-  quorin_time::UT1 ut1;
-  quorin_time::TT tt;
-};
-
-// TT of a TDB date at Greenwich, and UT1 = TT − ΔT taken off the part of smaller magnitude.
-std::expected<Dates, OracleError> dates_from_tdb(double jd_tdb, double delta_t_s) {
-  auto tt = quorin_time::TDB(jd_tdb, 0.0).to_tt_greenwich();
-  if (!tt) return std::unexpected(OracleError::inner("TDB→TT: " + tt.error().debug()));
-  const double delta = delta_t_s / SECONDS_PER_DAY;
-  const quorin_time::UT1 ut1 = std::fabs(tt->jd1()) > std::fabs(tt->jd2())
-                                   ? quorin_time::UT1(tt->jd1(), tt->jd2() - delta)
-                                   : quorin_time::UT1(tt->jd1() - delta, tt->jd2());
-  return Dates{ut1, *tt};
-}
+using Dates = detail::TdbDates;
+using detail::dates_from_tdb;
 
 }  // namespace
 

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,35 @@ struct Type2Record {
   double radius = 0.0;
   std::vector<double> cx, cy, cz;
 };
+
+// Type 2 records interpolating a position (anything with x, y, z) at the Chebyshev nodes of each
+// record. `position(jd)` takes a TDB Julian date; the records cover `records` spans of `intlen`
+// seconds from `init_et` (seconds past J2000).
+template <class PositionAt>
+std::vector<Type2Record> fit_type2(const PositionAt& position, double init_et, double intlen, int records, int n) {
+  constexpr double J2000 = 2451545.0, DAY = 86400.0;
+  std::vector<Type2Record> out;
+  for (int r = 0; r < records; ++r) {
+    Type2Record rec;
+    rec.mid = init_et + (r + 0.5) * intlen;
+    rec.radius = intlen / 2;
+    rec.cx.assign(n, 0.0);
+    rec.cy.assign(n, 0.0);
+    rec.cz.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+      const double theta = std::numbers::pi * (j + 0.5) / n;
+      const auto p = position(J2000 + (rec.mid + rec.radius * std::cos(theta)) / DAY);
+      for (int k = 0; k < n; ++k) {
+        const double w = (k == 0 ? 1.0 : 2.0) / n * std::cos(k * theta);
+        rec.cx[k] += w * p.x;
+        rec.cy[k] += w * p.y;
+        rec.cz[k] += w * p.z;
+      }
+    }
+    out.push_back(rec);
+  }
+  return out;
+}
 
 // Records of equal length INTLEN starting at INIT; coverage defaults to exactly the records.
 inline Segment type2(std::int32_t target, std::int32_t center, double init, double intlen,

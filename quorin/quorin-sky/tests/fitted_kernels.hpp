@@ -39,29 +39,8 @@ inline Vector3 state(std::int32_t target, std::int32_t center, double jd) {
   return analytic().state(target, center, jd, quorin_validation::Frame::Icrf).value().position;
 }
 
-// Chebyshev interpolation at the nodes of each record.
 inline std::vector<spk_writer::Type2Record> fit(const Position& f, double init_et, double intlen, int records, int n) {
-  std::vector<spk_writer::Type2Record> out;
-  for (int r = 0; r < records; ++r) {
-    spk_writer::Type2Record rec;
-    rec.mid = init_et + (r + 0.5) * intlen;
-    rec.radius = intlen / 2;
-    rec.cx.assign(n, 0.0);
-    rec.cy.assign(n, 0.0);
-    rec.cz.assign(n, 0.0);
-    for (int j = 0; j < n; ++j) {
-      const double theta = std::numbers::pi * (j + 0.5) / n;
-      const Vector3 p = f(J2000 + (rec.mid + rec.radius * std::cos(theta)) / DAY);
-      for (int k = 0; k < n; ++k) {
-        const double w = (k == 0 ? 1.0 : 2.0) / n * std::cos(k * theta);
-        rec.cx[k] += w * p.x;
-        rec.cy[k] += w * p.y;
-        rec.cz[k] += w * p.z;
-      }
-    }
-    out.push_back(rec);
-  }
-  return out;
+  return spk_writer::fit_type2(f, init_et, intlen, records, n);
 }
 
 struct Window {

@@ -270,30 +270,8 @@ StateVector truth(Position f, double jd) {
   return {f({jd, 0.0}), mul(sub(f({jd, H}), f({jd, -H})), 1.0 / (2 * H * DAY))};
 }
 
-// Chebyshev interpolation of a position at the nodes of each record.
-std::vector<spk_writer::Type2Record> fit(Position f, double init_et, double intlen,
-                                         int records, int n) {
-  std::vector<spk_writer::Type2Record> out;
-  for (int r = 0; r < records; ++r) {
-    spk_writer::Type2Record rec;
-    rec.mid = init_et + (r + 0.5) * intlen;
-    rec.radius = intlen / 2;
-    rec.cx.assign(n, 0.0);
-    rec.cy.assign(n, 0.0);
-    rec.cz.assign(n, 0.0);
-    for (int j = 0; j < n; ++j) {
-      const double theta = std::numbers::pi * (j + 0.5) / n;
-      const Vector3 p = f({J2000 + (rec.mid + rec.radius * std::cos(theta)) / DAY, 0.0});
-      for (int k = 0; k < n; ++k) {
-        const double w = (k == 0 ? 1.0 : 2.0) / n * std::cos(k * theta);
-        rec.cx[k] += w * p.x;
-        rec.cy[k] += w * p.y;
-        rec.cz[k] += w * p.z;
-      }
-    }
-    out.push_back(rec);
-  }
-  return out;
+std::vector<spk_writer::Type2Record> fit(Position f, double init_et, double intlen, int records, int n) {
+  return spk_writer::fit_type2([&](double jd) { return f({jd, 0.0}); }, init_et, intlen, records, n);
 }
 
 constexpr double SPAN_START = 2460370.5;  // 2024-03-01, one month of coverage

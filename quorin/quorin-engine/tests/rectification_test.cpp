@@ -90,6 +90,15 @@ TEST(Rectification, FailingCandidateEndsTheSearch) {
   EXPECT_NE(r.error().display().find("Instant::from_civil_local"), std::string::npos) << r.error().display();
 }
 
+TEST(Rectification, HugeWindowSaturatesInsteadOfOverflowing) {
+  // ±60·window overflows 64 bits: the ends saturate, and the first candidate (far outside any
+  // representable date) fails the search instead of wrapping round to a small offset.
+  for (const std::int64_t window : {std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 62}) {
+    const auto r = rectificar(engine_test::lima_chart(), kFar, window, "Naibod");
+    EXPECT_FALSE(r.has_value()) << window;
+  }
+}
+
 TEST(Rectification, TopocentricDirectionsAsText) {
   const auto list = direcciones_topocentricas(engine_test::lima_chart(), 100.0);
   ASSERT_TRUE(list.has_value());

@@ -5,6 +5,7 @@
 
 #include "quorin_astrology/chart.hpp"
 #include "quorin_sky/session.hpp"
+#include "session_suite.hpp"
 
 using namespace quorin_astrology::chart;
 using quorin_astrology::birth_data::BirthData;
@@ -26,18 +27,8 @@ double reduce(double x) {
   return r < 0 ? r + 2 * kPi : r;
 }
 
-class NatalChartTest : public ::testing::Test {
+class NatalChartTest : public astrology_test::SessionSuite {
  protected:
-  static void SetUpTestSuite() {
-    auto s = EphemerisSession::open({});
-    ASSERT_TRUE(s) << s.error().display();
-    session_ = new EphemerisSession(std::move(*s));
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
-  }
-
   static BirthData lima() {
     BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
@@ -53,7 +44,6 @@ class NatalChartTest : public ::testing::Test {
     return chart ? *chart : NatalChart{};
   }
 
-  static inline EphemerisSession* session_ = nullptr;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "quorin_astrology/returns.hpp"
 #include "quorin_astrology/solar_arc.hpp"
 #include "quorin_sky/session.hpp"
+#include "session_suite.hpp"
 
 using namespace quorin_astrology;
 using chart::Body;
@@ -21,25 +22,10 @@ namespace {
 constexpr double kDeg = 0.017453292519943295;
 constexpr double kPi = 3.141592653589793;
 
-double wrap_pi(double d) {
-  d = std::fmod(d, 2 * kPi);
-  if (d > kPi) d -= 2 * kPi;
-  if (d < -kPi) d += 2 * kPi;
-  return d;
-}
+using astrology_test::wrap_pi;
 
-class ProgressionsTest : public ::testing::Test {
+class ProgressionsTest : public astrology_test::SessionSuite {
  protected:
-  static void SetUpTestSuite() {
-    auto s = EphemerisSession::open({});
-    ASSERT_TRUE(s) << s.error().display();
-    session_ = new EphemerisSession(std::move(*s));
-  }
-  static void TearDownTestSuite() {
-    delete session_;
-    session_ = nullptr;
-  }
-
   static birth_data::BirthData lima() {
     birth_data::BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
@@ -60,7 +46,6 @@ class ProgressionsTest : public ::testing::Test {
     return p ? p->ecliptic.lon_rad : 0.0;
   }
 
-  static inline EphemerisSession* session_ = nullptr;
 };
 
 TEST_F(ProgressionsTest, ZeroYearsIsTheNatalChartItself) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <tuple>
 
@@ -11,9 +10,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
-#include "overlay_dispatch.hpp"
 #include "quorin_engine/dignity.hpp"
-#include "quorin_render/harmonic.hpp"
 
 namespace quorin_engine::bridge {
 namespace {
@@ -172,13 +169,11 @@ Layer sign_ring_layer(std::string name) {
   return ring;
 }
 
-RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChart& natal,
-                               const std::vector<Aspect>& aspects, std::chrono::steady_clock::time_point start) {
-  RenderModel m;
-  m.layers.push_back(sign_ring_layer("natal"));
+namespace {
 
-  // Cusps on the zodiac of the bodies and angles, so a sidereal wheel keeps cusp 1 on the
-  // ascendant; the natal chart's own houses stay tropical.
+// Cusps on the zodiac of the bodies and angles, so a sidereal wheel keeps cusp 1 on the
+// ascendant; the natal chart's own houses stay tropical.
+Layer cusp_layer(const NatalChart& natal) {
   Layer cusps;
   cusps.name = "natal";
   Geometry::Angles cusp_angles;
@@ -200,8 +195,10 @@ RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChar
   cusps.radius = 0.86f;
   cusps.order = 1;
   cusps.kind = LayerKind::Cusps;
-  m.layers.push_back(std::move(cusps));
+  return cusps;
+}
 
+Layer body_layer(const NatalChart& natal) {
   Layer bodies;
   bodies.name = "natal";
   Geometry::Points points;
@@ -222,8 +219,10 @@ RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChar
   bodies.radius = 0.72f;
   bodies.order = 2;
   bodies.kind = LayerKind::Bodies;
-  m.layers.push_back(std::move(bodies));
+  return bodies;
+}
 
+Layer aspect_line_layer(const NatalChart& natal, const std::vector<Aspect>& aspects) {
   Layer lines;
   lines.name = "natal";
   Geometry::Lines segs;
@@ -247,8 +246,11 @@ RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChar
   lines.radius = 0.58f;
   lines.order = 3;
   lines.kind = LayerKind::AspectLines;
-  m.layers.push_back(std::move(lines));
+  return lines;
+}
 
+// The chart's identity, the title (the birthplace, else date and coordinates), angles and place.
+void set_chart_frame(const quorin_model::Chart& chart, const NatalChart& natal, RenderModel& m) {
   const auto& b = chart.birth_data;
   m.chart_id = chart.id;
   m.label = chart.label;
@@ -266,6 +268,18 @@ RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChar
   m.latitude = static_cast<float>(b.latitude_deg);
   m.longitude = static_cast<float>(b.longitude_deg);
   m.harmonic = 1;
+}
+
+}  // namespace
+
+RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChart& natal,
+                               const std::vector<Aspect>& aspects, std::chrono::steady_clock::time_point start) {
+  RenderModel m;
+  m.layers.push_back(sign_ring_layer("natal"));
+  m.layers.push_back(cusp_layer(natal));
+  m.layers.push_back(body_layer(natal));
+  m.layers.push_back(aspect_line_layer(natal, aspects));
+  set_chart_frame(chart, natal, m);
   m.compute_ms = elapsed_ms(start);
   return m;
 }
@@ -363,47 +377,3 @@ std::string overlay_title(const PipelineRequest& request, std::size_t count) {
 }
 
 }  // namespace quorin_engine::bridge::overlays
-
-namespace quorin_engine::bridge::compute {
-namespace {
-
-// Minutes to seconds, saturating instead of overflowing for absurd offsets.
-std::int64_t offset_seconds(std::int64_t minutes) {
-  std::int64_t s = 0;
-  if (__builtin_mul_overflow(minutes, std::int64_t{60}, &s))
-    return minutes < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return s;
-}
-
-}  // namespace
-
-std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_model::Chart& chart,
-                                                               std::int64_t offset_minutes,
-                                                               const std::vector<PipelineRequest>& requests,
-                                                               const ComposeOptions& options) {
-  const auto start = std::chrono::steady_clock::now();
-  auto natal = compute_natal_chart(chart, offset_seconds(offset_minutes));
-  if (!natal) return std::unexpected(natal.error());
-  const auto& [inputs, shared] = *natal;
-
-  const auto table = overlays::build_orb_table(options.orb_scale);
-  auto aspects = quorin_astrology::aspect::find_aspects(*shared, table);
-  std::erase_if(aspects, [&](const quorin_astrology::aspect::Aspect& a) {
-    return quorin_astrology::aspect::is_major(a.kind) ? !options.major : !options.minor;
-  });
-
-  auto model = overlays::build_render_model(chart, *shared, aspects, start);
-  if (options.dignities) overlays::annotate_dignities(*shared, model);
-  overlays::populate_natal_aspect_summary(*shared, aspects, model);
-  quorin_render::harmonic::apply_harmonic(model, options.harmonic);
-
-  for (const PipelineRequest& request : requests) {
-    auto meta = overlays::run_overlay(request, chart, inputs, *shared, options, model);
-    if (!meta) return std::unexpected(meta.error());
-    overlays::push_overlay_meta(model, std::move(meta->key), std::move(meta->title));
-  }
-  model.compute_ms = overlays::elapsed_ms(start);
-  return model;
-}
-
-}  // namespace quorin_engine::bridge::compute

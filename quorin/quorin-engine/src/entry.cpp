@@ -5,6 +5,7 @@
 
 #include "base/numeric.hpp"
 #include "quorin_engine/bridge.hpp"
+#include "quorin_engine/pipeline.hpp"
 
 namespace quorin_engine {
 

@@ -7,6 +7,7 @@
 #include "engine_fixture.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/dignity.hpp"
+#include "quorin_engine/pipeline.hpp"
 
 using namespace quorin_engine;
 using namespace quorin_engine::bridge;

@@ -9,6 +9,7 @@
 #include "quorin_astrology/house_system.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/direction_overlay.hpp"
+#include "quorin_engine/pipeline.hpp"
 #include "quorin_engine/topocentric_overlay.hpp"
 #include "quorin_engine/uranian_overlay.hpp"
 

@@ -1,8 +1,7 @@
 #pragma once
-// The render-model bridge: a stored chart, a time offset, the requested overlays and the options
-// become a render model. The natal chart (from the natal cache), its aspects under a scaled orb
-// table, the four natal layers, the dignity markers, the sorted aspect summary and the harmonic
-// come first; then one overlay builder per request, in request order.
+// The helpers between the astrology engine and the render model: the render keys of bodies, signs
+// and placements, the ends of the natal aspects, the natal layers and summary, and the key and
+// title every overlay is recorded with. The pipeline that uses them is in pipeline.hpp.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,16 +51,6 @@ struct AspectEnds {
 std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<quorin_astrology::aspect::Aspect>& aspects);
 
 }  // namespace quorin_engine::bridge
-
-namespace quorin_engine::bridge::compute {
-
-// The whole pipeline; the first failure ends it and no partly built model escapes.
-std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_model::Chart& chart,
-                                                               std::int64_t offset_minutes,
-                                                               const std::vector<PipelineRequest>& requests,
-                                                               const ComposeOptions& options);
-
-}  // namespace quorin_engine::bridge::compute
 
 namespace quorin_engine::bridge::overlays {
 

@@ -1,0 +1,54 @@
+#include "quorin_engine/pipeline.hpp"
+
+#include <chrono>
+#include <limits>
+
+#include "overlay_dispatch.hpp"
+#include "quorin_astrology/aspect.hpp"
+#include "quorin_engine/bridge.hpp"
+#include "quorin_engine/natal_inputs.hpp"
+#include "quorin_render/harmonic.hpp"
+
+namespace quorin_engine::bridge::compute {
+namespace {
+
+// Minutes to seconds, saturating instead of overflowing for absurd offsets.
+std::int64_t offset_seconds(std::int64_t minutes) {
+  std::int64_t s = 0;
+  if (__builtin_mul_overflow(minutes, std::int64_t{60}, &s))
+    return minutes < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  return s;
+}
+
+}  // namespace
+
+std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_model::Chart& chart,
+                                                               std::int64_t offset_minutes,
+                                                               const std::vector<PipelineRequest>& requests,
+                                                               const ComposeOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  auto natal = compute_natal_chart(chart, offset_seconds(offset_minutes));
+  if (!natal) return std::unexpected(natal.error());
+  const auto& [inputs, shared] = *natal;
+
+  const auto table = overlays::build_orb_table(options.orb_scale);
+  auto aspects = quorin_astrology::aspect::find_aspects(*shared, table);
+  std::erase_if(aspects, [&](const quorin_astrology::aspect::Aspect& a) {
+    return quorin_astrology::aspect::is_major(a.kind) ? !options.major : !options.minor;
+  });
+
+  auto model = overlays::build_render_model(chart, *shared, aspects, start);
+  if (options.dignities) overlays::annotate_dignities(*shared, model);
+  overlays::populate_natal_aspect_summary(*shared, aspects, model);
+  quorin_render::harmonic::apply_harmonic(model, options.harmonic);
+
+  for (const PipelineRequest& request : requests) {
+    auto meta = overlays::run_overlay(request, chart, inputs, *shared, options, model);
+    if (!meta) return std::unexpected(meta.error());
+    overlays::push_overlay_meta(model, std::move(meta->key), std::move(meta->title));
+  }
+  model.compute_ms = overlays::elapsed_ms(start);
+  return model;
+}
+
+}  // namespace quorin_engine::bridge::compute

@@ -73,6 +73,78 @@ std::optional<double> both(const std::optional<double>& lo, const std::optional<
   return (*hi - *lo) * f + *lo;
 }
 
+// Straight between the two records around the request; UT1−UTC through UT1−TAI.
+EopParameters linear(const EopRecord& lo, const EopRecord& hi, double mjd) {
+  EopParameters out;
+  const EopParameters a = physical(lo), b = physical(hi);
+  const double f = (mjd - a.mjd) / (hi.mjd - lo.mjd);
+  const auto leap = leap_offsets<2>({&a, &b}, mjd);
+  out.xp = (b.xp - a.xp) * f + a.xp;
+  out.yp = (b.yp - a.yp) * f + a.yp;
+  const double u_lo = a.ut1_utc - leap.source[0], u_hi = b.ut1_utc - leap.source[1];
+  out.ut1_utc = (u_hi - u_lo) * f + u_lo + leap.request;
+  out.lod = (b.lod - a.lod) * f + a.lod;
+  out.dx = both(a.dx, b.dx, f);
+  out.dy = both(a.dy, b.dy, f);
+  out.xrt = both(a.xrt, b.xrt, f);
+  out.yrt = both(a.yrt, b.yrt, f);
+  out.flags = a.flags;
+  return out;
+}
+
+// Five-point Lagrange on the five records nearest the request, clamped to the list's ends.
+// The first `n` records take part; `i` is the first one after the request (0 < i < n).
+CoordResult<EopParameters> lagrange5(const std::vector<EopRecord>& records, std::size_t n, std::size_t i, double mjd) {
+  EopParameters out;
+  constexpr std::size_t points = 5;
+  if (n < points)
+    return std::unexpected(CoordError::invalid_coordinate("Not enough records for 5-point Lagrange interpolation"));
+  const std::size_t centre = (mjd - records[i - 1].mjd) <= (records[i].mjd - mjd) ? i - 1 : i;
+  const std::size_t stop = std::min((centre >= 2 ? centre - 2 : 0) + points, n);
+  const std::size_t start = stop - points;
+  std::array<EopParameters, points> w;
+  std::array<const EopParameters*, points> ptr;
+  for (std::size_t k = 0; k < points; ++k) {
+    w[k] = physical(records[start + k]);
+    ptr[k] = &w[k];
+  }
+  // Equal dates would divide by zero in the basis polynomials.
+  for (std::size_t k = 1; k < points; ++k)
+    if (w[k].mjd == w[k - 1].mjd)
+      return std::unexpected(CoordError::invalid_coordinate(
+          "Duplicate MJD " + base::fixed_f64(w[k].mjd, 1) + " in 5-point Lagrange interpolation window"));
+  std::array<double, points> basis;
+  for (std::size_t k = 0; k < points; ++k) {
+    double l = 1.0;
+    for (std::size_t j = 0; j < points; ++j)
+      if (j != k) l *= (mjd - w[j].mjd) / (w[k].mjd - w[j].mjd);
+    basis[k] = l;
+  }
+  auto sum = [&](auto field) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < points; ++k) s += field(w[k]) * basis[k];
+    return s;
+  };
+  auto optional_sum = [&](auto member) -> std::optional<double> {
+    for (const auto& p : w)
+      if (!(p.*member)) return std::nullopt;
+    return sum([&](const EopParameters& p) { return *(p.*member); });
+  };
+  const auto leap = leap_offsets<points>(ptr, mjd);
+  out.xp = sum([](const EopParameters& p) { return p.xp; });
+  out.yp = sum([](const EopParameters& p) { return p.yp; });
+  double u = 0.0;
+  for (std::size_t k = 0; k < points; ++k) u += (w[k].ut1_utc - leap.source[k]) * basis[k];
+  out.ut1_utc = u + leap.request;
+  out.lod = sum([](const EopParameters& p) { return p.lod; });
+  out.dx = optional_sum(&EopParameters::dx);
+  out.dy = optional_sum(&EopParameters::dy);
+  out.xrt = optional_sum(&EopParameters::xrt);
+  out.yrt = optional_sum(&EopParameters::yrt);
+  out.flags = w[0].flags;
+  return out;
+}
+
 }  // namespace
 
 EopInterpolator EopInterpolator::create(std::vector<EopRecord> records) {
@@ -132,72 +204,13 @@ CoordResult<EopParameters> EopInterpolator::get(double mjd) const {
                                                           " days exceeds maximum interpolation gap of " +
                                                           base::fixed_f64(max_gap, 1) + " days"));
 
-  EopParameters out;
-  if (!lagrange) {
-    const EopParameters a = physical(records_[lo]), b = physical(records_[hi]);
-    const double f = (mjd - a.mjd) / gap;
-    const auto leap = leap_offsets<2>({&a, &b}, mjd);
-    out.xp = (b.xp - a.xp) * f + a.xp;
-    out.yp = (b.yp - a.yp) * f + a.yp;
-    const double u_lo = a.ut1_utc - leap.source[0], u_hi = b.ut1_utc - leap.source[1];
-    out.ut1_utc = (u_hi - u_lo) * f + u_lo + leap.request;
-    out.lod = (b.lod - a.lod) * f + a.lod;
-    out.dx = both(a.dx, b.dx, f);
-    out.dy = both(a.dy, b.dy, f);
-    out.xrt = both(a.xrt, b.xrt, f);
-    out.yrt = both(a.yrt, b.yrt, f);
-    out.flags = a.flags;
-  } else {
-    constexpr std::size_t points = 5;
-    if (n < points)
-      return std::unexpected(CoordError::invalid_coordinate("Not enough records for 5-point Lagrange interpolation"));
-    const std::size_t i = static_cast<std::size_t>(it - records_.begin());  // 0 < i < n here
-    const std::size_t centre = (mjd - records_[i - 1].mjd) <= (records_[i].mjd - mjd) ? i - 1 : i;
-    const std::size_t stop = std::min((centre >= 2 ? centre - 2 : 0) + points, n);
-    const std::size_t start = stop - points;
-    std::array<EopParameters, points> w;
-    std::array<const EopParameters*, points> ptr;
-    for (std::size_t k = 0; k < points; ++k) {
-      w[k] = physical(records_[start + k]);
-      ptr[k] = &w[k];
-    }
-    // Equal dates would divide by zero in the basis polynomials.
-    for (std::size_t k = 1; k < points; ++k)
-      if (w[k].mjd == w[k - 1].mjd)
-        return std::unexpected(CoordError::invalid_coordinate(
-            "Duplicate MJD " + base::fixed_f64(w[k].mjd, 1) + " in 5-point Lagrange interpolation window"));
-    std::array<double, points> basis;
-    for (std::size_t k = 0; k < points; ++k) {
-      double l = 1.0;
-      for (std::size_t j = 0; j < points; ++j)
-        if (j != k) l *= (mjd - w[j].mjd) / (w[k].mjd - w[j].mjd);
-      basis[k] = l;
-    }
-    auto sum = [&](auto field) {
-      double s = 0.0;
-      for (std::size_t k = 0; k < points; ++k) s += field(w[k]) * basis[k];
-      return s;
-    };
-    auto optional_sum = [&](auto member) -> std::optional<double> {
-      for (const auto& p : w)
-        if (!(p.*member)) return std::nullopt;
-      return sum([&](const EopParameters& p) { return *(p.*member); });
-    };
-    const auto leap = leap_offsets<points>(ptr, mjd);
-    out.xp = sum([](const EopParameters& p) { return p.xp; });
-    out.yp = sum([](const EopParameters& p) { return p.yp; });
-    double u = 0.0;
-    for (std::size_t k = 0; k < points; ++k) u += (w[k].ut1_utc - leap.source[k]) * basis[k];
-    out.ut1_utc = u + leap.request;
-    out.lod = sum([](const EopParameters& p) { return p.lod; });
-    out.dx = optional_sum(&EopParameters::dx);
-    out.dy = optional_sum(&EopParameters::dy);
-    out.xrt = optional_sum(&EopParameters::xrt);
-    out.yrt = optional_sum(&EopParameters::yrt);
-    out.flags = w[0].flags;
+  const std::size_t after = static_cast<std::size_t>(it - records_.begin());  // 0 < after < n here
+  CoordResult<EopParameters> out =
+      lagrange ? lagrange5(records_, n, after, mjd) : linear(records_[lo], records_[hi], mjd);
+  if (out) {
+    out->mjd = mjd;
+    out->s_prime = tio_locator(mjd);
   }
-  out.mjd = mjd;
-  out.s_prime = tio_locator(mjd);
   return out;
 }
 

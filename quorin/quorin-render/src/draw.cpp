@@ -85,6 +85,112 @@ class SvgWriter {
   std::string& out_;
 };
 
+// Writes each command as its SVG element, in order; the overload set is the visitor over the
+// command variant.
+class SvgPainter {
+ public:
+  explicit SvgPainter(std::string& out) : out_(out), w_(out) {}
+
+  void operator()(const DrawCommand::Circle& c) {
+    w_.open("circle");
+    w_.attr_f2("cx", c.cx);
+    w_.attr_f2("cy", c.cy);
+    w_.attr_f2("r", c.r);
+    w_.stroke(c.stroke, c.stroke_width);
+    w_.fill(c.fill);
+    w_.close_empty();
+  }
+
+  void operator()(const DrawCommand::Line& c) {
+    w_.open("line");
+    w_.attr_f2("x1", c.x1);
+    w_.attr_f2("y1", c.y1);
+    w_.attr_f2("x2", c.x2);
+    w_.attr_f2("y2", c.y2);
+    w_.attr_css("stroke", c.color);
+    w_.attr_short("stroke-width", c.width);
+    if (c.dash) {
+      std::string dash;
+      append_short_f32(dash, c.dash->first);
+      dash += ',';
+      append_short_f32(dash, c.dash->second);
+      w_.attr_text("stroke-dasharray", dash);
+    }
+    w_.close_empty();
+  }
+
+  void operator()(const DrawCommand::Text& c) {
+    w_.open("text");
+    w_.attr_f2("x", c.x);
+    w_.attr_f2("y", c.y);
+    w_.attr_f2("font-size", c.size);
+    w_.attr_css("fill", c.color);
+    w_.attr_text("text-anchor", svg_word(c.anchor));
+    w_.attr_text("dominant-baseline", "central");
+    w_.close_start();
+    append_escaped(out_, c.text, true);
+    out_ += "</text>";
+  }
+
+  void operator()(const DrawCommand::Polygon& c) {
+    std::string points;
+    for (const auto& [x, y] : c.points) {
+      append_f2(points, x);
+      points += ',';
+      append_f2(points, y);
+      points += ' ';
+    }
+    if (!points.empty()) points.pop_back();
+    w_.open("polygon");
+    w_.attr_text("points", points);
+    w_.fill(c.fill);
+    w_.stroke(c.stroke, c.stroke_width);
+    w_.close_empty();
+  }
+
+  void operator()(const DrawCommand::Path& c) {
+    w_.open("path");
+    w_.attr_text("d", c.d);
+    w_.stroke(c.stroke, c.stroke_width);
+    w_.fill(c.fill);
+    w_.attr_text("stroke-linecap", "round");
+    w_.attr_text("stroke-linejoin", "round");
+    w_.close_empty();
+  }
+
+  void operator()(const DrawCommand::RadialGradient& c) {
+    const std::string id = "rg" + std::to_string(gradient_id_++);
+    out_ += "<defs>";
+    w_.open("radialGradient");
+    w_.attr_text("id", id);
+    w_.attr_f2("cx", c.cx);
+    w_.attr_f2("cy", c.cy);
+    w_.attr_f2("r", c.r);
+    w_.attr_text("gradientUnits", "userSpaceOnUse");
+    w_.close_start();
+    w_.open("stop");
+    w_.attr_text("offset", "0%");
+    w_.attr_css("stop-color", c.inner);
+    w_.close_empty();
+    w_.open("stop");
+    w_.attr_text("offset", "100%");
+    w_.attr_css("stop-color", c.outer);
+    w_.close_empty();
+    out_ += "</radialGradient></defs>";
+    w_.open("circle");
+    w_.attr_f2("cx", c.cx);
+    w_.attr_f2("cy", c.cy);
+    w_.attr_f2("r", c.r);
+    w_.attr_text("fill", "url(#" + id + ")");
+    w_.close_empty();
+  }
+
+ private:
+  std::string& out_;
+  SvgWriter w_;
+  unsigned gradient_id_ = 0;
+};
+
 }  // namespace
 
 std::string Rgba::to_css() const {
@@ -122,98 +228,8 @@ std::string draw_commands_to_svg(const std::vector<DrawCommand>& commands, float
   w.attr_text("viewBox", "0 0 " + n + " " + n);
   w.close_start();
 
-  unsigned gradient_id = 0;
-  for (const DrawCommand& cmd : commands) {
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, DrawCommand::Circle>) {
-            w.open("circle");
-            w.attr_f2("cx", c.cx);
-            w.attr_f2("cy", c.cy);
-            w.attr_f2("r", c.r);
-            w.stroke(c.stroke, c.stroke_width);
-            w.fill(c.fill);
-            w.close_empty();
-          } else if constexpr (std::is_same_v<T, DrawCommand::Line>) {
-            w.open("line");
-            w.attr_f2("x1", c.x1);
-            w.attr_f2("y1", c.y1);
-            w.attr_f2("x2", c.x2);
-            w.attr_f2("y2", c.y2);
-            w.attr_css("stroke", c.color);
-            w.attr_short("stroke-width", c.width);
-            if (c.dash) {
-              std::string dash;
-              append_short_f32(dash, c.dash->first);
-              dash += ',';
-              append_short_f32(dash, c.dash->second);
-              w.attr_text("stroke-dasharray", dash);
-            }
-            w.close_empty();
-          } else if constexpr (std::is_same_v<T, DrawCommand::Text>) {
-            w.open("text");
-            w.attr_f2("x", c.x);
-            w.attr_f2("y", c.y);
-            w.attr_f2("font-size", c.size);
-            w.attr_css("fill", c.color);
-            w.attr_text("text-anchor", svg_word(c.anchor));
-            w.attr_text("dominant-baseline", "central");
-            w.close_start();
-            append_escaped(out, c.text, true);
-            out += "</text>";
-          } else if constexpr (std::is_same_v<T, DrawCommand::Polygon>) {
-            std::string points;
-            for (const auto& [x, y] : c.points) {
-              append_f2(points, x);
-              points += ',';
-              append_f2(points, y);
-              points += ' ';
-            }
-            if (!points.empty()) points.pop_back();
-            w.open("polygon");
-            w.attr_text("points", points);
-            w.fill(c.fill);
-            w.stroke(c.stroke, c.stroke_width);
-            w.close_empty();
-          } else if constexpr (std::is_same_v<T, DrawCommand::Path>) {
-            w.open("path");
-            w.attr_text("d", c.d);
-            w.stroke(c.stroke, c.stroke_width);
-            w.fill(c.fill);
-            w.attr_text("stroke-linecap", "round");
-            w.attr_text("stroke-linejoin", "round");
-            w.close_empty();
-          } else {
-            static_assert(std::is_same_v<T, DrawCommand::RadialGradient>);
-            const std::string id = "rg" + std::to_string(gradient_id++);
-            out += "<defs>";
-            w.open("radialGradient");
-            w.attr_text("id", id);
-            w.attr_f2("cx", c.cx);
-            w.attr_f2("cy", c.cy);
-            w.attr_f2("r", c.r);
-            w.attr_text("gradientUnits", "userSpaceOnUse");
-            w.close_start();
-            w.open("stop");
-            w.attr_text("offset", "0%");
-            w.attr_css("stop-color", c.inner);
-            w.close_empty();
-            w.open("stop");
-            w.attr_text("offset", "100%");
-            w.attr_css("stop-color", c.outer);
-            w.close_empty();
-            out += "</radialGradient></defs>";
-            w.open("circle");
-            w.attr_f2("cx", c.cx);
-            w.attr_f2("cy", c.cy);
-            w.attr_f2("r", c.r);
-            w.attr_text("fill", "url(#" + id + ")");
-            w.close_empty();
-          }
-        },
-        cmd.value);
-  }
+  SvgPainter painter(out);
+  for (const DrawCommand& cmd : commands) std::visit(painter, cmd.value);
   out += "</svg>";
   return out;
 }

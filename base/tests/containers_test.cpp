@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+
+#include "base/flat_map64.hpp"
+#include "base/function_ref.hpp"
+
+namespace {
+
+TEST(FlatMap64, AgreesWithStdMapUnderRandomInsertsAndErases) {
+  base::FlatMap64<int> m;
+  std::map<std::uint64_t, int> ref;
+  std::mt19937_64 rng(7);
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint64_t key = rng() % 512;  // small key space: many collisions and erases
+    if (rng() % 3 == 0) {
+      EXPECT_EQ(m.erase(key), ref.erase(key) == 1);
+    } else {
+      EXPECT_EQ(m.insert_or_assign(key, step), !ref.contains(key));
+      ref[key] = step;
+    }
+  }
+  ASSERT_EQ(m.size(), ref.size());
+  for (const auto& [k, v] : ref) {
+    ASSERT_NE(m.find(k), nullptr) << k;
+    EXPECT_EQ(*m.find(k), v);
+  }
+  std::size_t seen = 0;
+  m.for_each([&](std::uint64_t k, int v) {
+    EXPECT_EQ(ref.at(k), v);
+    ++seen;
+  });
+  EXPECT_EQ(seen, ref.size());
+}
+
+TEST(FlatMap64, ClearKeepsCapacityAndShrinkGivesItBack) {
+  base::FlatMap64<int> m;
+  for (std::uint64_t k = 0; k < 1000; ++k) m.insert_or_assign(k * 0x100000001ULL, 1);
+  const std::size_t cap = m.capacity();
+  ASSERT_GE(cap, 1000u);
+  m.clear();
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_EQ(m.capacity(), cap);
+  EXPECT_FALSE(m.contains(0));
+  m.insert_or_assign(5, 2);
+  m.shrink_to(10);
+  EXPECT_GE(m.capacity(), 10u);
+  EXPECT_LT(m.capacity(), 32u);
+  EXPECT_EQ(*m.find(5), 2);  // entries survive the rebuild
+  m.shrink_to(0);             // never below what it holds
+  EXPECT_EQ(*m.find(5), 2);
+}
+
+int twice(int x) { return 2 * x; }
+
+TEST(FunctionRef, CallsLambdasWithStateAndPlainFunctions) {
+  int calls = 0;
+  auto counting = [&](int x) { return x + ++calls; };
+  base::FunctionRef<int(int)> a = counting;
+  EXPECT_EQ(a(10), 11);
+  EXPECT_EQ(a(10), 12);
+  EXPECT_EQ(calls, 2);
+  base::FunctionRef<int(int)> b = twice;
+  EXPECT_EQ(b(21), 42);
+  base::FunctionRef<int(int)> c = b;  // copies refer to the same callable
+  EXPECT_EQ(c(4), 8);
+}
+
+}  // namespace

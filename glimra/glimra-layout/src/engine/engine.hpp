@@ -184,6 +184,10 @@ inline OptSize apply_aspect(OptSize s, OptF ratio) {
   return s;
 }
 
+// Content distribution (justify-content, align-content): the offset of the first box and the
+// extra space after each box, for `free` space left over n boxes.
+void distribute(AlignContent mode, float free, std::size_t n, float& first, float& between);
+
 Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in);
 Size<float> compute_grid(Engine& e, NodeId id, const LayoutInput& in);
 // Places absolutely positioned children inside the padding box of a container whose final

@@ -69,7 +69,8 @@ bool is_stretch(const Item& it, const Axes& ax) {
          !ax.cross_start(it.b.margin_auto) && !ax.cross_end(it.b.margin_auto);
 }
 
-// Offset of the first box and the extra space between boxes for content distribution.
+}  // namespace
+
 void distribute(AlignContent mode, float free, std::size_t n, float& first, float& between) {
   first = 0;
   between = 0;
@@ -107,6 +108,8 @@ void distribute(AlignContent mode, float free, std::size_t n, float& first, floa
       break;
   }
 }
+
+namespace {
 
 // In a reversed axis `start` and `end` (physical) swap with flex-start and flex-end.
 AlignContent flip(AlignContent a, bool reversed) {

@@ -33,6 +33,7 @@ bool LayoutTree::set_style(NodeId id, const Style& style) {
   engine::Node& n = engine_->at(id);
   if (n.style == style) return false;
   n.style = style;
+  n.refresh_flags();
   engine_->mark_dirty(id);
   return true;
 }

@@ -40,6 +40,7 @@ std::expected<NodeId, LayoutError> Engine::add(const Style& style,
   Slot& slot = slots_[index];
   slot.live = true;
   slot.node.style = style;
+  slot.node.refresh_flags();
   slot.node.children.assign(children.begin(), children.end());
   slot.node.parent = kNone;
   slot.node.cache.clear();
@@ -86,6 +87,22 @@ void Engine::mark_dirty(NodeId id) {
   }
 }
 
+void Node::refresh_flags() {
+  auto fixed = [](const Dimension& d) {
+    return d.kind == Dimension::Kind::Length && std::isfinite(d.value);
+  };
+  fixed_width = fixed(style.size.width);
+  fixed_height = fixed(style.size.height);
+  auto pct = [](const Dimension& d) { return d.kind == Dimension::Kind::Percent; };
+  auto pct4 = [&](const Edges<Dimension>& e) {
+    return pct(e.left) || pct(e.right) || pct(e.top) || pct(e.bottom);
+  };
+  uses_percent = pct(style.size.width) || pct(style.size.height) || pct(style.min_size.width) ||
+                 pct(style.min_size.height) || pct(style.max_size.width) ||
+                 pct(style.max_size.height) || pct4(style.margin) || pct4(style.padding) ||
+                 pct4(style.border);
+}
+
 void Engine::hide_subtree(NodeId id) {
   Node& n = at_fast(id);
   n.unrounded = {};
@@ -95,8 +112,25 @@ void Engine::hide_subtree(NodeId id) {
 
 namespace {
 
-bool same_key(const CacheEntry& e, const LayoutInput& in) {
-  return e.known == in.known && e.avail == in.avail && e.parent_size == in.parent_size;
+CacheKey key_of(const LayoutInput& in) {
+  CacheKey k;
+  std::uint32_t bits = 0;
+  auto opt = [&](int i, OptF v) {
+    if (v) {
+      k.v[i] = *v;
+      bits |= 1u << i;
+    }
+  };
+  opt(0, in.known.width);
+  opt(1, in.known.height);
+  opt(4, in.parent_size.width);
+  opt(5, in.parent_size.height);
+  k.v[2] = in.avail.width.px;
+  k.v[3] = in.avail.height.px;
+  bits |= static_cast<std::uint32_t>(in.avail.width.kind) << 8;
+  bits |= static_cast<std::uint32_t>(in.avail.height.kind) << 10;
+  k.kinds = bits;
+  return k;
 }
 
 OptF sane_opt(OptF v) {
@@ -119,14 +153,37 @@ Size<float> Engine::compute(NodeId id, const LayoutInput& raw) {
   in.avail = {sane_avail(in.avail.width), sane_avail(in.avail.height)};
   in.parent_size = {sane_opt(in.parent_size.width), sane_opt(in.parent_size.height)};
 
+  // Inputs that cannot change the result are made equal, so that they share cache entries.
+  const Node& n = at_fast(id);
+  if (in.known.width) in.avail.width = Avail::definite(*in.known.width);
+  else if (n.fixed_width) in.avail.width = Avail::definite(0.0f);
+  if (in.known.height) in.avail.height = Avail::definite(*in.known.height);
+  else if (n.fixed_height) in.avail.height = Avail::definite(0.0f);
+  if (!n.uses_percent) in.parent_size = {std::nullopt, std::nullopt};
+  // Heights do not depend on a min-content versus max-content constraint on the block axis
+  // (text wraps by width only), so both share one entry.
+  if (in.avail.height.kind == Avail::Kind::MinContent) in.avail.height = Avail::max_content();
+  // A single-line flex container of indefinite main size sizes to its content: a definite
+  // space on that axis acts as max-content.
+  if (n.style.display == Display::Flex && n.style.flex_wrap == FlexWrap::NoWrap &&
+      !n.children.empty()) {
+    const bool row = n.style.flex_direction == FlexDirection::Row ||
+                     n.style.flex_direction == FlexDirection::RowReverse;
+    Avail& main = row ? in.avail.width : in.avail.height;
+    const bool main_known = row ? (in.known.width || n.fixed_width)
+                                : (in.known.height || n.fixed_height);
+    if (!main_known && main.is_definite()) main = Avail::max_content();
+  }
+
+  const CacheKey key = key_of(in);
   Cache& c = at_fast(id).cache;
-  if (c.layout && same_key(*c.layout, in)) return c.layout->size;
+  if (c.layout && c.layout->key == key) return c.layout->size;
   if (in.mode == RunMode::ComputeSize) {
     for (int i = 0; i < c.used; ++i)
-      if (same_key(c.sizes[i], in)) return c.sizes[i].size;
+      if (c.sizes[i].key == key) return c.sizes[i].size;
   }
   const Size<float> size = compute_uncached(id, in);
-  CacheEntry entry{in.known, in.avail, in.parent_size, size};
+  CacheEntry entry{key, size};
   Cache& c2 = at_fast(id).cache;  // the node store does not move during a run, but be exact
   if (in.mode == RunMode::PerformLayout) {
     c2.layout = entry;

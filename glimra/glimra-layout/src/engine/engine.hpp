@@ -33,16 +33,21 @@ struct UnroundedLayout {
   float x = 0, y = 0, width = 0, height = 0;
 };
 
+// The inputs of a call packed for a quick exact comparison.
+struct CacheKey {
+  float v[6] = {0, 0, 0, 0, 0, 0};  // known w/h, available w/h, parent w/h
+  std::uint32_t kinds = 0;          // which are present, and the kinds of available space
+  bool operator==(const CacheKey&) const = default;
+};
+
 struct CacheEntry {
-  OptSize known;
-  Size<Avail> avail;
-  OptSize parent_size;
+  CacheKey key;
   Size<float> size;
 };
 
 // A few sizing results plus the last full layout, keyed by the exact inputs.
 struct Cache {
-  static constexpr int kSizeSlots = 8;
+  static constexpr int kSizeSlots = 4;
   std::array<CacheEntry, kSizeSlots> sizes{};
   std::uint8_t used = 0;
   std::uint8_t next = 0;
@@ -56,12 +61,17 @@ struct Cache {
 };
 
 struct Node {
-  Style style;
-  std::vector<NodeId> children;
-  std::uint32_t parent = kNone;
+  // Hot fields first: a layout run reads the cache of many nodes and the style of fewer.
   Cache cache;
+  std::uint32_t parent = kNone;
+  // From the style: the width / height is a fixed length, so the space offered on that axis
+  // cannot change the result; some length is a percentage of the containing block.
+  bool fixed_width = false, fixed_height = false, uses_percent = false;
+  std::vector<NodeId> children;
   UnroundedLayout unrounded;
   LayoutRect rounded;
+  Style style;
+  void refresh_flags();
 };
 
 struct Slot {

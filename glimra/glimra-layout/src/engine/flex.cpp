@@ -2,6 +2,7 @@
 // aligned along the cross axis.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct Item {
   OptF hyp_cross;
   float target_cross = 0;
   bool frozen = false;
+  bool min_pending = false;
+  OptF cross_known;
   float violation = 0;
   float pos_main = 0, pos_cross = 0;  // margin-box offsets from the content box start
   Edges<OptF> inset;
@@ -60,6 +63,12 @@ struct Line {
   std::size_t begin = 0, end = 0;
   float cross = 0;
   float offset = 0;
+};
+
+struct Scratch {
+  std::vector<Item> items;
+  std::vector<NodeId> absolutes;
+  std::vector<Line> lines;
 };
 
 float sanitize_factor(float f) { return std::isfinite(f) && f > 0.0f ? f : 0.0f; }
@@ -258,8 +267,21 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   const Avail avail_cross = ax.cross(avail);
 
   // Items
-  std::vector<Item> items;
-  std::vector<NodeId> absolutes;
+  // Scratch lists per nesting level, reused across calls so a steady tree does not allocate.
+  thread_local std::deque<Scratch> pool;
+  thread_local std::size_t depth = 0;
+  if (pool.size() <= depth) pool.emplace_back();
+  Scratch& scratch = pool[depth];
+  struct DepthGuard {
+    std::size_t& d;
+    ~DepthGuard() { --d; }
+  } guard{++depth};
+  std::vector<Item>& items = scratch.items;
+  std::vector<NodeId>& absolutes = scratch.absolutes;
+  std::vector<Line>& lines = scratch.lines;
+  items.clear();
+  absolutes.clear();
+  lines.clear();
   const std::vector<NodeId>& children = e.at_fast(id).children;
   items.reserve(children.size());
   for (NodeId c : children) {
@@ -288,24 +310,33 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
 
   // Flex base size and hypothetical main size
   const bool single_line_definite_cross = !wrap && ax.cross(inner).has_value();
+  // The item's main size from its content, its cross size fixed where known.
+  auto content_main = [&](const Item& it, Avail main_space) {
+    LayoutInput ci;
+    ci.known = ax.make<OptF>(std::nullopt, it.cross_known);
+    ci.avail = ax.make(main_space, avail_sub(avail_cross, ax.cross_start(it.b.margin) +
+                                                              ax.cross_end(it.b.margin)));
+    ci.parent_size = inner;
+    ci.mode = RunMode::ComputeSize;
+    return ax.main(e.compute(it.id, ci));
+  };
+  // Automatic minimum: an item does not shrink below its content unless told so.
+  auto automatic_min = [&](Item& it) {
+    float m = content_main(it, Avail::min_content());
+    if (ax.main(it.sc.size)) m = std::fmin(m, *ax.main(it.sc.size));
+    if (it.max_main) m = std::fmin(m, *it.max_main);
+    it.min_main = std::fmax(m, ax.main(Size<float>{it.b.pb_h(), it.b.pb_v()}));
+    it.min_pending = false;
+  };
   for (Item& it : items) {
     const Style& cs = e.at_fast(it.id).style;
     const float item_pb_main = ax.main(Size<float>{it.b.pb_h(), it.b.pb_v()});
     const float margin_cross = ax.cross_start(it.b.margin) + ax.cross_end(it.b.margin);
     // A stretched item in a single line of definite cross size has a definite cross size.
-    OptF cross_known = ax.cross(it.sc.size);
-    if (!cross_known && single_line_definite_cross && is_stretch(it, ax))
-      cross_known = clampf(std::fmax(*ax.cross(inner) - margin_cross, 0.0f), ax.cross(it.sc.min),
-                           ax.cross(it.sc.max));
-
-    auto content_main = [&](Avail main_space) {
-      LayoutInput ci;
-      ci.known = ax.make<OptF>(std::nullopt, cross_known);
-      ci.avail = ax.make(main_space, avail_sub(avail_cross, margin_cross));
-      ci.parent_size = inner;
-      ci.mode = RunMode::ComputeSize;
-      return ax.main(e.compute(it.id, ci));
-    };
+    it.cross_known = ax.cross(it.sc.size);
+    if (!it.cross_known && single_line_definite_cross && is_stretch(it, ax))
+      it.cross_known = clampf(std::fmax(*ax.cross(inner) - margin_cross, 0.0f),
+                              ax.cross(it.sc.min), ax.cross(it.sc.max));
 
     const OptF basis = [&]() -> OptF {
       OptF v = resolve(cs.flex_basis, ax.main(inner));
@@ -313,34 +344,36 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
       if (v && cs.box_sizing == BoxSizing::ContentBox) *v += item_pb_main;
       return v;
     }();
-    if (basis) it.flex_basis = *basis;
-    else if (ax.main(it.sc.size)) it.flex_basis = *ax.main(it.sc.size);
-    else if (const OptF r = aspect_ratio(cs); r && cross_known)
-      it.flex_basis = ax.row ? *cross_known * *r : *cross_known / *r;
-    else
-      it.flex_basis = content_main(avail_main.kind == Avail::Kind::MinContent
-                                       ? Avail::min_content()
-                                       : Avail::max_content());
+    bool basis_from_size_or_content = false;
+    if (basis) {
+      it.flex_basis = *basis;
+    } else if (ax.main(it.sc.size)) {
+      it.flex_basis = *ax.main(it.sc.size);
+      basis_from_size_or_content = true;
+    } else if (const OptF r = aspect_ratio(cs); r && it.cross_known) {
+      it.flex_basis = ax.row ? *it.cross_known * *r : *it.cross_known / *r;
+    } else {
+      it.flex_basis = content_main(it, avail_main.kind == Avail::Kind::MinContent
+                                           ? Avail::min_content()
+                                           : Avail::max_content());
+      basis_from_size_or_content = true;
+    }
     it.flex_basis = std::fmax(it.flex_basis, item_pb_main);
 
     it.max_main = ax.main(it.sc.max);
+    it.min_main = item_pb_main;
     if (ax.main(it.sc.min)) {
-      it.min_main = *ax.main(it.sc.min);
+      it.min_main = std::fmax(*ax.main(it.sc.min), item_pb_main);
     } else if (ax.main(cs.overflow) == Overflow::Visible) {
-      // Automatic minimum: an item does not shrink below its content unless told so.
-      float m = content_main(Avail::min_content());
-      if (ax.main(it.sc.size)) m = std::fmin(m, *ax.main(it.sc.size));
-      if (it.max_main) m = std::fmin(m, *it.max_main);
-      it.min_main = m;
-    } else {
-      it.min_main = 0;
+      // With a basis from the item's size or content this minimum cannot exceed the basis,
+      // so it is only needed once the line shrinks.
+      if (basis_from_size_or_content) it.min_pending = true;
+      else automatic_min(it);
     }
-    it.min_main = std::fmax(it.min_main, item_pb_main);
     it.hyp_main = clampf(it.flex_basis, it.min_main, it.max_main);
   }
 
   // Lines
-  std::vector<Line> lines;
   if (!wrap || items.empty()) {
     lines.push_back({0, items.size()});
   } else {
@@ -382,7 +415,17 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
     inner_main = std::fmax(inner_main, pbm) - pbm;
   }
 
-  for (const Line& l : lines) resolve_flexible_lengths(items, l, inner_main, main_gap, ax);
+  for (const Line& l : lines) {
+    float used = main_gap * static_cast<float>(l.end > l.begin ? l.end - l.begin - 1 : 0);
+    for (std::size_t i = l.begin; i < l.end; ++i)
+      used += items[i].hyp_main + ax.main_start(items[i].b.margin) + ax.main_end(items[i].b.margin);
+    if (used > inner_main) {
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        if (items[i].min_pending && items[i].shrink > 0) automatic_min(items[i]);
+      }
+    }
+    resolve_flexible_lengths(items, l, inner_main, main_gap, ax);
+  }
 
   // Hypothetical cross sizes
   for (Item& it : items) {

@@ -201,4 +201,15 @@ TEST(Grid, AnAutoSizedGridInAFlexRowTakesItsTracksWidth) {
   EXPECT_EQ(*out->get(kids[1]), (LayoutRect{35, 0, 70, 12}));
 }
 
+TEST(Grid, ExtremeLinesAndSpansStayBounded) {
+  LayoutTree tree;
+  Style g = grid(100, 100, {P(10)});
+  std::vector<NodeId> kids{*tree.leaf(at(line(32767), span(32767), line(-32767), {})),
+                           *tree.leaf(at(span(32767), {}, span(32767), {})), *tree.leaf(Style{})};
+  const NodeId root = *tree.node(g, kids);
+  const auto out = tree.compute(root, 100, 100);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->len(), 4u);
+}
+
 }  // namespace

@@ -12,7 +12,8 @@ namespace glimra_layout::engine {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr int kMaxTracks = 10000;  // a bound on repeat() and implicit growth: never hang
+constexpr int kMaxTracks = 10000;  // a bound on repeat(): never hang
+constexpr int kMaxLine = 1000;     // line numbers and spans are clamped to this, as browsers do
 
 enum class Fn : std::uint8_t { Fixed, MinContent, MaxContent, Auto, Fr, FitContent };
 
@@ -131,11 +132,13 @@ struct AxisPlace {
 
 AxisPlace resolve_place(const GridLine& g, int explicit_tracks) {
   auto line = [&](const GridPlacement& p, std::optional<int>& out) {
-    if (p.kind == GridPlacement::Kind::Line && p.value != 0)
-      out = p.value > 0 ? p.value - 1 : explicit_tracks + 1 + p.value;
+    if (p.kind == GridPlacement::Kind::Line && p.value != 0) {
+      const int v = std::clamp<int>(p.value, -kMaxLine, kMaxLine);
+      out = v > 0 ? v - 1 : explicit_tracks + 1 + v;
+    }
   };
   auto span_of = [](const GridPlacement& p) {
-    return p.kind == GridPlacement::Kind::Span && p.value > 0 ? std::min<int>(p.value, kMaxTracks) : 0;
+    return p.kind == GridPlacement::Kind::Span && p.value > 0 ? std::min<int>(p.value, kMaxLine) : 0;
   };
   std::optional<int> s, e;
   line(g.start, s);
@@ -224,7 +227,6 @@ void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int expli
   // Auto items may need more primary tracks than the explicit grid has.
   for (GItem& it : items)
     if (!P(it).definite) p_max = std::max(p_max, p_min + P(it).span);
-  p_max = std::min(p_max, p_min + kMaxTracks);
 
   Occupancy occ(p_min, p_max, s_min);
   auto place = [&](GItem& it, int s0, int p0) {

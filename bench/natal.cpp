@@ -35,8 +35,7 @@ void BM_NatalChartCompute(benchmark::State& state) {
   }();
   const ChartConfig config = ChartConfig::defaults();
   BirthData birth;
-  birth.latitude = kLatDeg / kRad;
-  birth.longitude = kLonDeg / kRad;
+  birth.location = *quorin_core::Location::create(kLatDeg / kRad, kLonDeg / kRad, 0.0);
   std::int64_t i = 0;
   for (auto _ : state) {
     birth.instant = quorin_sky::Instant(2448064.5, 17.0 / 24.0 + step_days(i++));

@@ -37,7 +37,7 @@ AscensionalRadix ascensional_radix(const chart::NatalChart& natal) {
   for (std::size_t k = 0; k < 12; ++k)
     out.cusps[k] = reduce(natal.ramc + QUARTER + SIGN_WIDTH * static_cast<double>(k));
 
-  const double phi = natal.birth.latitude;
+  const double phi = natal.birth.location.latitude();
   const double tan_phi = std::tan(phi);
   for (const chart::Placement& p : natal.placements) {
     const double alpha = p.right_ascension, tan_delta = std::tan(p.declination);

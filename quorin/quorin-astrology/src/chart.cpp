@@ -93,32 +93,23 @@ std::string Angle::to_chart_format() const {
 std::expected<NatalChart, AstrologyError> NatalChart::compute(const birth_data::BirthData& birth,
                                                               const chart_config::ChartConfig& config,
                                                               const quorin_sky::EphemerisSession& session) {
-  // Sidereal time from UT1, which is TT less the model's ΔT taken off the smaller part.
+  // Sidereal time from UT1 and TT, at the birth place's longitude.
   auto tt = birth.instant.tt();
   if (!tt) return std::unexpected(AstrologyError(tt.error()));
-  const double delta_t_days = birth.instant.delta_t_seconds() / 86400.0;
-  double ut1_1 = tt->jd1(), ut1_2 = tt->jd2();
-  if (std::fabs(ut1_1) > std::fabs(ut1_2)) {
-    ut1_2 -= delta_t_days;
-  } else {
-    ut1_1 -= delta_t_days;
-  }
-  const quorin_time::UT1 ut1(ut1_1, ut1_2);
+  auto ut1 = birth.instant.ut1();
+  if (!ut1) return std::unexpected(AstrologyError(ut1.error()));
+  const quorin_core::Location& location = birth.location;
 
-  auto location =
-      quorin_core::Location::from_degrees(birth.latitude * RAD_TO_DEG, birth.longitude * RAD_TO_DEG, birth.altitude);
-  if (!location) return std::unexpected(ephemeris_failure("Location: " + location.error().debug()));
-
-  auto gast = quorin_time::GAST::from_ut1_and_tt(ut1, *tt);
+  auto gast = quorin_time::GAST::from_ut1_and_tt(*ut1, *tt);
   if (!gast) return std::unexpected(ephemeris_failure("GAST: " + gast.error().debug()));
-  const double ramc = gast->to_last(*location).angle.hours * PI / 12.0;
+  const double ramc = gast->to_last(location).angle.hours * PI / 12.0;
 
   tt = birth.instant.tt();
   if (!tt) return std::unexpected(AstrologyError(tt.error()));
   auto obliquity = quorin_validation::true_obliquity_iau2006a(*tt);
   if (!obliquity) return std::unexpected(ephemeris_failure("obliquity: " + obliquity.error()));
 
-  auto houses = house_system::Houses::compute(config.house_system, ramc, birth.latitude, *obliquity);
+  auto houses = house_system::Houses::compute(config.house_system, ramc, location.latitude(), *obliquity);
   if (!houses) return std::unexpected(houses.error());
 
   const double ayanamsha = ayanamsha_at(config.zodiac, *tt);
@@ -130,7 +121,7 @@ std::expected<NatalChart, AstrologyError> NatalChart::compute(const birth_data::
   chart.imum_coeli = Angle::from_radians(houses->midheaven + PI - ayanamsha);
 
   std::optional<quorin_core::Location> observer;
-  if (config.topocentric) observer = *location;
+  if (config.topocentric) observer = location;
   const std::vector<Body>& bodies = config.bodies.bodies;
   chart.placements.reserve(bodies.size() + 1);
   for (Body body : bodies) {

@@ -144,7 +144,7 @@ std::string_view Significator::label() const {
 DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, const chart::Placement& promissor,
                                                 Significator significator, AspectKind aspect,
                                                 DirectionMethod method, DirectionKey key) {
-  const double phi = chart.birth.latitude;
+  const double phi = chart.birth.location.latitude();
   const double eps = chart.obliquity;
   const double ramc = chart.ramc;
   const double aya = chart.ayanamsha;

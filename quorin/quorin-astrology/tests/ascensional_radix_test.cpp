@@ -26,7 +26,7 @@ chart::Placement at(Body b, double ra_deg, double dec_deg) {
 
 chart::NatalChart natal(double lat_deg, double ramc_deg, std::vector<chart::Placement> placements) {
   chart::NatalChart n;
-  n.birth.latitude = lat_deg * kDeg;
+  n.birth.location = *quorin_core::Location::create(lat_deg * kDeg, 0.0, 0.0);
   n.ramc = ramc_deg * kDeg;
   n.placements = std::move(placements);
   return n;
@@ -132,8 +132,7 @@ TEST(AscensionalRadix, FromComputedCharts) {
   ASSERT_TRUE(session) << session.error().display();
   quorin_astrology::birth_data::BirthData b;
   b.instant = *quorin_sky::Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-  b.latitude = -12.0464 * kDeg;
-  b.longitude = -77.0428 * kDeg;
+  b.location = *quorin_core::Location::create(-12.0464 * kDeg, -77.0428 * kDeg, 0.0);
   using quorin_astrology::house_system::HouseSystem;
   for (HouseSystem hs : {HouseSystem::Placidus, HouseSystem::WholeSign}) {
     auto config = quorin_astrology::chart_config::ChartConfig::defaults();
@@ -150,7 +149,7 @@ TEST(AscensionalRadix, FromComputedCharts) {
       const auto& p = r.positions[i];
       EXPECT_EQ(p.body, n->placements[i].body);
       // Oblique ascension stays within the ascensional difference of the right ascension.
-      const double ad = std::asin(std::tan(n->placements[i].declination) * std::tan(b.latitude));
+      const double ad = std::asin(std::tan(n->placements[i].declination) * std::tan(b.location.latitude()));
       EXPECT_LE(sep(p.longitude, n->placements[i].right_ascension), std::fabs(ad) / kDeg + 1e-9);
       EXPECT_GE(p.house, 1);
       EXPECT_LE(p.house, 12);

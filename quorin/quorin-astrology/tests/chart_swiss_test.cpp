@@ -64,8 +64,7 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
     b.instant = *Instant::from_civil_local(w.year, static_cast<std::uint8_t>(w.month), static_cast<std::uint8_t>(w.day),
                                            static_cast<std::uint8_t>(w.hour), static_cast<std::uint8_t>(w.minute),
                                            0.0, w.offset_minutes);
-    b.latitude = w.lat_deg / kRad;
-    b.longitude = w.lon_deg / kRad;
+    b.location = *quorin_core::Location::create(w.lat_deg / kRad, w.lon_deg / kRad, 0.0);
     auto chart = NatalChart::compute(b, ChartConfig::defaults(), *session);
     ASSERT_TRUE(chart) << chart.error().display();
 

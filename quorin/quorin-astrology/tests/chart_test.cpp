@@ -32,9 +32,7 @@ class NatalChartTest : public astrology_test::SessionSuite {
   static BirthData lima() {
     BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-    b.latitude = -12.0464 * kDeg;
-    b.longitude = -77.0428 * kDeg;
-    b.altitude = 154.0;
+    b.location = *quorin_core::Location::from_degrees(-12.0464, -77.0428, 154.0);
     return b;
   }
 
@@ -263,7 +261,7 @@ TEST_F(NatalChartTest, FailuresEndTheWholeChart) {
       << r.error().display();
 
   BirthData polar = b;
-  polar.latitude = 70 * kDeg;
+  polar.location = *quorin_core::Location::from_degrees(70, -77.0428, 154.0);
   r = NatalChart::compute(polar, ChartConfig::defaults(), *session_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "house system unavailable here: Placidus undefined inside the polar circle");
@@ -271,12 +269,11 @@ TEST_F(NatalChartTest, FailuresEndTheWholeChart) {
   regio.house_system = HouseSystem::Regiomontanus;
   EXPECT_TRUE(NatalChart::compute(polar, regio, *session_));
 
-  BirthData bad_place = b;
-  bad_place.latitude = 95 * kDeg;
-  r = NatalChart::compute(bad_place, ChartConfig::defaults(), *session_);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(),
-            "sky-layer error: ephemeris backend failed: Location: MathError { operation: \"location_validation\", "
+  // A place off the globe never reaches the chart: birth data carries only a validated location.
+  const auto bad_place = quorin_core::Location::from_degrees(95, -77.0428, 154.0);
+  ASSERT_FALSE(bad_place);
+  EXPECT_EQ(bad_place.error().debug(),
+            "MathError { operation: \"location_validation\", "
             "kind: InvalidInput, message: \"Latitude outside valid range [-90, 90] degrees\" }");
 
   BirthData far = b;

@@ -46,8 +46,7 @@ TEST(EclipsesKernel, SolarEclipseOfApril2024AndItsNatalHits) {
   // full moon it may look at.
   birth_data::BirthData b;
   b.instant = greatest;
-  b.latitude = 30.0 * kDeg;
-  b.longitude = -100.0 * kDeg;
+  b.location = *quorin_core::Location::from_degrees(30.0, -100.0, 0.0);
   auto natal = chart::NatalChart::compute(b, chart_config::ChartConfig::defaults(), *session);
   ASSERT_TRUE(natal) << natal.error().display();
   auto hits = eclipses::eclipses_on_natal(*natal, *session, start, 1, 1.0, std::vector{Significator::body(Body::Sun),

@@ -34,8 +34,7 @@ class EventSearchTest : public astrology_test::SessionSuite {
   static NatalChart natal(const chart_config::ChartConfig& config = chart_config::ChartConfig::defaults()) {
     birth_data::BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-    b.latitude = -12.0464 * kDeg;
-    b.longitude = -77.0428 * kDeg;
+    b.location = *quorin_core::Location::from_degrees(-12.0464, -77.0428, 0.0);
     auto c = NatalChart::compute(b, config, *session_);
     EXPECT_TRUE(c) << c.error().display();
     return c ? *c : NatalChart{};

@@ -35,11 +35,11 @@ struct Point {
 chart::NatalChart make_chart(double lat_deg, double ramc_deg, const std::vector<Point>& points,
                              double ayanamsha = 0.0) {
   chart::NatalChart c;
-  c.birth.latitude = lat_deg * kDeg;
+  c.birth.location = *quorin_core::Location::create(lat_deg * kDeg, 0.0, 0.0);
   c.ramc = ramc_deg * kDeg;
   c.obliquity = kEps;
   c.ayanamsha = ayanamsha;
-  auto h = Houses::compute(HouseSystem::Porphyry, c.ramc, c.birth.latitude, kEps);
+  auto h = Houses::compute(HouseSystem::Porphyry, c.ramc, c.birth.location.latitude(), kEps);
   EXPECT_TRUE(h.has_value());
   c.houses = *h;
   c.ascendant = chart::Angle::from_radians(h->ascendant - ayanamsha);
@@ -136,7 +136,7 @@ TEST(PrimaryDirection, AspectPointsAndKeys) {
 
 TEST(PrimaryDirection, MundaneMethodsBringThePromissorToTheAngle) {
   const auto c = make_chart(52, 200, kBodies);
-  const double phi = c.birth.latitude;
+  const double phi = c.birth.location.latitude();
   for (const chart::Placement& p : c.placements) {
     for (const DirectionMethod m :
          {DirectionMethod::Placidus, DirectionMethod::Equatorial, DirectionMethod::Campanus}) {

@@ -29,8 +29,7 @@ class ProgressionsTest : public astrology_test::SessionSuite {
   static birth_data::BirthData lima() {
     birth_data::BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-    b.latitude = -12.0464 * kDeg;
-    b.longitude = -77.0428 * kDeg;
+    b.location = *quorin_core::Location::create(-12.0464 * kDeg, -77.0428 * kDeg, 0.0);
     return b;
   }
 
@@ -76,8 +75,8 @@ TEST_F(ProgressionsTest, ProgressedMomentByKindAndSameBirthPlace) {
     EXPECT_EQ(p->instant.jd1(), n.birth.instant.jd1());
     EXPECT_NEAR(p->instant.jd2() - n.birth.instant.jd2(), c.days, 1e-12);
     EXPECT_EQ(p->progressed.birth.instant, p->instant);
-    EXPECT_EQ(p->progressed.birth.latitude, n.birth.latitude);
-    EXPECT_EQ(p->progressed.birth.longitude, n.birth.longitude);
+    EXPECT_EQ(p->progressed.birth.location.latitude(), n.birth.location.latitude());
+    EXPECT_EQ(p->progressed.birth.location.longitude(), n.birth.location.longitude());
     EXPECT_EQ(p->years, c.years);
   }
   // Its own houses: the angles have moved with the progressed moment.

@@ -31,8 +31,7 @@ TEST(ReturnsSwiss, SolarAndLunarReturnsOfTheSampleBirth) {
   swe_set_ephe_path(nullptr);
   birth_data::BirthData b;
   b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-  b.latitude = -12.0464 * kDeg;
-  b.longitude = -77.0428 * kDeg;
+  b.location = *quorin_core::Location::create(-12.0464 * kDeg, -77.0428 * kDeg, 0.0);
   auto natal = chart::NatalChart::compute(b, chart_config::ChartConfig::defaults(), *session);
   ASSERT_TRUE(natal) << natal.error().display();
   char serr[AS_MAXCH];

@@ -6,8 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "quorin_astrology/error.hpp"
+#include "quorin_core/location.hpp"
 #include "quorin_engine/natal_cache.hpp"
+#include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_validation/oracle.hpp"
 
 namespace quorin_engine::bridge::maps {
 namespace {
@@ -88,6 +92,17 @@ BodySet map_body_set(const quorin_model::StoredChartConfig& settings) {
 }  // namespace quorin_engine::bridge::maps
 
 namespace quorin_engine::bridge::compute {
+namespace {
+
+// A place the validation lets through but the geodetic model refuses (an altitude out of range)
+// fails with the text the chart computation has always given for it.
+EngineError unusable_location(const quorin_core::AstroError& e) {
+  const quorin_astrology::error::AstrologyError inner(
+      quorin_sky::SkyError::ephemeris(quorin_validation::OracleError::inner("Location: " + e.debug())));
+  return EngineError::backend("NatalChart::compute: " + inner.debug());
+}
+
+}  // namespace
 
 std::expected<NatalInputs, EngineError> build_natal_inputs(const quorin_model::Chart& chart,
                                                            std::int64_t offset_seconds) {
@@ -106,13 +121,14 @@ std::expected<NatalInputs, EngineError> build_natal_inputs(const quorin_model::C
   if (offset_seconds != 0)
     at = quorin_sky::Instant(at.jd1(), at.jd2() + static_cast<double>(offset_seconds) * 0.000011574074074074073);
 
+  auto location = quorin_core::Location::from_degrees(b.latitude_deg, b.longitude_deg, b.altitude_m);
+  if (!location) return std::unexpected(unusable_location(location.error()));
+
   NatalInputs in;
   in.birth.name = b.subject_name;
   in.birth.birthplace = std::nullopt;
   in.birth.instant = at;
-  in.birth.latitude = b.latitude_deg * 0.017453292519943295;
-  in.birth.longitude = b.longitude_deg * 0.017453292519943295;
-  in.birth.altitude = b.altitude_m;
+  in.birth.location = *location;
   in.config.bodies = maps::map_body_set(chart.config);
   in.config.topocentric = false;
   in.config.house_system = maps::map_house_system(chart.config.house_system);

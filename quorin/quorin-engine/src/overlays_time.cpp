@@ -39,9 +39,7 @@ double line_limit(AspectKind k) {
 quorin_astrology::birth_data::BirthData birth_at(const Place& place, const quorin_sky::Instant& instant) {
   quorin_astrology::birth_data::BirthData b;
   b.instant = instant;
-  b.latitude = place.latitude;
-  b.longitude = place.longitude;
-  b.altitude = place.altitude;
+  b.location = place.location;
   return b;
 }
 

@@ -57,7 +57,7 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
     const auto& p = natal.placements[i];
     // The parallax needs tropical coordinates of date; the result goes back onto the chart's zodiac.
     const auto [lon, lat] = quorin_astrology::topocentric::topocentric_ecliptic(
-        reduce(p.longitude + aya), p.latitude, p.distance / KM_PER_AU, natal.birth.latitude, natal.ramc,
+        reduce(p.longitude + aya), p.latitude, p.distance / KM_PER_AU, natal.birth.location.latitude(), natal.ramc,
         natal.obliquity);
     (void)lat;
     const float deg = static_cast<float>(reduce(lon - aya) * RAD_TO_DEG);
@@ -101,7 +101,7 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
   model.layers.push_back(std::move(ring));
 
   const auto houses = quorin_astrology::house_system::Houses::compute(
-      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.latitude, natal.obliquity);
+      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.location.latitude(), natal.obliquity);
   if (!houses) {
     base::eprintln("[bridge] PolichPage no disponible en lat polar: " + houses.error().debug());
     return;

@@ -29,7 +29,7 @@ constexpr double DEG = 0.017453292519943295;
 // Bodies without a distance: the parallax leaves them where they are.
 NatalChart flat_chart(const std::vector<std::pair<Body, double>>& bodies, double lat_deg = 40.0) {
   NatalChart c;
-  c.birth.latitude = lat_deg * DEG;
+  c.birth.location = *quorin_core::Location::create(lat_deg * DEG, 0.0, 0.0);
   c.obliquity = 23.44 * DEG;
   c.ramc = 1.0;
   c.config.bodies.include_south_node = false;
@@ -91,7 +91,7 @@ TEST(TopocentricOverlay, ParallaxRingAndPolichPageCusps) {
   EXPECT_EQ(cusps.radius, 0.78f);
   EXPECT_EQ(cusps.kind, LayerKind::Cusps);
   const auto houses = quorin_astrology::house_system::Houses::compute(
-      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.latitude, natal.obliquity);
+      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.location.latitude(), natal.obliquity);
   ASSERT_TRUE(houses.has_value());
   const auto* angles = cusps.geometry.get_if<quorin_render::Geometry::Angles>();
   ASSERT_NE(angles, nullptr);

@@ -70,9 +70,9 @@ TEST(NatalInputs, FieldsAndOffset) {
   ASSERT_TRUE(in);
   EXPECT_EQ(in->birth.name, std::optional<std::string>("Ana"));
   EXPECT_FALSE(in->birth.birthplace);
-  EXPECT_EQ(in->birth.latitude, -12.0464 * 0.017453292519943295);
-  EXPECT_EQ(in->birth.longitude, -77.0428 * 0.017453292519943295);
-  EXPECT_EQ(in->birth.altitude, 154.0);
+  EXPECT_EQ(in->birth.location.latitude(), -12.0464 * 0.017453292519943295);
+  EXPECT_EQ(in->birth.location.longitude(), -77.0428 * 0.017453292519943295);
+  EXPECT_EQ(in->birth.location.height(), 154.0);
   EXPECT_FALSE(in->config.topocentric);
   // 12:00 at UTC−5 is 17:00 UTC.
   EXPECT_NEAR(in->birth.instant.jd1() + in->birth.instant.jd2(), 2448063.5 + 17.0 / 24.0, 1e-9);
@@ -251,6 +251,15 @@ TEST(NatalChart, FailuresAreReportedAndNotCached) {
   auto p = compute::compute_natal_chart(polar, 0);
   ASSERT_FALSE(p);
   EXPECT_TRUE(backend_text(p.error()).starts_with("NatalChart::compute: HouseSystemUnavailable("));
+
+  // An altitude the geodetic model refuses passes validation and fails as a computation step.
+  auto high = engine_test::chart_on_day(9);
+  high.birth_data.altitude_m = 200000.0;
+  auto h = compute::compute_natal_chart(high, 0);
+  ASSERT_FALSE(h);
+  EXPECT_EQ(backend_text(h.error()),
+            R"(NatalChart::compute: Sky(Ephemeris(Inner("Location: MathError { operation: \"location_validation\", )"
+            R"(kind: InvalidInput, message: \"Height outside reasonable range [-12000, 100000] meters\" }"))))");
 }
 
 TEST(NatalChart, SiderealAndDraconicZodiacs) {

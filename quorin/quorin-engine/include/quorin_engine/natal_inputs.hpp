@@ -63,8 +63,9 @@ struct NatalInputs {
 using SharedNatalChart = std::shared_ptr<const NatalChart>;
 
 // Validation, the u8 range of month, day, hour and minute, the instant (moved by the offset),
-// then the mapped settings. Errors: `Model`, or `Backend` with "mes fuera de u8: 300",
-// "Instant::from_civil_local: …".
+// the place, then the mapped settings. Errors: `Model`, or `Backend` with "mes fuera de u8: 300",
+// "Instant::from_civil_local: …", "NatalChart::compute: … Location: …" (an altitude the geodetic
+// model refuses).
 std::expected<NatalInputs, EngineError> build_natal_inputs(const quorin_model::Chart& chart,
                                                            std::int64_t offset_seconds);
 

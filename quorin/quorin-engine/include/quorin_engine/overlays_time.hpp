@@ -11,6 +11,7 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/chart_config.hpp"
 #include "quorin_astrology/synastry.hpp"
+#include "quorin_core/location.hpp"
 #include "quorin_engine/error.hpp"
 #include "quorin_render/model.hpp"
 #include "quorin_sky/body.hpp"
@@ -21,14 +22,10 @@ namespace quorin_engine::bridge::overlays {
 using quorin_astrology::chart::NatalChart;
 using quorin_astrology::synastry::SynastryAspect;
 
-// The birth place of the natal inputs (radians, metres).
+// The birth place of the natal inputs.
 struct Place {
-  double latitude = 0.0;
-  double longitude = 0.0;
-  double altitude = 0.0;
-  static Place of(const quorin_astrology::birth_data::BirthData& birth) {
-    return {birth.latitude, birth.longitude, birth.altitude};
-  }
+  quorin_core::Location location = quorin_core::Location::greenwich();
+  static Place of(const quorin_astrology::birth_data::BirthData& birth) { return {birth.location}; }
 };
 
 // How one overlay that compares two charts is drawn.

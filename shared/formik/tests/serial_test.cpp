@@ -62,7 +62,7 @@ TEST(FormikSerial, ErrorsNameTheShape) {
   check(from_json<Column>(R"({"id": "x", "label": 1})"), "invalid type: integer `1`, expected a string at line 1 column 22",
         "column");
   check(from_json<Section>(R"({"id":"a","title":"A","fields":[],"subsections":[{"id":"b"}]})"),
-        "missing field `title` at line 1 column 58", "nested");
+        "missing field `title` at line 1 column 59", "nested");
   EXPECT_FALSE(from_json<FieldValue>("{\"Text\": \"\xff\"}"));  // not UTF-8
   std::string deep(200, '[');
   EXPECT_FALSE(from_json<Schema>(deep));

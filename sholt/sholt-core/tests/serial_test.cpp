@@ -59,7 +59,7 @@ TEST(Serial, BadInput) {
   EXPECT_EQ(error_of<WireProp>(R"({"Long": 7})"),
             "unknown variant `Long`, expected one of `Bool`, `Int`, `Float`, `Text` at line 1 column 7");
   EXPECT_EQ(error_of<WireProp>(R"({"Int": 9223372036854775808})"),
-            "invalid type: floating point `9.223372036854776e18`, expected i64 at line 1 column 28");
+            "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 27");
   EXPECT_EQ(error_of<WireWidget>(R"({"kind": "x", "props": [["max"]]})"),
             "invalid length 1, expected a tuple of size 2 at line 1 column 31");
   EXPECT_EQ(error_of<progreso::EstadoTransferencia>(R"("hecha")"),
@@ -67,9 +67,9 @@ TEST(Serial, BadInput) {
             "line 1 column 7");
   EXPECT_EQ(from_json<progreso::EstadoTransferencia>(R"("terminada")").value(), progreso::EstadoTransferencia::Terminada);
   EXPECT_EQ(error_of<WidgetSpec>(R"({"kind": "x", "props": {"a": null}})"),
-            "data did not match any variant of untagged enum Prop at line 1 column 34");
+            "data did not match any variant of untagged enum Prop at line 1 column 33");
   EXPECT_EQ(error_of<FloatingCard>(R"({"widgets": [], "title": null, "placement": [1, 2, 3]})"),
-            "invalid length 3, expected an array of length 4 at line 1 column 54");
+            "invalid length 3, expected an array of length 4 at line 1 column 53");
 
   // Numbers out of range: a float past the f32 range, an integer past i32.
   std::string text = to_json(Config::preset());

@@ -196,6 +196,52 @@ const std::vector<Case>& cases() {
          return std::vector<NodeId>{r, box, kids[0], kids[1]};
        },
        {{0, 0, 500, 500}, {0, 0, 60, 25}, {5, 5, 30, 10}, {35, 5, 20, 15}}},
+      {"content-box adds padding to the size",
+       [](LayoutTree& t) {
+         Style root = sized(300, 100);
+         root.align_items = AlignItems::Start;
+         Style a = sized(50, 20);
+         a.box_sizing = BoxSizing::ContentBox;
+         a.padding = all(5);
+         return with_leaves(t, root, {a});
+       },
+       {{0, 0, 300, 100}, {0, 0, 60, 30}}},
+      {"aspect ratio gives the missing height",
+       [](LayoutTree& t) {
+         Style root = sized(300, 100);
+         root.align_items = AlignItems::Start;
+         Style a;
+         a.size.width = px(80);
+         a.aspect_ratio = 2.0f;
+         return with_leaves(t, root, {a});
+       },
+       {{0, 0, 300, 100}, {0, 0, 80, 40}}},
+      {"relative offsets move an item and nothing else",
+       [](LayoutTree& t) {
+         Style a = sized(10, 10);
+         a.inset.left = px(5);
+         a.inset.top = px(2);
+         return with_leaves(t, sized(300, 10), {a, sized(10, 10)});
+       },
+       {{0, 0, 300, 10}, {5, 2, 10, 10}, {10, 0, 10, 10}}},
+      {"a maximum stops growth and the sibling takes the rest",
+       [](LayoutTree& t) {
+         Style a;
+         a.flex_grow = 1;
+         a.max_size.width = px(100);
+         Style b;
+         b.flex_grow = 1;
+         return with_leaves(t, sized(300, 10), {a, b});
+       },
+       {{0, 0, 300, 10}, {0, 0, 100, 10}, {100, 0, 200, 10}}},
+      {"wrap-reverse puts the first line nearest the bottom",
+       [](LayoutTree& t) {
+         Style root = sized(100, 100);
+         root.flex_wrap = FlexWrap::WrapReverse;
+         root.align_content = AlignContent::Start;
+         return with_leaves(t, root, {sized(60, 10), sized(60, 20)});
+       },
+       {{0, 0, 100, 100}, {0, 20, 60, 10}, {0, 0, 60, 20}}},
   };
   return all_cases;
 }

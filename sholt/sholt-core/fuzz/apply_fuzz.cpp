@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FieldValue value;
   double d = 0;
   std::int64_t i = 0;
-  std::memcpy(&d, content.data(), std::min(content.size(), sizeof d));
-  std::memcpy(&i, content.data(), std::min(content.size(), sizeof i));
+  if (!content.empty()) {
+    std::memcpy(&d, content.data(), std::min(content.size(), sizeof d));
+    std::memcpy(&i, content.data(), std::min(content.size(), sizeof i));
+  }
   switch (pick % 6) {
     case 0: value = FieldValue::Bool{(pick & 0x80) != 0}; break;
     case 1: value = FieldValue::Int{i}; break;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first bytes fill the readings; the rest is the format (and the title).
   std::size_t head = std::min(size, sizeof(float) * 4 + 8);
   float f[4] = {};
-  std::memcpy(f, data, std::min(head, sizeof f));
+  if (head) std::memcpy(f, data, std::min(head, sizeof f));
   if (head > sizeof f) {
     const std::uint8_t* b = data + sizeof f;
     s.hour = b[0];
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.heart_intensity = f[2];
   s.cpu = f[3];
   s.core_loads.fill(f[3]);
-  std::string text(reinterpret_cast<const char*>(data + head), size - head);
+  std::string text = size > head ? std::string(reinterpret_cast<const char*>(data + head), size - head) : std::string();
   s.window_title = text;
   for (const char* kind : {"clock", "astro", "moon", "movrek", "cpu_cores", "cpu_meter", "workspaces", "window_title"}) {
     WidgetSpec spec{kind, {}};

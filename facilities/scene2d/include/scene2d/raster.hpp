@@ -1,0 +1,55 @@
+#pragma once
+// The CPU rasteriser: a Scene into premultiplied ARGB32 pixels (cairo's image layout).
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene2d/scene.hpp"
+
+namespace scene2d {
+
+struct RasterTarget {
+  std::uint32_t width = 0, height = 0;
+  // Row-major, stride = width; each pixel 0xAARRGGBB with colour premultiplied by alpha.
+  std::vector<std::uint32_t> pixels;
+
+  void resize(std::uint32_t w, std::uint32_t h) {
+    width = w;
+    height = h;
+    pixels.assign(static_cast<std::size_t>(w) * h, 0);
+  }
+  std::uint32_t at(std::uint32_t x, std::uint32_t y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// What survives between frames: images converted to the raster format (by identity) and blur
+// masks (by width, height, radius and deviation). Entries unused for a while are dropped.
+class RasterCaches {
+ public:
+  RasterCaches();
+  ~RasterCaches();
+  RasterCaches(RasterCaches&&) noexcept;
+  RasterCaches& operator=(RasterCaches&&) noexcept;
+  std::size_t image_count() const;
+  std::size_t blur_mask_count() const;
+  void clear();
+
+  struct Impl;
+
+ private:
+  friend void rasterize(const Scene&, RasterTarget&, Color, RasterCaches&);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Clears `target` to `base` and draws the scene over it. Objects that cannot be drawn (a
+// non-finite coordinate, a singular transform, an all-zero dash pattern, an empty image, a blur
+// too large to make) are skipped one by one; the rest of the frame is drawn. Glyph runs are
+// drawn by the text layer's own pass and skipped here.
+void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCaches& caches);
+void rasterize(const Scene& scene, RasterTarget& target, Color base);
+
+// The pixels as a PNG file (straight alpha, as PNG requires).
+std::expected<void, std::string> write_png(const RasterTarget& target, const std::string& path);
+
+}  // namespace scene2d

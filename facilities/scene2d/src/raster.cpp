@@ -1,0 +1,491 @@
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "scene2d/raster.hpp"
+
+namespace scene2d {
+
+namespace {
+
+// Masks beyond this many pixels (a blur radius far larger than any screen) are not made.
+constexpr double kMaxMaskPixels = 16.0 * 1024 * 1024;
+constexpr double kMaxMaskSide = 8192;
+// Cache entries not used by this many consecutive frames are dropped.
+constexpr std::uint64_t kKeepFrames = 120;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct CachedSurface {
+  SurfacePtr surface;
+  std::uint64_t last_used = 0;
+};
+
+using BlurKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(const Color& c) { return finite(c.r) && finite(c.g) && finite(c.b) && finite(c.a); }
+
+bool usable(const Affine& a) {
+  const double det = a.determinant();
+  return finite(a.a) && finite(a.b) && finite(a.c) && finite(a.d) && finite(a.e) && finite(a.f) &&
+         finite(det) && std::fabs(det) > 1e-12;
+}
+
+cairo_matrix_t to_cairo(const Affine& a) { return {a.a, a.b, a.c, a.d, a.e, a.f}; }
+
+double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+
+void set_path(cairo_t* cr, const PathView& p) {
+  cairo_new_path(cr);
+  const auto tags = p.tags();
+  const auto data = p.data();
+  std::size_t k = 0;
+  double cx = 0, cy = 0;
+  auto f = [&](std::size_t i) { return static_cast<double>(std::bit_cast<float>(data[i])); };
+  for (std::uint8_t t : tags) {
+    switch (static_cast<PathTag>(t)) {
+      case PathTag::Move:
+        cx = f(k), cy = f(k + 1);
+        cairo_move_to(cr, cx, cy);
+        k += 2;
+        break;
+      case PathTag::Line:
+        cx = f(k), cy = f(k + 1);
+        cairo_line_to(cr, cx, cy);
+        k += 2;
+        break;
+      case PathTag::Quad: {
+        const double qx = f(k), qy = f(k + 1), x = f(k + 2), y = f(k + 3);
+        cairo_curve_to(cr, cx + 2.0 / 3 * (qx - cx), cy + 2.0 / 3 * (qy - cy), x + 2.0 / 3 * (qx - x),
+                       y + 2.0 / 3 * (qy - y), x, y);
+        cx = x, cy = y;
+        k += 4;
+        break;
+      }
+      case PathTag::Cubic:
+        cairo_curve_to(cr, f(k), f(k + 1), f(k + 2), f(k + 3), f(k + 4), f(k + 5));
+        cx = f(k + 4), cy = f(k + 5);
+        k += 6;
+        break;
+      case PathTag::Close:
+        cairo_close_path(cr);
+        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &cx, &cy);
+        break;
+      case PathTag::End:
+        break;
+    }
+  }
+}
+
+cairo_extend_t to_cairo(Extend e) {
+  switch (e) {
+    case Extend::Repeat: return CAIRO_EXTEND_REPEAT;
+    case Extend::Reflect: return CAIRO_EXTEND_REFLECT;
+    case Extend::Pad: break;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+cairo_operator_t to_cairo(BlendMode b) {
+  switch (b.mix) {
+    case Mix::Normal: break;
+    case Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case Mix::Screen: return CAIRO_OPERATOR_SCREEN;
+    case Mix::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case Mix::Darken: return CAIRO_OPERATOR_DARKEN;
+    case Mix::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+    case Mix::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case Mix::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case Mix::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case Mix::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case Mix::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case Mix::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case Mix::Hue: return CAIRO_OPERATOR_HSL_HUE;
+    case Mix::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case Mix::Color: return CAIRO_OPERATOR_HSL_COLOR;
+    case Mix::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  switch (b.compose) {
+    case Compose::Clear: return CAIRO_OPERATOR_CLEAR;
+    case Compose::Copy: return CAIRO_OPERATOR_SOURCE;
+    case Compose::Dest: return CAIRO_OPERATOR_DEST;
+    case Compose::SrcOver: return CAIRO_OPERATOR_OVER;
+    case Compose::DestOver: return CAIRO_OPERATOR_DEST_OVER;
+    case Compose::SrcIn: return CAIRO_OPERATOR_IN;
+    case Compose::DestIn: return CAIRO_OPERATOR_DEST_IN;
+    case Compose::SrcOut: return CAIRO_OPERATOR_OUT;
+    case Compose::DestOut: return CAIRO_OPERATOR_DEST_OUT;
+    case Compose::SrcAtop: return CAIRO_OPERATOR_ATOP;
+    case Compose::DestAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case Compose::Xor: return CAIRO_OPERATOR_XOR;
+    case Compose::Plus: return CAIRO_OPERATOR_ADD;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+// Straight or premultiplied RGBA8 into cairo's premultiplied native-endian ARGB32.
+SurfacePtr image_surface(const Image& img) {
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(img.width()),
+                                          static_cast<int>(img.height())));
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(s.get());
+  unsigned char* base = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  const auto px = img.pixels();
+  const bool straight = img.alpha_kind() == ImageAlpha::Straight;
+  for (std::uint32_t y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * stride);
+    for (std::uint32_t x = 0; x < img.width(); ++x) {
+      const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * img.width() + x) * 4];
+      std::uint32_t r = p[0], g = p[1], b = p[2];
+      const std::uint32_t a = p[3];
+      if (straight) {
+        r = (r * a + 127) / 255;
+        g = (g * a + 127) / 255;
+        b = (b * a + 127) / 255;
+      } else {  // premultiplied input: a channel above alpha is malformed, keep it in range
+        r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
+      }
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+// The rounded rectangle's coverage blurred by a Gaussian of deviation `sigma`, as A8, with a
+// margin of `pad` pixels on every side.
+SurfacePtr blur_mask(double w, double h, double radius, double sigma, int pad) {
+  const int mw = static_cast<int>(std::ceil(w)) + 2 * pad, mh = static_cast<int>(std::ceil(h)) + 2 * pad;
+  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh));
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_t* cr = cairo_create(s.get());
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  const BezPath path = to_path(RoundedRect(Rect{double(pad), double(pad), pad + w, pad + h}, radius));
+  Scene tmp;  // reuse the path walker through a one-path encoding
+  tmp.fill(Fill::NonZero, Affine::identity(), Color{}, std::nullopt, path);
+  Decoder d(tmp.encoding());
+  if (auto it = d.next()) set_path(cr, it->path);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s.get());
+  if (sigma > 0) {
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    const int kr = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+    std::vector<float> kernel(2 * kr + 1);
+    float sum = 0;
+    for (int i = -kr; i <= kr; ++i) sum += kernel[i + kr] = std::exp(-0.5f * float(i * i) / float(sigma * sigma));
+    for (float& k : kernel) k /= sum;
+    std::vector<float> buf(static_cast<std::size_t>(mw) * mh), tmpb(buf.size());
+    for (int y = 0; y < mh; ++y)
+      for (int x = 0; x < mw; ++x) buf[std::size_t(y) * mw + x] = data[std::size_t(y) * stride + x];
+    for (int y = 0; y < mh; ++y)  // horizontal
+      for (int x = 0; x < mw; ++x) {
+        float acc = 0;
+        const int lo = std::max(-kr, -x), hi = std::min(kr, mw - 1 - x);
+        const float* row = &buf[std::size_t(y) * mw + x];
+        for (int i = lo; i <= hi; ++i) acc += kernel[i + kr] * row[i];
+        tmpb[std::size_t(y) * mw + x] = acc;
+      }
+    for (int y = 0; y < mh; ++y)  // vertical
+      for (int x = 0; x < mw; ++x) {
+        float acc = 0;
+        const int lo = std::max(-kr, -y), hi = std::min(kr, mh - 1 - y);
+        for (int i = lo; i <= hi; ++i) acc += kernel[i + kr] * tmpb[std::size_t(y + i) * mw + x];
+        data[std::size_t(y) * stride + x] = static_cast<unsigned char>(std::clamp(acc + 0.5f, 0.0f, 255.0f));
+      }
+    cairo_surface_mark_dirty(s.get());
+  }
+  return s;
+}
+
+std::uint32_t bits(double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); }
+
+}  // namespace
+
+struct RasterCaches::Impl {
+  std::unordered_map<std::uint64_t, CachedSurface> images;
+  std::map<BlurKey, CachedSurface> blurs;
+  std::uint64_t frame = 0;
+
+  cairo_surface_t* image(const Image& img) {
+    auto it = images.find(img.id());
+    if (it == images.end()) {
+      SurfacePtr s = image_surface(img);
+      if (!s) return nullptr;
+      it = images.emplace(img.id(), CachedSurface{std::move(s), frame}).first;
+    }
+    it->second.last_used = frame;
+    return it->second.surface.get();
+  }
+  cairo_surface_t* blur(double w, double h, double r, double sigma, int pad) {
+    const BlurKey key{bits(w), bits(h), bits(r), bits(sigma)};
+    auto it = blurs.find(key);
+    if (it == blurs.end()) {
+      SurfacePtr s = blur_mask(w, h, r, sigma, pad);
+      if (!s) return nullptr;
+      it = blurs.emplace(key, CachedSurface{std::move(s), frame}).first;
+    }
+    it->second.last_used = frame;
+    return it->second.surface.get();
+  }
+  void evict() {
+    std::erase_if(images, [&](const auto& kv) { return frame - kv.second.last_used > kKeepFrames; });
+    std::erase_if(blurs, [&](const auto& kv) { return frame - kv.second.last_used > kKeepFrames; });
+  }
+};
+
+RasterCaches::RasterCaches() : impl_(std::make_unique<Impl>()) {}
+RasterCaches::~RasterCaches() = default;
+RasterCaches::RasterCaches(RasterCaches&&) noexcept = default;
+RasterCaches& RasterCaches::operator=(RasterCaches&&) noexcept = default;
+std::size_t RasterCaches::image_count() const { return impl_->images.size(); }
+std::size_t RasterCaches::blur_mask_count() const { return impl_->blurs.size(); }
+void RasterCaches::clear() {
+  impl_->images.clear();
+  impl_->blurs.clear();
+}
+
+namespace {
+
+class Painter {
+ public:
+  Painter(cairo_surface_t* surface, RasterCaches::Impl& caches) : surface_(surface), caches_(caches) {
+    cr_ = cairo_create(surface_);
+  }
+  ~Painter() {
+    while (!layers_.empty()) end_layer();
+    cairo_destroy(cr_);
+  }
+
+  void draw(const DrawItem& it) {
+    switch (it.tag) {
+      case DrawTag::Path: path(it); break;
+      case DrawTag::BeginLayer: begin_layer(it); break;
+      case DrawTag::EndLayer: end_layer(); break;
+      case DrawTag::BlurredRoundedRect: blurred(it); break;
+      case DrawTag::GlyphRun: break;
+    }
+    // Nothing above should leave cairo in an error state; if it ever does, a fresh context on
+    // the same pixels keeps the rest of the frame (open layers are lost with the old one).
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(cr_);
+      cr_ = cairo_create(surface_);
+      layers_.clear();
+    }
+  }
+
+ private:
+  struct Layer {
+    bool discard;
+    cairo_operator_t op;
+    double alpha;
+  };
+
+  // Sets the source for a brush whose geometry is in brush space; false when it cannot be drawn.
+  bool set_brush(const DecodedBrush& b) {
+    cairo_identity_matrix(cr_);
+    if (b.kind == BrushKind::Solid) {
+      if (!finite(b.color)) return false;
+      cairo_set_source_rgba(cr_, clamp01(b.color.r), clamp01(b.color.g), clamp01(b.color.b), clamp01(b.color.a));
+      return true;
+    }
+    if (!usable(b.transform)) return false;
+    cairo_pattern_t* pat = nullptr;
+    if (b.kind == BrushKind::Image) {
+      if (!b.image || b.image->width() == 0 || b.image->height() == 0 || !finite(b.image_alpha)) return false;
+      cairo_surface_t* s = caches_.image(*b.image);
+      if (!s) return false;
+      pat = cairo_pattern_create_for_surface(s);
+      cairo_pattern_set_extend(pat, to_cairo(b.x_extend));
+      cairo_pattern_set_filter(pat, b.quality == ImageQuality::Low    ? CAIRO_FILTER_NEAREST
+                                    : b.quality == ImageQuality::High ? CAIRO_FILTER_BEST
+                                                                      : CAIRO_FILTER_GOOD);
+    } else {
+      if (!finite(b.p0.x) || !finite(b.p0.y) || !finite(b.p1.x) || !finite(b.p1.y) || !finite(b.r0) ||
+          !finite(b.r1) || b.r0 < 0 || b.r1 < 0)
+        return false;
+      pat = b.kind == BrushKind::Linear ? cairo_pattern_create_linear(b.p0.x, b.p0.y, b.p1.x, b.p1.y)
+                                        : cairo_pattern_create_radial(b.p0.x, b.p0.y, b.r0, b.p1.x, b.p1.y, b.r1);
+      for (const ColorStop& s : b.stops) {
+        if (!finite(s.offset) || !finite(s.color)) continue;
+        cairo_pattern_add_color_stop_rgba(pat, clamp01(s.offset), clamp01(s.color.r), clamp01(s.color.g),
+                                          clamp01(s.color.b), clamp01(s.color.a));
+      }
+      cairo_pattern_set_extend(pat, to_cairo(b.extend));
+    }
+    cairo_matrix_t m = to_cairo(b.transform);
+    cairo_matrix_invert(&m);  // cairo's pattern matrix maps user space into pattern space
+    cairo_pattern_set_matrix(pat, &m);
+    const bool ok = cairo_pattern_status(pat) == CAIRO_STATUS_SUCCESS;
+    if (ok) cairo_set_source(cr_, pat);
+    cairo_pattern_destroy(pat);
+    return ok;
+  }
+
+  void path(const DrawItem& it) {
+    if (!usable(it.transform) || !it.path.all_finite()) return;
+    if (it.is_stroke) {
+      if (!finite(it.line_width) || it.line_width <= 0 || !finite(it.miter_limit) || !finite(it.dash_offset)) return;
+      double total = 0;
+      for (double d : it.dashes) {
+        if (!finite(d) || d < 0) return;
+        total += d;
+      }
+      if (!it.dashes.empty() && !(total > 0)) return;  // all-zero dashes draw nothing
+    }
+    const bool fade = it.brush.kind == BrushKind::Image && it.brush.image_alpha < 1;
+    cairo_save(cr_);
+    if (!set_brush(it.brush)) {
+      cairo_restore(cr_);
+      return;
+    }
+    if (fade) cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA), set_brush(it.brush);
+    const cairo_matrix_t m = to_cairo(it.transform);
+    cairo_set_matrix(cr_, &m);
+    set_path(cr_, it.path);
+    if (it.is_stroke) {
+      cairo_set_line_width(cr_, it.line_width);
+      cairo_set_line_join(cr_, it.join == Join::Bevel   ? CAIRO_LINE_JOIN_BEVEL
+                               : it.join == Join::Round ? CAIRO_LINE_JOIN_ROUND
+                                                        : CAIRO_LINE_JOIN_MITER);
+      // cairo has one cap for both ends; the start cap is used.
+      cairo_set_line_cap(cr_, it.start_cap == Cap::Square  ? CAIRO_LINE_CAP_SQUARE
+                              : it.start_cap == Cap::Round ? CAIRO_LINE_CAP_ROUND
+                                                           : CAIRO_LINE_CAP_BUTT);
+      cairo_set_miter_limit(cr_, std::max(1.0, it.miter_limit));
+      if (!it.dashes.empty()) cairo_set_dash(cr_, it.dashes.data(), static_cast<int>(it.dashes.size()), it.dash_offset);
+      cairo_stroke(cr_);
+    } else {
+      cairo_set_fill_rule(cr_, it.fill == Fill::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr_);
+    }
+    if (fade) {
+      cairo_pop_group_to_source(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_paint_with_alpha(cr_, clamp01(it.brush.image_alpha));
+    }
+    cairo_restore(cr_);
+  }
+
+  void begin_layer(const DrawItem& it) {
+    cairo_save(cr_);
+    const bool ok = usable(it.transform) && it.path.all_finite() && finite(it.alpha);
+    if (ok) {
+      const cairo_matrix_t m = to_cairo(it.transform);
+      cairo_set_matrix(cr_, &m);
+      set_path(cr_, it.path);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr_);
+      cairo_identity_matrix(cr_);
+    }
+    // A layer that cannot be drawn still takes its group, so that its pop pairs up; the group
+    // is then dropped with everything drawn into it.
+    cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
+    layers_.push_back({!ok, to_cairo(it.blend), clamp01(it.alpha)});
+  }
+
+  void end_layer() {
+    if (layers_.empty()) return;
+    const Layer l = layers_.back();
+    layers_.pop_back();
+    cairo_pattern_t* group = cairo_pop_group(cr_);
+    if (!l.discard) {
+      cairo_set_source(cr_, group);
+      cairo_set_operator(cr_, l.op);
+      cairo_paint_with_alpha(cr_, l.alpha);
+    }
+    cairo_pattern_destroy(group);
+    cairo_restore(cr_);
+  }
+
+  void blurred(const DrawItem& it) {
+    const Rect& r = it.rect;
+    if (!usable(it.transform) || !finite(it.color) || !finite(r.x0) || !finite(r.y0) || !finite(r.x1) ||
+        !finite(r.y1) || !finite(it.radius) || !finite(it.std_dev) || it.std_dev < 0)
+      return;
+    const double w = r.width(), h = r.height();
+    if (!(w > 0) || !(h > 0)) return;
+    const double padf = std::ceil(3 * it.std_dev);
+    const double mw = std::ceil(w) + 2 * padf, mh = std::ceil(h) + 2 * padf;
+    if (mw > kMaxMaskSide || mh > kMaxMaskSide || mw * mh > kMaxMaskPixels) return;
+    const int pad = static_cast<int>(padf);
+    cairo_surface_t* mask = caches_.blur(w, h, std::max(0.0, it.radius), it.std_dev, pad);
+    if (!mask) return;
+    cairo_save(cr_);
+    const cairo_matrix_t m = to_cairo(it.transform);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_source_rgba(cr_, clamp01(it.color.r), clamp01(it.color.g), clamp01(it.color.b), clamp01(it.color.a));
+    cairo_mask_surface(cr_, mask, r.x0 - pad, r.y0 - pad);
+    cairo_restore(cr_);
+  }
+
+  cairo_surface_t* surface_;
+  RasterCaches::Impl& caches_;
+  cairo_t* cr_;
+  std::vector<Layer> layers_;
+};
+
+}  // namespace
+
+void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCaches& caches) {
+  const std::size_t need = static_cast<std::size_t>(target.width) * target.height;
+  if (target.pixels.size() != need) target.pixels.assign(need, 0);
+  if (need == 0) return;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(target.pixels.data()), CAIRO_FORMAT_ARGB32, static_cast<int>(target.width),
+      static_cast<int>(target.height), static_cast<int>(target.width * 4));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  RasterCaches::Impl& c = *caches.impl_;
+  ++c.frame;
+  {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    const Color b = finite(base) ? base : Color{0, 0, 0, 1};
+    cairo_set_source_rgba(cr, clamp01(b.r), clamp01(b.g), clamp01(b.b), clamp01(b.a));
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Painter p(surface, c);
+    Decoder d(scene.encoding());
+    while (auto it = d.next()) p.draw(*it);
+  }
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  c.evict();
+}
+
+void rasterize(const Scene& scene, RasterTarget& target, Color base) {
+  RasterCaches caches;
+  rasterize(scene, target, base, caches);
+}
+
+std::expected<void, std::string> write_png(const RasterTarget& target, const std::string& path) {
+  if (target.width == 0 || target.height == 0 ||
+      target.pixels.size() != static_cast<std::size_t>(target.width) * target.height)
+    return std::unexpected(std::string("empty or inconsistent raster target"));
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(target.pixels.data())), CAIRO_FORMAT_ARGB32,
+      static_cast<int>(target.width), static_cast<int>(target.height), static_cast<int>(target.width * 4));
+  const cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS)
+    return std::unexpected(fmt::format("cannot write {}: {}", path, cairo_status_to_string(st)));
+  return {};
+}
+
+}  // namespace scene2d

@@ -238,6 +238,11 @@ std::size_t rebase_brush(std::vector<std::uint32_t>& dd, std::size_t i, std::uin
 }  // namespace
 
 void Scene::append(const Scene& other, std::optional<Affine> transform) {
+  if (&other == this) {  // the streams below are read while this scene's grow
+    const Scene copy = other;
+    append(copy, transform);
+    return;
+  }
   const Encoding& o = other.enc_;
   Encoding& e = enc_;
   const std::uint32_t xf_base = u32(e.transforms.size()), style_base = u32(e.styles.size()),
@@ -270,7 +275,7 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
       case DrawTag::Path: {
         if (i + 2 > dd.size()) { i = std::size_t(-1); break; }
         dd[i] += xf_base;
-        const std::uint32_t st = dd[i + 1] - 0;  // index into the other scene's styles
+        const std::uint32_t st = dd[i + 1];  // still the index into the other scene's styles
         dd[i + 1] += style_base;
         i += 2;
         if (st < o.styles.size() && (o.styles[st].flags & StyleFlags::kStroke)) {

@@ -109,6 +109,12 @@ TEST(Scene, AppendRebasesAndPremultiplies) {
   EXPECT_EQ(all.back().std_dev, 3);
   EXPECT_EQ(all[host_items + 3].brush.image->id(), img.id());
   EXPECT_EQ(host.encoding().counters.paths, 2u + frag.encoding().counters.paths);
+
+  // A scene appended to itself doubles.
+  Scene twice = frag;
+  twice.append(twice, Affine::translate(0, 10));
+  EXPECT_EQ(decode(twice).size(), 2 * alone.size());
+  EXPECT_EQ(decode(twice).back().transform, Affine::translate(0, 10));
 }
 
 TEST(Scene, ResetKeepsCapacityAndUnbalancedPopsAreIgnored) {

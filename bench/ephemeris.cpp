@@ -9,6 +9,9 @@
 
 #ifdef QUORIN_HAVE_SWE
 #include <swephexp.h>
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 #endif
 
 namespace {
@@ -48,7 +51,7 @@ BENCHMARK(BM_BarycentreElements)->Unit(benchmark::kMicrosecond);
 
 void BM_MoonEvaluate(benchmark::State& state) {
   std::int64_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(ElpMpp02Moon::evaluate(ElpFit::Llr, date_of(i++) - 2451545.0));
+  for (auto _ : state) benchmark::DoNotOptimize(ElpMpp02Moon::evaluate(ElpFit::Llr, date_of(i++) - J2000));
 }
 BENCHMARK(BM_MoonEvaluate)->Unit(benchmark::kMicrosecond);
 

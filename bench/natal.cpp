@@ -8,6 +8,7 @@
 
 #include "quorin_astrology/chart.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 #ifdef QUORIN_HAVE_SWE
 #include <swephexp.h>
@@ -19,7 +20,7 @@ using quorin_astrology::birth_data::BirthData;
 using quorin_astrology::chart::NatalChart;
 using quorin_astrology::chart_config::ChartConfig;
 
-constexpr double kRad = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 // Lima, 1990-06-21 12:00 local time (17:00 UTC).
 constexpr double kLatDeg = -12.0464;
 constexpr double kLonDeg = -77.0428;
@@ -35,7 +36,7 @@ void BM_NatalChartCompute(benchmark::State& state) {
   }();
   const ChartConfig config = ChartConfig::defaults();
   BirthData birth;
-  birth.location = *quorin_core::Location::create(kLatDeg / kRad, kLonDeg / kRad, 0.0);
+  birth.location = *quorin_core::Location::create(kLatDeg / RAD_TO_DEG, kLonDeg / RAD_TO_DEG, 0.0);
   std::int64_t i = 0;
   for (auto _ : state) {
     birth.instant = quorin_sky::Instant(2448064.5, 17.0 / 24.0 + step_days(i++));

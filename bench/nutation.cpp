@@ -6,11 +6,15 @@
 
 #include "quorin_core/nutation.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace {
 
 // A few dates so that neither side profits from a constant argument.
-constexpr double DATES[4][2] = {{2400000.5, 53736.0}, {2451545.0, 8765.4321}, {2378496.5, 0.25}, {2524593.0, -0.125}};
+constexpr double DATES[4][2] = {{2400000.5, 53736.0}, {J2000, 8765.4321}, {2378496.5, 0.25}, {2524593.0, -0.125}};
 
 void BM_Nutation2006A(benchmark::State& state) {
   std::size_t i = 0;
@@ -37,7 +41,7 @@ void BM_NpbMatrix2006A(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const auto& d = DATES[i++ & 3];
-    const double t = (d[0] - 2451545.0 + d[1]) / 36525.0;
+    const double t = (d[0] - J2000 + d[1]) / DAYS_PER_JULIAN_CENTURY;
     auto n = quorin_core::NutationIAU2006A::compute(d[0], d[1]);
     benchmark::DoNotOptimize(quorin_core::npb_matrix_iau2006a(t, n->first, n->second));
   }

@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrocartography {
 
 namespace {
-constexpr double kDegToRad = quorin_core::DEG_TO_RAD;
-constexpr double kRadToDeg = quorin_core::RAD_TO_DEG;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 // Cosine and sine of the fixed obliquity 23.4393°.
 constexpr double kCosEps = 0.9174820003578724;
 constexpr double kSinEps = 0.3977772982704228;
@@ -17,12 +18,12 @@ float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 }  // namespace
 
 std::pair<double, double> ecliptic_to_equatorial(double longitude) {
-  const double l = longitude * kDegToRad;
-  double ra = std::fmod(std::atan2(kCosEps * std::sin(l), std::cos(l)) * kRadToDeg, 360.0);
+  const double l = longitude * DEG_TO_RAD;
+  double ra = std::fmod(std::atan2(kCosEps * std::sin(l), std::cos(l)) * RAD_TO_DEG, 360.0);
   if (ra < 0.0) ra += 360.0;
   // A tiny negative angle raised by 360 rounds to 360 itself; keep the promised [0, 360).
   if (ra >= 360.0) ra = 0.0;
-  const double dec = std::asin(kSinEps * std::sin(l)) * kRadToDeg;
+  const double dec = std::asin(kSinEps * std::sin(l)) * RAD_TO_DEG;
   return {ra, dec};
 }
 

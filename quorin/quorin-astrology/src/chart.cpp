@@ -14,6 +14,7 @@
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/oracle.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::chart {
 namespace {
@@ -24,7 +25,7 @@ using quorin_core::TWO_PI;
 
 using quorin_core::RAD_TO_DEG;
 constexpr double SIGN_WIDTH = 30.0 * quorin_core::DEG_TO_RAD;
-constexpr double RAD_PER_ARCSEC = 4.84813681109536e-6;
+using quorin_core::ARCSEC_TO_RAD;
 
 // Remainder modulo 2π, made non-negative.
 double reduce(double x) {
@@ -56,8 +57,8 @@ double ayanamsha_drift_arcsec(double t) {
 double ayanamsha_at(const chart_config::Zodiac& zodiac, const quorin_time::TT& tt) {
   const auto* sidereal = std::get_if<chart_config::Sidereal>(&zodiac);
   if (sidereal == nullptr) return 0.0;
-  const double t = (tt.jd2() + (tt.jd1() - 2451545.0)) / 36525.0;
-  return chart_config::j2000_value(sidereal->ayanamsha) + ayanamsha_drift_arcsec(t) * RAD_PER_ARCSEC;
+  const double t = (tt.jd2() + (tt.jd1() - quorin_core::J2000)) / quorin_core::DAYS_PER_JULIAN_CENTURY;
+  return chart_config::j2000_value(sidereal->ayanamsha) + ayanamsha_drift_arcsec(t) * ARCSEC_TO_RAD;
 }
 
 void set_longitude(Placement& p, double zodiacal) {

@@ -6,11 +6,12 @@
 #include "base/numeric.hpp"
 #include "quorin_astrology/transits.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::eclipses {
 namespace {
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 error::AstrologyError sky(quorin_sky::SkyError e) { return error::AstrologyError(std::move(e)); }
 

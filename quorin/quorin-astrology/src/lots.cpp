@@ -8,6 +8,9 @@
 #include "base/numeric.hpp"
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DEG_TO_RAD;
 
 namespace quorin_astrology::lots {
 
@@ -16,7 +19,7 @@ namespace {
 using error::AstrologyError;
 using quorin_core::TWO_PI;
 
-constexpr double SIGN_WIDTH = 30.0 * 0.017453292519943295;
+constexpr double SIGN_WIDTH = 30.0 * DEG_TO_RAD;
 
 double reduce(double x) {
   const double r = std::fmod(x, TWO_PI);

@@ -7,6 +7,9 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 namespace quorin_astrology::lunar_phase {
 namespace {
@@ -46,7 +49,7 @@ std::expected<double, error::AstrologyError> phase_angle_at_deg(const quorin_sky
                                                                 const quorin_sky::Instant& instant) {
   auto a = phase_angle_at(session, instant);
   if (!a) return a;
-  return *a * 57.29577951308232;
+  return *a * RAD_TO_DEG;
 }
 
 std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> next_lunar_phase(

@@ -7,6 +7,7 @@
 
 #include "quorin_astrology/mundane.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::primary_direction {
 
@@ -19,8 +20,8 @@ using quorin_core::HALF_PI;
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double DEG_TO_RAD = 0.017453292519943295;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::DEG_TO_RAD;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::string_view kCircumpolar =

@@ -9,6 +9,7 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::returns {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 // Into [−π, π]; a value that is not finite is left alone (the loops would never end on it).
 double wrap_pi(double d) {

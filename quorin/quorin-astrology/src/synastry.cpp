@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "base/numeric.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::synastry {
 
 std::vector<SynastryAspect> find_synastry_aspects(const chart::NatalChart& first, const chart::NatalChart& second,
                                                   const aspect::OrbTable& orbs,
                                                   const std::vector<AspectKind>& aspects) {
-  constexpr double RAD_TO_DEG = 57.29577951308232;
+  using quorin_core::RAD_TO_DEG;
   std::vector<SynastryAspect> out;
   for (std::size_t i = 0; i < first.placements.size(); ++i) {
     const chart::Placement& a = first.placements[i];

@@ -7,6 +7,7 @@
 #include "event_search_scan.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::transits {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 // Exact angles in radians, in the order of AspectKind.
 double aspect_angle(AspectKind k) {

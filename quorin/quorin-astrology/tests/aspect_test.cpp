@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "quorin_astrology/aspect.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology::aspect;
 using quorin_astrology::chart::NatalChart;
@@ -11,13 +12,13 @@ using quorin_astrology::chart::Placement;
 
 namespace {
 
-constexpr double DEG = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 Placement at(Body b, double lon_deg, double speed_deg_per_day = 0.0) {
   Placement p;
   p.body = b;
-  p.longitude = lon_deg * DEG;
-  p.speed = speed_deg_per_day * DEG;
+  p.longitude = lon_deg * DEG_TO_RAD;
+  p.speed = speed_deg_per_day * DEG_TO_RAD;
   return p;
 }
 

@@ -15,6 +15,7 @@
 
 #include "quorin_astrology/chart.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology::chart;
 using quorin_astrology::birth_data::BirthData;
@@ -23,8 +24,8 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kRad = 57.29577951308232;
-constexpr double kAuKm = 149597870.700;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::AU_KM;
 
 struct Birth {
   const char* label;
@@ -40,7 +41,7 @@ constexpr Birth kBirths[] = {
 };
 
 double arcsec_diff(double ours_rad, double ref_deg) {
-  double d = std::fmod(ours_rad * kRad - ref_deg, 360.0);
+  double d = std::fmod(ours_rad * RAD_TO_DEG - ref_deg, 360.0);
   if (d > 180) d -= 360;
   if (d <= -180) d += 360;
   return std::fabs(d) * 3600.0;
@@ -64,7 +65,7 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
     b.instant = *Instant::from_civil_local(w.year, static_cast<std::uint8_t>(w.month), static_cast<std::uint8_t>(w.day),
                                            static_cast<std::uint8_t>(w.hour), static_cast<std::uint8_t>(w.minute),
                                            0.0, w.offset_minutes);
-    b.location = *quorin_core::Location::create(w.lat_deg / kRad, w.lon_deg / kRad, 0.0);
+    b.location = *quorin_core::Location::create(w.lat_deg / RAD_TO_DEG, w.lon_deg / RAD_TO_DEG, 0.0);
     auto chart = NatalChart::compute(b, ChartConfig::defaults(), *session);
     ASSERT_TRUE(chart) << chart.error().display();
 
@@ -100,10 +101,10 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
       const double dra = arcsec_diff(p.right_ascension, equ[0]), ddec = arcsec_diff(p.declination, equ[1]);
       worst_radec = std::fmax(worst_radec, std::fmax(dra, ddec));
       EXPECT_LE(std::fmax(dra, ddec), 3.0) << to_string(p.body);
-      const double dv = std::fabs(p.speed * kRad - ecl[3]) * 3600.0;  // arcseconds per day
+      const double dv = std::fabs(p.speed * RAD_TO_DEG - ecl[3]) * 3600.0;  // arcseconds per day
       worst_speed = std::fmax(worst_speed, dv);
       EXPECT_LE(dv, 1.0) << to_string(p.body);
-      const double rel = std::fabs(p.distance / kAuKm - ecl[2]) / ecl[2];
+      const double rel = std::fabs(p.distance / AU_KM - ecl[2]) / ecl[2];
       worst_dist = std::fmax(worst_dist, rel);
       EXPECT_LE(rel, 3e-5) << to_string(p.body);
     }

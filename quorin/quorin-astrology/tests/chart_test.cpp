@@ -6,6 +6,10 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 using namespace quorin_astrology::chart;
 using quorin_astrology::birth_data::BirthData;
@@ -19,12 +23,12 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kPi = 3.141592653589793;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::PI;
 
 double reduce(double x) {
-  double r = std::fmod(x, 2 * kPi);
-  return r < 0 ? r + 2 * kPi : r;
+  double r = std::fmod(x, 2 * PI);
+  return r < 0 ? r + 2 * PI : r;
 }
 
 class NatalChartTest : public astrology_test::SessionSuite {
@@ -47,14 +51,14 @@ class NatalChartTest : public astrology_test::SessionSuite {
 }  // namespace
 
 TEST(ChartAngle, FromRadiansReducesAndSplitsBySign) {
-  const Angle a = Angle::from_radians(-10 * kDeg);
-  EXPECT_NEAR(a.longitude, 350 * kDeg, 1e-14);
+  const Angle a = Angle::from_radians(-10 * DEG_TO_RAD);
+  EXPECT_NEAR(a.longitude, 350 * DEG_TO_RAD, 1e-14);
   EXPECT_EQ(a.sign, 11);
-  EXPECT_NEAR(a.degree_in_sign, 20 * kDeg, 1e-14);
+  EXPECT_NEAR(a.degree_in_sign, 20 * DEG_TO_RAD, 1e-14);
 
-  const Angle b = Angle::from_radians(4 * kPi + 45 * kDeg);
+  const Angle b = Angle::from_radians(4 * PI + 45 * DEG_TO_RAD);
   EXPECT_EQ(b.sign, 1);
-  EXPECT_NEAR(b.degree_in_sign, 15 * kDeg, 1e-13);
+  EXPECT_NEAR(b.degree_in_sign, 15 * DEG_TO_RAD, 1e-13);
 
   // A tiny negative value reduces to exactly 2π: sign 0, degree 0.
   const Angle c = Angle::from_radians(-1e-300);
@@ -68,14 +72,14 @@ TEST(ChartAngle, FromRadiansReducesAndSplitsBySign) {
 
 TEST(ChartAngle, ChartFormat) {
   EXPECT_EQ(Angle::from_radians(0).to_chart_format(), "00°00'00.00\" Ari");
-  EXPECT_EQ(Angle::from_radians((30 + 5 + 7 / 60.0 + 9.5 / 3600.0) * kDeg).to_chart_format(),
+  EXPECT_EQ(Angle::from_radians((30 + 5 + 7 / 60.0 + 9.5 / 3600.0) * DEG_TO_RAD).to_chart_format(),
             "05°07'09.50\" Tau");
-  EXPECT_EQ(Angle::from_radians(359.5 * kDeg).to_chart_format(), "29°30'00.00\" Pis");
+  EXPECT_EQ(Angle::from_radians(359.5 * DEG_TO_RAD).to_chart_format(), "29°30'00.00\" Pis");
   // Seconds are not carried into the minutes.
-  Angle just_below{0, (12 + 34 / 60.0 + 59.999 / 3600.0) * kDeg, 4};
+  Angle just_below{0, (12 + 34 / 60.0 + 59.999 / 3600.0) * DEG_TO_RAD, 4};
   EXPECT_EQ(just_below.to_chart_format(), "12°34'60.00\" Leo");
   // A negative degree clamps to zero.
-  Angle odd{0, -0.5 * kDeg, 3};
+  Angle odd{0, -0.5 * DEG_TO_RAD, 3};
   EXPECT_EQ(odd.to_chart_format().substr(0, 7), "00°30'");
 }
 
@@ -137,7 +141,7 @@ TEST_F(NatalChartTest, DefaultChartWithMirroredSouthNode) {
     EXPECT_EQ(p.speed, pos->rates.lon_rad_per_day);
     EXPECT_EQ(p.right_ascension, pos->equatorial.ra_rad);
     EXPECT_EQ(p.declination, pos->equatorial.dec_rad);
-    EXPECT_EQ(p.sign, static_cast<int>(std::floor(p.longitude / (30 * kDeg))));
+    EXPECT_EQ(p.sign, static_cast<int>(std::floor(p.longitude / (30 * DEG_TO_RAD))));
     EXPECT_EQ(p.house, chart.houses.house_containing(p.longitude));
     EXPECT_FALSE(p.horizon);
   }
@@ -145,12 +149,12 @@ TEST_F(NatalChartTest, DefaultChartWithMirroredSouthNode) {
   const Placement& node = chart.placements[10];
   const Placement& south = chart.placements[11];
   EXPECT_EQ(south.body, Body::MeanNode);
-  EXPECT_NEAR(south.longitude, reduce(node.longitude + kPi), 1e-15);
+  EXPECT_NEAR(south.longitude, reduce(node.longitude + PI), 1e-15);
   EXPECT_EQ(south.latitude, 0.0);
   EXPECT_EQ(south.distance, 0.0);
   EXPECT_EQ(south.speed, node.speed);
   EXPECT_EQ(south.declination, -node.declination);
-  EXPECT_NEAR(south.right_ascension, reduce(node.right_ascension + kPi), 1e-15);
+  EXPECT_NEAR(south.right_ascension, reduce(node.right_ascension + PI), 1e-15);
   EXPECT_EQ(south.house, chart.houses.house_containing(south.longitude));
   EXPECT_EQ(south.sign, (node.sign + 6) % 12);
 
@@ -162,11 +166,11 @@ TEST_F(NatalChartTest, DefaultChartWithMirroredSouthNode) {
   // Angles: zodiacal, the descendant and imum coeli opposite.
   EXPECT_EQ(chart.ascendant.longitude, chart.houses.ascendant);
   EXPECT_EQ(chart.midheaven.longitude, chart.houses.midheaven);
-  EXPECT_NEAR(chart.descendant.longitude, reduce(chart.houses.ascendant + kPi), 1e-15);
-  EXPECT_NEAR(chart.imum_coeli.longitude, reduce(chart.houses.midheaven + kPi), 1e-15);
-  EXPECT_NEAR(chart.obliquity / kDeg, 23.44, 0.01);
+  EXPECT_NEAR(chart.descendant.longitude, reduce(chart.houses.ascendant + PI), 1e-15);
+  EXPECT_NEAR(chart.imum_coeli.longitude, reduce(chart.houses.midheaven + PI), 1e-15);
+  EXPECT_NEAR(chart.obliquity / DEG_TO_RAD, 23.44, 0.01);
   EXPECT_GE(chart.ramc, 0.0);
-  EXPECT_LT(chart.ramc, 2 * kPi);
+  EXPECT_LT(chart.ramc, 2 * PI);
 
   // A copy is deep and equal.
   NatalChart copy = chart;
@@ -177,7 +181,7 @@ TEST_F(NatalChartTest, DefaultChartWithMirroredSouthNode) {
 
 TEST_F(NatalChartTest, SiderealShiftsPlacementsAndAnglesButNotHouses) {
   BirthData b = lima();
-  b.instant = Instant(2451545.0, -64.184 / 86400.0);  // TT = J2000.0
+  b.instant = Instant(J2000, -64.184 / 86400.0);  // TT = J2000.0
   const NatalChart tropical = compute(b, ChartConfig::defaults());
   ChartConfig c;
   c.zodiac = Sidereal{Ayanamsha::Lahiri};
@@ -196,10 +200,10 @@ TEST_F(NatalChartTest, SiderealShiftsPlacementsAndAnglesButNotHouses) {
   EXPECT_NEAR(sidereal.imum_coeli.longitude, reduce(tropical.imum_coeli.longitude - sidereal.ayanamsha), 1e-15);
 
   // A century later the precession term has added 5029.9016″.
-  b.instant = Instant(2451545.0 + 36525.0, 0.0);
+  b.instant = Instant(J2000 + DAYS_PER_JULIAN_CENTURY, 0.0);
   c.zodiac = Sidereal{Ayanamsha::FaganBradley};
   const NatalChart later = compute(b, c);
-  EXPECT_NEAR((later.ayanamsha - 0.43173215090217837) / kDeg * 3600, 5029.9016, 1e-4);
+  EXPECT_NEAR((later.ayanamsha - 0.43173215090217837) / DEG_TO_RAD * 3600, 5029.9016, 1e-4);
 }
 
 TEST_F(NatalChartTest, NodesAndTheSouthNodeMirror) {
@@ -213,7 +217,7 @@ TEST_F(NatalChartTest, NodesAndTheSouthNodeMirror) {
   ASSERT_EQ(twice.placements.size(), 4u);
   EXPECT_EQ(twice.placements[0], twice.placements[2]);  // computed twice
   EXPECT_EQ(twice.placements[3].body, Body::MeanNode);
-  EXPECT_NEAR(twice.placements[3].longitude, reduce(twice.placements[0].longitude + kPi), 1e-15);
+  EXPECT_NEAR(twice.placements[3].longitude, reduce(twice.placements[0].longitude + PI), 1e-15);
 
   c.bodies.include_south_node = false;
   EXPECT_EQ(compute(b, c).placements.size(), 3u);
@@ -234,11 +238,11 @@ TEST_F(NatalChartTest, TopocentricChartCarriesHorizonCoordinates) {
   ASSERT_EQ(chart.placements.size(), 13u);
   for (const Placement& p : chart.placements) ASSERT_TRUE(p.horizon) << to_string(p.body);
   // The Sun stands high at noon in Lima in June (declination +23.4°, latitude −12°).
-  EXPECT_GT(chart.placement(Body::Sun)->horizon->first, 50 * kDeg);
+  EXPECT_GT(chart.placement(Body::Sun)->horizon->first, 50 * DEG_TO_RAD);
   const Placement& node = chart.placements[10];
   const Placement& south = chart.placements.back();
   EXPECT_EQ(south.horizon->first, -node.horizon->first);
-  EXPECT_NEAR(south.horizon->second, reduce(node.horizon->second + kPi), 1e-15);
+  EXPECT_NEAR(south.horizon->second, reduce(node.horizon->second + PI), 1e-15);
   // Geocentric bodies and geocentric positions agree: only horizon coordinates are added.
   const NatalChart geo = compute(lima(), ChartConfig{c.bodies, false, c.house_system, c.zodiac});
   EXPECT_EQ(geo.placements[0].longitude, chart.placements[0].longitude);

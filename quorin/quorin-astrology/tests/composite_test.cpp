@@ -5,6 +5,7 @@
 
 #include "quorin_astrology/composite.hpp"
 #include "quorin_astrology/synastry.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology;
 using aspect::AspectKind;
@@ -13,21 +14,21 @@ using chart::NatalChart;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 NatalChart chart_with(std::initializer_list<std::pair<Body, double>> bodies, double asc_deg = 0.0) {
   NatalChart c;
   for (auto [b, lon] : bodies) {
     chart::Placement p;
-    const chart::Angle a = chart::Angle::from_radians(lon * kDeg);
+    const chart::Angle a = chart::Angle::from_radians(lon * DEG_TO_RAD);
     p.body = b;
     p.longitude = a.longitude;
     p.sign = a.sign;
     p.degree_in_sign = a.degree_in_sign;
     c.placements.push_back(p);
   }
-  c.ascendant = chart::Angle::from_radians(asc_deg * kDeg);
-  c.midheaven = chart::Angle::from_radians((asc_deg + 270.0) * kDeg);
+  c.ascendant = chart::Angle::from_radians(asc_deg * DEG_TO_RAD);
+  c.midheaven = chart::Angle::from_radians((asc_deg + 270.0) * DEG_TO_RAD);
   return c;
 }
 
@@ -36,9 +37,9 @@ TEST(Composite, AngularMidpointTakesTheShorterArc) {
     double a, b, mid;
   };
   for (const Case& c : {Case{350, 10, 0}, Case{100, 200, 150}, Case{10, 200, 285}, Case{0, 0, 0}, Case{359, 359, 359}}) {
-    EXPECT_NEAR(composite::angular_midpoint_rad(c.a * kDeg, c.b * kDeg) / kDeg, c.mid, 1e-9) << c.a << " " << c.b;
+    EXPECT_NEAR(composite::angular_midpoint_rad(c.a * DEG_TO_RAD, c.b * DEG_TO_RAD) / DEG_TO_RAD, c.mid, 1e-9) << c.a << " " << c.b;
   }
-  const double opposite = composite::angular_midpoint_rad(0.0, 180.0 * kDeg);
+  const double opposite = composite::angular_midpoint_rad(0.0, 180.0 * DEG_TO_RAD);
   EXPECT_TRUE(std::isfinite(opposite));
   EXPECT_GE(opposite, 0.0);
 }
@@ -48,12 +49,12 @@ TEST(Composite, MidpointsOfLikeBodiesWithWholeSignHouses) {
   const NatalChart b = chart_with({{Body::Sun, 10}, {Body::Moon, 200}, {Body::Mars, 45}}, 140.0);
   auto c = composite::composite(a, b);
   ASSERT_TRUE(c) << c.error().display();
-  EXPECT_NEAR(c->ascendant.longitude / kDeg, 120.0, 1e-9);
-  EXPECT_NEAR(c->descendant.longitude / kDeg, 300.0, 1e-9);
+  EXPECT_NEAR(c->ascendant.longitude / DEG_TO_RAD, 120.0, 1e-9);
+  EXPECT_NEAR(c->descendant.longitude / DEG_TO_RAD, 300.0, 1e-9);
   ASSERT_EQ(c->placements.size(), 3u);
   EXPECT_NEAR(c->placements[0].position.longitude, 0.0, 1e-12);
   EXPECT_EQ(c->placements[0].house, 9);  // Aries from a Leo ascendant
-  EXPECT_NEAR(c->placements[1].position.longitude / kDeg, 150.0, 1e-9);
+  EXPECT_NEAR(c->placements[1].position.longitude / DEG_TO_RAD, 150.0, 1e-9);
   EXPECT_EQ(c->placements[1].sign, 5);
   EXPECT_EQ(c->placements[1].house, 2);
   EXPECT_EQ(c->placement(Body::Mars)->position.sign, 1);

@@ -8,6 +8,7 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/eclipses.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology;
 using primary_direction::Significator;
@@ -17,7 +18,7 @@ using quorin_validation::eclipses::SolarEclipseType;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 TEST(EclipsesKernel, SolarEclipseOfApril2024AndItsNatalHits) {
   const spk_writer::TempFile file(fitted_kernels::planet_kernel({2460390.5, 45.0}));
@@ -35,7 +36,7 @@ TEST(EclipsesKernel, SolarEclipseOfApril2024AndItsNatalHits) {
   EXPECT_EQ(e.kind, eclipses::EclipseKind(SolarEclipseType::Total));
   const Instant greatest = *Instant::from_civil_utc(2024, 4, 8, 18, 17, 0.0);
   EXPECT_NEAR((e.instant.jd1() + e.instant.jd2()) - (greatest.jd1() + greatest.jd2()), 0.0, 0.02);
-  EXPECT_NEAR(e.longitude / kDeg, 19.40, 0.05);  // 19°24′ Aries
+  EXPECT_NEAR(e.longitude / DEG_TO_RAD, 19.40, 0.05);  // 19°24′ Aries
 
   std::vector<eclipses::Eclipse> out;
   ASSERT_TRUE(eclipses::sweep_eclipses(*session, start, 1, false, out));

@@ -10,6 +10,10 @@
 #include "quorin_astrology/transits.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_astrology;
 using aspect::AspectKind;
@@ -22,8 +26,8 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kPi = 3.141592653589793;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::PI;
 
 using astrology_test::wrap_pi;
 
@@ -49,13 +53,13 @@ class EventSearchTest : public astrology_test::SessionSuite {
 };
 
 TEST_F(EventSearchTest, LunarPhasesAndTheQuarterThatComesNext) {
-  const Instant start(2451545.0, 0.0);
+  const Instant start(J2000, 0.0);
   auto deg = lunar_phase::phase_angle_at_deg(*session_, start);
   auto rad = lunar_phase::phase_angle_at(*session_, start);
   ASSERT_TRUE(deg && rad);
-  EXPECT_EQ(*deg, *rad * 57.29577951308232);
+  EXPECT_EQ(*deg, *rad * RAD_TO_DEG);
   EXPECT_GE(*rad, 0.0);
-  EXPECT_LT(*rad, 2 * kPi);
+  EXPECT_LT(*rad, 2 * PI);
 
   for (LunarPhase phase : {LunarPhase::New, LunarPhase::FirstQuarter, LunarPhase::Full, LunarPhase::LastQuarter}) {
     auto at = lunar_phase::next_lunar_phase(*session_, phase, start, 40.0);
@@ -96,7 +100,7 @@ TEST_F(EventSearchTest, LunarPhasesAndTheQuarterThatComesNext) {
 }
 
 TEST_F(EventSearchTest, Stations) {
-  const Instant start(2451545.0, 0.0);
+  const Instant start(J2000, 0.0);
   auto moon = stations::all_stations(*session_, Body::Moon, start, 60.0);
   ASSERT_TRUE(moon) << moon.error().display();
   EXPECT_TRUE(moon->empty());
@@ -202,7 +206,7 @@ TEST_F(EventSearchTest, ExactTransitsReportOnlyTruePassages) {
   // The first square falls a quarter of a year on, at +90°.
   auto square = transits::find_next_exact_transit(*session_, Body::Sun, sun, AspectKind::Square, day_after, 400.0);
   ASSERT_TRUE(square && *square);
-  EXPECT_NEAR(wrap_pi(lon(Body::Sun, **square) - sun), kPi / 2, 1e-6);
+  EXPECT_NEAR(wrap_pi(lon(Body::Sun, **square) - sun), PI / 2, 1e-6);
 
   // The Moon passing conjunction switches a semi-sextile's nearer point from −30° to +30°: a jump
   // of only 60°, still no transit.
@@ -217,7 +221,7 @@ TEST_F(EventSearchTest, ExactTransitsReportOnlyTruePassages) {
   }
   auto semi = transits::find_next_exact_transit(*session_, Body::Moon, moon, AspectKind::SemiSextile, around, 5.0);
   ASSERT_TRUE(semi && *semi);
-  EXPECT_NEAR(wrap_pi(lon(Body::Moon, **semi) - moon), kPi / 6, 1e-5);
+  EXPECT_NEAR(wrap_pi(lon(Body::Moon, **semi) - moon), PI / 6, 1e-5);
 
   auto unordered = transits::find_next_exact_transit(*session_, Body::Sun, sun, AspectKind::Trine, day_after, -1.0);
   ASSERT_FALSE(unordered);

@@ -8,13 +8,14 @@
 
 #include "quorin_astrology/house_system.hpp"
 #include "quorin_astrology/mundane.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology::house_system;
 using quorin_astrology::mundane::natal_mundane_position;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 double diff_deg(double a, double b) {
   double d = std::fmod(a - b, 360.0);
@@ -24,7 +25,7 @@ double diff_deg(double a, double b) {
 }
 
 Houses compute(HouseSystem s, double ramc_deg, double lat_deg, double eps_deg) {
-  auto h = Houses::compute(s, ramc_deg * kDeg, lat_deg * kDeg, eps_deg * kDeg);
+  auto h = Houses::compute(s, ramc_deg * DEG_TO_RAD, lat_deg * DEG_TO_RAD, eps_deg * DEG_TO_RAD);
   EXPECT_TRUE(h) << to_string(s) << " " << ramc_deg << " " << lat_deg << " " << eps_deg;
   return h ? *h : Houses{};
 }
@@ -48,15 +49,15 @@ int swe_letter(HouseSystem s) {
 TEST(Houses, WholeSignStartsAtTheAscendantsSign) {
   // Equator, no obliquity: the ascendant is RAMC + 90°.
   const Houses a = compute(HouseSystem::WholeSign, 280.0, 0.0, 0.0);
-  EXPECT_NEAR(a.ascendant / kDeg, 10.0, 1e-9);
+  EXPECT_NEAR(a.ascendant / DEG_TO_RAD, 10.0, 1e-9);
   EXPECT_EQ(a.system, HouseSystem::WholeSign);
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(a.cusps[i] / kDeg, 30.0 * i, 1e-12) << i;
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(a.cusps[i] / DEG_TO_RAD, 30.0 * i, 1e-12) << i;
 
   const Houses b = compute(HouseSystem::WholeSign, 269.9, 0.0, 0.0);
-  EXPECT_NEAR(b.ascendant / kDeg, 359.9, 1e-9);
-  EXPECT_NEAR(b.cusps[0] / kDeg, 330.0, 1e-12);
+  EXPECT_NEAR(b.ascendant / DEG_TO_RAD, 359.9, 1e-9);
+  EXPECT_NEAR(b.cusps[0] / DEG_TO_RAD, 330.0, 1e-12);
   EXPECT_EQ(b.cusps[1], 0.0);
-  for (int i = 2; i < 12; ++i) EXPECT_NEAR(b.cusps[i] / kDeg, 30.0 * (i - 1), 1e-12) << i;
+  for (int i = 2; i < 12; ++i) EXPECT_NEAR(b.cusps[i] / DEG_TO_RAD, 30.0 * (i - 1), 1e-12) << i;
 }
 
 TEST(Houses, EqualAndAnglesWhateverTheSystem) {
@@ -67,39 +68,39 @@ TEST(Houses, EqualAndAnglesWhateverTheSystem) {
     EXPECT_EQ(h.midheaven, e.midheaven) << to_string(s);
     EXPECT_EQ(h.system, s);
   }
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(diff_deg(e.cusps[i] / kDeg, e.ascendant / kDeg + 30.0 * i), 0.0, 1e-12);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(diff_deg(e.cusps[i] / DEG_TO_RAD, e.ascendant / DEG_TO_RAD + 30.0 * i), 0.0, 1e-12);
 }
 
 TEST(Houses, PolarLatitudesFailOnlyTheSystemsWithoutCusps) {
   const double ramc = 200.0, eps = 23.44;
   for (double lat : {66.6, -66.6, 80.0}) {
     for (HouseSystem s : ALL_HOUSE_SYSTEMS) {
-      auto h = Houses::compute(s, ramc * kDeg, lat * kDeg, eps * kDeg);
+      auto h = Houses::compute(s, ramc * DEG_TO_RAD, lat * DEG_TO_RAD, eps * DEG_TO_RAD);
       const bool fails = s == HouseSystem::Placidus || s == HouseSystem::Koch || s == HouseSystem::PolichPage;
       EXPECT_EQ(!h, fails) << to_string(s) << " " << lat;
     }
   }
-  auto p = Houses::compute(HouseSystem::Placidus, ramc * kDeg, 66.6 * kDeg, eps * kDeg);
+  auto p = Houses::compute(HouseSystem::Placidus, ramc * DEG_TO_RAD, 66.6 * DEG_TO_RAD, eps * DEG_TO_RAD);
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().display(), "house system unavailable here: Placidus undefined inside the polar circle");
   EXPECT_EQ(p.error().debug(), "HouseSystemUnavailable(\"Placidus undefined inside the polar circle\")");
-  EXPECT_EQ(Houses::compute(HouseSystem::Koch, 0, 70 * kDeg, eps * kDeg).error().display(),
+  EXPECT_EQ(Houses::compute(HouseSystem::Koch, 0, 70 * DEG_TO_RAD, eps * DEG_TO_RAD).error().display(),
             "house system unavailable here: Koch undefined inside the polar circle");
-  EXPECT_EQ(Houses::compute(HouseSystem::PolichPage, 0, -70 * kDeg, eps * kDeg).error().display(),
+  EXPECT_EQ(Houses::compute(HouseSystem::PolichPage, 0, -70 * DEG_TO_RAD, eps * DEG_TO_RAD).error().display(),
             "house system unavailable here: Polich-Page undefined inside the polar circle");
-  EXPECT_TRUE(Houses::compute(HouseSystem::Regiomontanus, ramc * kDeg, 66.6 * kDeg, eps * kDeg));
+  EXPECT_TRUE(Houses::compute(HouseSystem::Regiomontanus, ramc * DEG_TO_RAD, 66.6 * DEG_TO_RAD, eps * DEG_TO_RAD));
 }
 
 TEST(Houses, HouseContainingTakesTheHouseThatBeginsAtTheCusp) {
   Houses h;
-  for (int i = 0; i < 12; ++i) h.cusps[i] = std::fmod(350.0 + 30.0 * i, 360.0) * kDeg;
-  EXPECT_EQ(h.house_containing(355.0 * kDeg), 1);
-  EXPECT_EQ(h.house_containing(10.0 * kDeg), 1);
+  for (int i = 0; i < 12; ++i) h.cusps[i] = std::fmod(350.0 + 30.0 * i, 360.0) * DEG_TO_RAD;
+  EXPECT_EQ(h.house_containing(355.0 * DEG_TO_RAD), 1);
+  EXPECT_EQ(h.house_containing(10.0 * DEG_TO_RAD), 1);
   EXPECT_EQ(h.house_containing(h.cusps[1]), 2);
   EXPECT_EQ(h.house_containing(h.cusps[0]), 1);
-  EXPECT_EQ(h.house_containing(349.0 * kDeg), 12);
-  EXPECT_EQ(h.house_containing(-5.0 * kDeg), 1);          // normalised first
-  EXPECT_EQ(h.house_containing((200.0 + 720.0) * kDeg), 7);
+  EXPECT_EQ(h.house_containing(349.0 * DEG_TO_RAD), 12);
+  EXPECT_EQ(h.house_containing(-5.0 * DEG_TO_RAD), 1);          // normalised first
+  EXPECT_EQ(h.house_containing((200.0 + 720.0) * DEG_TO_RAD), 7);
 
   Houses same;
   same.cusps.fill(1.0);
@@ -108,15 +109,15 @@ TEST(Houses, HouseContainingTakesTheHouseThatBeginsAtTheCusp) {
 }
 
 TEST(Mundane, PositionInTheDiurnalCircle) {
-  const double ramc = 1.2, lat = 40.0 * kDeg;
+  const double ramc = 1.2, lat = 40.0 * DEG_TO_RAD;
   EXPECT_DOUBLE_EQ(natal_mundane_position(ramc, ramc, 0.3, lat), 1.0);
   EXPECT_DOUBLE_EQ(natal_mundane_position(ramc, ramc + M_PI, 0.3, lat), 3.0);
   // A point on the celestial equator rises 90° of hour angle before culmination.
   EXPECT_NEAR(natal_mundane_position(ramc, ramc + M_PI / 2, 0.0, lat), 0.0, 1e-15);
   EXPECT_NEAR(natal_mundane_position(ramc, ramc - M_PI / 2, 0.0, lat), 2.0, 1e-15);
   // Never sets at 40° north.
-  EXPECT_TRUE(std::isnan(natal_mundane_position(ramc, 0.0, 60.0 * kDeg, lat)));
-  EXPECT_TRUE(std::isnan(quorin_astrology::mundane::diurnal_semi_arc_rad(-60.0 * kDeg, lat)));
+  EXPECT_TRUE(std::isnan(natal_mundane_position(ramc, 0.0, 60.0 * DEG_TO_RAD, lat)));
+  EXPECT_TRUE(std::isnan(quorin_astrology::mundane::diurnal_semi_arc_rad(-60.0 * DEG_TO_RAD, lat)));
   EXPECT_NEAR(quorin_astrology::mundane::diurnal_semi_arc_rad(0.2, lat) +
                   quorin_astrology::mundane::nocturnal_semi_arc_rad(0.2, lat),
               M_PI, 1e-15);
@@ -137,7 +138,7 @@ TEST(HousesOracle, AllSystemsAgainstTheSwissEphemeris) {
           const double tol = s == HouseSystem::Placidus ? 1e-5 : 1e-9;
           auto& w = worst[static_cast<int>(s)];
           const auto check = [&](double ours_rad, double ref_deg, const char* what) {
-            const double d = std::fabs(diff_deg(ours_rad / kDeg, ref_deg));
+            const double d = std::fabs(diff_deg(ours_rad / DEG_TO_RAD, ref_deg));
             w = std::fmax(w, d);
             EXPECT_LE(d, tol) << to_string(s) << " " << what << " ramc " << ramc << " lat " << lat << " eps " << eps;
           };
@@ -157,14 +158,14 @@ TEST(HousesOracle, AllSystemsAgainstTheSwissEphemeris) {
 TEST(HousesOracle, MundanePositionAgainstTheSwissEphemeris) {
   double worst = 0;
   for (double eps : {23.0, 23.4393}) {
-    const double se = std::sin(eps * kDeg), ce = std::cos(eps * kDeg);
+    const double se = std::sin(eps * DEG_TO_RAD), ce = std::cos(eps * DEG_TO_RAD);
     for (double ramc = 0.05; ramc < 360.0; ramc += 7.7) {
       for (double lat = -60.0; lat <= 60.0; lat += 7.5) {
         for (double lon = 0.3; lon < 360.0; lon += 11.3) {
-          const double l = lon * kDeg;
+          const double l = lon * DEG_TO_RAD;
           const double ra = std::atan2(std::sin(l) * ce, std::cos(l));
           const double dec = std::asin(std::sin(l) * se);
-          const double q = natal_mundane_position(ramc * kDeg, ra, dec, lat * kDeg);
+          const double q = natal_mundane_position(ramc * DEG_TO_RAD, ra, dec, lat * DEG_TO_RAD);
           if (std::isnan(q)) continue;
           double xpin[2] = {lon, 0.0};
           char serr[256];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "quorin_astrology/lots.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology::lots;
 namespace chart = quorin_astrology::chart;
@@ -11,7 +12,7 @@ using quorin_astrology::house_system::HouseSystem;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 struct Body_ {
   Body body;
@@ -23,14 +24,14 @@ chart::NatalChart make_chart(double asc_deg, std::uint8_t sun_house, const std::
                              double ayanamsha = 0.0) {
   chart::NatalChart c;
   c.ayanamsha = ayanamsha;
-  c.ascendant = chart::Angle::from_radians(asc_deg * kDeg);
+  c.ascendant = chart::Angle::from_radians(asc_deg * DEG_TO_RAD);
   c.houses.system = HouseSystem::Equal;
   for (int k = 0; k < 12; ++k)
-    c.houses.cusps[k] = std::fmod((asc_deg + 30.0 * k) * kDeg + ayanamsha, 2 * M_PI);
+    c.houses.cusps[k] = std::fmod((asc_deg + 30.0 * k) * DEG_TO_RAD + ayanamsha, 2 * M_PI);
   for (const Body_& b : bodies) {
     chart::Placement p;
     p.body = b.body;
-    p.longitude = b.lon_deg * kDeg;
+    p.longitude = b.lon_deg * DEG_TO_RAD;
     p.house = b.body == Body::Sun ? sun_house : 1;
     c.placements.push_back(p);
   }
@@ -41,7 +42,7 @@ const std::vector<Body_> kSeven = {{Body::Sun, 90},     {Body::Moon, 180},   {Bo
                                    {Body::Venus, 45},   {Body::Mars, 300},   {Body::Jupiter, 10},
                                    {Body::Saturn, 250}};
 
-double deg(const LotPosition& p) { return p.longitude / kDeg; }
+double deg(const LotPosition& p) { return p.longitude / DEG_TO_RAD; }
 
 }  // namespace
 
@@ -104,7 +105,7 @@ TEST(Lots, DerivedLotsUseFortuneAndSpiritOfTheSameSect) {
 
 TEST(Lots, HouseComesFromTheTropicalLongitude) {
   // Sidereal chart: zodiacal Fortune 90°, tropical 114°; the cusps are tropical, 30° apart from 24°.
-  const double aya = 24 * kDeg;
+  const double aya = 24 * DEG_TO_RAD;
   const auto c = make_chart(0, 10, kSeven, aya);
   const auto f = compute_lot(c, Lot::Fortune);
   ASSERT_TRUE(f.has_value());
@@ -146,7 +147,7 @@ TEST(Lots, CustomLotAndMemo) {
   EXPECT_EQ(*resolve_lot(c, Sect::Day, Lot::Fortune, memo), 1.0);
   const auto courage = resolve_lot(c, Sect::Day, Lot::Courage, memo);
   ASSERT_TRUE(courage.has_value());
-  EXPECT_NEAR(*courage, std::fmod(300 * kDeg - 1.0 + 2 * M_PI, 2 * M_PI), 1e-12);
+  EXPECT_NEAR(*courage, std::fmod(300 * DEG_TO_RAD - 1.0 + 2 * M_PI, 2 * M_PI), 1e-12);
   EXPECT_TRUE(memo.contains(Lot::Courage));
   EXPECT_FALSE(memo.contains(Lot::Spirit));
 }

@@ -8,6 +8,9 @@
 
 #include "quorin_astrology/house_system.hpp"
 #include "quorin_astrology/primary_direction.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_astrology::primary_direction;
 namespace chart = quorin_astrology::chart;
@@ -16,13 +19,13 @@ using quorin_astrology::house_system::Houses;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kEps = 23.44 * kDeg;
+using quorin_core::PI;
+using quorin_core::DEG_TO_RAD;
+constexpr double kEps = 23.44 * DEG_TO_RAD;
 
 double reduce(double x) {
-  const double r = std::fmod(x, 2 * kPi);
-  return r < 0 ? r + 2 * kPi : r;
+  const double r = std::fmod(x, 2 * PI);
+  return r < 0 ? r + 2 * PI : r;
 }
 
 struct Point {
@@ -35,8 +38,8 @@ struct Point {
 chart::NatalChart make_chart(double lat_deg, double ramc_deg, const std::vector<Point>& points,
                              double ayanamsha = 0.0) {
   chart::NatalChart c;
-  c.birth.location = *quorin_core::Location::create(lat_deg * kDeg, 0.0, 0.0);
-  c.ramc = ramc_deg * kDeg;
+  c.birth.location = *quorin_core::Location::create(lat_deg * DEG_TO_RAD, 0.0, 0.0);
+  c.ramc = ramc_deg * DEG_TO_RAD;
   c.obliquity = kEps;
   c.ayanamsha = ayanamsha;
   auto h = Houses::compute(HouseSystem::Porphyry, c.ramc, c.birth.location.latitude(), kEps);
@@ -44,12 +47,12 @@ chart::NatalChart make_chart(double lat_deg, double ramc_deg, const std::vector<
   c.houses = *h;
   c.ascendant = chart::Angle::from_radians(h->ascendant - ayanamsha);
   c.midheaven = chart::Angle::from_radians(h->midheaven - ayanamsha);
-  c.descendant = chart::Angle::from_radians(h->ascendant + kPi - ayanamsha);
-  c.imum_coeli = chart::Angle::from_radians(h->midheaven + kPi - ayanamsha);
+  c.descendant = chart::Angle::from_radians(h->ascendant + PI - ayanamsha);
+  c.imum_coeli = chart::Angle::from_radians(h->midheaven + PI - ayanamsha);
   for (const Point& pt : points) {
     chart::Placement p;
     p.body = pt.body;
-    const double l = pt.lon_deg * kDeg, b = pt.lat_deg * kDeg;  // tropical
+    const double l = pt.lon_deg * DEG_TO_RAD, b = pt.lat_deg * DEG_TO_RAD;  // tropical
     p.longitude = reduce(l - ayanamsha);
     p.latitude = b;
     p.declination = std::asin(std::sin(b) * std::cos(kEps) + std::cos(b) * std::sin(kEps) * std::sin(l));
@@ -83,7 +86,7 @@ TEST(Significator, ValuesLabelsAndLongitudes) {
   EXPECT_EQ(Significator::ImumCoeli.label(), "Imum Coeli");
   EXPECT_EQ(Significator::body(Body::MeanLilith).label(), "Mean Lilith");
 
-  const auto c = make_chart(40, 75, kBodies, 24 * kDeg);
+  const auto c = make_chart(40, 75, kBodies, 24 * DEG_TO_RAD);
   EXPECT_DOUBLE_EQ(*Significator::body(Body::Sun).longitude_rad(c), c.placements[0].longitude);
   EXPECT_NEAR(*Significator::body(Body::Sun).longitude_deg(c), 76.0, 1e-12);
   EXPECT_DOUBLE_EQ(*Significator::Descendant.longitude_rad(c), c.descendant.longitude);
@@ -99,7 +102,7 @@ TEST(PrimaryDirection, AspectPointsAndKeys) {
 
   // Equatorial: the arc is the promissor's right ascension minus the point's.
   const auto ra_of = [](double lon_deg) {
-    const double l = lon_deg * kDeg;
+    const double l = lon_deg * DEG_TO_RAD;
     return reduce(std::atan2(std::sin(l) * std::cos(kEps), std::cos(l)));
   };
   const double ra_mars = c.placements[2].right_ascension;
@@ -116,7 +119,7 @@ TEST(PrimaryDirection, AspectPointsAndKeys) {
     EXPECT_EQ(d.significator, Significator::body(Body::Sun));
     EXPECT_EQ(d.aspect, AspectKind::Trine);
     EXPECT_EQ(d.method, DirectionMethod::Equatorial);
-    EXPECT_DOUBLE_EQ(d.age, d.arc * 57.29577951308232);  // Ptolemy: one degree a year
+    EXPECT_DOUBLE_EQ(d.age, d.arc * RAD_TO_DEG);  // Ptolemy: one degree a year
   }
 
   const auto naibod = direct_to_aspect(c, Body::Mars, Significator::body(Body::Sun), AspectKind::Trine,
@@ -146,7 +149,7 @@ TEST(PrimaryDirection, MundaneMethodsBringThePromissorToTheAngle) {
       ASSERT_TRUE(mc.has_value()) << mc.error().display();
       EXPECT_NEAR(mc->arc, reduce(p.right_ascension - c.ramc), 1e-9);
       EXPECT_GE(mc->arc, 0.0);
-      EXPECT_LT(mc->arc, 2 * kPi);
+      EXPECT_LT(mc->arc, 2 * PI);
     }
     // Placidus and Campanus carry the promissor onto the eastern horizon for the ascendant.
     for (const DirectionMethod m : {DirectionMethod::Placidus, DirectionMethod::Campanus}) {
@@ -173,7 +176,7 @@ TEST(PrimaryDirection, ConjunctionWithABodyUsesItsOwnPlaceExceptTopocentric) {
   const auto topo = direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Topocentric,
                            DirectionKey::Ptolemy);
   ASSERT_TRUE(topo.has_value());
-  const double l = 215 * kDeg;
+  const double l = 215 * DEG_TO_RAD;
   const double moon_point_ra = reduce(std::atan2(std::sin(l) * std::cos(kEps), std::cos(l)));
   EXPECT_NEAR(topo->arc, reduce(sun.right_ascension - moon_point_ra), 1e-9);
   EXPECT_GT(std::fabs(moon_point_ra - moon.right_ascension), 1e-3);
@@ -189,7 +192,7 @@ TEST(PrimaryDirection, TopocentricToTheMidheavenHasNoPole) {
     const double l = p.longitude;
     const double point_ra = reduce(std::atan2(std::sin(l) * std::cos(kEps), std::cos(l)));
     EXPECT_NEAR(d->arc, reduce(point_ra - c.ramc), 1e-9);
-    EXPECT_NEAR(d->age, d->arc / kDeg / 0.9856473, 1e-9);
+    EXPECT_NEAR(d->age, d->arc / DEG_TO_RAD / 0.9856473, 1e-9);
   }
 }
 
@@ -230,9 +233,9 @@ TEST(PrimaryDirection, Failures) {
 TEST(PrimaryDirection, CompleteListSkipsSelfAndDirectsTwiceToTheMirroredNode) {
   auto c = make_chart(35, 123, {{Body::Sun, 100}, {Body::Moon, 215}, {Body::MeanNode, 40}});
   chart::Placement south = c.placements[2];  // the mirror carries the node's body value
-  south.longitude = reduce(south.longitude + kPi);
+  south.longitude = reduce(south.longitude + PI);
   south.declination = -south.declination;
-  south.right_ascension = reduce(south.right_ascension + kPi);
+  south.right_ascension = reduce(south.right_ascension + PI);
   c.placements.push_back(south);
 
   // Equatorial arcs lie in [0, 2π), so every direction has an age of at most 360 years.
@@ -281,14 +284,14 @@ TEST(PrimaryDirection, ArcJustBeforeBirthIsNearlyAFullCircle) {
 TEST(PrimaryDirection, CampanusDegenerateAndImpossibleCases) {
   // A promissor at the celestial pole: target 0, so the arc is minus its meridian distance.
   auto c = make_chart(40, 30, {{Body::Sun, 10}, {Body::Moon, 200}});
-  c.placements[0].declination = kPi / 2;
+  c.placements[0].declination = PI / 2;
   const auto pole = direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Campanus,
                            DirectionKey::Ptolemy);
   ASSERT_TRUE(pole.has_value());
   EXPECT_TRUE(std::isfinite(pole->arc));
   // At 89° a promissor of declination 45° cannot reach most circles of position: NaN, no error.
   auto high = make_chart(89, 30, {{Body::Sun, 10}, {Body::Moon, 200}});
-  high.placements[0].declination = 45 * kDeg;
+  high.placements[0].declination = 45 * DEG_TO_RAD;
   int nan_count = 0;
   for (const Significator s : {Significator::Ascendant, Significator::Midheaven, Significator::body(Body::Moon)}) {
     const auto d = direct(high, Body::Sun, s, DirectionMethod::Campanus, DirectionKey::Ptolemy);
@@ -311,20 +314,20 @@ TEST(PrimaryDirection, DirectedLongitude) {
     // With no years the result is the ecliptic longitude of the place itself.
     double xin[3] = {ra_deg, dec_deg, 1.0}, xout[3];
     swe_cotrans(xin, xout, 23.44);
-    const double lon = directed_longitude(ra_deg * kDeg, dec_deg * kDeg, 0.0, false, DirectionKey::Ptolemy, kEps);
-    EXPECT_NEAR(lon / kDeg, xout[0], 1e-9) << ra_deg << " " << dec_deg;
+    const double lon = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 0.0, false, DirectionKey::Ptolemy, kEps);
+    EXPECT_NEAR(lon / DEG_TO_RAD, xout[0], 1e-9) << ra_deg << " " << dec_deg;
     // Moving the right ascension forward and back by the same amount are mirror operations.
-    const double fwd = directed_longitude(ra_deg * kDeg, dec_deg * kDeg, 30.0, false, DirectionKey::Ptolemy, kEps);
+    const double fwd = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, false, DirectionKey::Ptolemy, kEps);
     xin[0] = ra_deg + 30.0;
     swe_cotrans(xin, xout, 23.44);
-    EXPECT_NEAR(fwd / kDeg, xout[0], 1e-9);
-    const double back = directed_longitude(ra_deg * kDeg, dec_deg * kDeg, 30.0, true, DirectionKey::Naibod, kEps);
+    EXPECT_NEAR(fwd / DEG_TO_RAD, xout[0], 1e-9);
+    const double back = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, true, DirectionKey::Naibod, kEps);
     xin[0] = ra_deg - 30.0 * 0.9856473;
     swe_cotrans(xin, xout, 23.44);
-    EXPECT_NEAR(back / kDeg, xout[0], 1e-9);
+    EXPECT_NEAR(back / DEG_TO_RAD, xout[0], 1e-9);
   }
   // A point on the ecliptic moved by a full circle of the key comes back to its own longitude.
-  const double l = 77 * kDeg;
+  const double l = 77 * DEG_TO_RAD;
   const double ra = std::atan2(std::sin(l) * std::cos(kEps), std::cos(l));
   const double dec = std::asin(std::sin(kEps) * std::sin(l));
   EXPECT_NEAR(directed_longitude(ra, dec, 360.0 / 0.9856473, false, DirectionKey::Naibod, kEps), l, 1e-9);
@@ -332,17 +335,17 @@ TEST(PrimaryDirection, DirectedLongitude) {
 }
 
 TEST(PrimaryDirection, ObliqueAscensionUnderPole) {
-  const double ad = std::asin(std::tan(20 * kDeg) * std::tan(40 * kDeg));
+  const double ad = std::asin(std::tan(20 * DEG_TO_RAD) * std::tan(40 * DEG_TO_RAD));
   // East of the meridian (RAMC before the right ascension): RA − AD; west: RA + AD.
-  EXPECT_NEAR(oblique_ascension_under_pole(10 * kDeg, 50 * kDeg, 20 * kDeg, 40 * kDeg), 50 * kDeg - ad, 1e-12);
-  EXPECT_NEAR(oblique_ascension_under_pole(90 * kDeg, 50 * kDeg, 20 * kDeg, 40 * kDeg), 50 * kDeg + ad, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(10 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD), 50 * DEG_TO_RAD - ad, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(90 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD), 50 * DEG_TO_RAD + ad, 1e-12);
   // Not normalised; a product beyond ±1 is clamped.
-  EXPECT_NEAR(oblique_ascension_under_pole(350 * kDeg, 1 * kDeg, 80 * kDeg, 80 * kDeg), 1 * kDeg - kPi / 2, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(350 * DEG_TO_RAD, 1 * DEG_TO_RAD, 80 * DEG_TO_RAD, 80 * DEG_TO_RAD), 1 * DEG_TO_RAD - PI / 2, 1e-12);
 }
 
 TEST(PrimaryDirection, SiderealChartDirectsLikeTheTropicalOne) {
   const auto tropical = make_chart(48, 210, kBodies);
-  const auto sidereal = make_chart(48, 210, kBodies, 24.1 * kDeg);
+  const auto sidereal = make_chart(48, 210, kBodies, 24.1 * DEG_TO_RAD);
   for (const DirectionMethod m : {DirectionMethod::Placidus, DirectionMethod::Equatorial, DirectionMethod::Campanus,
                                   DirectionMethod::Topocentric}) {
     const auto a = all_directions_with_aspects(tropical, m, DirectionKey::Ptolemy,

@@ -10,6 +10,7 @@
 #include "quorin_astrology/solar_arc.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology;
 using chart::Body;
@@ -19,8 +20,8 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kPi = 3.141592653589793;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::PI;
 
 using astrology_test::wrap_pi;
 
@@ -29,7 +30,7 @@ class ProgressionsTest : public astrology_test::SessionSuite {
   static birth_data::BirthData lima() {
     birth_data::BirthData b;
     b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-    b.location = *quorin_core::Location::create(-12.0464 * kDeg, -77.0428 * kDeg, 0.0);
+    b.location = *quorin_core::Location::create(-12.0464 * DEG_TO_RAD, -77.0428 * DEG_TO_RAD, 0.0);
     return b;
   }
 
@@ -103,7 +104,7 @@ TEST_F(ProgressionsTest, NatalHousesPlaceProgressedBodiesAmongTheNatalCusps) {
     bool moved_house = false;
     for (std::size_t i = 0; i < p->progressed.placements.size(); ++i) {
       const auto& q = p->progressed.placements[i];
-      const double tropical = std::fmod(q.longitude + p->progressed.ayanamsha, 2 * kPi);
+      const double tropical = std::fmod(q.longitude + p->progressed.ayanamsha, 2 * PI);
       EXPECT_EQ(q.house, n.houses.house_containing(tropical));
       moved_house |= q.house != n.placements[i].house;
     }
@@ -126,8 +127,8 @@ TEST_F(ProgressionsTest, TrueSolarArc) {
     ASSERT_TRUE(prog);
     EXPECT_DOUBLE_EQ(sa->arc,
                      wrap_pi(prog->progressed.placement(Body::Sun)->longitude - n.placement(Body::Sun)->longitude));
-    EXPECT_LE(std::fabs(sa->arc), kPi);
-    EXPECT_NEAR(sa->arc / kDeg, years * 0.96, std::fabs(years) * 0.05);  // the Sun near aphelion
+    EXPECT_LE(std::fabs(sa->arc), PI);
+    EXPECT_NEAR(sa->arc / DEG_TO_RAD, years * 0.96, std::fabs(years) * 0.05);  // the Sun near aphelion
     EXPECT_EQ(sa->directed, solar_arc::direct(n, sa->arc));
   }
 
@@ -146,21 +147,21 @@ TEST(SolarArc, NaibodDirectsEveryPointByTheYearlyRate) {
   n.placements.resize(2);
   n.placements[0] = chart::Placement{};
   n.placements[0].body = Body::Sun;
-  n.placements[0].longitude = 359.0 * kDeg;
+  n.placements[0].longitude = 359.0 * DEG_TO_RAD;
   n.placements[0].sign = 11;
-  n.placements[0].degree_in_sign = 29.0 * kDeg;
+  n.placements[0].degree_in_sign = 29.0 * DEG_TO_RAD;
   n.placements[0].house = 7;
   n.placements[0].speed = 0.017;
   n.placements[1].body = Body::Moon;
-  n.placements[1].longitude = 100.0 * kDeg;
+  n.placements[1].longitude = 100.0 * DEG_TO_RAD;
   n.placements[1].house = 3;
-  n.ascendant = chart::Angle::from_radians(350.0 * kDeg);
-  n.midheaven = chart::Angle::from_radians(260.0 * kDeg);
-  n.descendant = chart::Angle::from_radians(170.0 * kDeg);
-  n.imum_coeli = chart::Angle::from_radians(80.0 * kDeg);
-  n.houses.ascendant = 350.0 * kDeg;
-  n.houses.midheaven = 260.0 * kDeg;
-  for (int k = 0; k < 12; ++k) n.houses.cusps[k] = std::fmod((350.0 + 30.0 * k) * kDeg, 2 * kPi);
+  n.ascendant = chart::Angle::from_radians(350.0 * DEG_TO_RAD);
+  n.midheaven = chart::Angle::from_radians(260.0 * DEG_TO_RAD);
+  n.descendant = chart::Angle::from_radians(170.0 * DEG_TO_RAD);
+  n.imum_coeli = chart::Angle::from_radians(80.0 * DEG_TO_RAD);
+  n.houses.ascendant = 350.0 * DEG_TO_RAD;
+  n.houses.midheaven = 260.0 * DEG_TO_RAD;
+  for (int k = 0; k < 12; ++k) n.houses.cusps[k] = std::fmod((350.0 + 30.0 * k) * DEG_TO_RAD, 2 * PI);
   n.ramc = 1.0;
   n.obliquity = 0.4;
 
@@ -168,28 +169,28 @@ TEST(SolarArc, NaibodDirectsEveryPointByTheYearlyRate) {
   EXPECT_DOUBLE_EQ(ten.arc, 0.17202376);
   EXPECT_TRUE(ten.naibod);
   EXPECT_EQ(ten.years, 10.0);
-  EXPECT_NEAR(ten.directed.placements[1].longitude, 100.0 * kDeg + 0.17202376, 1e-15);
+  EXPECT_NEAR(ten.directed.placements[1].longitude, 100.0 * DEG_TO_RAD + 0.17202376, 1e-15);
 
-  const NatalChart d = solar_arc::direct(n, 2.0 * kDeg);
-  EXPECT_NEAR(d.placements[0].longitude, 1.0 * kDeg, 1e-12);
+  const NatalChart d = solar_arc::direct(n, 2.0 * DEG_TO_RAD);
+  EXPECT_NEAR(d.placements[0].longitude, 1.0 * DEG_TO_RAD, 1e-12);
   EXPECT_EQ(d.placements[0].sign, 0);
-  EXPECT_NEAR(d.placements[0].degree_in_sign, 1.0 * kDeg, 1e-12);
+  EXPECT_NEAR(d.placements[0].degree_in_sign, 1.0 * DEG_TO_RAD, 1e-12);
   EXPECT_EQ(d.placements[0].house, 7);
   EXPECT_EQ(d.placements[0].speed, 0.017);
   EXPECT_EQ(d.ramc, n.ramc);
   EXPECT_EQ(d.obliquity, n.obliquity);
 
-  const NatalChart a = solar_arc::direct(n, 20.0 * kDeg);
-  EXPECT_NEAR(a.ascendant.longitude, 10.0 * kDeg, 1e-12);
-  EXPECT_NEAR(a.descendant.longitude, 190.0 * kDeg, 1e-12);
+  const NatalChart a = solar_arc::direct(n, 20.0 * DEG_TO_RAD);
+  EXPECT_NEAR(a.ascendant.longitude, 10.0 * DEG_TO_RAD, 1e-12);
+  EXPECT_NEAR(a.descendant.longitude, 190.0 * DEG_TO_RAD, 1e-12);
   EXPECT_EQ(a.descendant.sign, 6);
-  EXPECT_NEAR(a.midheaven.longitude, 280.0 * kDeg, 1e-12);
-  EXPECT_NEAR(a.imum_coeli.longitude, 100.0 * kDeg, 1e-12);
-  EXPECT_NEAR(a.houses.ascendant, 10.0 * kDeg, 1e-12);
-  EXPECT_NEAR(a.houses.cusps[0], 10.0 * kDeg, 1e-12);
-  EXPECT_NEAR(a.houses.cusps[11], 340.0 * kDeg, 1e-12);
+  EXPECT_NEAR(a.midheaven.longitude, 280.0 * DEG_TO_RAD, 1e-12);
+  EXPECT_NEAR(a.imum_coeli.longitude, 100.0 * DEG_TO_RAD, 1e-12);
+  EXPECT_NEAR(a.houses.ascendant, 10.0 * DEG_TO_RAD, 1e-12);
+  EXPECT_NEAR(a.houses.cusps[0], 10.0 * DEG_TO_RAD, 1e-12);
+  EXPECT_NEAR(a.houses.cusps[11], 340.0 * DEG_TO_RAD, 1e-12);
   // A negative arc wraps backwards.
-  EXPECT_NEAR(solar_arc::direct(n, -110.0 * kDeg).placements[1].longitude, 350.0 * kDeg, 1e-12);
+  EXPECT_NEAR(solar_arc::direct(n, -110.0 * DEG_TO_RAD).placements[1].longitude, 350.0 * DEG_TO_RAD, 1e-12);
 }
 
 TEST(Returns, SearchPlanFollowsTheMeanPeriod) {
@@ -204,7 +205,7 @@ TEST_F(ProgressionsTest, SolarReturnFoundFromThirtyDaysBefore) {
   const NatalChart n = natal();
   const double target = n.placement(Body::Sun)->longitude;
   const Instant start(n.birth.instant.jd1(), n.birth.instant.jd2() + 365.24219 - 30.0);
-  EXPECT_NEAR(wrap_pi(sun_longitude(start) - target) / kDeg, -30.0, 1.5);
+  EXPECT_NEAR(wrap_pi(sun_longitude(start) - target) / DEG_TO_RAD, -30.0, 1.5);
   auto r = returns::next_return(*session_, Body::Sun, target, start, std::nullopt);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(r->jd1(), start.jd1());
@@ -231,7 +232,7 @@ TEST_F(ProgressionsTest, CrossingTheOppositePointIsNoReturn) {
 TEST_F(ProgressionsTest, ReturnFailures) {
   const NatalChart n = natal();
   const Instant start = n.birth.instant;
-  const double target = n.placement(Body::Sun)->longitude + kPi;  // half a year away
+  const double target = n.placement(Body::Sun)->longitude + PI;  // half a year away
   auto none = returns::next_return(*session_, Body::Sun, target, start, 100.0);
   ASSERT_FALSE(none);
   const auto* msg = none.error().get_if<error::AstrologyError::BodyUnavailable>();

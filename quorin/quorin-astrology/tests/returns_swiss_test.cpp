@@ -9,6 +9,7 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/returns.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_astrology;
 using chart::Body;
@@ -16,7 +17,7 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 constexpr int kFlags = SEFLG_MOSEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
 
 double tt_of(const Instant& t) {
@@ -31,7 +32,7 @@ TEST(ReturnsSwiss, SolarAndLunarReturnsOfTheSampleBirth) {
   swe_set_ephe_path(nullptr);
   birth_data::BirthData b;
   b.instant = *Instant::from_civil_local(1990, 6, 21, 12, 0, 0.0, -300);
-  b.location = *quorin_core::Location::create(-12.0464 * kDeg, -77.0428 * kDeg, 0.0);
+  b.location = *quorin_core::Location::create(-12.0464 * DEG_TO_RAD, -77.0428 * DEG_TO_RAD, 0.0);
   auto natal = chart::NatalChart::compute(b, chart_config::ChartConfig::defaults(), *session);
   ASSERT_TRUE(natal) << natal.error().display();
   char serr[AS_MAXCH];
@@ -42,7 +43,7 @@ TEST(ReturnsSwiss, SolarAndLunarReturnsOfTheSampleBirth) {
     const Instant start(b.instant.jd1(), b.instant.jd2() + year * 365.24219 - 30.0);
     auto ours = returns::next_return(*session, Body::Sun, sun, start, std::nullopt);
     ASSERT_TRUE(ours) << ours.error().display();
-    const double ref = swe_solcross(sun / kDeg, tt_of(start), kFlags, serr);
+    const double ref = swe_solcross(sun / DEG_TO_RAD, tt_of(start), kFlags, serr);
     ASSERT_GT(ref, tt_of(start)) << serr;
     EXPECT_NEAR((tt_of(*ours) - ref) * 86400.0, 0.0, 3.0);
   }
@@ -51,7 +52,7 @@ TEST(ReturnsSwiss, SolarAndLunarReturnsOfTheSampleBirth) {
   const Instant start(b.instant.jd1(), b.instant.jd2() + 5.0);
   auto ours = returns::next_return(*session, Body::Moon, moon, start, std::nullopt);
   ASSERT_TRUE(ours) << ours.error().display();
-  const double ref = swe_mooncross(moon / kDeg, tt_of(start), kFlags, serr);
+  const double ref = swe_mooncross(moon / DEG_TO_RAD, tt_of(start), kFlags, serr);
   ASSERT_GT(ref, tt_of(start)) << serr;
   EXPECT_NEAR((tt_of(*ours) - ref) * 86400.0, 0.0, 3.0);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace astrology_test {
 
@@ -25,10 +26,10 @@ class SessionSuite : public ::testing::Test {
 
 // An angle difference brought into (−π, π].
 inline double wrap_pi(double d) {
-  constexpr double pi = 3.141592653589793;
-  d = std::fmod(d, 2 * pi);
-  if (d > pi) d -= 2 * pi;
-  if (d < -pi) d += 2 * pi;
+  using quorin_core::PI;
+  d = std::fmod(d, 2 * PI);
+  if (d > PI) d -= 2 * PI;
+  if (d < -PI) d += 2 * PI;
   return d;
 }
 

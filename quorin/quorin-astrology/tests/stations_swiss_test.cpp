@@ -14,6 +14,10 @@
 
 #include "quorin_astrology/stations.hpp"
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 using namespace quorin_astrology;
 using quorin_sky::Body;
@@ -26,8 +30,8 @@ double swe_mars_speed(double tt) {
   char serr[AS_MAXCH];
   const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
   EXPECT_GE(swe_calc(tt, SE_MARS, flags, x, serr), 0) << serr;
-  const double t = (tt - 2451545.0) / 36525.0;
-  const double precession_deg_per_day = (5028.796195 + 2.0 * 1.1054348 * t) / 3600.0 / 36525.0;
+  const double t = (tt - J2000) / DAYS_PER_JULIAN_CENTURY;
+  const double precession_deg_per_day = (5028.796195 + 2.0 * 1.1054348 * t) / 3600.0 / DAYS_PER_JULIAN_CENTURY;
   return x[3] - precession_deg_per_day;
 }
 

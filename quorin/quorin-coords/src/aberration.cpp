@@ -4,6 +4,9 @@
 
 #include "quorin_coords/epv00_tables.hpp"
 #include "vec.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace quorin_coords::aberration {
 
@@ -54,7 +57,7 @@ Vector3 ecliptic_to_icrs(const Vector3& v) {
 }  // namespace
 
 CoordResult<std::pair<Vector3, Vector3>> compute_earth_state(const quorin_time::TT& date) {
-  const double t = (date.jd1() - 2451545.0 + date.jd2()) / JULIAN_YEAR_DAYS;
+  const double t = (date.jd1() - J2000 + date.jd2()) / DAYS_PER_JULIAN_YEAR;
   if (!(std::fabs(t) <= 100.0)) return std::unexpected(CoordError::invalid_coordinate("Epoch outside 1900-2100"));
   double pos[3], vel[3];
   for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -62,7 +65,7 @@ CoordResult<std::pair<Vector3, Vector3>> compute_earth_state(const quorin_time::
     add_series(3 * axis, t, true, sum);       // Earth about the Sun
     add_series(9 + 3 * axis, t, false, sum);  // Sun about the barycentre: motion only
     pos[axis] = sum.position;
-    vel[axis] = sum.rate / JULIAN_YEAR_DAYS;
+    vel[axis] = sum.rate / DAYS_PER_JULIAN_YEAR;
   }
   return std::pair{ecliptic_to_icrs({vel[0], vel[1], vel[2]}), ecliptic_to_icrs({pos[0], pos[1], pos[2]})};
 }

@@ -14,6 +14,9 @@
 #include "spherical.hpp"
 #include "terrestrial.hpp"
 #include "vec.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace quorin_coords {
 
@@ -26,7 +29,7 @@ static_assert(CoordinateFrame<CIRSPosition>);
 CoordResult<qc::RotationMatrix3> CIRSPosition::icrs_to_cirs_matrix(const TT& epoch) {
   auto nut = epoch.nutation_iau2006a();
   if (!nut) return std::unexpected(CoordError::core_calculation("Nutation calculation failed: " + nut.error().display()));
-  const double t = (epoch.jd1() - quorin_time::J2000 + epoch.jd2()) / 36525.0;
+  const double t = (epoch.jd1() - quorin_core::J2000 + epoch.jd2()) / DAYS_PER_JULIAN_CENTURY;
   const qc::RotationMatrix3 npb = qc::npb_matrix_iau2006a(t, nut->dpsi, nut->deps);
   auto cio = qc::CioSolution::calculate(npb, t);
   if (!cio) return std::unexpected(CoordError::core_calculation("CIO calculation failed: " + cio.error().display()));

@@ -8,6 +8,9 @@
 #include "quorin_time/precession.hpp"
 #include "spherical.hpp"
 #include "vec.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace quorin_coords {
 
@@ -24,7 +27,7 @@ double mean_obliquity_iau2006(double t) {
 
 namespace {
 
-double centuries(const TT& date) { return (date.jd1() - quorin_time::J2000 + date.jd2()) / 36525.0; }
+double centuries(const TT& date) { return (date.jd1() - quorin_core::J2000 + date.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "quorin_time/conversions.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/leap_seconds.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::eop {
 namespace {
@@ -40,7 +41,7 @@ EopParameters physical(const EopRecord& r) {
 
 // TAI−UTC (s) at a Modified Julian Date, or nothing where the calendar is not defined.
 std::optional<double> tai_minus_utc(double mjd) {
-  auto c = quorin_time::julian_to_calendar(quorin_time::MJD_ZERO, mjd);
+  auto c = quorin_time::julian_to_calendar(quorin_core::MJD_ZERO, mjd);
   if (!c) return std::nullopt;
   return quorin_time::get_tai_utc_offset(c->year, c->month, c->day, c->fraction);
 }

@@ -5,6 +5,10 @@
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace quorin_coords::eop {
 namespace {
@@ -23,7 +27,7 @@ std::int32_t to_count(double value, double scale) {
 }
 
 double tio_locator(double mjd) {
-  return ((2400000.5 + mjd - 2451545.0) / 36525.0) * (-4.7e-5) * quorin_core::ARCSEC_TO_RAD;
+  return ((2400000.5 + mjd - J2000) / DAYS_PER_JULIAN_CENTURY) * (-4.7e-5) * quorin_core::ARCSEC_TO_RAD;
 }
 
 CoordResult<EopRecord> EopRecord::create(double mjd, double xp, double yp, double ut1_utc, double lod) {

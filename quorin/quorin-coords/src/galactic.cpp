@@ -5,6 +5,7 @@
 #include "quorin_core/angle.hpp"
 #include "spherical.hpp"
 #include "vec.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords {
 
@@ -46,7 +47,7 @@ CoordResult<GalacticPosition> GalacticPosition::from_icrs(const ICRSPosition& ic
   return checked(qc::normalize_two_pi(l), b, icrs.distance());
 }
 
-CoordResult<GalacticPosition> ICRSPosition::to_galactic() const { return GalacticPosition::from_icrs(*this, TT(quorin_time::J2000, 0.0)); }
+CoordResult<GalacticPosition> ICRSPosition::to_galactic() const { return GalacticPosition::from_icrs(*this, TT(quorin_core::J2000, 0.0)); }
 
 std::string GalacticPosition::display() const {
   std::string out = "Galactic(l=" + spherical::degrees_text(l_) + "°, b=" + spherical::degrees_text(b_) + "°";

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace quorin_coords::lunar {
 
@@ -14,7 +18,7 @@ using quorin_core::TWO_PI;
 
 namespace {
 
-double centuries(double jd1, double jd2) { return ((jd1 - 2451545.0) + jd2) / 36525.0; }
+double centuries(double jd1, double jd2) { return ((jd1 - J2000) + jd2) / DAYS_PER_JULIAN_CENTURY; }
 
 double reduce_signed(double x) {
   double r = std::fmod(x, TWO_PI);

@@ -4,6 +4,10 @@
 
 #include "base/numeric.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace quorin_coords::solar {
 
@@ -12,7 +16,7 @@ using quorin_core::TWO_PI;
 
 namespace {
 
-double centuries(const quorin_time::TT& date) { return ((date.jd1() - 2451545.0) + date.jd2()) / 36525.0; }
+double centuries(const quorin_time::TT& date) { return ((date.jd1() - J2000) + date.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 
 // Equation of the centre, degrees.
 double centre_deg(double t, double m) {

@@ -10,6 +10,7 @@
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::spherical {
 
@@ -54,7 +55,7 @@ inline CoordResult<quorin_core::Vector3> direction_of(const quorin_core::Vector3
 
 // "J{:.1}" of the Julian year of a TT date.
 inline std::string julian_epoch_text(const quorin_time::TT& epoch) {
-  return "J" + base::fixed_f64((epoch.jd1() + epoch.jd2() - quorin_time::J2000) / 365.25 + 2000.0, 1);
+  return "J" + base::fixed_f64((epoch.jd1() + epoch.jd2() - quorin_core::J2000) / 365.25 + 2000.0, 1);
 }
 
 inline std::string degrees_text(double radians) { return base::fixed_f64(radians * quorin_core::RAD_TO_DEG, 6); }

@@ -8,6 +8,7 @@
 #include "quorin_time/julian.hpp"
 #include "quorin_time/scales.hpp"
 #include "spherical.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::terrestrial {
 
@@ -19,7 +20,7 @@ inline quorin_time::JulianDate subtract_days(const quorin_time::JulianDate& d, d
 
 // UT1 = TT − ΔT, ΔT in seconds.
 inline quorin_time::UT1 ut1_from_tt(const quorin_time::TT& tt, double delta_t_seconds) {
-  return quorin_time::UT1(subtract_days(tt.jd, delta_t_seconds / quorin_time::SECONDS_PER_DAY));
+  return quorin_time::UT1(subtract_days(tt.jd, delta_t_seconds / quorin_core::SECONDS_PER_DAY));
 }
 
 // "{name}(X={:.3}m, Y={:.3}m, Z={:.3}m, epoch=J{:.1})"

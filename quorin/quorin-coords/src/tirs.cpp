@@ -10,6 +10,7 @@
 #include "quorin_time/sidereal.hpp"
 #include "terrestrial.hpp"
 #include "vec.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords {
 
@@ -19,7 +20,7 @@ using quorin_time::TT;
 namespace {
 
 // TT − TAI in days.
-constexpr double TT_MINUS_TAI = 32.184 / quorin_time::SECONDS_PER_DAY;
+constexpr double TT_MINUS_TAI = 32.184 / quorin_core::SECONDS_PER_DAY;
 
 // Earth rotation angle at `epoch`, with UT1 from the EOP parameters.
 CoordResult<double> rotation_angle(const TT& epoch, const eop::EopParameters& eop) {
@@ -42,13 +43,13 @@ qc::RotationMatrix3 polar_motion(const eop::EopParameters& eop) {
 
 CoordResult<double> TIRSPosition::compute_delta_t(const TT& epoch, const eop::EopParameters& eop) {
   const double t = epoch.jd1() + epoch.jd2();
-  if (std::fabs(t - (eop.mjd + quorin_time::MJD_ZERO)) > 1.0)
+  if (std::fabs(t - (eop.mjd + quorin_core::MJD_ZERO)) > 1.0)
     return std::unexpected(CoordError::data_not_available(
         "EOP data is more than 1 day from epoch - Delta-T computation may be inaccurate"));
   const quorin_time::JulianDate tai = terrestrial::subtract_days(epoch.jd, TT_MINUS_TAI);
   auto utc = quorin_time::tai_to_utc(tai.jd1, tai.jd2);
   if (!utc) return std::unexpected(CoordError::external_library("TAI to UTC", utc.error().display()));
-  return (t - (eop.ut1_utc / quorin_time::SECONDS_PER_DAY + utc->jd1 + utc->jd2)) * quorin_time::SECONDS_PER_DAY;
+  return (t - (eop.ut1_utc / quorin_core::SECONDS_PER_DAY + utc->jd1 + utc->jd2)) * quorin_core::SECONDS_PER_DAY;
 }
 
 CoordResult<TIRSPosition> TIRSPosition::from_cirs(const qc::Vector3& v, const TT& epoch, const eop::EopParameters& eop) {

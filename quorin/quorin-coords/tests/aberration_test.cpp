@@ -7,6 +7,11 @@
 #include <erfa.h>
 
 #include "quorin_coords/aberration.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace ab = quorin_coords::aberration;
 using quorin_core::Vector3;
@@ -14,7 +19,7 @@ using quorin_time::TT;
 
 namespace {
 
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 Vector3 unit(const Vector3& v) {
   double n = norm(v);
   return {v.x / n, v.y / n, v.z / n};
@@ -27,7 +32,7 @@ double angle_between(const Vector3& a, const Vector3& b) {
 // TT dates from 1900 to 2100, with split dates of both kinds.
 std::vector<TT> sweep() {
   std::vector<TT> out;
-  for (double d = -36520.0; d <= 36520.0; d += 1234.567) out.emplace_back(2451545.0, d);
+  for (double d = -36520.0; d <= 36520.0; d += 1234.567) out.emplace_back(J2000, d);
   out.emplace_back(2400000.5, 60000.25);
   out.emplace_back(2460310.75, 0.0);
   return out;
@@ -39,14 +44,14 @@ const Vector3 DIRECTIONS[] = {unit({1, 0, 0}), unit({0.3, -0.8, 0.5}), unit({-0.
 }  // namespace
 
 TEST(EarthState, KnownValuesAndRange) {
-  auto s = ab::compute_earth_state(TT(2451545.0, 0.0));
+  auto s = ab::compute_earth_state(TT(J2000, 0.0));
   ASSERT_TRUE(s);
   EXPECT_NEAR(norm(s->second), 0.98333, 5e-6);
   EXPECT_NEAR(norm(s->first), 0.017491, 5e-7);
 
-  EXPECT_TRUE(ab::compute_earth_state(TT(2451545.0, 36525.0)));  // t = 100 exactly
-  EXPECT_TRUE(ab::compute_earth_state(TT(2451545.0, -36525.0)));
-  for (const TT& t : {TT(2451545.0, 36525.001), TT(2451545.0, -36525.001), TT(NAN, 0.0), TT(2451545.0, INFINITY)})
+  EXPECT_TRUE(ab::compute_earth_state(TT(J2000, DAYS_PER_JULIAN_CENTURY)));  // t = 100 exactly
+  EXPECT_TRUE(ab::compute_earth_state(TT(J2000, -DAYS_PER_JULIAN_CENTURY)));
+  for (const TT& t : {TT(J2000, 36525.001), TT(J2000, -36525.001), TT(NAN, 0.0), TT(J2000, INFINITY)})
     EXPECT_EQ(ab::compute_earth_state(t).error().display(), "Invalid coordinate: Epoch outside 1900-2100");
 }
 

@@ -1,4 +1,5 @@
 #include "quorin_coords/ecliptic_cartesian.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,7 @@ namespace {
 
 using quorin_coords::EclipticCartesian;
 using quorin_core::Vector3;
-
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 
 TEST(EclipticCartesian, AxesOnIcrs) {
   const double eps = EclipticCartesian::OBLIQUITY, phi = EclipticCartesian::EQUINOX_OFFSET;

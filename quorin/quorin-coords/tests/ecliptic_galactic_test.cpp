@@ -10,6 +10,7 @@
 #include "quorin_coords/frames/galactic.hpp"
 #include "quorin_coords/frames/icrs.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace qc = quorin_coords;
 using quorin_core::DEG_TO_RAD;
@@ -20,7 +21,7 @@ using quorin_time::TT;
 
 namespace {
 
-const TT J2000(2451545.0, 0.0);
+const TT J2000(quorin_core::J2000, 0.0);
 
 qc::Distance pc(double v) { return *qc::Distance::from_parsecs(v); }
 
@@ -38,7 +39,7 @@ std::vector<std::pair<double, double>> directions() {
 // TT dates across ±20 centuries, split both ways.
 std::vector<TT> dates() {
   std::vector<TT> out;
-  for (double d = -700000.0; d <= 700000.0; d += 45678.9) out.emplace_back(2451545.0, d);
+  for (double d = -700000.0; d <= 700000.0; d += 45678.9) out.emplace_back(quorin_core::J2000, d);
   out.emplace_back(2400000.5, 60000.25);
   out.emplace_back(0.25, 2460310.5);
   return out;
@@ -70,7 +71,7 @@ TEST(EclipticGalactic, ConstructionChecks) {
 
 TEST(EclipticGalactic, TextForms) {
   EXPECT_EQ(qc::EclipticPosition::create(0, 0, J2000)->display(), "Ecliptic(λ=0.000000°, β=0.000000°, epoch=J2000.0)");
-  EXPECT_EQ(qc::EclipticPosition::with_distance(PI, -0.5, TT(2451545.0, 365.25 * 24.5), pc(2500))->display(),
+  EXPECT_EQ(qc::EclipticPosition::with_distance(PI, -0.5, TT(quorin_core::J2000, 365.25 * 24.5), pc(2500))->display(),
             "Ecliptic(λ=180.000000°, β=-28.647890°, epoch=J2024.5, d=2.500 kpc)");
   EXPECT_EQ(qc::GalacticPosition::with_distance(0, 0, pc(1))->display(), "Galactic(l=0.000000°, b=0.000000°, d=1.000 pc)");
   EXPECT_EQ(qc::GalacticPosition::from_degrees(90, 45)->display(), "Galactic(l=90.000000°, b=45.000000°)");
@@ -119,10 +120,10 @@ TEST(Galactic, MatchesReferenceBothWays) {
 }
 
 TEST(Ecliptic, MeanObliquity) {
-  EXPECT_EQ(qc::mean_obliquity_iau2006(0.0), 84381.406 * 4.84813681109536e-6);
+  EXPECT_EQ(qc::mean_obliquity_iau2006(0.0), 84381.406 * quorin_core::ARCSEC_TO_RAD);
   EXPECT_NEAR(qc::mean_obliquity_iau2006(0.0), 0.4090926006005829, 1e-16);
   for (const TT& t : dates()) {
-    double centuries = (t.jd1() - 2451545.0 + t.jd2()) / 36525.0;
+    double centuries = (t.jd1() - quorin_core::J2000 + t.jd2()) / quorin_core::DAYS_PER_JULIAN_CENTURY;
     EXPECT_NEAR(qc::mean_obliquity_iau2006(centuries), eraObl06(t.jd1(), t.jd2()), 2e-16);
   }
 }
@@ -159,7 +160,7 @@ TEST(Ecliptic, MatchesReferenceOverDates) {
 }
 
 TEST(Ecliptic, RoundTripUsesTheDateOfTheCall) {
-  const TT date(2451545.0, 9000.5);
+  const TT date(quorin_core::J2000, 9000.5);
   auto icrs = qc::ICRSPosition::with_distance(1.2, -0.3, pc(42));
   auto ecl = icrs->to_ecliptic(date);
   ASSERT_TRUE(ecl);
@@ -182,7 +183,7 @@ TEST(Ecliptic, TrueObliquity) {
     eraNut06a(t.jd1(), t.jd2(), &dpsi, &deps);
     EXPECT_NEAR(*e, eraObl06(t.jd1(), t.jd2()) + deps, 1e-15);
   }
-  auto far = qc::EclipticPosition::create(0, 0, TT(2451545.0 + 21 * 36525.0, 0.0))->true_obliquity();
+  auto far = qc::EclipticPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))->true_obliquity();
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().display(),
             "Core astronomical calculation failed: Nutation calculation failed: Invalid epoch: Epoch too far from "

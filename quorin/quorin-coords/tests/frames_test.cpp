@@ -8,6 +8,9 @@
 #include "quorin_coords/errors.hpp"
 #include "quorin_coords/frames/icrs.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::ARCSEC_TO_RAD;
 
 namespace qc = quorin_coords;
 using quorin_core::PI;
@@ -50,7 +53,7 @@ TEST(Distance, ConstructorsAndChecks) {
   EXPECT_EQ(qc::Distance::from_parallax_arcsec(1e-310).error().display(),
             "Invalid distance: Distance must be positive and finite, got inf");
 
-  EXPECT_EQ(qc::Distance::from_au(qc::AU_PER_PARSEC)->parsecs(), qc::AU_PER_PARSEC * 4.84813681109536e-6);
+  EXPECT_EQ(qc::Distance::from_au(qc::AU_PER_PARSEC)->parsecs(), qc::AU_PER_PARSEC * ARCSEC_TO_RAD);
   EXPECT_EQ(qc::Distance::from_kilometers(1e14)->parsecs(), 1e14 * 3.24077929e-14);
   EXPECT_EQ(qc::Distance::from_light_years(1)->parsecs(), 0.3066013937);
   EXPECT_EQ(qc::Distance::from_distance_modulus(0)->parsecs(), 10.0);

@@ -10,6 +10,10 @@
 #include "quorin_coords/lunar.hpp"
 #include "quorin_coords/solar.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 
 namespace qc = quorin_coords;
 namespace solar = quorin_coords::solar;
@@ -47,7 +51,7 @@ SunAxis reference_sun_axis(double jd) {
   SunAxis out;
   out.p = std::atan2(eraPdp(np, east), eraPdp(np, north)) * RAD_TO_DEG;
   out.b0 = std::asin(-eraPdp(n, s)) * RAD_TO_DEG;
-  const double w = (84.176 + 14.1844 * (jd - 2451545.0 - dist / 173.1446326846693)) * DEG_TO_RAD;
+  const double w = (84.176 + 14.1844 * (jd - J2000 - dist / SPEED_OF_LIGHT_AU_PER_DAY)) * DEG_TO_RAD;
   double q[3] = {std::cos(a0 + PI / 2), std::sin(a0 + PI / 2), 0}, nq[3], x[3], y[3];
   eraPxp(n, q, nq);
   for (int i = 0; i < 3; ++i) x[i] = std::cos(w) * q[i] + std::sin(w) * nq[i];
@@ -92,7 +96,7 @@ TEST(SolarOrientation, SweepOf2024AgainstRotationModel) {
 TEST(SolarModel, DistanceDirectionAndRotationNumber) {
   EXPECT_NEAR(solar::sun_earth_distance(TT(2460314.5, 0.0)), 0.983, 0.001);  // early January
   EXPECT_NEAR(solar::sun_earth_distance(TT(2460495.5, 0.0)), 1.017, 0.001);  // early July
-  auto sun = solar::get_sun_icrs(TT(2451545.0, 0.0));
+  auto sun = solar::get_sun_icrs(TT(J2000, 0.0));
   ASSERT_TRUE(sun);
   EXPECT_NEAR(sun->ra() * RAD_TO_DEG, 281.3, 0.05);
   EXPECT_NEAR(sun->dec() * RAD_TO_DEG, -23.0, 0.05);

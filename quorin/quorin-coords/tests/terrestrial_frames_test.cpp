@@ -15,6 +15,8 @@
 #include "quorin_coords/frames/tirs.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_time/sidereal.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace qc = quorin_coords;
 namespace eop = quorin_coords::eop;
@@ -27,12 +29,12 @@ using quorin_time::TT;
 
 namespace {
 
-const TT J2000(2451545.0, 0.0);
+const TT J2000(quorin_core::J2000, 0.0);
 constexpr double B = qc::WGS84_POLAR_RADIUS_M;
 
 qc::Distance pc(double v) { return *qc::Distance::from_parsecs(v); }
 
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 double angle_between(const Vector3& a, const Vector3& b) {
   Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   return std::atan2(norm(c), a.x * b.x + a.y * b.y + a.z * b.z);
@@ -45,7 +47,7 @@ Vector3 apply(const double m[3][3], const Vector3& v) {
 // TT dates from 1900 to 2100, split both ways.
 std::vector<TT> dates() {
   std::vector<TT> out;
-  for (double d = -36500.0; d <= 36500.0; d += 2345.678) out.emplace_back(2451545.0, d);
+  for (double d = -36500.0; d <= 36500.0; d += 2345.678) out.emplace_back(quorin_core::J2000, d);
   out.emplace_back(2400000.5, 60000.25);
   out.emplace_back(0.375, 2460310.5);
   return out;
@@ -57,7 +59,7 @@ const std::pair<double, double> DIRECTIONS[] = {{0.0, 0.0},  {1.0, 0.5},   {2.5,
 // Parameters for a TT date: pole and UT1−UTC made up but realistic, s′ from the date.
 eop::EopParameters params_for(const TT& t, double xp = 0.12, double yp = 0.35, double dut1 = -0.23) {
   eop::EopParameters p;
-  p.mjd = std::floor(t.jd1() - quorin_time::MJD_ZERO + t.jd2());
+  p.mjd = std::floor(t.jd1() - quorin_core::MJD_ZERO + t.jd2());
   p.xp = xp;
   p.yp = yp;
   p.ut1_utc = dut1;
@@ -121,13 +123,13 @@ TYPED_TEST(CelestialFrame, ConstructionChecks) {
 TYPED_TEST(CelestialFrame, FarEpochsFail) {
   using F = TypeParam;
   // 1850: the Earth-state series does not reach it.
-  const TT y1850(2451545.0, -150 * 365.25);
+  const TT y1850(quorin_core::J2000, -150 * 365.25);
   auto icrs = *qc::ICRSPosition::create(1.0, 0.2);
   EXPECT_EQ(F::from_icrs(icrs, y1850).error().display(), "Invalid coordinate: Epoch outside 1900-2100");
   EXPECT_EQ(F::create(1.0, 0.2, y1850)->to_icrs(J2000).error().display(),
             "Invalid coordinate: Epoch outside 1900-2100");
   // 21 centuries: nutation refuses the date before anything else.
-  const TT far(2451545.0 + 21 * 36525.0, 0.0);
+  const TT far(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0);
   const std::string nutation =
       "Core astronomical calculation failed: Nutation calculation failed: Invalid epoch: Epoch too far from J2000.0 "
       "for nutation model: 21.0 centuries";
@@ -137,19 +139,19 @@ TYPED_TEST(CelestialFrame, FarEpochsFail) {
 
 TEST(CelestialFrames, TextForms) {
   EXPECT_EQ(qc::GCRSPosition::create(0, 0, J2000)->display(), "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0)");
-  EXPECT_EQ(qc::CIRSPosition::with_distance(PI, -0.25, TT(2451545.0, 365.25 * 24.5), pc(0.0005))->display(),
+  EXPECT_EQ(qc::CIRSPosition::with_distance(PI, -0.25, TT(quorin_core::J2000, 365.25 * 24.5), pc(0.0005))->display(),
             "CIRS(RA=180.000000°, Dec=-14.323945°, epoch=J2024.5, d=103.132 AU)");
   EXPECT_EQ(qc::GCRSPosition::with_distance(0, 0, TT(2400000.5, 51544.5), pc(1))->display(),
             "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0, d=1.000 pc)");
   EXPECT_EQ((qc::TIRSPosition{1.0, -2.0005, 3e6, J2000}.display()), "TIRS(X=1.000m, Y=-2.001m, Z=3000000.000m, epoch=J2000.0)");
-  EXPECT_EQ(qc::ITRSPosition::from_geodetic(0, 0, 0, TT(2451545.0, -36525.0)).display(),
+  EXPECT_EQ(qc::ITRSPosition::from_geodetic(0, 0, 0, TT(quorin_core::J2000, -quorin_core::DAYS_PER_JULIAN_CENTURY)).display(),
             "ITRS(X=6378137.000m, Y=0.000m, Z=0.000m, epoch=J1900.0)");
 }
 
 // C matches the reference IAU 2006/2000A CIO-based matrix over the whole nutation range.
 TEST(CelestialFrames, CelestialToIntermediateMatrix) {
   for (double d = -730000.0; d <= 730000.0; d += 36524.9) {
-    const TT t(2451545.0, d);
+    const TT t(quorin_core::J2000, d);
     auto c = qc::CIRSPosition::icrs_to_cirs_matrix(t);
     ASSERT_TRUE(c);
     EXPECT_EQ(*c, *qc::GCRSPosition::gcrs_to_cirs_matrix(t));
@@ -209,7 +211,7 @@ TEST(CelestialFrames, FromIcrsMatchesReference) {
 }
 
 TEST(CelestialFrames, GcrsToCirsIsARotation) {
-  const TT y1850(2451545.0, -150 * 365.25);  // no Earth state needed
+  const TT y1850(quorin_core::J2000, -150 * 365.25);  // no Earth state needed
   auto g = *qc::GCRSPosition::with_distance(2.0, 0.4, y1850, pc(3));
   auto c = g.to_cirs();
   ASSERT_TRUE(c);
@@ -280,7 +282,7 @@ TEST(TerrestrialFrames, ChainMatchesReference) {
   auto provider = eop::EopProvider::bundled_c04();
   ASSERT_TRUE(provider);
   for (const TT& t : dates()) {
-    const double mjd = std::floor(t.jd1() - quorin_time::MJD_ZERO + t.jd2());
+    const double mjd = std::floor(t.jd1() - quorin_core::MJD_ZERO + t.jd2());
     auto real = provider->get(mjd);
     const eop::EopParameters p = real ? *real : params_for(t);
     double rc2t[3][3], rc2t_ut1[3][3];
@@ -364,7 +366,7 @@ TEST(HourAngle, AgainstApparentSiderealTime) {
   EXPECT_NEAR(qc::CIRSPosition::create(last + PI / 12.0, 0, t)->to_hour_angle(loc, 69.2)->hour_angle, -PI / 12.0,
               1e-15);
 
-  auto far = qc::CIRSPosition::create(0, 0, TT(2451545.0 + 21 * 36525.0, 0.0))->to_hour_angle(loc, 0.0);
+  auto far = qc::CIRSPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))->to_hour_angle(loc, 0.0);
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().display(),
             "Epoch conversion failed: Invalid epoch: Epoch too far from J2000.0 for nutation model: 21.0 centuries");

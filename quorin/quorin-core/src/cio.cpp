@@ -6,12 +6,13 @@
 #include "base/float_text.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/cio_series.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_core {
 
 namespace {
 
-constexpr double TURN_ARCSEC = 1296000.0;
+using quorin_core::TURN_ARCSEC;
 
 double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCSEC_TO_RAD; }
 
@@ -38,7 +39,7 @@ std::expected<CipCoordinates, AstroError> CipCoordinates::from_npb_matrix(const 
 }
 
 std::string CipCoordinates::display() const {
-  constexpr double RAD_TO_ARCSEC = RAD_TO_DEG * 3600.0;
+  using quorin_core::RAD_TO_ARCSEC;
   return "CIP(X=" + base::fixed_f64(x * RAD_TO_ARCSEC, 3) + "\", Y=" + base::fixed_f64(y * RAD_TO_ARCSEC, 3) + "\")";
 }
 

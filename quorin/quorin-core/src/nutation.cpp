@@ -5,17 +5,18 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_core/nutation_series.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_core {
 
 namespace {
 
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_CENTURY = 36525.0;
-constexpr double TURN_ARCSEC = 1296000.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::TURN_ARCSEC;
 constexpr double SERIES_UNIT_TO_RAD = 4.84813681109536e-13;  // 0.1 microarcsecond
 
-double centuries(double jd1, double jd2) { return (jd1 - J2000 + jd2) / DAYS_PER_CENTURY; }
+double centuries(double jd1, double jd2) { return (jd1 - J2000 + jd2) / DAYS_PER_JULIAN_CENTURY; }
 
 // A polynomial in arcseconds reduced to one turn, in radians.
 double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCSEC_TO_RAD; }

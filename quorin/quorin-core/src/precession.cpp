@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_core {
 
 namespace {
 
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_CENTURY = 36525.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 struct FwAngles {
   double gamma_bar, phi_bar, psi_bar, eps_a;
@@ -73,7 +74,7 @@ RotationMatrix3 PrecessionIAU2006::fw_angles_to_matrix(double gamma_bar, double 
 }
 
 std::expected<PrecessionMatrices, AstroError> PrecessionIAU2006::compute(double jd1, double jd2) {
-  const double t = (jd1 - J2000 + jd2) / DAYS_PER_CENTURY;
+  const double t = (jd1 - J2000 + jd2) / DAYS_PER_JULIAN_CENTURY;
   const FwAngles a = fw_angles(t);
   const RotationMatrix3 pb = fw_matrix(a.gamma_bar, a.phi_bar, a.psi_bar, a.eps_a);
   const RotationMatrix3& b = frame_bias_iau2006();

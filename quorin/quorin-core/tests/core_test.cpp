@@ -11,12 +11,13 @@
 #include "quorin_core/location.hpp"
 #include "quorin_core/rotation_matrix.hpp"
 #include "quorin_core/vector3.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace qc = quorin_core;
 
 namespace {
 
-constexpr double PI = qc::PI;
+using quorin_core::PI;
 
 TEST(Vector3, GetAndSetCheckTheIndex) {
   qc::Vector3 v{1, 2, 3};

@@ -21,7 +21,6 @@ using quorin_time::JulianDate;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 using namespace quorin_core::vec;
-double norm(const Vector3& v) { return std::sqrt(dot(v, v)); }
 
 // Both bodies at the date, Sun in AU and Moon in km; false (and a line on stderr) when a theory
 // fails, since the readings have no error result to carry it.

@@ -8,6 +8,9 @@
 
 #include "quorin_eclipses/eclipses.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 namespace {
 
@@ -88,7 +91,7 @@ TEST(SolarReading, CentralEclipsesAreTotalOrAnnularByTheDiscs) {
   EXPECT_LT(annular.magnitude, 1.0);
 
   EXPECT_NEAR(total.sun_semidiameter_deg, 0.2664, 1e-4);
-  EXPECT_NEAR(total.moon_parallax_deg, std::asin(EARTH_RADIUS_KM / 359000.0) * 57.29577951308232, 1e-9);
+  EXPECT_NEAR(total.moon_parallax_deg, std::asin(EARTH_RADIUS_KM / 359000.0) * RAD_TO_DEG, 1e-9);
 
   // Equal discs count as total.
   EXPECT_EQ(detail::solar_kind(0.0, 0.26, 0.26, 0.95), SolarEclipseKind::Total);

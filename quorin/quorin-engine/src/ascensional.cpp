@@ -10,6 +10,7 @@
 #include "quorin_astrology/ascensional_radix.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using quorin_astrology::ascensional_radix::AscensionalRadix;
 using quorin_astrology::chart::NatalChart;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 // Radians to degrees in single precision, reduced into [0, 360).
 float reduced_deg(double rad) {

@@ -11,6 +11,7 @@
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
 #include "quorin_engine/dignity.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge {
 namespace {
@@ -19,7 +20,7 @@ using quorin_astrology::aspect::Aspect;
 using quorin_astrology::aspect::AspectKind;
 using quorin_sky::Body;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 // |separation| − exact angle, computed as the aspect search does.
 double deviation(const NatalChart& chart, std::size_t i, std::size_t j, AspectKind kind) {
@@ -113,8 +114,7 @@ using quorin_render::Layer;
 using quorin_render::LayerKind;
 using quorin_render::RenderModel;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double TWO_PI = 6.283185307179586;
+using quorin_core::TWO_PI;
 
 // Weight limits of the natal aspect lines by kind; they do not follow the orb scale.
 double line_limit(AspectKind k) {

@@ -8,12 +8,13 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_render/rq_triggers.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {
 
 namespace {
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 constexpr float kOrb = 2.0f;
 constexpr float kTightOrb = 0.083333336f;  // five minutes of arc
 constexpr unsigned kMaxTriggers = 60;

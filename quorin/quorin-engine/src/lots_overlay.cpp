@@ -3,6 +3,9 @@
 #include <string>
 
 #include "quorin_astrology/lots.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 namespace quorin_engine::bridge::overlays {
 
@@ -20,7 +23,7 @@ std::expected<std::size_t, EngineError> build_lots_overlay(const quorin_astrolog
     quorin_render::Glyph g;
     g.key = "lot:" + std::string(name.substr(0, 2));
     g.label = std::string(name);
-    g.lon = static_cast<float>(p.longitude * 57.29577951308232);
+    g.lon = static_cast<float>(p.longitude * RAD_TO_DEG);
     g.house = p.house;
     layer.glyphs.push_back(std::move(g));
   }

@@ -12,6 +12,9 @@
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
 #include "quorin_validation/oracle.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_SECOND;
 
 namespace quorin_engine::bridge::maps {
 namespace {
@@ -119,7 +122,7 @@ std::expected<NatalInputs, EngineError> build_natal_inputs(const quorin_model::C
   if (!instant) return std::unexpected(EngineError::backend("Instant::from_civil_local: " + instant.error().debug()));
   quorin_sky::Instant at = *instant;
   if (offset_seconds != 0)
-    at = quorin_sky::Instant(at.jd1(), at.jd2() + static_cast<double>(offset_seconds) * 0.000011574074074074073);
+    at = quorin_sky::Instant(at.jd1(), at.jd2() + static_cast<double>(offset_seconds) * DAYS_PER_SECOND);
 
   auto location = quorin_core::Location::from_degrees(b.latitude_deg, b.longitude_deg, b.altitude_m);
   if (!location) return std::unexpected(unusable_location(location.error()));

@@ -7,6 +7,7 @@
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
 #include "quorin_engine/overlays_time.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {
 namespace {
@@ -15,7 +16,7 @@ using quorin_render::Glyph;
 using quorin_render::Layer;
 using quorin_render::LayerKind;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 Layer ring_layer(std::string name, float radius, std::uint32_t order, LayerKind kind) {
   Layer l;

@@ -14,6 +14,7 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {
 namespace {
@@ -23,7 +24,7 @@ using quorin_render::Glyph;
 using quorin_render::Layer;
 using quorin_render::LayerKind;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 
 double line_limit(AspectKind k) {
   switch (k) {

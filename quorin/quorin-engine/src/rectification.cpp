@@ -11,6 +11,9 @@
 #include "quorin_astrology/primary_direction.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 namespace quorin_engine::rectify {
 
@@ -133,7 +136,7 @@ std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocent
   for (const pd::Direction& d : directions) {
     out.push_back(DireccionAgnostica{std::string(bridge::render_key(d.promissor)), significator_key(d.significator),
                                      std::string(kAspectNames[static_cast<std::size_t>(d.aspect)]),
-                                     d.arc * 57.29577951308232, d.age});
+                                     d.arc * RAD_TO_DEG, d.age});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const DireccionAgnostica& a, const DireccionAgnostica& b) { return a.edad < b.edad; });

@@ -12,14 +12,15 @@
 #include "quorin_astrology/topocentric.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_engine/bridge.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {
 
 namespace {
 
 using quorin_core::TWO_PI;
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double KM_PER_AU = 149597870.7;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::AU_KM;
 
 struct TopoAspect {
   std::string_view key;
@@ -57,7 +58,7 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
     const auto& p = natal.placements[i];
     // The parallax needs tropical coordinates of date; the result goes back onto the chart's zodiac.
     const auto [lon, lat] = quorin_astrology::topocentric::topocentric_ecliptic(
-        reduce(p.longitude + aya), p.latitude, p.distance / KM_PER_AU, natal.birth.location.latitude(), natal.ramc,
+        reduce(p.longitude + aya), p.latitude, p.distance / AU_KM, natal.birth.location.latitude(), natal.ramc,
         natal.obliquity);
     (void)lat;
     const float deg = static_cast<float>(reduce(lon - aya) * RAD_TO_DEG);

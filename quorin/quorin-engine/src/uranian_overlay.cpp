@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "quorin_engine/bridge.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {
 
 namespace {
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
+using quorin_core::RAD_TO_DEG;
 constexpr double kDialOrb = 2.0;
 
 double dial(double degrees) {

@@ -6,6 +6,9 @@
 #include "quorin_astrology/ascensional_radix.hpp"
 #include "quorin_engine/ascensional.hpp"
 #include "quorin_engine/natal_inputs.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_engine;
 using quorin_render::Geometry;
@@ -24,7 +27,7 @@ TEST(Ascensional, RenderModelOfTheSampleChart) {
   // Cusp 1 is RAMC + 90°, the mc the RAMC itself, and the rest follow every 30°.
   auto natal = bridge::compute::compute_natal_chart(chart, 0);
   ASSERT_TRUE(natal);
-  const double ramc = natal->second->ramc * 57.29577951308232;
+  const double ramc = natal->second->ramc * RAD_TO_DEG;
   const auto& cusps = m->layers[1].geometry.get_if<Geometry::Angles>()->values;
   EXPECT_NEAR(m->mc, std::fmod(ramc, 360.0), 1e-3);
   EXPECT_NEAR(cusps[0], std::fmod(ramc + 90.0, 360.0), 1e-3);
@@ -56,7 +59,7 @@ TEST(Ascensional, EquatorGivesRightAscensionAndHighLatitudesDropBodies) {
   const auto& g = m->layers[2].glyphs;
   ASSERT_EQ(g.size(), natal->second->placements.size());
   for (std::size_t i = 0; i < g.size(); ++i)
-    EXPECT_NEAR(g[i].lon, natal->second->placements[i].right_ascension * 57.29577951308232, 1e-3) << g[i].key;
+    EXPECT_NEAR(g[i].lon, natal->second->placements[i].right_ascension * RAD_TO_DEG, 1e-3) << g[i].key;
 
   // Far north with a house system that exists there: some bodies never rise or set.
   auto north = engine_test::lima_chart();

@@ -8,6 +8,7 @@
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/dignity.hpp"
 #include "quorin_engine/pipeline.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_engine;
 using namespace quorin_engine::bridge;
@@ -22,14 +23,14 @@ using quorin_sky::Body;
 
 namespace {
 
-constexpr double DEG = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 Placement at(Body b, double lon_deg, double speed = 1.0, std::uint8_t house = 1) {
   Placement p;
   p.body = b;
-  p.longitude = lon_deg * DEG;
+  p.longitude = lon_deg * DEG_TO_RAD;
   p.sign = static_cast<std::uint8_t>(static_cast<int>(lon_deg / 30) % 12);
-  p.degree_in_sign = (lon_deg - 30.0 * p.sign) * DEG;
+  p.degree_in_sign = (lon_deg - 30.0 * p.sign) * DEG_TO_RAD;
   p.speed = speed;
   p.house = house;
   return p;
@@ -44,13 +45,13 @@ NatalChart made_chart(std::vector<Placement> ps, bool south_node = false) {
   if (south_node) {
     for (const auto& p : ps)
       if (p.body == Body::MeanNode) {
-        Placement s = at(Body::MeanNode, std::fmod(p.longitude / DEG + 180.0, 360.0), p.speed);
+        Placement s = at(Body::MeanNode, std::fmod(p.longitude / DEG_TO_RAD + 180.0, 360.0), p.speed);
         ps.push_back(s);
         break;
       }
   }
   c.placements = std::move(ps);
-  for (int i = 0; i < 12; ++i) c.houses.cusps[static_cast<std::size_t>(i)] = (30.0 * i + 5.0) * DEG;
+  for (int i = 0; i < 12; ++i) c.houses.cusps[static_cast<std::size_t>(i)] = (30.0 * i + 5.0) * DEG_TO_RAD;
   return c;
 }
 
@@ -82,7 +83,7 @@ TEST(OrbTable, ScaledAndClampedAtZero) {
 
 TEST(RenderModel, NatalLayersFromAHandMadeChart) {
   auto c = made_chart({at(Body::Sun, 10, 1.0, 1), at(Body::Mars, 19, -0.1, 2)});
-  c.houses.cusps[11] = 358.5 * DEG;
+  c.houses.cusps[11] = 358.5 * DEG_TO_RAD;
   auto chart = engine_test::lima_chart();
   chart.birth_data.birthplace_label = std::nullopt;
   // Mars 9° from the Sun: a conjunction line at orb scale 2 carries the floor weight.

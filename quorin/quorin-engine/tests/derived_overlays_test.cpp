@@ -12,6 +12,7 @@
 #include "quorin_engine/pipeline.hpp"
 #include "quorin_engine/topocentric_overlay.hpp"
 #include "quorin_engine/uranian_overlay.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_engine;
 using namespace quorin_engine::bridge::overlays;
@@ -24,19 +25,19 @@ using quorin_sky::Body;
 
 namespace {
 
-constexpr double DEG = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 // Bodies without a distance: the parallax leaves them where they are.
 NatalChart flat_chart(const std::vector<std::pair<Body, double>>& bodies, double lat_deg = 40.0) {
   NatalChart c;
-  c.birth.location = *quorin_core::Location::create(lat_deg * DEG, 0.0, 0.0);
-  c.obliquity = 23.44 * DEG;
+  c.birth.location = *quorin_core::Location::create(lat_deg * DEG_TO_RAD, 0.0, 0.0);
+  c.obliquity = 23.44 * DEG_TO_RAD;
   c.ramc = 1.0;
   c.config.bodies.include_south_node = false;
   for (const auto& [b, lon] : bodies) {
     Placement p;
     p.body = b;
-    p.longitude = lon * DEG;
+    p.longitude = lon * DEG_TO_RAD;
     c.placements.push_back(p);
   }
   return c;
@@ -72,7 +73,7 @@ TEST(TopocentricOverlay, ParallaxRingAndPolichPageCusps) {
   for (std::size_t i = 0; i < ring.glyphs.size(); ++i) {
     const auto& g = ring.glyphs[i];
     const auto& p = natal.placements[i];
-    const double d = sep(g.lon, p.longitude / DEG);
+    const double d = sep(g.lon, p.longitude / DEG_TO_RAD);
     if (p.body == Body::Moon) {
       EXPECT_GT(d, 0.05);
       EXPECT_LT(d, 1.1);
@@ -97,9 +98,9 @@ TEST(TopocentricOverlay, ParallaxRingAndPolichPageCusps) {
   ASSERT_NE(angles, nullptr);
   ASSERT_EQ(angles->values.size(), 12u);
   for (std::size_t k = 0; k < 12; ++k) {
-    EXPECT_EQ(angles->values[k], static_cast<float>(houses->cusps[k] / DEG));
+    EXPECT_EQ(angles->values[k], static_cast<float>(houses->cusps[k] / DEG_TO_RAD));
     EXPECT_EQ(cusps.glyphs[k].key, "h" + std::to_string(k + 1));
-    EXPECT_EQ(cusps.glyphs[k].lon, static_cast<float>(houses->cusps[k] / DEG + 4.0));
+    EXPECT_EQ(cusps.glyphs[k].lon, static_cast<float>(houses->cusps[k] / DEG_TO_RAD + 4.0));
     EXPECT_EQ(cusps.glyphs[k].house, k + 1);
   }
   for (std::size_t i = 1; i < model.aspect_summary.size(); ++i)
@@ -115,7 +116,7 @@ TEST(TopocentricOverlay, SiderealChartIsCorrectedOnTropicalCoordinates) {
   RenderModel a, b;
   build_topocentric_overlay(lima(), false, a);
   build_topocentric_overlay(*sid->second, false, b);
-  const double aya = sid->second->ayanamsha / DEG;
+  const double aya = sid->second->ayanamsha / DEG_TO_RAD;
   ASSERT_GT(aya, 20.0);
   ASSERT_EQ(a.layers[0].glyphs.size(), b.layers[0].glyphs.size());
   for (std::size_t i = 0; i < a.layers[0].glyphs.size(); ++i)
@@ -219,7 +220,7 @@ TEST(PrimaryDirectionsOverlay, AgeZeroTriggersEveryBodyOnItself) {
   ASSERT_EQ(direct.glyphs.size(), natal.placements.size());
   for (std::size_t i = 0; i < natal.placements.size(); ++i) {
     if (natal.placements[i].latitude != 0.0) continue;  // only ecliptic points map back exactly
-    EXPECT_LT(sep(direct.glyphs[i].lon, natal.placements[i].longitude / DEG), 1e-3);
+    EXPECT_LT(sep(direct.glyphs[i].lon, natal.placements[i].longitude / DEG_TO_RAD), 1e-3);
     EXPECT_EQ(*direct.glyphs[i].label, base::fixed_f64(direct.glyphs[i].lon, 2) + "°");
   }
   ASSERT_FALSE(model.rq_triggers.empty());

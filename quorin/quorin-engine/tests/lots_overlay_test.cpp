@@ -6,6 +6,9 @@
 #include "quorin_astrology/lots.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/lots_overlay.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_engine;
 using quorin_render::LayerKind;
@@ -39,7 +42,7 @@ TEST(LotsOverlay, SevenGlyphsOnTheLotsRing) {
     EXPECT_EQ(g.label, labels[i]);
     EXPECT_FALSE(g.dignity.has_value());
     EXPECT_FALSE(g.retrograde);
-    EXPECT_EQ(g.lon, static_cast<float>((*lots)[i].longitude * 57.29577951308232));
+    EXPECT_EQ(g.lon, static_cast<float>((*lots)[i].longitude * RAD_TO_DEG));
     EXPECT_EQ(g.house, (*lots)[i].house);
   }
   EXPECT_EQ(bridge::overlays::overlay_title(quorin_engine::PipelineRequest::Lots{}, *n), "Lots · 7");

@@ -7,6 +7,11 @@
 #include "engine_fixture.hpp"
 #include "quorin_engine/natal_cache.hpp"
 #include "quorin_engine/natal_inputs.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_SECOND;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_engine;
 using namespace quorin_engine::bridge;
@@ -70,8 +75,8 @@ TEST(NatalInputs, FieldsAndOffset) {
   ASSERT_TRUE(in);
   EXPECT_EQ(in->birth.name, std::optional<std::string>("Ana"));
   EXPECT_FALSE(in->birth.birthplace);
-  EXPECT_EQ(in->birth.location.latitude(), -12.0464 * 0.017453292519943295);
-  EXPECT_EQ(in->birth.location.longitude(), -77.0428 * 0.017453292519943295);
+  EXPECT_EQ(in->birth.location.latitude(), -12.0464 * DEG_TO_RAD);
+  EXPECT_EQ(in->birth.location.longitude(), -77.0428 * DEG_TO_RAD);
   EXPECT_EQ(in->birth.location.height(), 154.0);
   EXPECT_FALSE(in->config.topocentric);
   // 12:00 at UTC−5 is 17:00 UTC.
@@ -80,7 +85,7 @@ TEST(NatalInputs, FieldsAndOffset) {
   auto moved = compute::build_natal_inputs(c, 3600);
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->birth.instant.jd1(), in->birth.instant.jd1());
-  EXPECT_EQ(moved->birth.instant.jd2(), in->birth.instant.jd2() + 3600 * 0.000011574074074074073);
+  EXPECT_EQ(moved->birth.instant.jd2(), in->birth.instant.jd2() + 3600 * DAYS_PER_SECOND);
 }
 
 TEST(Maps, ZodiacAndAyanamshaNames) {
@@ -273,7 +278,7 @@ TEST(NatalChart, SiderealAndDraconicZodiacs) {
   auto d = compute::compute_natal_chart(draconic, 0);
   ASSERT_TRUE(t && s && d);
   EXPECT_EQ(t->second->ayanamsha, 0.0);
-  EXPECT_NEAR(s->second->ayanamsha * 57.29577951308232, 23.6, 0.2);  // Lahiri around 1971
+  EXPECT_NEAR(s->second->ayanamsha * RAD_TO_DEG, 23.6, 0.2);  // Lahiri around 1971
   EXPECT_EQ(s->first.config.zodiac, quorin_astrology::chart_config::Zodiac(Sidereal{Ayanamsha::Lahiri}));
 
   // Draconic: the mean node stands at 0° Aries, the south node at 0° Libra, every other body keeps

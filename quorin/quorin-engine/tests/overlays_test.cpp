@@ -10,6 +10,9 @@
 #include "quorin_engine/natal_inputs.hpp"
 #include "quorin_engine/overlays_charts.hpp"
 #include "quorin_engine/overlays_time.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::RAD_TO_DEG;
 
 using namespace quorin_engine::bridge;
 using overlays::Place;
@@ -22,7 +25,7 @@ using quorin_sky::Instant;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using quorin_core::DEG_TO_RAD;
 
 NatalChart natal_of(const quorin_model::Chart& c) {
   auto computed = compute::compute_natal_chart(c, 0);
@@ -60,7 +63,7 @@ TEST(TimeOverlays, ProgressionOfZeroYearsConjoinsEveryBodyWithItself) {
   ASSERT_EQ(ring.glyphs.size(), natal.placements.size());
   for (std::size_t i = 0; i < natal.placements.size(); ++i) {
     EXPECT_EQ(ring.glyphs[i].house, natal.placements[i].house);
-    EXPECT_EQ(ring.glyphs[i].lon, static_cast<float>(natal.placements[i].longitude * 57.29577951308232));
+    EXPECT_EQ(ring.glyphs[i].lon, static_cast<float>(natal.placements[i].longitude * RAD_TO_DEG));
   }
   EXPECT_EQ(ring.glyphs.back().key, "south_node");
   const auto& lines = model.layers[1];
@@ -111,7 +114,7 @@ TEST(TimeOverlays, DraconicChartsCompareLikeWithLike) {
     ASSERT_TRUE(build(model));
     ASSERT_EQ(model.layers.size(), 2u);
     for (std::size_t i = 0; i < natal.placements.size(); ++i)
-      EXPECT_NEAR(model.layers[0].glyphs[i].lon, natal.placements[i].longitude / kDeg, 1e-4) << model.layers[0].name;
+      EXPECT_NEAR(model.layers[0].glyphs[i].lon, natal.placements[i].longitude / DEG_TO_RAD, 1e-4) << model.layers[0].name;
   }
 }
 
@@ -179,7 +182,7 @@ TEST(TimeOverlays, ReturnSearchStartAndReturns) {
     // The search targets the natal Sun plus the birth's ayanamsha: the return Sun stands on the
     // natal Sun, less, in a sidereal chart, the ayanamsha's growth over the year (50.29″).
     const double drift = natal.ayanamsha == 0.0 ? 0.0 : 50.29 / 3600.0;
-    EXPECT_NEAR(model.layers[0].glyphs[0].lon, natal.placements[0].longitude / kDeg - drift, 1e-4);
+    EXPECT_NEAR(model.layers[0].glyphs[0].lon, natal.placements[0].longitude / DEG_TO_RAD - drift, 1e-4);
     EXPECT_TRUE(model.layers[0].glyphs[0].house.has_value());
     ASSERT_FALSE(model.aspect_summary.empty());
     EXPECT_NEAR(model.aspect_summary[0].orb, drift, 1e-4);
@@ -245,8 +248,8 @@ TEST(ChartOverlays, MidpointsOfTheLuminaries) {
     double a, b, mid;
   };
   for (const Case& c : {Case{10, 200, 285}, Case{350, 10, 0}, Case{100, 200, 150}}) {
-    two.placements[0].longitude = c.a * kDeg;
-    two.placements[1].longitude = c.b * kDeg;
+    two.placements[0].longitude = c.a * DEG_TO_RAD;
+    two.placements[1].longitude = c.b * DEG_TO_RAD;
     RenderModel m;
     overlays::build_midpoints_overlay(two, m);
     ASSERT_EQ(m.layers[0].glyphs.size(), 1u);
@@ -282,7 +285,7 @@ TEST(ChartOverlays, FixedStarsPrecessedByTheBirthYear) {
   }
   // A sidereal chart sees the stars reduced by its ayanamsha, like its bodies.
   NatalChart sidereal;
-  sidereal.ayanamsha = 24.0 * kDeg;
+  sidereal.ayanamsha = 24.0 * DEG_TO_RAD;
   c.birth_data.year = 2000;
   RenderModel model;
   overlays::build_fixed_stars_overlay(c, sidereal, model);
@@ -308,7 +311,7 @@ TEST(ChartOverlays, CompositeAndSynastryWithAnotherChart) {
   RenderModel self;
   ASSERT_TRUE(overlays::build_composite_overlay(natal, lima, self));
   for (std::size_t i = 0; i < natal.placements.size(); ++i)
-    EXPECT_NEAR(self.layers[0].glyphs[i].lon, natal.placements[i].longitude / kDeg, 1e-3);
+    EXPECT_NEAR(self.layers[0].glyphs[i].lon, natal.placements[i].longitude / DEG_TO_RAD, 1e-3);
 
   quorin_model::Chart lilith = other;
   lilith.config.include_lilith = true;

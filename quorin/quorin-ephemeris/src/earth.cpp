@@ -1,12 +1,13 @@
 #include "quorin_ephemeris/earth.hpp"
 
 #include "base/result.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 
 namespace {
 
-constexpr double J2000 = 2451545.0;
+using quorin_core::J2000;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/elpmpp02.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 
@@ -13,12 +14,12 @@ namespace {
 using quorin_core::Vector3;
 using Poly = std::array<double, 5>;
 
-constexpr double PI = quorin_core::PI;
-constexpr double ARCSEC = PI / 648000.0;
-constexpr double RHO = 206264.80624709636;        // arcseconds per radian
+using quorin_core::PI;
+using quorin_core::ARCSEC_TO_RAD;
+using quorin_core::RAD_TO_ARCSEC;
 constexpr double RA0 = 0.9999999498265191;        // scale of the distances to DE405
-constexpr double DAYS_PER_CENTURY = 36525.0;
-constexpr double J2000 = 2451545.0;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 constexpr double dms(double d, double m, double s) { return d * 3600.0 + m * 60.0 + s; }
 
@@ -36,7 +37,7 @@ constexpr FitCorrections DE405_FIT{-0.07008,    -0.35106,    -0.03743,    0.2079
                                    -0.00010712};
 
 constexpr Poly radians(Poly arcsec) {
-  for (double& c : arcsec) c *= ARCSEC;
+  for (double& c : arcsec) c *= ARCSEC_TO_RAD;
   return arcsec;
 }
 
@@ -230,7 +231,7 @@ EclipticPrecession ecliptic_precession(double t) {
 template <bool Rates>
 std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
   const ElpArgumentSet& args = elp_arguments(fit);
-  const double t = days / DAYS_PER_CENTURY;
+  const double t = days / DAYS_PER_JULIAN_CENTURY;
   Powers tp;
   tp.p[0] = 1.0;
   for (std::size_t k = 1; k < 5; ++k) tp.p[k] = tp.p[k - 1] * t;
@@ -241,8 +242,8 @@ std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
     const SumAndRate pert = evaluate_pert<Rates>(elpmpp02_tables::PERT[c], args, tp);
     sums[c] = {main.sum + pert.sum, main.rate + pert.rate};
   }
-  const double lambda = poly_value(args.w1, tp) + sums[0].sum / RHO;
-  const double beta = sums[1].sum / RHO;
+  const double lambda = poly_value(args.w1, tp) + sums[0].sum / RAD_TO_ARCSEC;
+  const double beta = sums[1].sum / RAD_TO_ARCSEC;
   const double r = RA0 * sums[2].sum;
 
   const double cos_l = std::cos(lambda), sin_l = std::sin(lambda);
@@ -261,8 +262,8 @@ std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
   out[1] = xy * X + yy * Y - yz * Z;
   out[2] = -xz * X + yz * Y + zz * Z;
   if constexpr (Rates) {
-    const double dlambda = poly_rate(args.w1, tp) + sums[0].rate / RHO;
-    const double dbeta = sums[1].rate / RHO;
+    const double dlambda = poly_rate(args.w1, tp) + sums[0].rate / RAD_TO_ARCSEC;
+    const double dbeta = sums[1].rate / RAD_TO_ARCSEC;
     const double dr = RA0 * sums[2].rate;
     const double drho_c = dr * cos_b - r * dbeta * sin_b;
     const double dX = drho_c * cos_l - dlambda * Y;
@@ -273,9 +274,9 @@ std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
     const double dxx = -4.0 * P * dP, dxy = 2.0 * (dP * Q + P * dQ), dxz = dP * s + P * ds;
     const double dyy = -4.0 * Q * dQ, dyz = dQ * s + Q * ds;
     const double dzz = -4.0 * P * dP - 4.0 * Q * dQ;
-    out[3] = (dxx * X + xx * dX + dxy * Y + xy * dY + dxz * Z + xz * dZ) / DAYS_PER_CENTURY;
-    out[4] = (dxy * X + xy * dX + dyy * Y + yy * dY - dyz * Z - yz * dZ) / DAYS_PER_CENTURY;
-    out[5] = (-dxz * X - xz * dX + dyz * Y + yz * dY + dzz * Z + zz * dZ) / DAYS_PER_CENTURY;
+    out[3] = (dxx * X + xx * dX + dxy * Y + xy * dY + dxz * Z + xz * dZ) / DAYS_PER_JULIAN_CENTURY;
+    out[4] = (dxy * X + xy * dX + dyy * Y + yy * dY - dyz * Z - yz * dZ) / DAYS_PER_JULIAN_CENTURY;
+    out[5] = (-dxz * X - xz * dX + dyz * Y + yz * dY + dzz * Z + zz * dZ) / DAYS_PER_JULIAN_CENTURY;
   }
   return out;
 }

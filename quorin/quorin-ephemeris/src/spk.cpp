@@ -10,12 +10,13 @@
 #include "base/numeric.hpp"
 #include "base/result.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 namespace {
 
-constexpr double J2000 = 2451545.0;
-using quorin_time::SECONDS_PER_DAY;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
 constexpr std::uint64_t TYPE21_MAX_MAXDIM = 25;
 
 std::unexpected<SpkError> invalid(std::string text) { return std::unexpected(SpkError::invalid_data(std::move(text))); }

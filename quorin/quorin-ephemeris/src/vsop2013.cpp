@@ -4,14 +4,15 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 
 namespace {
 
 constexpr std::size_t MU = 13;
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_MILLENNIUM = 365250.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
 
 // The sines and cosines of all the body's distinct phases. Each phase is the sum of mᵢ·λᵢ in
 // ascending i from 0.0, formed for a block of phases at a time column by column (a loop the
@@ -123,7 +124,7 @@ const Vsop2013BodyTables& vsop2013_tables_of(Vsop2013Body body) {
 }
 
 Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianDate& tdb) {
-  const double t = ((tdb.jd1 + tdb.jd2) - J2000) / DAYS_PER_MILLENNIUM;
+  const double t = ((tdb.jd1 + tdb.jd2) - J2000) / DAYS_PER_JULIAN_MILLENNIUM;
   double arg[17];
   for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
   const Vsop2013BodyTables& tables = vsop2013_tables_of(body);

@@ -6,6 +6,9 @@
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_ephemeris/sun.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace {
 
@@ -15,7 +18,7 @@ using quorin_time::JulianDate;
 
 Vector3 negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
 
-const JulianDate DATES[] = {{2451545.0, 0.0}, {2440000.5, 0.3}, {2470000.5, -0.123}};
+const JulianDate DATES[] = {{J2000, 0.0}, {2440000.5, 0.3}, {2470000.5, -0.123}};
 
 TEST(SunAndEarth, SunIsTheNegatedEarthExactly) {
   const Vsop2013Earth earth{};
@@ -30,7 +33,7 @@ TEST(SunAndEarth, SunIsTheNegatedEarthExactly) {
 }
 
 TEST(SunAndEarth, EarthStateIsTheCentralDifferenceOfEarthPositions) {
-  constexpr double step = 1.0 / 86400.0;
+  constexpr double step = quorin_core::DAYS_PER_SECOND;
   for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
     const Vsop2013Earth earth{ElpMpp02Moon{fit}, {}};
     for (const JulianDate& date : DATES) {

@@ -6,14 +6,15 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/elpmpp02.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace {
 
 using namespace quorin_ephemeris;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
-
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 
 TEST(ElpArguments, LlrConstantsInRadians) {
   const ElpArgumentSet& a = elp_arguments(ElpFit::Llr);
@@ -33,7 +34,7 @@ TEST(ElpArguments, LlrConstantsInRadians) {
 // J2000 ecliptic and its derivative. The block-wise evaluation must give the same bits.
 std::array<double, 6> literal_moon(ElpFit fit, double days) {
   const ElpArgumentSet& a = elp_arguments(fit);
-  const double t = days / 36525.0;
+  const double t = days / quorin_core::DAYS_PER_JULIAN_CENTURY;
   const double tp[5] = {1.0, t, t * t, t * t * t, t * t * t * t};
   auto value = [&](const double (&c)[5]) { return c[0] * tp[0] + c[1] * tp[1] + c[2] * tp[2] + c[3] * tp[3] + c[4] * tp[4]; };
   auto rate = [&](const double (&c)[5]) { return c[1] * tp[0] + 2.0 * c[2] * tp[1] + 3.0 * c[3] * tp[2] + 4.0 * c[4] * tp[3]; };
@@ -67,7 +68,7 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
     sum[s] = main_sum + pert_sum;
     sum_rate[s] = main_rate + pert_rate;
   }
-  const double rho = 206264.80624709636, ra0 = 0.9999999498265191;
+  const double rho = quorin_core::RAD_TO_ARCSEC, ra0 = 0.9999999498265191;
   const double w1[5] = {a.w1[0], a.w1[1], a.w1[2], a.w1[3], a.w1[4]};
   const double lambda = value(w1) + sum[0] / rho, beta = sum[1] / rho, r = ra0 * sum[2];
   const double dlambda = rate(w1) + sum_rate[0] / rho, dbeta = sum_rate[1] / rho, dr = ra0 * sum_rate[2];
@@ -85,15 +86,15 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
           2.0 * P * Q * X + (1.0 - 2.0 * Q * Q) * Y - Q * sq * Z,
           -(P * sq) * X + Q * sq * Y + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * Z,
           ((-4.0 * P * dP) * X + (1.0 - 2.0 * P * P) * dX + 2.0 * (dP * Q + P * dQ) * Y + 2.0 * P * Q * dY +
-           (dP * sq + P * dsq) * Z + P * sq * dZ) / 36525.0,
+           (dP * sq + P * dsq) * Z + P * sq * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY,
           (2.0 * (dP * Q + P * dQ) * X + 2.0 * P * Q * dX + (-4.0 * Q * dQ) * Y + (1.0 - 2.0 * Q * Q) * dY -
-           (dQ * sq + Q * dsq) * Z - Q * sq * dZ) / 36525.0,
+           (dQ * sq + Q * dsq) * Z - Q * sq * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY,
           (-(dP * sq + P * dsq) * X - (P * sq) * dX + (dQ * sq + Q * dsq) * Y + Q * sq * dY +
-           (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) / 36525.0};
+           (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY};
 }
 
 TEST(ElpMoon, BitForBitTheTermByTermEvaluation) {
-  for (double days : {0.0, 0.5, -36525.0 * 1.7 + 0.3, 36525.0 * 2.2}) {
+  for (double days : {0.0, 0.5, -quorin_core::DAYS_PER_JULIAN_CENTURY * 1.7 + 0.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 2.2}) {
     for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
       const auto want = literal_moon(fit, days);
       EXPECT_EQ(ElpMpp02Moon::evaluate(fit, days), want) << days;
@@ -103,7 +104,7 @@ TEST(ElpMoon, BitForBitTheTermByTermEvaluation) {
 }
 
 TEST(ElpMoon, J2000WithTheLlrFit) {
-  const JulianDate j2000{2451545.0, 0.0};
+  const JulianDate j2000{quorin_core::J2000, 0.0};
   const ElpMpp02Moon moon{};
   const Vector3 p = *moon.geocentric_position(j2000);
   EXPECT_NEAR(p.x, -291608.4, 0.05);
@@ -128,7 +129,7 @@ TEST(ElpMoon, J2000WithTheLlrFit) {
 
 TEST(ElpMoon, PositionsArePartsOfTheStates) {
   const ElpMpp02Moon moon{};
-  for (const JulianDate& date : {JulianDate{2451545.0, 0.0}, JulianDate{2415020.5, 0.7}, JulianDate{2488069.5, -0.3}}) {
+  for (const JulianDate& date : {JulianDate{quorin_core::J2000, 0.0}, JulianDate{2415020.5, 0.7}, JulianDate{2488069.5, -0.3}}) {
     const StateVector s = *moon.geocentric_state(date);
     EXPECT_EQ(s.position, *moon.geocentric_position(date));
     const StateVector e = *moon.geocentric_state_icrs(date);
@@ -137,14 +138,14 @@ TEST(ElpMoon, PositionsArePartsOfTheStates) {
     EXPECT_EQ(e.velocity.x, s.velocity.x);
     EXPECT_NEAR(norm(e.position), norm(s.position), 1e-9);
     EXPECT_NEAR(norm(e.velocity), norm(s.velocity), 1e-9);
-    const auto full = ElpMpp02Moon::evaluate(ElpFit::Llr, (date.jd1 - 2451545.0) + date.jd2);
+    const auto full = ElpMpp02Moon::evaluate(ElpFit::Llr, (date.jd1 - quorin_core::J2000) + date.jd2);
     EXPECT_EQ(s.velocity, Vector3(full[3], full[4], full[5]));
   }
 }
 
 TEST(ElpMoon, SplitDatesWithTheSameDayCountAgree) {
   const ElpMpp02Moon moon{};
-  EXPECT_EQ(*moon.geocentric_state({2451545.0, 0.5}), *moon.geocentric_state({2451545.5, 0.0}));
+  EXPECT_EQ(*moon.geocentric_state({quorin_core::J2000, 0.5}), *moon.geocentric_state({2451545.5, 0.0}));
 }
 
 // The rates are the exact derivative of the series and of the ecliptic rotation. A five-point
@@ -153,7 +154,7 @@ TEST(ElpMoon, SplitDatesWithTheSameDayCountAgree) {
 // rate would cost about 1e-3 km/day there.
 TEST(ElpMoon, VelocityIsTheDerivativeOfThePosition) {
   constexpr double h = 0.02;
-  for (double days : {0.0, 1234.567, -36525.0 * 3.3, 36525.0 * 7.9}) {
+  for (double days : {0.0, 1234.567, -quorin_core::DAYS_PER_JULIAN_CENTURY * 3.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 7.9}) {
     for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
       const auto s = ElpMpp02Moon::evaluate(fit, days);
       const Vector3 m2 = ElpMpp02Moon::evaluate_position(fit, days - 2 * h);

@@ -7,6 +7,10 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace {
 
@@ -18,10 +22,10 @@ constexpr Vsop2013Body ALL_BODIES[] = {Vsop2013Body::Mercury, Vsop2013Body::Venu
                                        Vsop2013Body::Mars,    Vsop2013Body::Jupiter, Vsop2013Body::Saturn,
                                        Vsop2013Body::Uranus,  Vsop2013Body::Neptune, Vsop2013Body::Pluto};
 
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 
 TEST(ElementsToCartesian, BarycentreAndMarsAtJ2000) {
-  const JulianDate j2000{2451545.0, 0.0};
+  const JulianDate j2000{J2000, 0.0};
   struct Case {
     Vsop2013Body body;
     Vector3 want;
@@ -56,8 +60,8 @@ TEST(ElementsToCartesian, CircularOrbitAndNonConvergence) {
 }
 
 TEST(PlanetStates, VelocityIsTheExactCentralDifferenceAndPositionsMatchBitForBit) {
-  constexpr double step = 1.0 / 86400.0;
-  for (const JulianDate& date : {JulianDate{2451545.0, 0.0}, JulianDate{2460000.5, 0.123456789}}) {
+  constexpr double step = quorin_core::DAYS_PER_SECOND;
+  for (const JulianDate& date : {JulianDate{J2000, 0.0}, JulianDate{2460000.5, 0.123456789}}) {
     for (Vsop2013Body body : ALL_BODIES) {
       SCOPED_TRACE(static_cast<int>(body));
       const Vector3 p = *vsop2013_heliocentric_position(body, date);
@@ -79,12 +83,12 @@ TEST(PlanetStates, VelocityIsTheExactCentralDifferenceAndPositionsMatchBitForBit
     }
   }
   // The typed bodies are the same operations.
-  const JulianDate date{2451545.0, 0.3};
+  const JulianDate date{J2000, 0.3};
   EXPECT_EQ(*Vsop2013Saturn{}.geocentric_state(date), *vsop2013_geocentric_state(Vsop2013Body::Saturn, date));
 }
 
 TEST(PlanetStates, BarycentreSeenFromTheEarthIsTheMoonsShare) {
-  for (const JulianDate& date : {JulianDate{2451545.0, 0.0}, JulianDate{2455000.5, 0.25}}) {
+  for (const JulianDate& date : {JulianDate{J2000, 0.0}, JulianDate{2455000.5, 0.25}}) {
     const Vector3 g = *Vsop2013Emb{}.geocentric_position(date);
     const Vector3 moon = elp_ecliptic_to_equator(*ElpMpp02Moon{}.geocentric_position(date));
     const double mu = MOON_MASS_FRACTION;

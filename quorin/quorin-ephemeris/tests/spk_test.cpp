@@ -9,6 +9,9 @@
 
 #include "quorin_ephemeris/spk.hpp"
 #include "spk_writer.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace qe = quorin_ephemeris;
 namespace cheb = quorin_ephemeris::chebyshev;
@@ -19,9 +22,9 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double DAY = 86400.0;
+using quorin_core::SECONDS_PER_DAY;
 
-double jd_of(double et) { return 2451545.0 + et / DAY; }
+double jd_of(double et) { return J2000 + et / SECONDS_PER_DAY; }
 
 std::string error_text(const std::expected<qe::SpkFile, qe::SpkError>& r) {
   return r ? std::string("(opened)") : r.error().display();
@@ -45,8 +48,8 @@ Explicit explicit_series(const std::vector<double>& c, double et, double mid, do
 }
 
 // Three records of a cubic-plus-quartic series for (399, 3) from et = −10 days, 8 days each.
-constexpr double INIT = -10 * DAY;
-constexpr double INTLEN = 8 * DAY;
+constexpr double INIT = -10 * SECONDS_PER_DAY;
+constexpr double INTLEN = 8 * SECONDS_PER_DAY;
 std::vector<spk_writer::Type2Record> earth_records() {
   std::vector<spk_writer::Type2Record> recs;
   for (int r = 0; r < 3; ++r) {
@@ -63,7 +66,7 @@ std::vector<spk_writer::Type2Record> earth_records() {
 
 std::vector<spk_writer::Segment> sample_segments() {
   return {spk_writer::type2(399, 3, INIT, INTLEN, earth_records()),
-          spk_writer::type21(2000001, 10, 5, {-5 * DAY, 0.0, 5 * DAY}, -15 * DAY, 5 * DAY)};
+          spk_writer::type21(2000001, 10, 5, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY}, -15 * SECONDS_PER_DAY, 5 * SECONDS_PER_DAY)};
 }
 
 // ---- Chebyshev ----
@@ -111,7 +114,7 @@ TEST(SpkErrorText, DisplayAndDebug) {
        R"(InvalidFormat("FTP corruption detected"))"},
       {qe::SpkError::invalid_data("Summary out of bounds"), "Invalid SPK data: Summary out of bounds",
        R"(InvalidData("Summary out of bounds"))"},
-      {qe::SpkError::segment_not_found(301, 399, 2451545.0), "No segment found for body 301 relative to 399 at JD 2451545",
+      {qe::SpkError::segment_not_found(301, 399, J2000), "No segment found for body 301 relative to 399 at JD 2451545",
        "SegmentNotFound { body: 301, center: 399, epoch: 2451545.0 }"},
       {qe::SpkError::segment_not_found(10, 0, 2451545.25), "No segment found for body 10 relative to 0 at JD 2451545.25",
        "SegmentNotFound { body: 10, center: 0, epoch: 2451545.25 }"},
@@ -209,13 +212,13 @@ TEST(SpkState, Type2MatchesTheEncodedPolynomialsInBothByteOrders) {
   EXPECT_EQ(le->segments()[1].data_type, 21);
 
   const auto recs = earth_records();
-  for (double et : {INIT, INIT + 1000.0, -2 * DAY, -2 * DAY + 1.0, 0.0, 5.5 * DAY, 14 * DAY}) {
+  for (double et : {INIT, INIT + 1000.0, -2 * SECONDS_PER_DAY, -2 * SECONDS_PER_DAY + 1.0, 0.0, 5.5 * SECONDS_PER_DAY, 14 * SECONDS_PER_DAY}) {
     const double jd = jd_of(et);
     const auto s = le->compute_state(399, 3, jd);
     ASSERT_TRUE(s.has_value()) << s.error().display();
     // Record boundaries fall to the later record; the very end stays in the last one.
-    const auto r = static_cast<std::size_t>(std::min(2.0, std::floor(((jd - 2451545.0) * DAY - INIT) / INTLEN)));
-    const double et_used = (jd - 2451545.0) * DAY;
+    const auto r = static_cast<std::size_t>(std::min(2.0, std::floor(((jd - J2000) * SECONDS_PER_DAY - INIT) / INTLEN)));
+    const double et_used = (jd - J2000) * SECONDS_PER_DAY;
     const auto ex = explicit_series(recs[r].cx, et_used, recs[r].mid, recs[r].radius);
     const auto ey = explicit_series(recs[r].cy, et_used, recs[r].mid, recs[r].radius);
     const auto ez = explicit_series(recs[r].cz, et_used, recs[r].mid, recs[r].radius);
@@ -241,7 +244,7 @@ TEST(SpkState, LinearSeriesGivesKilometresPerSecond) {
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value());
   const double jd = jd_of(750.0);
-  const double et = (jd - 2451545.0) * DAY;  // the Julian date carries et to about 40 µs
+  const double et = (jd - J2000) * SECONDS_PER_DAY;  // the Julian date carries et to about 40 µs
   const auto s = k->compute_state(10, 0, jd).value();
   EXPECT_DOUBLE_EQ(s.position.x, 1000.0 + 2.5 * (et - 500.0));
   EXPECT_DOUBLE_EQ(s.position.y, -(et - 500.0));
@@ -259,16 +262,16 @@ spk_writer::Segment constant_segment(std::int32_t target, std::int32_t center, d
 }
 
 TEST(SpkState, SegmentChoiceAndRecordLimits) {
-  auto a = constant_segment(5, 0, 0.0, 10 * DAY, {1.0});
-  a.start_et = 1 * DAY;  // coverage narrower than the records
-  a.end_et = 9 * DAY;
-  auto b = constant_segment(5, 0, 9 * DAY, 10 * DAY, {2.0});
-  auto c = constant_segment(5, 0, -100 * DAY, 1000 * DAY, {3.0});  // same pair, covers everything, but last
+  auto a = constant_segment(5, 0, 0.0, 10 * SECONDS_PER_DAY, {1.0});
+  a.start_et = 1 * SECONDS_PER_DAY;  // coverage narrower than the records
+  a.end_et = 9 * SECONDS_PER_DAY;
+  auto b = constant_segment(5, 0, 9 * SECONDS_PER_DAY, 10 * SECONDS_PER_DAY, {2.0});
+  auto c = constant_segment(5, 0, -100 * SECONDS_PER_DAY, 1000 * SECONDS_PER_DAY, {3.0});  // same pair, covers everything, but last
   // Coverage wider than the records: before INIT uses record 0, past the last record uses N − 1.
-  auto d = constant_segment(6, 0, 0.0, DAY, {10.0, 11.0, 12.0});
-  d.start_et = -50 * DAY;
-  d.end_et = 50 * DAY;
-  auto e = constant_segment(6, 0, -1000 * DAY, 2000 * DAY, {99.0});  // never reached for 6/0 inside d
+  auto d = constant_segment(6, 0, 0.0, SECONDS_PER_DAY, {10.0, 11.0, 12.0});
+  d.start_et = -50 * SECONDS_PER_DAY;
+  d.end_et = 50 * SECONDS_PER_DAY;
+  auto e = constant_segment(6, 0, -1000 * SECONDS_PER_DAY, 2000 * SECONDS_PER_DAY, {99.0});  // never reached for 6/0 inside d
   const TempFile f(spk_writer::build({a, b, c, d, e}, {.summaries_per_record = 2}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value()) << k.error().display();
@@ -280,10 +283,10 @@ TEST(SpkState, SegmentChoiceAndRecordLimits) {
     double expected_x;
   };
   const Case cases[] = {
-      {5, 1 * DAY, 1.0},   {5, 9 * DAY, 1.0},   {5, 9 * DAY + 1, 2.0}, {5, 19 * DAY, 2.0},
-      {5, 1 * DAY - 1, 3.0}, {5, 19 * DAY + 1, 3.0},
-      {6, -50 * DAY, 10.0}, {6, -0.5, 10.0},    {6, 0.0, 10.0},       {6, 1 * DAY, 11.0},
-      {6, 2.5 * DAY, 12.0}, {6, 3 * DAY, 12.0}, {6, 50 * DAY, 12.0},  {6, 50 * DAY + 1, 99.0},
+      {5, 1 * SECONDS_PER_DAY, 1.0},   {5, 9 * SECONDS_PER_DAY, 1.0},   {5, 9 * SECONDS_PER_DAY + 1, 2.0}, {5, 19 * SECONDS_PER_DAY, 2.0},
+      {5, 1 * SECONDS_PER_DAY - 1, 3.0}, {5, 19 * SECONDS_PER_DAY + 1, 3.0},
+      {6, -50 * SECONDS_PER_DAY, 10.0}, {6, -0.5, 10.0},    {6, 0.0, 10.0},       {6, 1 * SECONDS_PER_DAY, 11.0},
+      {6, 2.5 * SECONDS_PER_DAY, 12.0}, {6, 3 * SECONDS_PER_DAY, 12.0}, {6, 50 * SECONDS_PER_DAY, 12.0},  {6, 50 * SECONDS_PER_DAY + 1, 99.0},
   };
   for (const auto& c : cases) {
     const auto s = k->compute_state(c.target, 0, jd_of(c.et));
@@ -291,56 +294,56 @@ TEST(SpkState, SegmentChoiceAndRecordLimits) {
     EXPECT_EQ(s->position.x, c.expected_x) << c.target << " " << c.et;
     EXPECT_EQ(s->velocity.x, 0.0);
   }
-  EXPECT_EQ(k->find_segment(5, 0, jd_of(9 * DAY)), &k->segments()[0]);
-  EXPECT_EQ(k->find_segment(5, 0, jd_of(1000 * DAY)), nullptr);
-  EXPECT_EQ(k->find_segment(0, 5, jd_of(1 * DAY)), nullptr);
+  EXPECT_EQ(k->find_segment(5, 0, jd_of(9 * SECONDS_PER_DAY)), &k->segments()[0]);
+  EXPECT_EQ(k->find_segment(5, 0, jd_of(1000 * SECONDS_PER_DAY)), nullptr);
+  EXPECT_EQ(k->find_segment(0, 5, jd_of(1 * SECONDS_PER_DAY)), nullptr);
 
-  EXPECT_EQ(k->compute_state(301, 399, 2451545.0).error().display(),
+  EXPECT_EQ(k->compute_state(301, 399, J2000).error().display(),
             "No segment found for body 301 relative to 399 at JD 2451545");
   EXPECT_EQ(k->compute_state(5, 0, NaN).error().kind(), qe::SpkError::Kind::SegmentNotFound);
 }
 
 TEST(SpkState, OnlyTypes2And21AreKept) {
-  auto other = constant_segment(301, 399, -DAY, 2 * DAY, {1.0});
+  auto other = constant_segment(301, 399, -SECONDS_PER_DAY, 2 * SECONDS_PER_DAY, {1.0});
   other.type = 3;
   const TempFile f(spk_writer::build({other, other}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value());
   EXPECT_TRUE(k->segments().empty());
-  EXPECT_EQ(k->compute_state(301, 399, 2451545.0).error().display(),
+  EXPECT_EQ(k->compute_state(301, 399, J2000).error().display(),
             "No segment found for body 301 relative to 399 at JD 2451545");
 }
 
 TEST(SpkState, Type21IsLocatedButNotEvaluated) {
   std::vector<double> many;
-  for (int r = 1; r <= 250; ++r) many.push_back(r * DAY);  // exercises the epoch directory
-  auto bad = spk_writer::type21(7, 0, 30, {DAY}, 0.0, DAY);
-  const TempFile f(spk_writer::build({spk_writer::type21(2000001, 10, 25, {-5 * DAY, 0.0, 5 * DAY}, -15 * DAY, 5 * DAY),
-                                      spk_writer::type21(4, 0, 1, many, 0.0, 250 * DAY), bad})
+  for (int r = 1; r <= 250; ++r) many.push_back(r * SECONDS_PER_DAY);  // exercises the epoch directory
+  auto bad = spk_writer::type21(7, 0, 30, {SECONDS_PER_DAY}, 0.0, SECONDS_PER_DAY);
+  const TempFile f(spk_writer::build({spk_writer::type21(2000001, 10, 25, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY}, -15 * SECONDS_PER_DAY, 5 * SECONDS_PER_DAY),
+                                      spk_writer::type21(4, 0, 1, many, 0.0, 250 * SECONDS_PER_DAY), bad})
                        .bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value()) << k.error().display();
-  for (double et : {-15 * DAY, -5 * DAY, 0.0, 5 * DAY})
+  for (double et : {-15 * SECONDS_PER_DAY, -5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY})
     EXPECT_EQ(k->compute_state(2000001, 10, jd_of(et)).error().display(), "Unsupported SPK type: 21");
-  for (double et : {0.0, 99.5 * DAY, 250 * DAY})
+  for (double et : {0.0, 99.5 * SECONDS_PER_DAY, 250 * SECONDS_PER_DAY})
     EXPECT_EQ(k->compute_state(4, 0, jd_of(et)).error().display(), "Unsupported SPK type: 21");
   EXPECT_EQ(k->compute_state(7, 0, jd_of(0.0)).error().display(),
             "Invalid SPK data: Type 21 MAXDIM = 30 out of valid range 1..=25");
 }
 
 TEST(SpkState, Type2WithoutCoefficients) {
-  spk_writer::Type2Record rec{.mid = 0.0, .radius = DAY, .cx = {}, .cy = {}, .cz = {}};
-  const TempFile f(spk_writer::build({spk_writer::type2(301, 399, -DAY, 2 * DAY, {rec})}).bytes);
+  spk_writer::Type2Record rec{.mid = 0.0, .radius = SECONDS_PER_DAY, .cx = {}, .cy = {}, .cz = {}};
+  const TempFile f(spk_writer::build({spk_writer::type2(301, 399, -SECONDS_PER_DAY, 2 * SECONDS_PER_DAY, {rec})}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value());
-  EXPECT_EQ(k->compute_state(301, 399, 2451545.0).error().display(), "Invalid SPK data: Empty coefficient array");
+  EXPECT_EQ(k->compute_state(301, 399, J2000).error().display(), "Invalid SPK data: Empty coefficient array");
 }
 
 // ---- Summary walk ----
 
 TEST(SpkSummaries, ChainOfRecords) {
   std::vector<spk_writer::Segment> segs;
-  for (int t = 1; t <= 5; ++t) segs.push_back(constant_segment(t, 0, 0.0, DAY, {static_cast<double>(t)}));
+  for (int t = 1; t <= 5; ++t) segs.push_back(constant_segment(t, 0, 0.0, SECONDS_PER_DAY, {static_cast<double>(t)}));
   {
     // One summary per record: five records linked by NEXT, read in chain order.
     const TempFile f(spk_writer::build(segs, {.summaries_per_record = 1}).bytes);
@@ -414,7 +417,7 @@ TEST(SpkRobustness, CorruptedCopies) {
       {"end before start", summary_int(0, 5, 100), T2, RANGE "385..=100"},
       {"type 21 end address 1", summary_int(1, 5, 1), T21, RANGE "440..=1"},
       {"INTLEN zero", trailer(0, 1, 0.0), T2, "Invalid SPK data: Type 2 INTLEN = 0 is not positive and finite"},
-      {"INTLEN negative", trailer(0, 1, -DAY), T2,
+      {"INTLEN negative", trailer(0, 1, -SECONDS_PER_DAY), T2,
        "Invalid SPK data: Type 2 INTLEN = -86400 is not positive and finite"},
       {"INTLEN NaN", trailer(0, 1, NaN), T2, "Invalid SPK data: Type 2 INTLEN = NaN is not positive and finite"},
       {"INTLEN inf", trailer(0, 1, INF), T2, "Invalid SPK data: Type 2 INTLEN = inf is not positive and finite"},
@@ -448,7 +451,7 @@ TEST(SpkRobustness, CorruptedCopies) {
       if (!file) {
         got = file.error().display();
       } else {
-        const auto s = file->compute_state(c.target, c.target == T2 ? 3 : 10, 2451545.0);
+        const auto s = file->compute_state(c.target, c.target == T2 ? 3 : 10, J2000);
         ASSERT_FALSE(s.has_value()) << c.name;
         got = s.error().display();
       }
@@ -484,10 +487,10 @@ TEST(SpkFileObject, MoveKeepsTheMapping) {
   const TempFile f(spk_writer::build(sample_segments()).bytes);
   auto opened = qe::SpkFile::open(f.path());
   ASSERT_TRUE(opened.has_value());
-  const auto before = opened->compute_state(399, 3, 2451545.0).value();
+  const auto before = opened->compute_state(399, 3, J2000).value();
   qe::SpkFile moved = std::move(*opened);
   qe::SpkFile target = std::move(moved);
-  EXPECT_EQ(target.compute_state(399, 3, 2451545.0).value().position, before.position);
+  EXPECT_EQ(target.compute_state(399, 3, J2000).value().position, before.position);
   static_assert(!std::is_copy_constructible_v<qe::SpkFile>);
   static_assert(std::is_nothrow_move_constructible_v<qe::MappedFile>);
 }

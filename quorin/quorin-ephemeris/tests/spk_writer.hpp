@@ -15,6 +15,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "quorin_core/constants.hpp"
 
 namespace spk_writer {
 
@@ -43,7 +44,8 @@ struct Type2Record {
 // seconds from `init_et` (seconds past J2000).
 template <class PositionAt>
 std::vector<Type2Record> fit_type2(const PositionAt& position, double init_et, double intlen, int records, int n) {
-  constexpr double J2000 = 2451545.0, DAY = 86400.0;
+  using quorin_core::J2000;
+  using quorin_core::SECONDS_PER_DAY;
   std::vector<Type2Record> out;
   for (int r = 0; r < records; ++r) {
     Type2Record rec;
@@ -54,7 +56,7 @@ std::vector<Type2Record> fit_type2(const PositionAt& position, double init_et, d
     rec.cz.assign(n, 0.0);
     for (int j = 0; j < n; ++j) {
       const double theta = std::numbers::pi * (j + 0.5) / n;
-      const auto p = position(J2000 + (rec.mid + rec.radius * std::cos(theta)) / DAY);
+      const auto p = position(J2000 + (rec.mid + rec.radius * std::cos(theta)) / SECONDS_PER_DAY);
       for (int k = 0; k < n; ++k) {
         const double w = (k == 0 ? 1.0 : 2.0) / n * std::cos(k * theta);
         rec.cx[k] += w * p.x;

@@ -11,6 +11,10 @@
 #include "quorin_coords/ecliptic_cartesian.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/planets.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
+using quorin_core::J2000;
 
 namespace {
 
@@ -110,7 +114,7 @@ void expect_digits(double got, double want, int digits) {
 }
 
 TEST(Vsop2013Elements, MarsAndBarycentreAtJ2000ToNineDigits) {
-  const JulianDate j2000{2451545.0, 0.0};
+  const JulianDate j2000{J2000, 0.0};
   const Vsop2013Elements mars = vsop2013_elements(Vsop2013Body::Mars, j2000);
   expect_digits(mars.a, 1.52367905, 9);
   expect_digits(mars.lambda, 6.20387562, 9);
@@ -151,8 +155,8 @@ double literal_variable(const Vsop2013Variable& v, double t, const double (&arg)
 }
 
 TEST(Vsop2013Elements, BitForBitTheTermByTermEvaluation) {
-  for (double jd : {2451545.0, 2378496.5, 2524593.77, 1721057.5}) {
-    const double t = ((jd + 0.125) - 2451545.0) / 365250.0;
+  for (double jd : {J2000, 2378496.5, 2524593.77, 1721057.5}) {
+    const double t = ((jd + 0.125) - J2000) / DAYS_PER_JULIAN_MILLENNIUM;
     double arg[17];
     for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
     for (Vsop2013Body body : ALL_BODIES) {
@@ -170,7 +174,7 @@ TEST(Vsop2013Elements, BitForBitTheTermByTermEvaluation) {
 
 TEST(Vsop2013Elements, SplitDatesWithTheSameSumAgree) {
   for (Vsop2013Body body : {Vsop2013Body::Mercury, Vsop2013Body::Pluto})
-    EXPECT_EQ(vsop2013_elements(body, {2451545.0, 0.25}), vsop2013_elements(body, {2451545.25, 0.0}));
+    EXPECT_EQ(vsop2013_elements(body, {J2000, 0.25}), vsop2013_elements(body, {2451545.25, 0.0}));
 }
 
 TEST(Vsop2013Elements, MeanLongitudeStaysInRangeFarFromJ2000) {

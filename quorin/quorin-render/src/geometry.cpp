@@ -8,6 +8,7 @@
 #include "angles.hpp"
 #include "base/numeric.hpp"
 #include "fmt/format.h"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_render::math {
 
@@ -151,7 +152,7 @@ float mean_angle(const std::vector<const CoordItem*>& items) {
   if (items.empty()) return 0.0f;
   float sx = 0.0f, sy = 0.0f;
   for (const CoordItem* it : items) {
-    const float a = it->angle * 0.017453292f;
+    const float a = it->angle * static_cast<float>(quorin_core::DEG_TO_RAD);
     sx += std::cos(a);
     sy += std::sin(a);
   }

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "quorin_render/sphere_sky_data.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_render::sky_data {
 
@@ -20,16 +21,16 @@ constexpr V3 kB{-0.44454425128798536, -0.10147943150543128, -0.8899900750166482}
 }  // namespace
 
 std::vector<GalacticPoint> galactic_equator(std::size_t n) {
-  constexpr double kDeg = 180.0 / std::numbers::pi;
+  using quorin_core::RAD_TO_DEG;
   std::vector<GalacticPoint> out;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
     const double c = std::cos(t), s = std::sin(t);
     const V3 p{c * kA.x + s * kB.x, c * kA.y + s * kB.y, c * kA.z + s * kB.z};
-    double ra = std::fmod(std::atan2(p.y, p.x) * kDeg, 360.0);
+    double ra = std::fmod(std::atan2(p.y, p.x) * RAD_TO_DEG, 360.0);
     if (ra < 0.0) ra += 360.0;
-    const double dec = std::asin(std::clamp(p.z, -1.0, 1.0)) * kDeg;
+    const double dec = std::asin(std::clamp(p.z, -1.0, 1.0)) * RAD_TO_DEG;
     const double w = std::clamp(0.5 * (p.x * kCentre.x + p.y * kCentre.y + p.z * kCentre.z) + 0.5, 0.0, 1.0);
     out.push_back({static_cast<float>(ra), static_cast<float>(dec), static_cast<float>(w)});
   }

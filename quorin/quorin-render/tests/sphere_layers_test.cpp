@@ -6,6 +6,7 @@
 #include "quorin_render/sphere.hpp"
 #include "quorin_render/sphere_layers.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_render::sphere3d;
 using quorin_render::Glyph;
@@ -18,7 +19,7 @@ using quorin_render::palette::Palette;
 namespace sky = quorin_render::sky_data;
 
 namespace {
-constexpr float kDeg = 3.14159265358979f / 180.0f;
+constexpr float kDeg = static_cast<float>(quorin_core::DEG_TO_RAD);
 const float kEps = 23.4393f * kDeg;
 
 std::string three(float v) {

@@ -9,6 +9,7 @@
 #include "quorin_time/conversions.hpp"
 #include "quorin_validation/delta_t.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 
@@ -16,7 +17,7 @@ namespace {
 
 using quorin_time::JulianDate;
 
-using quorin_time::SECONDS_PER_DAY;
+using quorin_core::SECONDS_PER_DAY;
 constexpr double TT_MINUS_TAI_DAYS = 32.184 / SECONDS_PER_DAY;  // 0.00037249999999999995
 // 1960-01-01 0h: before it there was no UTC, and a civil time is read as UT1.
 constexpr double UTC_START_JD = 2436934.5;

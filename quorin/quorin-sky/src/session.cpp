@@ -13,8 +13,11 @@
 #include "quorin_validation/lunar_points.hpp"
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/vector_ops.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace quorin_sky {
 
@@ -24,11 +27,11 @@ using quorin_core::Location;
 using quorin_core::Vector3;
 using quorin_validation::OracleError;
 
-constexpr std::int32_t GEOCENTRE = 399;
+using quorin_core::naif::EARTH;
 using quorin_core::AU_KM;
-using quorin_time::SECONDS_PER_DAY;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double J2000 = 2451545.0;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::TWO_PI;
+using quorin_core::J2000;
 
 constexpr std::string_view NO_ASTEROID_KERNEL =
     "no asteroid SPK kernel was attached — use SessionConfig::with_asteroid_kernel(path)";
@@ -47,7 +50,7 @@ double reduce_two_pi(double angle) {
   return a;
 }
 
-double norm(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using quorin_core::vec::norm;
 
 // Right ascension in [0, 2π) of a vector on the true equator of date.
 double right_ascension(const Vector3& v) { return reduce_two_pi(std::atan2(v.y, v.x)); }
@@ -86,7 +89,7 @@ std::expected<HorizonCoordinates, SkyError> horizon_of(const Location& observer,
   if (!rebuilt) return std::unexpected(SkyError::ephemeris(OracleError::inner("Location: " + rebuilt.error().debug())));
   auto gast = quorin_time::GAST::from_ut1_and_tt(ut1, tt);
   if (!gast) return std::unexpected(SkyError::ephemeris(OracleError::inner("GAST: " + gast.error().debug())));
-  const double last = gast->to_last(*rebuilt).angle.hours * (3.141592653589793 / 12.0);
+  const double last = gast->to_last(*rebuilt).angle.hours * (quorin_core::PI / 12.0);
   const auto [altitude, azimuth] = quorin_validation::alt_az_from_topocentric(topocentric, observer.latitude(), last);
   return HorizonCoordinates{altitude, azimuth};
 }
@@ -157,12 +160,12 @@ std::expected<ApparentPosition, SkyError> EphemerisSession::planet_apparent(
   Vector3 p, v;
   double eps = 0.0;
   if (oracle_.planet_kernel() == nullptr) {
-    auto state = oracle_.state(code, GEOCENTRE, scales.jd_tdb, quorin_validation::Frame::Icrf);
+    auto state = oracle_.state(code, EARTH, scales.jd_tdb, quorin_validation::Frame::Icrf);
     if (!state) return std::unexpected(SkyError::ephemeris(state.error()));
     auto nut = tt.nutation_iau2006a();
     if (!nut)
       return std::unexpected(SkyError::ephemeris(OracleError::inner("nutation failed: " + nut.error().debug())));
-    const double t = ((tt.jd1() - J2000) + tt.jd2()) / 36525.0;
+    const double t = ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY;
     const quorin_core::RotationMatrix3 npb = quorin_core::npb_matrix_iau2006a(t, nut->dpsi, nut->deps);
     p = npb * state->position;
     v = npb * state->velocity;
@@ -170,7 +173,7 @@ std::expected<ApparentPosition, SkyError> EphemerisSession::planet_apparent(
     // runs once per call.
     eps = quorin_validation::mean_obliquity_iau2006(tt) + nut->deps;
   } else {
-    auto state = oracle_.corrected_state(code, GEOCENTRE, scales.jd_tdb,
+    auto state = oracle_.corrected_state(code, EARTH, scales.jd_tdb,
                                          quorin_validation::Frame::TrueEquatorEquinoxOfDate, APPARENT);
     if (!state) return std::unexpected(SkyError::ephemeris(state.error()));
     p = state->position;

@@ -16,13 +16,14 @@
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_validation/oracle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace fitted_kernels {
 
 using quorin_core::Vector3;
 
-inline constexpr double J2000 = 2451545.0;
-inline constexpr double DAY = 86400.0;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
 // Moon / (Earth + Moon); any share gives the same geocentric Moon.
 inline constexpr double MOON_SHARE = 0.012150584;
 
@@ -46,8 +47,8 @@ inline std::vector<spk_writer::Type2Record> fit(const Position& f, double init_e
 struct Window {
   double start_jd;
   double days;
-  double init_et() const { return (start_jd - J2000) * DAY; }
-  double span_et() const { return days * DAY; }
+  double init_et() const { return (start_jd - J2000) * SECONDS_PER_DAY; }
+  double span_et() const { return days * SECONDS_PER_DAY; }
 };
 
 inline spk_writer::Segment segment(std::int32_t target, std::int32_t center, const Window& w, int records, int n,

@@ -10,6 +10,9 @@
 
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace {
 
@@ -132,7 +135,7 @@ TEST(InstantScales, CivilTimesBefore1960AreUniversalTime) {
 }
 
 TEST(InstantScales, TdbRoundTrip) {
-  for (double jd : {2378496.71, 2415020.3, 2436934.4999, 2436934.5, 2436934.5004, 2451545.0, 2457754.4999,
+  for (double jd : {2378496.71, 2415020.3, 2436934.4999, 2436934.5, 2436934.5004, J2000, 2457754.4999,
                     2457754.50001, 2460389.5, 2524593.9}) {
     const Instant x(jd, 0.0);
     const auto tdb = x.jd_tdb();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "quorin_sky/session.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace {
 
@@ -17,8 +18,8 @@ using quorin_sky::Body;
 using quorin_sky::EphemerisSession;
 using quorin_sky::Instant;
 
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double DEG_TO_RAD = 0.017453292519943295;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::DEG_TO_RAD;
 constexpr double ARCSEC = 1.0 / 3600.0;  // degrees
 
 double wrap180(double deg) {
@@ -76,7 +77,7 @@ TEST_F(SwissEphemeris, EclipticPlacesAndRatesOverFourCenturies) {
       {Body::Neptune, SE_NEPTUNE, 4.0, 5e-6},  {Body::Pluto, SE_PLUTO, 45.0, 1e-4},
       {Body::MeanNode, SE_MEAN_NODE, 1.0, 0.0},
   };
-  constexpr double AU_KM = 149597870.7;
+  using quorin_core::AU_KM;
   for (int year = 1800; year <= 2200; year += 8) {
     const auto month = static_cast<std::uint8_t>(1 + (year * 7) % 12);
     const auto day = static_cast<std::uint8_t>(1 + (year * 13) % 28);

@@ -15,6 +15,9 @@
 #include "fitted_kernels.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_validation/lunar_points.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace {
 
@@ -27,10 +30,10 @@ using quorin_sky::Instant;
 using quorin_sky::SessionConfig;
 using quorin_sky::SkyError;
 
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double RAD_TO_DEG = 57.29577951308232;
-constexpr double ARCSEC_RAD = 4.84813681109536e-6;
-constexpr double AU_KM = 149597870.7;
+using quorin_core::TWO_PI;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::ARCSEC_TO_RAD;
+using quorin_core::AU_KM;
 
 const Body PLANETS[] = {Body::Sun,     Body::Moon,   Body::Mercury, Body::Venus,   Body::Mars,
                         Body::Jupiter, Body::Saturn, Body::Uranus,  Body::Neptune, Body::Pluto};
@@ -62,7 +65,7 @@ TEST(SessionAnalytic, SunIsOnTheEclipticOfDate) {
   for (const Instant& i : {at(1850, 2, 3, 4, 5), at(2000, 1, 1, 12, 0), at(2024, 9, 22, 12, 44), at(2150, 7, 1, 0, 0)}) {
     const auto sun = analytic().body_apparent(Body::Sun, i);
     ASSERT_TRUE(sun) << sun.error().display();
-    EXPECT_LT(std::fabs(sun->ecliptic.lat_rad), 2.0 * ARCSEC_RAD) << i.to_iso8601();
+    EXPECT_LT(std::fabs(sun->ecliptic.lat_rad), 2.0 * ARCSEC_TO_RAD) << i.to_iso8601();
   }
   // A century after J2000 the equinox of date has moved about 1.4° from that of J2000.
   const Instant later = at(2100, 1, 1, 12, 0);
@@ -72,7 +75,7 @@ TEST(SessionAnalytic, SunIsOnTheEclipticOfDate) {
   const auto icrf = oracle.state(10, 399, *later.jd_tdb(), quorin_validation::Frame::Icrf);
   ASSERT_TRUE(icrf);
   double rm[3][3], p[3] = {icrf->position.x, icrf->position.y, icrf->position.z}, q[3];
-  eraEcm06(2451545.0, 0.0, rm);  // ICRS to the ecliptic and equinox of J2000
+  eraEcm06(J2000, 0.0, rm);  // ICRS to the ecliptic and equinox of J2000
   eraRxp(rm, p, q);
   const double lon_j2000 = std::atan2(q[1], q[0]);
   EXPECT_NEAR(wrap_pi(sun->ecliptic.lon_rad - lon_j2000) * RAD_TO_DEG, 1.397, 0.01);
@@ -122,8 +125,8 @@ TEST(SessionAnalytic, RatesAgreeWithDifferencesOfPositions) {
     const double lat_rate = (after->ecliptic.lat_rad - before->ecliptic.lat_rad) / (2 * h);
     const double dist_rate = (after->ecliptic.distance_km - before->ecliptic.distance_km) / (2 * h);
     const std::string name(quorin_sky::to_string(b));
-    EXPECT_NEAR(p->rates.lon_rad_per_day, lon_rate, 0.4 * ARCSEC_RAD) << name;
-    EXPECT_NEAR(p->rates.lat_rad_per_day, lat_rate, 0.4 * ARCSEC_RAD) << name;
+    EXPECT_NEAR(p->rates.lon_rad_per_day, lon_rate, 0.4 * ARCSEC_TO_RAD) << name;
+    EXPECT_NEAR(p->rates.lat_rad_per_day, lat_rate, 0.4 * ARCSEC_TO_RAD) << name;
     EXPECT_NEAR(p->rates.distance_km_per_day, dist_rate, 2e-5 * std::fabs(dist_rate) + 0.5) << name;
   }
 }
@@ -162,8 +165,8 @@ TEST(SessionAnalytic, HorizonOfAnEclipticPoint) {
   const double last = eraGst06a(ut1.jd1(), ut1.jd2(), tt.jd1(), tt.jd2()) + where.longitude();
   double az, el;
   eraHd2ae(last - p->equatorial.ra_rad, p->equatorial.dec_rad, where.latitude(), &az, &el);
-  EXPECT_NEAR(p->horizon->altitude_rad, el, 0.05 * ARCSEC_RAD);
-  EXPECT_NEAR(wrap_pi(p->horizon->azimuth_rad - az), 0.0, 0.05 * ARCSEC_RAD);
+  EXPECT_NEAR(p->horizon->altitude_rad, el, 0.05 * ARCSEC_TO_RAD);
+  EXPECT_NEAR(wrap_pi(p->horizon->azimuth_rad - az), 0.0, 0.05 * ARCSEC_TO_RAD);
 }
 
 TEST(SessionAnalytic, RefusalsWithoutKernels) {
@@ -339,11 +342,11 @@ TEST_F(SessionKernel, ApparentPlacesAgainstSwiss) {
       ASSERT_TRUE(ours) << ours.error().display();
       double ref[6];
       swiss_lon_deg(swiss_body, i, 0, ref);
-      const double tol = (body == Body::Moon ? 3.0 : 1.5) * ARCSEC_RAD;
+      const double tol = (body == Body::Moon ? 3.0 : 1.5) * ARCSEC_TO_RAD;
       const std::string where = std::string(quorin_sky::to_string(body)) + " " + i.to_iso8601();
       EXPECT_NEAR(wrap_pi(ours->ecliptic.lon_rad - ref[0] / RAD_TO_DEG), 0.0, tol) << where;
       EXPECT_NEAR(ours->ecliptic.lat_rad, ref[1] / RAD_TO_DEG, tol) << where;
-      EXPECT_NEAR(ours->rates.lon_rad_per_day, ref[3] / RAD_TO_DEG, 0.1 * std::fabs(ref[3] / RAD_TO_DEG) + 2 * ARCSEC_RAD)
+      EXPECT_NEAR(ours->rates.lon_rad_per_day, ref[3] / RAD_TO_DEG, 0.1 * std::fabs(ref[3] / RAD_TO_DEG) + 2 * ARCSEC_TO_RAD)
           << where;
     }
 }
@@ -377,18 +380,18 @@ TEST_F(SessionKernel, AsteroidsFromTheirKernel) {
       const auto a = session_->body_apparent(asteroid, i, observer);
       const auto p = session_->body_apparent(planet, i, observer);
       ASSERT_TRUE(a && p) << error_of(a);
-      EXPECT_NEAR(wrap_pi(a->ecliptic.lon_rad - p->ecliptic.lon_rad), 0.0, 0.01 * ARCSEC_RAD);
-      EXPECT_NEAR(a->ecliptic.lat_rad, p->ecliptic.lat_rad, 0.01 * ARCSEC_RAD);
+      EXPECT_NEAR(wrap_pi(a->ecliptic.lon_rad - p->ecliptic.lon_rad), 0.0, 0.01 * ARCSEC_TO_RAD);
+      EXPECT_NEAR(a->ecliptic.lat_rad, p->ecliptic.lat_rad, 0.01 * ARCSEC_TO_RAD);
       // The asteroid path gives the geometric distance at the retarded time, the planet path the
       // distance of the apparent place.
       EXPECT_NEAR(a->ecliptic.distance_km, p->ecliptic.distance_km, 1e-6 * p->ecliptic.distance_km);
       EXPECT_EQ(a->equatorial.distance_km, a->ecliptic.distance_km);
-      EXPECT_NEAR(wrap_pi(a->equatorial.ra_rad - p->equatorial.ra_rad), 0.0, 0.01 * ARCSEC_RAD);
-      EXPECT_NEAR(a->equatorial.dec_rad, p->equatorial.dec_rad, 0.01 * ARCSEC_RAD);
+      EXPECT_NEAR(wrap_pi(a->equatorial.ra_rad - p->equatorial.ra_rad), 0.0, 0.01 * ARCSEC_TO_RAD);
+      EXPECT_NEAR(a->equatorial.dec_rad, p->equatorial.dec_rad, 0.01 * ARCSEC_TO_RAD);
       EXPECT_EQ(a->rates, quorin_sky::EclipticRates{});
       ASSERT_TRUE(a->horizon && p->horizon);
-      EXPECT_NEAR(a->horizon->altitude_rad, p->horizon->altitude_rad, 0.05 * ARCSEC_RAD);
-      EXPECT_NEAR(wrap_pi(a->horizon->azimuth_rad - p->horizon->azimuth_rad), 0.0, 0.05 * ARCSEC_RAD);
+      EXPECT_NEAR(a->horizon->altitude_rad, p->horizon->altitude_rad, 0.05 * ARCSEC_TO_RAD);
+      EXPECT_NEAR(wrap_pi(a->horizon->azimuth_rad - p->horizon->azimuth_rad), 0.0, 0.05 * ARCSEC_TO_RAD);
     }
   // A body the asteroid kernel does not hold: the kernel's own error for the pair (id, Sun).
   const auto pallas = session_->body_apparent(Body::Pallas, instants()[0]);

@@ -10,6 +10,10 @@
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_ephemeris/sun.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace quorin_skywatch {
 namespace {
@@ -73,7 +77,7 @@ std::string_view sky_body_name(SkyBody body) {
 }
 
 double gmst82_hours(double jd) {
-  const double t = (jd - 2451545.0) / 36525.0;
+  const double t = (jd - J2000) / DAYS_PER_JULIAN_CENTURY;
   const double seconds = 67310.54841 + 3164400184.812866 * t + 0.093104 * (t * t) - 6.2e-6 * (t * t * t);
   // Reduced to hours before the degrees are formed, so far dates still land in range.
   return wrap(seconds / 3600.0, 24.0);

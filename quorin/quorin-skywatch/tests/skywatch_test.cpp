@@ -9,6 +9,10 @@
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_skywatch/skywatch.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::AU_KM;
+using quorin_core::J2000;
 
 namespace {
 
@@ -76,7 +80,7 @@ TEST(EquatorialToHorizontal, AgreesWithErfaOverTheSky) {
 }
 
 TEST(SiderealTime, MatchesErfaIau1982AndStaysInRangeFarFromJ2000) {
-  for (double jd : {2451545.0, 2451545.25, 2378496.7, 2460408.2, 2524593.9, 2816787.5, 1721425.5}) {
+  for (double jd : {J2000, 2451545.25, 2378496.7, 2460408.2, 2524593.9, 2816787.5, 1721425.5}) {
     const double ours = gmst82_hours(jd) * 15.0;
     const double erfa = eraGmst82(jd, 0.0) * RAD_TO_DEG;
     EXPECT_NEAR(angle_diff(ours, erfa) * 3600.0, 0.0, 1e-3) << jd;  // arcseconds
@@ -111,7 +115,7 @@ TEST(SkyPositions, TenBodiesInOrderEachAsItsOwnReading) {
 
   // The Moon's distance is its kilometre distance in AU, about 0.00257.
   const auto km = *quorin_ephemeris::ElpMpp02Moon{}.geocentric_position_icrs(date);
-  const double moon_au = std::sqrt(km.x * km.x + km.y * km.y + km.z * km.z) / 149597870.7;
+  const double moon_au = std::sqrt(km.x * km.x + km.y * km.y + km.z * km.z) / AU_KM;
   EXPECT_NEAR(all[1].second.distance_au, moon_au, 1e-15);
   EXPECT_NEAR(all[1].second.distance_au, 0.00257, 0.00016);
 }
@@ -143,7 +147,7 @@ TEST(SkyPositions, AgreeWithSwissEphemerisAndErfa) {
   const Location places[] = {place(-12.0464, -77.0428), place(59.9139, 10.7522), place(-33.8688, 151.2093)};
   const int flags = SEFLG_MOSEPH | SEFLG_EQUATORIAL | SEFLG_J2000 | SEFLG_ICRS | SEFLG_NONUT | SEFLG_TRUEPOS |
                     SEFLG_NOABERR | SEFLG_NOGDEFL;
-  for (double jd : {2451545.0, 2455000.3, 2460409.25, 2462000.8}) {
+  for (double jd : {J2000, 2455000.3, 2460409.25, 2462000.8}) {
     for (const auto& b : bodies) {
       double xx[6];
       char err[AS_MAXCH] = "";

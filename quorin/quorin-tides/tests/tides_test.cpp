@@ -4,6 +4,10 @@
 
 #include "quorin_tides/tides.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::AU_KM;
+using quorin_core::RAD_TO_DEG;
 
 namespace {
 
@@ -11,7 +15,7 @@ using namespace quorin_tides;
 using quorin_core::Location;
 using quorin_time::JulianDate;
 
-constexpr double MOON_MEAN_DISTANCE_AU = 384400.0 / 149597870.7;
+constexpr double MOON_MEAN_DISTANCE_AU = 384400.0 / AU_KM;
 
 TEST(EquilibriumTide, MoonAndSunAtTheZenith) {
   const double moon = equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, 0.0);
@@ -25,7 +29,7 @@ TEST(EquilibriumTide, HighUnderAndOppositeTheBodyLowAlongTheHorizon) {
   EXPECT_GT(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, 10.0), 0.0);
   EXPECT_NEAR(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, 180.0), zenith, 1e-15);
   EXPECT_NEAR(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, 90.0), -zenith / 2.0, 1e-15);
-  const double node = std::acos(1.0 / std::sqrt(3.0)) * 57.29577951308232;  // 54.7356°
+  const double node = std::acos(1.0 / std::sqrt(3.0)) * RAD_TO_DEG;  // 54.7356°
   EXPECT_NEAR(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, node), 0.0, 1e-12);
   EXPECT_GT(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, node - 0.1), 0.0);
   EXPECT_LT(equilibrium_height_m(GM_MOON, MOON_MEAN_DISTANCE_AU, node + 0.1), 0.0);

@@ -5,15 +5,16 @@
 #include "base/float_text.hpp"
 #include "base/result.hpp"
 #include "quorin_core/nutation.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_time {
 
 namespace {
 
-constexpr double DAYS_PER_CENTURY = 36525.0;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 constexpr double NUTATION_LIMIT_CENTURIES = 20.0;
 
-double centuries(const TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_CENTURY; }
+double centuries(const TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 
 // Beyond ±20 centuries the IAU 2006A series is not meant to be used; a NaN is let through.
 TimeResult<double> guard(double t) {

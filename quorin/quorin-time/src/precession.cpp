@@ -1,10 +1,11 @@
 #include "quorin_time/precession.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_time {
 
 namespace {
 
-constexpr double DAYS_PER_CENTURY = 36525.0;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 TimeResult<PrecessionResult> tagged(const std::expected<quorin_core::PrecessionMatrices, quorin_core::AstroError>& r,
                                     std::uint8_t model, const char* failure) {
@@ -19,7 +20,7 @@ namespace precession {
 namespace iau2000 {
 // This model takes T from the sum of the two parts.
 TimeResult<PrecessionResult> calculate(const TT& tt) {
-  const double t = ((tt.jd1() + tt.jd2()) - J2000) / DAYS_PER_CENTURY;
+  const double t = ((tt.jd1() + tt.jd2()) - J2000) / DAYS_PER_JULIAN_CENTURY;
   return tagged(quorin_core::PrecessionIAU2000::compute(t), 1, "IAU 2000 precession calculation failed");
 }
 }  // namespace iau2000

@@ -8,6 +8,7 @@
 #include "quorin_core/cio.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_time {
 
@@ -19,7 +20,7 @@ using quorin_core::PI;
 using quorin_core::RAD_TO_DEG;
 using quorin_core::TWO_PI;
 
-constexpr double DAYS_PER_CENTURY = 36525.0;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 double reduce_radians(double a) {
   const double r = std::fmod(a, TWO_PI);
@@ -33,7 +34,7 @@ double reduce_hours(double h) {
 
 double radians_to_hours(double r) { return r * 12.0 / PI; }
 
-double tt_centuries(const TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_CENTURY; }
+double tt_centuries(const TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 
 // The two parts ordered by size. Written with comparisons so that a NaN part is kept and spoils
 // the result instead of being dropped.

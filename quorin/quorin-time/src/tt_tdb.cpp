@@ -6,11 +6,12 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_time/constants.hpp"
 #include "quorin_time/conversions.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_time {
 namespace {
 
-constexpr double DAYS_PER_MILLENNIUM = 365250.0;
+using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
 
 double block_sum(std::size_t block, double t) {
   using constants::FAIRHD;
@@ -58,7 +59,7 @@ quorin_core::Location greenwich_location() {
 
 double tdb_tt_series(const JulianDate& tt, double ut, double elong, double u, double v) {
   using quorin_core::DEG_TO_RAD;
-  const double t = ((tt.jd1 - J2000) + tt.jd2) / DAYS_PER_MILLENNIUM;
+  const double t = ((tt.jd1 - J2000) + tt.jd2) / DAYS_PER_JULIAN_MILLENNIUM;
   const double tsol = std::fmod(ut, 1.0) * quorin_core::TWO_PI + elong;
 
   // Fundamental arguments (Simon et al. 1994).

@@ -7,18 +7,19 @@
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/precession.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace qt = quorin_time;
 namespace qc = quorin_core;
 
 namespace {
 
-constexpr double CENTURY = 36525.0;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 TEST(NutationEntry, CenturiesAndTheTwentyCenturyGuard) {
   EXPECT_EQ(*qt::nutation::tt_to_centuries(qt::TT(2451545.0, 36525.0)), 1.0);
-  EXPECT_EQ(*qt::nutation::tt_to_centuries(qt::TT(2451545.0, -20 * CENTURY)), -20.0);
-  auto far = qt::nutation::tt_to_centuries(qt::TT(2451545.0 - 25 * CENTURY, 0.0));
+  EXPECT_EQ(*qt::nutation::tt_to_centuries(qt::TT(2451545.0, -20 * DAYS_PER_JULIAN_CENTURY)), -20.0);
+  auto far = qt::nutation::tt_to_centuries(qt::TT(2451545.0 - 25 * DAYS_PER_JULIAN_CENTURY, 0.0));
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().kind(), qt::TimeError::Kind::InvalidEpoch);
   EXPECT_EQ(far.error().display(), "Invalid epoch: Epoch too far from J2000.0 for nutation model: -25.0 centuries");
@@ -27,11 +28,11 @@ TEST(NutationEntry, CenturiesAndTheTwentyCenturyGuard) {
 }
 
 TEST(NutationEntry, OnlyIau2006AIsGuarded) {
-  EXPECT_TRUE(qt::TT(2451545.0, 20 * CENTURY).nutation_iau2006a());
-  auto e = qt::TT(2451545.0, 20.5 * CENTURY).nutation_iau2006a();
+  EXPECT_TRUE(qt::TT(2451545.0, 20 * DAYS_PER_JULIAN_CENTURY).nutation_iau2006a());
+  auto e = qt::TT(2451545.0, 20.5 * DAYS_PER_JULIAN_CENTURY).nutation_iau2006a();
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error(), qt::TimeError::invalid_epoch("Epoch too far from J2000.0 for nutation model: 20.5 centuries"));
-  const qt::TT far(2451545.0 + 30 * CENTURY, 0.0);
+  const qt::TT far(2451545.0 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0);
   EXPECT_TRUE(far.nutation_iau2000a());
   EXPECT_TRUE(far.nutation_iau2000b());
   auto nan = qt::TT(NAN, 0.0).nutation_iau2006a();
@@ -69,7 +70,7 @@ TEST(PrecessionEntry, ModelsTagsAndTheirCenturies) {
   EXPECT_EQ(p00->model, 1);
   EXPECT_EQ(p06->matrices, *qc::PrecessionIAU2006::compute(tt.jd1(), tt.jd2()));
   // IAU 2000 takes T from the sum of the parts.
-  EXPECT_EQ(p00->matrices, *qc::PrecessionIAU2000::compute(((tt.jd1() + tt.jd2()) - 2451545.0) / CENTURY));
+  EXPECT_EQ(p00->matrices, *qc::PrecessionIAU2000::compute(((tt.jd1() + tt.jd2()) - 2451545.0) / DAYS_PER_JULIAN_CENTURY));
   EXPECT_NEAR(p06->matrices.precession_matrix.m[0][1], 8.69611257885539e-4, 1e-15);
   EXPECT_NEAR(p00->matrices.precession_matrix.m[0][1], 8.69611383620707e-4, 1e-15);
 }

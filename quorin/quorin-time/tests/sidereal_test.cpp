@@ -9,14 +9,15 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/sidereal.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace qt = quorin_time;
 namespace qc = quorin_core;
 
 namespace {
 
-constexpr double PI = qc::PI;
-constexpr double CENTURY = 36525.0;
+using quorin_core::PI;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 const qt::UT1 UT1_J2000(2451545.0, 0.0);
 const qt::TT TT_J2000(2451545.0, 0.0);
 
@@ -67,11 +68,11 @@ TEST(Gmst, J2000AndTheUt1Range) {
 }
 
 TEST(Gast, NutationGuardAndJ2000) {
-  auto far = qt::GAST::from_ut1_and_tt(UT1_J2000, qt::TT(2451545.0 + 21 * CENTURY, 0.0));
+  auto far = qt::GAST::from_ut1_and_tt(UT1_J2000, qt::TT(2451545.0 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0));
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().display(), "Invalid epoch: Epoch too far from J2000.0 for nutation model: 21.0 centuries");
   // The guard is on TT only: a UT1 date far away is just another rotation angle.
-  EXPECT_TRUE(qt::GAST::from_ut1_and_tt(qt::UT1(2451545.0 + 40 * CENTURY, 0.0), TT_J2000));
+  EXPECT_TRUE(qt::GAST::from_ut1_and_tt(qt::UT1(2451545.0 + 40 * DAYS_PER_JULIAN_CENTURY, 0.0), TT_J2000));
 
   auto g = qt::GAST::j2000();
   ASSERT_TRUE(g);
@@ -113,7 +114,7 @@ TEST(LocalSiderealTime, FromModelsAndConversions) {
   EXPECT_NEAR(lm->angle.hours, lmst.angle.hours, 0.005 / 15.0 / 3600.0);
   EXPECT_EQ(lm->location, loc);
 
-  const qt::TT far(2451545.0 + 21 * CENTURY, 0.0);
+  const qt::TT far(2451545.0 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0);
   EXPECT_EQ(last.to_gmst(far).error().kind(), qt::TimeError::Kind::InvalidEpoch);
   EXPECT_EQ(last.to_lmst(far).error().kind(), qt::TimeError::Kind::InvalidEpoch);
 }
@@ -169,7 +170,7 @@ TEST(ObservatoryContext, TimesHourAngleAndText) {
             "Observatory at (-24.6275°, -70.4044°, 2635m) - UT1: 2451545, TT: 2451545");
 
   // The first failure wins: GMST's before GAST's.
-  const qt::TT far(2451545.0 + 21 * CENTURY, 0.0);
+  const qt::TT far(2451545.0 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0);
   EXPECT_EQ(qt::ObservatoryContext(ut1, far, g).all_sidereal_times().error().kind(), qt::TimeError::Kind::InvalidEpoch);
   EXPECT_EQ(qt::ObservatoryContext(ut1, far, g).hour_angle_to_target(1.0).error().kind(),
             qt::TimeError::Kind::InvalidEpoch);

@@ -6,9 +6,11 @@
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_core/vector_ops.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace quorin_validation {
 
@@ -18,17 +20,17 @@ using quorin_core::Vector3;
 using quorin_ephemeris::SpkFile;
 
 using quorin_core::AU_KM;
-constexpr double C_AU_PER_DAY = quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
-using quorin_time::SECONDS_PER_DAY;
-constexpr double SUN_SCHWARZSCHILD_AU = 1.97412574336e-8;  // 2GM/c²
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
 constexpr int LIGHT_TIME_PASSES = 6;
-constexpr double J2000 = 2451545.0;
+using quorin_core::J2000;
 
-constexpr std::int32_t SSB = 0;
-constexpr std::int32_t EMB = 3;
-constexpr std::int32_t SUN = 10;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::naif::SSB;
+using quorin_core::naif::EMB;
+using quorin_core::naif::SUN;
+using quorin_core::naif::EARTH;
 
 struct NamedBody {
   std::string_view name;
@@ -56,8 +58,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 using namespace quorin_core::vec;
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 divide(const Vector3& a, double k) { return {a.x / k, a.y / k, a.z / k}; }
 
 std::expected<quorin_ephemeris::SpkState, OracleError> state(const SpkFile& kernel, std::int32_t target,
                                                              std::int32_t center, double jd) {
@@ -97,7 +97,7 @@ std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t
 
   auto geometric = body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb);
   if (!geometric) return std::unexpected(geometric.error());
-  double tau = norm(sub(*geometric, earth)) / AU_KM / C_AU_PER_DAY;
+  double tau = norm(sub(*geometric, earth)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
 
   Vector3 rho;
   double delta = 0.0;
@@ -106,7 +106,7 @@ std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t
     if (!retarded) return std::unexpected(retarded.error());
     rho = sub(*retarded, earth);
     delta = norm(rho) / AU_KM;
-    const double next = delta / C_AU_PER_DAY;
+    const double next = delta / SPEED_OF_LIGHT_AU_PER_DAY;
     if (std::fabs(next - tau) < LIGHT_TIME_TOLERANCE_DAYS) break;
     tau = next;
   }
@@ -122,21 +122,21 @@ std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t
   // Deflection by the Sun, the body taken as a distant source; the limiter bounds the factor
   // for a body seen almost behind the Sun.
   const double qpe = dot(p, add(p, e_hat));
-  const double w = (SUN_SCHWARZSCHILD_AU / em) / std::fmax(qpe, 1e-6 / std::fmax(1.0, em * em));
+  const double w = (SUN_SCHWARZSCHILD_RADIUS_AU / em) / std::fmax(qpe, 1e-6 / std::fmax(1.0, em * em));
   const Vector3 p1 = add(p, scale(cross(p, cross(e_hat, p)), w));
 
   // Annual aberration (the Earth's velocity in units of c).
-  const Vector3 beta = divide(divide(scale(earth_velocity, SECONDS_PER_DAY), AU_KM), C_AU_PER_DAY);
+  const Vector3 beta = divide(divide(scale(earth_velocity, SECONDS_PER_DAY), AU_KM), SPEED_OF_LIGHT_AU_PER_DAY);
   const double bm1 = std::sqrt(1.0 - dot(beta, beta));
   const double pdv = dot(p1, beta);
   const double w1 = 1.0 + pdv / (1.0 + bm1);
-  const double w2 = SUN_SCHWARZSCHILD_AU / em;
+  const double w2 = SUN_SCHWARZSCHILD_RADIUS_AU / em;
   Vector3 p2 = add(add(scale(p1, bm1), scale(beta, w1)), scale(sub(beta, scale(p1, pdv)), w2));
   p2 = divide(p2, norm(p2));
 
   auto nut = tt.nutation_iau2006a();
   if (!nut) return std::unexpected(OracleError::inner("nutation: " + nut.error().debug()));
-  const double t = ((tt.jd1() - J2000) + tt.jd2()) / 36525.0;
+  const double t = ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY;
   const Vector3 p3 = quorin_core::npb_matrix_iau2006a(t, nut->dpsi, nut->deps) * p2;
   const auto [lon, lat] = ecliptic_lon_lat(tet_equatorial_to_ecliptic_of_date(p3, tt));
   return AsteroidPlace{lon, lat, delta};

@@ -1,6 +1,9 @@
 #include "quorin_validation/delta_t.hpp"
 
 #include <array>
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace quorin_validation {
 namespace {
@@ -22,7 +25,7 @@ constexpr std::array<Row, 39> TABLE = {{
 }  // namespace
 
 double delta_t_seconds(double jd) {
-  const double y = (jd - 2451545.0) / 365.25 + 2000.0;
+  const double y = (jd - J2000) / 365.25 + 2000.0;
   if (y >= TABLE.front().year && y <= TABLE.back().year) {
     // A row's year belongs to the interval it ends; 1968 itself falls in the first one.
     std::size_t b = 1;

@@ -12,6 +12,7 @@
 #include "quorin_validation/topocentric.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "tdb_dates.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_validation::eclipses {
 
@@ -19,20 +20,20 @@ namespace {
 
 using quorin_core::Location;
 
-constexpr double EARTH_RADIUS_KM = 6378.137;
-constexpr double SUN_RADIUS_KM = 695700.0;
-constexpr double MOON_RADIUS_KM = 1737.4;
+using quorin_core::EARTH_RADIUS_KM;
+using quorin_core::SUN_RADIUS_KM;
+using quorin_core::MOON_RADIUS_KM;
 constexpr double SUN_MINUS_MOON_KM = 693962.6;  // 695,700 − 1,737.4
 constexpr double SUN_PLUS_MOON_KM = 697437.4;   // 695,700 + 1,737.4
-constexpr double AU_KM = 149597870.7;
-constexpr double C_AU_PER_DAY = 173.1446326846693;
+using quorin_core::AU_KM;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double SHADOW_ENLARGEMENT = 1.02;
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
 constexpr int LIGHT_TIME_PASSES = 6;
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_CENTURY = 36525.0;
-constexpr double SECONDS_PER_DAY = 86400.0;
-constexpr double ONE_SECOND_DAYS = 1.0 / 86400.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::DAYS_PER_SECOND;
 
 constexpr double SCAN_STEP_DAYS = 0.25;
 constexpr int SCAN_STEPS = 144;  // 36 days
@@ -41,15 +42,13 @@ constexpr double APPROACH_HALF_WIDTH_DAYS = 0.25;
 constexpr int APPROACH_ITERATIONS = 40;
 constexpr double NEXT_LUNATION_DAYS = 27.0;
 
-constexpr std::int32_t SSB = 0;
-constexpr std::int32_t EMB = 3;
-constexpr std::int32_t SUN = 10;
-constexpr std::int32_t MOON = 301;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::naif::SSB;
+using quorin_core::naif::EMB;
+using quorin_core::naif::SUN;
+using quorin_core::naif::MOON;
+using quorin_core::naif::EARTH;
 
 using namespace quorin_core::vec;
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 
 double clamp_unit(double c) { return std::fmin(1.0, std::fmax(-1.0, c)); }
 // Angle between two vectors from their clamped cosine.
@@ -135,7 +134,7 @@ std::expected<double, OracleError> next_syzygy(const SpkFile& spk, double t0, bo
   for (int i = 0; i < SYZYGY_BISECTIONS; ++i) {
     const double mid = (lo + hi) / 2.0;
     const double fm = BASE_TRY(syzygy_function(spk, mid, full));
-    if (hi - lo < ONE_SECOND_DAYS) return mid;
+    if (hi - lo < DAYS_PER_SECOND) return mid;
     if (same_sign(g, fm)) {
       lo = mid;
       g = fm;
@@ -162,7 +161,7 @@ std::expected<double, OracleError> closest_approach(double s, H&& h) {
     // Every bracket keeps its points at least a second apart, so the interval is never empty.
     u = std::fmin(std::fmax(u, ta + 1e-6), tc - 1e-6);
     const double hu = BASE_TRY(h(u));
-    if (std::fabs(u - tb) < ONE_SECOND_DAYS) return u;
+    if (std::fabs(u - tb) < DAYS_PER_SECOND) return u;
     if (hu < hb) {
       if (u < tb) {
         tc = tb;
@@ -210,11 +209,11 @@ std::expected<Vector3, OracleError> astrometric_geocentric_km(const SpkFile& spk
                                                               double jd_tdb) {
   const Vector3 earth = BASE_TRY(earth_ssb(spk, jd_tdb));
   const Vector3 body = BASE_TRY(body_ssb(spk, target, jd_tdb));
-  double tau = norm(sub(body, earth)) / AU_KM / C_AU_PER_DAY;
+  double tau = norm(sub(body, earth)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
   Vector3 p;
   for (int i = 0; i < LIGHT_TIME_PASSES; ++i) {
     p = sub(BASE_TRY(body_ssb(spk, target, jd_tdb - tau)), earth);
-    const double next = norm(p) / AU_KM / C_AU_PER_DAY;
+    const double next = norm(p) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
     if (std::fabs(next - tau) < LIGHT_TIME_TOLERANCE_DAYS) break;
     tau = next;
   }
@@ -317,7 +316,7 @@ std::expected<std::pair<Vector3, Vector3>, OracleError> topocentric_sun_moon_tet
   const Dates dates = BASE_TRY(dates_from_tdb(jd_tdb, delta_t_s));
   const auto nutation = dates.tt.nutation_iau2006a();
   if (!nutation) return std::unexpected(OracleError::inner("nutation: " + nutation.error().debug()));
-  const double t = ((dates.tt.jd1() - J2000) + dates.tt.jd2()) / DAYS_PER_CENTURY;
+  const double t = ((dates.tt.jd1() - J2000) + dates.tt.jd2()) / DAYS_PER_JULIAN_CENTURY;
   const quorin_core::RotationMatrix3 npb = quorin_core::npb_matrix_iau2006a(t, nutation->dpsi, nutation->deps);
   const Vector3 observer = BASE_TRY(observer_position_tet_km(location, dates.ut1, dates.tt));
   return std::pair{sub(npb * s, observer), sub(npb * m, observer)};

@@ -10,6 +10,7 @@
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_validation::fixed_stars {
 
@@ -48,25 +49,23 @@ namespace {
 
 using quorin_core::Vector3;
 
-constexpr double MAS_TO_RAD = 4.8481368110953594e-9;
+using quorin_core::MAS_TO_RAD;
 constexpr double PARSEC_KM = 30856775814913.67;
-constexpr double AU_KM = 149597870.7;
-constexpr double C_AU_PER_DAY = 173.1446326846693;
-constexpr double SUN_SCHWARZSCHILD_AU = 1.97412574336e-8;  // 2GM/c²
+using quorin_core::AU_KM;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_YEAR = 365.25;
-constexpr double DAYS_PER_CENTURY = 36525.0;
-constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_YEAR;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::SECONDS_PER_DAY;
 
-constexpr std::int32_t SSB = 0;
-constexpr std::int32_t EMB = 3;
-constexpr std::int32_t SUN = 10;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::naif::SSB;
+using quorin_core::naif::EMB;
+using quorin_core::naif::SUN;
+using quorin_core::naif::EARTH;
 
 using namespace quorin_core::vec;
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 normalise(const Vector3& a) { return scale(a, 1.0 / norm(a)); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -113,7 +112,7 @@ std::expected<std::pair<double, double>, OracleError> apparent_ecliptic_of_date(
   const Vector3 velocity_au_day = scale(earth_velocity, SECONDS_PER_DAY / AU_KM);
 
   // Proper motion, linear in angle from J2000.0.
-  const double years = (jd_tdb - J2000) / DAYS_PER_YEAR;
+  const double years = (jd_tdb - J2000) / DAYS_PER_JULIAN_YEAR;
   const double dec0 = star.dec_deg * quorin_core::PI / 180.0;
   const double dec = dec0 + star.pm_dec_mas_yr * MAS_TO_RAD * years;
   const double ra = star.ra_deg * quorin_core::PI / 180.0 + star.pm_ra_mas_yr * MAS_TO_RAD * years / std::cos(dec0);
@@ -127,22 +126,22 @@ std::expected<std::pair<double, double>, OracleError> apparent_ecliptic_of_date(
 
   // Deflection by the Sun, the star's direction serving as both body directions.
   const double limit = DEFLECTION_LIMITER / std::fmax(1.0, d_au * d_au);
-  const double w = SUN_SCHWARZSCHILD_AU / d_au / std::fmax(dot(p, add(p, e)), limit);
+  const double w = SUN_SCHWARZSCHILD_RADIUS_AU / d_au / std::fmax(dot(p, add(p, e)), limit);
   p = add(p, scale(cross(p, cross(e, p)), w));
 
   // Annual aberration.
-  const Vector3 v = scale(velocity_au_day, 1.0 / C_AU_PER_DAY);
+  const Vector3 v = scale(velocity_au_day, 1.0 / SPEED_OF_LIGHT_AU_PER_DAY);
   const double pdv = dot(p, v);
   const double b = std::sqrt(1.0 - dot(v, v));
   const double w1 = 1.0 + pdv / (1.0 + b);
-  const double w2 = SUN_SCHWARZSCHILD_AU / d_au;
+  const double w2 = SUN_SCHWARZSCHILD_RADIUS_AU / d_au;
   p = normalise(add(add(scale(p, b), scale(v, w1)), scale(sub(v, scale(p, pdv)), w2)));
 
   // True equator and equinox of date.
   const quorin_time::TT tt_scale(tt);
   const auto nutation = tt_scale.nutation_iau2006a();
   if (!nutation) return std::unexpected(OracleError::inner("nutation: " + nutation.error().debug()));
-  const double t = ((tt.jd1 - J2000) + tt.jd2) / DAYS_PER_CENTURY;
+  const double t = ((tt.jd1 - J2000) + tt.jd2) / DAYS_PER_JULIAN_CENTURY;
   p = quorin_core::npb_matrix_iau2006a(t, nutation->dpsi, nutation->deps) * p;
 
   // Ecliptic of date; the mean obliquity stands in when the true one is not available.

@@ -5,14 +5,15 @@
 
 #include "base/numeric.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_validation::houses {
 namespace {
 
 using quorin_core::RAD_TO_DEG;
 using quorin_core::DEG_TO_RAD;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double PI = 3.141592653589793;
+using quorin_core::TWO_PI;
+using quorin_core::PI;
 constexpr double EPS = 1e-10;
 
 double normalize(double x, double full) {

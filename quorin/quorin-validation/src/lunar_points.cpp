@@ -7,6 +7,9 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_core/vector_ops.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace quorin_validation {
 
@@ -18,16 +21,16 @@ using quorin_core::DEG_TO_RAD;
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-constexpr double TURN_ARCSEC = 1296000.0;
+using quorin_core::TURN_ARCSEC;
 constexpr double MEAN_INCLINATION = 0.08980410151894615;  // 5.145396°
 constexpr double GM_EARTH_MOON = 403503.23562500003;      // km³/s²
-constexpr double J2000 = 2451545.0;
+using quorin_core::J2000;
 
-constexpr std::int32_t EMB = 3;
-constexpr std::int32_t MOON = 301;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::naif::EMB;
+using quorin_core::naif::MOON;
+using quorin_core::naif::EARTH;
 
-double centuries(const quorin_time::TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / 36525.0; }
+double centuries(const quorin_time::TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 
 double normalize(double x) {
   x = std::fmod(x, TWO_PI);

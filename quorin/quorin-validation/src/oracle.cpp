@@ -16,7 +16,7 @@
 #include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector_ops.hpp"
 
 namespace quorin_validation {
@@ -27,27 +27,25 @@ using quorin_core::Vector3;
 using quorin_ephemeris::SpkError;
 
 using quorin_core::AU_KM;
-constexpr double C_AU_PER_DAY = quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
-constexpr double AU_PER_DAY_TO_KM_S = 1731.4568368055554;  // 149597870.7 / 86400
-using quorin_time::SECONDS_PER_DAY;
-constexpr double SUN_SCHWARZSCHILD_AU = 1.97412574336e-8;  // 2GM/c²
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_core::AU_PER_DAY_TO_KM_S;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
 constexpr int LIGHT_TIME_PASSES = 8;
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_CENTURY = 36525.0;
+using quorin_core::J2000;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
-constexpr std::int32_t SSB = 0;
-constexpr std::int32_t EMB = 3;
-constexpr std::int32_t SUN = 10;
-constexpr std::int32_t MOON = 301;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::naif::SSB;
+using quorin_core::naif::EMB;
+using quorin_core::naif::SUN;
+using quorin_core::naif::MOON;
+using quorin_core::naif::EARTH;
 
 using namespace quorin_core::vec;
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 divide(const Vector3& a, double k) { return {a.x / k, a.y / k, a.z / k}; }
 
-double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / C_AU_PER_DAY; }
+double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY; }
 
 // AU and AU/day of the planetary theory to km and km/s.
 StateVector from_au(const StateVector& s) {
@@ -72,7 +70,7 @@ Vector3 aberrate(const Vector3& n, const Vector3& beta, double w2) {
 
 // Observer's velocity in units of c.
 Vector3 beta_of(const Vector3& velocity_km_s) {
-  return divide(divide(scale(velocity_km_s, SECONDS_PER_DAY), AU_KM), C_AU_PER_DAY);
+  return divide(divide(scale(velocity_km_s, SECONDS_PER_DAY), AU_KM), SPEED_OF_LIGHT_AU_PER_DAY);
 }
 
 std::expected<StateVector, OracleError> spk_pair(const quorin_ephemeris::SpkFile& kernel, std::int32_t target,
@@ -230,7 +228,7 @@ std::expected<StateVector, OracleError> Oracle::spk_apparent_vector_state(std::i
   if (r == 0.0) return relative;
   const double sun_distance_au = norm(sub(obs.position, sun.position)) / AU_KM;
   const Vector3 n = divide(p, r);
-  const Vector3 apparent = aberrate(n, beta_of(obs.velocity), SUN_SCHWARZSCHILD_AU / sun_distance_au);
+  const Vector3 apparent = aberrate(n, beta_of(obs.velocity), SUN_SCHWARZSCHILD_RADIUS_AU / sun_distance_au);
   return StateVector{scale(apparent, r), relative.velocity};
 }
 
@@ -251,16 +249,16 @@ std::expected<StateVector, OracleError> Oracle::spk_apparent_observer_state(std:
   // Deflection by the Sun (SOFA's iauLdsun: the body's direction is both p and q).
   const double dlim = DEFLECTION_LIMITER / std::fmax(1.0, em * em);
   const double qdqpe = dot(q, add(q, e_hat));
-  const double w = (SUN_SCHWARZSCHILD_AU / em) / std::fmax(qdqpe, dlim);
+  const double w = (SUN_SCHWARZSCHILD_RADIUS_AU / em) / std::fmax(qdqpe, dlim);
   const Vector3 q1 = add(q, scale(cross(q, cross(e_hat, q)), w));
 
-  const Vector3 d = aberrate(q1, beta_of(obs.velocity), SUN_SCHWARZSCHILD_AU / em);
+  const Vector3 d = aberrate(q1, beta_of(obs.velocity), SUN_SCHWARZSCHILD_RADIUS_AU / em);
 
   const auto tt = quorin_time::TDB(jd_tdb, 0.0).to_tt_greenwich();
   if (!tt) return std::unexpected(OracleError::inner(fmt::format("TDB→TT conversion failed: {}", tt.error().debug())));
   const auto nutation = tt->nutation_iau2006a();
   if (!nutation) return std::unexpected(OracleError::inner(fmt::format("nutation failed: {}", nutation.error().debug())));
-  const double t = ((tt->jd1() - J2000) + tt->jd2()) / DAYS_PER_CENTURY;
+  const double t = ((tt->jd1() - J2000) + tt->jd2()) / DAYS_PER_JULIAN_CENTURY;
   const quorin_core::RotationMatrix3 npb = quorin_core::npb_matrix_iau2006a(t, nutation->dpsi, nutation->deps);
 
   return StateVector{scale(npb * d, r), npb * relative.velocity};

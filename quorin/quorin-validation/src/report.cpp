@@ -21,7 +21,6 @@ constexpr std::size_t NAME_MAX_BYTES = 40;
 constexpr std::size_t RULE_WIDTH = 94;
 
 using namespace quorin_core::vec;
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 

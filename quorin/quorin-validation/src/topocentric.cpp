@@ -6,6 +6,7 @@
 #include "quorin_time/sidereal.hpp"
 #include "quorin_time/julian.hpp"
 #include "tdb_dates.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_validation {
 
@@ -16,8 +17,8 @@ using quorin_core::Vector3;
 
 constexpr double WGS84_A_M = 6378137.0;
 constexpr double WGS84_ONE_MINUS_E2 = 0.9933056200098587;
-using quorin_time::SECONDS_PER_DAY;
-constexpr std::int32_t EARTH = 399;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::naif::EARTH;
 
 const Corrections APPARENT{true, true, true};
 

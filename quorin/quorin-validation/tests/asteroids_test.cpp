@@ -8,6 +8,9 @@
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
 #include "quorin_validation/asteroids.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace {
 
@@ -15,10 +18,10 @@ namespace qv = quorin_validation;
 using quorin_core::Vector3;
 using quorin_time::TT;
 
-constexpr double J2000 = 2451545.0;
-constexpr double DAY = 86400.0;
-constexpr double AU = 149597870.7;
-constexpr double C_AU_DAY = 173.1446326846693;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::AU_KM;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 
 TEST(AsteroidNames, LookupIgnoresAsciiCaseOnly) {
   const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
@@ -33,7 +36,7 @@ TEST(AsteroidNames, LookupIgnoresAsciiCaseOnly) {
 // A straight line through the date: position p at jd, velocity v (km/s), over ±`days`.
 spk_writer::Segment line(std::int32_t target, std::int32_t center, double jd, const Vector3& p, const Vector3& v,
                          double days = 2.0) {
-  const double mid = (jd - J2000) * DAY, radius = days * DAY;
+  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = days * SECONDS_PER_DAY;
   return spk_writer::type2(target, center, mid - radius, 2 * radius,
                            {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
 }
@@ -50,8 +53,8 @@ std::vector<unsigned char> planets(const Scene& s) {
 }
 
 TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
-  Scene s{2460409.5, {-120000.0, 80000.0, 3000.0}, {0.6 * AU, 0.78 * AU, 0.3 * AU}, {3000.0, -2000.0, 500.0},
-          {0.05, 0.03, -0.01}, {-1.7 * AU, 2.1 * AU, 0.4 * AU}, {-12.0, -9.0, 1.5}};
+  Scene s{2460409.5, {-120000.0, 80000.0, 3000.0}, {0.6 * AU_KM, 0.78 * AU_KM, 0.3 * AU_KM}, {3000.0, -2000.0, 500.0},
+          {0.05, 0.03, -0.01}, {-1.7 * AU_KM, 2.1 * AU_KM, 0.4 * AU_KM}, {-12.0, -9.0, 1.5}};
   const spk_writer::TempFile planet_file(planets(s));
   const spk_writer::TempFile asteroid_file(spk_writer::build({line(2000001, 10, s.jd, s.body, s.body_v)}).bytes);
   const auto planet_kernel = quorin_ephemeris::SpkFile::open(planet_file.path());
@@ -67,14 +70,14 @@ TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
   const Vector3 e{s.emb.x + s.earth.x, s.emb.y + s.earth.y, s.emb.z + s.earth.z};
   const Vector3 b0 = add(s.body, s.sun);
   const Vector3 u = add(s.body_v, sun_v);
-  const double c = C_AU_DAY * AU / DAY;  // km/s
+  const double c = SPEED_OF_LIGHT_AU_PER_DAY * AU_KM / SECONDS_PER_DAY;  // km/s
   const Vector3 d{b0.x - e.x, b0.y - e.y, b0.z - e.z};
   // (u² − c²)τ² − 2(d·u)τ + d² = 0, τ in seconds.
   const double qa = u.x * u.x + u.y * u.y + u.z * u.z - c * c;
   const double qb = -2 * (d.x * u.x + d.y * u.y + d.z * u.z);
   const double qc = d.x * d.x + d.y * d.y + d.z * d.z;
   const double tau = (-qb - std::sqrt(qb * qb - 4 * qa * qc)) / (2 * qa);
-  EXPECT_NEAR(place->distance_au, c * tau / AU, 1e-12);
+  EXPECT_NEAR(place->distance_au, c * tau / AU_KM, 1e-12);
 
   // Deflection and aberration with ERFA's steps, then ERFA's precession-nutation and obliquity.
   double rho[3] = {d.x - u.x * tau, d.y - u.y * tau, d.z - u.z * tau};
@@ -82,7 +85,7 @@ TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
   double ev[3] = {e.x - s.sun.x, e.y - s.sun.y, e.z - s.sun.z};
   eraPn(rho, &em, p);
   eraPn(ev, &em, eh);
-  em /= AU;
+  em /= AU_KM;
   double p1[3];
   eraLdsun(p, eh, em, p1);
   const Vector3 ve = add(Vector3{-29.0, 5.0, 2.0}, s.earth_v);
@@ -108,7 +111,7 @@ TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
 
 TEST(AsteroidPlace, KernelFailuresInRequestOrder) {
   const double jd = 2460409.5;
-  Scene s{jd, {}, {AU, 0, 0}, {}, {}, {2 * AU, 0, 0}, {}};
+  Scene s{jd, {}, {AU_KM, 0, 0}, {}, {}, {2 * AU_KM, 0, 0}, {}};
   const spk_writer::TempFile planet_file(planets(s));
   const auto planet_kernel = quorin_ephemeris::SpkFile::open(planet_file.path());
   ASSERT_TRUE(planet_kernel);
@@ -133,8 +136,8 @@ TEST(AsteroidPlace, KernelFailuresInRequestOrder) {
             qv::OracleError(quorin_ephemeris::SpkError::segment_not_found(399, 3, jd)));
 
   // Beyond 20 centuries every kernel request succeeds and the nutation refuses.
-  const double far = J2000 + 21 * 36525.0;
-  Scene f{far, {}, {AU, 0, 0}, {}, {}, {2 * AU, 0, 0}, {}};
+  const double far = J2000 + 21 * DAYS_PER_JULIAN_CENTURY;
+  Scene f{far, {}, {AU_KM, 0, 0}, {}, {}, {2 * AU_KM, 0, 0}, {}};
   const spk_writer::TempFile far_planets(planets(f));
   const spk_writer::TempFile far_body(spk_writer::build({line(2000004, 10, far, f.body, {})}).bytes);
   const auto kp = quorin_ephemeris::SpkFile::open(far_planets.path());

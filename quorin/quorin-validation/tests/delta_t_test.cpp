@@ -3,14 +3,17 @@
 #include <cmath>
 
 #include "quorin_validation/delta_t.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace {
 
-double jd_of_year(double y) { return (y - 2000.0) * 365.25 + 2451545.0; }
+double jd_of_year(double y) { return (y - 2000.0) * 365.25 + J2000; }
 
 TEST(DeltaT, TableAndPieces) {
   EXPECT_DOUBLE_EQ(quorin_validation::delta_t_seconds(2458850.0), 69.36);
-  EXPECT_DOUBLE_EQ(quorin_validation::delta_t_seconds(2451545.0), 63.83);
+  EXPECT_DOUBLE_EQ(quorin_validation::delta_t_seconds(J2000), 63.83);
   EXPECT_EQ(quorin_validation::delta_t_seconds(2433282.5), 18.547337690164994);
   struct Case {
     double year, want, tol;

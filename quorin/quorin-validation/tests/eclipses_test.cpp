@@ -13,6 +13,10 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/eclipses.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace ecl = quorin_validation::eclipses;
 namespace kf = kernel_fixture;
@@ -23,8 +27,8 @@ using quorin_core::Location;
 
 namespace {
 
-constexpr double AU = kf::AU;
-constexpr double DAY_S = 86400.0;
+using quorin_core::AU_KM;
+using quorin_core::SECONDS_PER_DAY;
 constexpr double T0 = 2460400.5;  // made-up scenes are centred here
 
 
@@ -33,7 +37,7 @@ constexpr double T0 = 2460400.5;  // made-up scenes are centred here
 quorin_core::RotationMatrix3 npb(double jd_tdb) {
   const auto tt = quorin_time::TDB(jd_tdb, 0.0).to_tt_greenwich().value();
   const auto n = tt.nutation_iau2006a().value();
-  return quorin_core::npb_matrix_iau2006a(((tt.jd1() - 2451545.0) + tt.jd2()) / 36525.0, n.dpsi, n.deps);
+  return quorin_core::npb_matrix_iau2006a(((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY, n.dpsi, n.deps);
 }
 // Mᵀ·v: from the true equator of date back to the kernel's axes.
 Vector3 transpose_apply(const quorin_core::RotationMatrix3& m, const Vector3& v) {
@@ -61,11 +65,11 @@ TEST(EclipseGeometry, SolarKindsFollowTheShadowCones) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.moon_distance << " km, " << c.offset << " km off the axis");
-    const auto s = kf::scene(T0, 2.0, {AU, 0.0, 0.0}, {c.moon_distance, c.offset, 0.0});
+    const auto s = kf::scene(T0, 2.0, {AU_KM, 0.0, 0.0}, {c.moon_distance, c.offset, 0.0});
     const auto g = ecl::solar_eclipse_at(*s->spk, T0).value();
-    const double h = std::hypot(AU - c.moon_distance, c.offset);
+    const double h = std::hypot(AU_KM - c.moon_distance, c.offset);
     const double g_km = std::hypot(c.moon_distance, c.offset);
-    EXPECT_NEAR(g.axis_distance_km, c.offset * AU / h, 1e-6);
+    EXPECT_NEAR(g.axis_distance_km, c.offset * AU_KM / h, 1e-6);
     EXPECT_NEAR(g.umbra_radius_km, 1737.4 - g_km * 693962.6 / h, 1e-9);
     EXPECT_NEAR(g.penumbra_radius_km, 1737.4 + g_km * 697437.4 / h, 1e-9);
     EXPECT_EQ(g.umbra_radius_km > 0.0, c.moon_distance == 370000.0);
@@ -85,11 +89,11 @@ TEST(EclipseGeometry, LunarKindsFollowTheShadowCones) {
                         {12000.0, LunarEclipseType::None}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << " km off the axis");
-    const auto s = kf::scene(T0, 2.0, {AU, 0.0, 0.0}, {-384400.0, c.offset, 0.0});
+    const auto s = kf::scene(T0, 2.0, {AU_KM, 0.0, 0.0}, {-384400.0, c.offset, 0.0});
     const auto g = ecl::lunar_eclipse_at(*s->spk, T0).value();
     EXPECT_NEAR(g.separation_rad, std::atan2(c.offset, 384400.0), 1e-12);
     const double l = std::hypot(384400.0, c.offset);
-    const double pm = std::asin(6378.137 / l), ps = std::asin(6378.137 / AU), ss = std::asin(695700.0 / AU);
+    const double pm = std::asin(6378.137 / l), ps = std::asin(6378.137 / AU_KM), ss = std::asin(695700.0 / AU_KM);
     EXPECT_NEAR(g.umbra_radius_rad, 1.02 * (pm + ps - ss), 1e-15);
     EXPECT_NEAR(g.penumbra_radius_rad, 1.02 * (pm + ps + ss), 1e-15);
     EXPECT_NEAR(g.moon_semidiameter_rad, std::asin(1737.4 / l), 1e-15);
@@ -106,14 +110,14 @@ std::unique_ptr<kf::Scene> polar_scene(double sun_declination_deg, double moon_d
   const Vector3 toward{std::cos(dec), 0.0, std::sin(dec)};  // towards the Sun, true equator of date
   const Vector3 aside{-std::sin(dec), 0.0, std::cos(dec)};   // perpendicular, in the same plane
   const Vector3 east{0.0, 1.0, 0.0};
-  const Vector3 sun_tet = kf::plus(POLE_KM, kf::times(toward, AU));
+  const Vector3 sun_tet = kf::plus(POLE_KM, kf::times(toward, AU_KM));
   const Vector3 moon_tet = kf::plus(POLE_KM, kf::plus(kf::times(toward, moon_distance), kf::times(aside, offset)));
   return kf::scene(T0, 80.0, transpose_apply(n, sun_tet), transpose_apply(n, moon_tet),
                    transpose_apply(n, kf::times(east, moon_speed_km_per_day)));
 }
 
 TEST(EclipseGeometry, LocalDiscsCoverAndObscure) {
-  const double u = std::asin(695700.0 / AU);
+  const double u = std::asin(695700.0 / AU_KM);
   {
     // Centred and far: annular, obscuration (l/u)², magnitude below 1.
     const auto s = polar_scene(30.0, 400000.0, 0.0);
@@ -177,7 +181,7 @@ TEST(EclipseSearch, NewMoonOnAStraightLineAndScansWithoutASyzygy) {
   const auto s = polar_scene(1.0, 380000.0, 500.0, MOON_SPEED_KM_PER_DAY);
   const auto new_moon = ecl::next_new_moon_tdb(*s->spk, T0 - 3.0);
   ASSERT_TRUE(new_moon) << new_moon.error().display();
-  EXPECT_NEAR(*new_moon, T0, 60.0 / DAY_S);
+  EXPECT_NEAR(*new_moon, T0, 60.0 / SECONDS_PER_DAY);
   // After the crossing the Moon only draws away, and it is never opposite the Sun.
   EXPECT_EQ(ecl::next_new_moon_tdb(*s->spk, T0 + 0.5).error().display(),
             "no new moon found within ~30 days from start");
@@ -191,7 +195,7 @@ TEST(EclipseSearch, LocalEclipseNeedsTheSunAboveTheHorizon) {
   const auto found = ecl::next_local_solar_eclipse(*up->spk, T0 - 3.0, NORTH_POLE, 69.0, 1);
   ASSERT_TRUE(found) << found.error().display();
   ASSERT_TRUE(found->has_value());
-  EXPECT_NEAR((*found)->time_tdb, T0, 30.0 / DAY_S);
+  EXPECT_NEAR((*found)->time_tdb, T0, 30.0 / SECONDS_PER_DAY);
   EXPECT_EQ((*found)->kind, SolarEclipseType::Partial);
   EXPECT_NEAR((*found)->separation_rad, std::atan2(500.0, 380000.0), 1e-7);
   const auto at = ecl::local_solar_eclipse_at(*up->spk, (*found)->time_tdb, NORTH_POLE, 69.0).value();
@@ -267,11 +271,11 @@ TEST_F(RealEclipses, SolarEclipsesOf2024And2025) {
     ASSERT_TRUE(r->has_value());
     EXPECT_EQ((*r)->kind, c.kind);
     // Found within 3 s of the other ephemeris.
-    EXPECT_NEAR((*r)->time_tdb, greatest, 15.0 / DAY_S);
+    EXPECT_NEAR((*r)->time_tdb, greatest, 15.0 / SECONDS_PER_DAY);
   }
   // Greatest eclipse of 2024-04-08 is published as 18:17:16 UT.
   const double published = tt_of_ut(2460409.0 + (18.0 + 17.0 / 60.0 + 16.0 / 3600.0) / 24.0 - 0.5);
-  EXPECT_NEAR(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 2).value()->time_tdb, published, 30.0 / DAY_S);
+  EXPECT_NEAR(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 2).value()->time_tdb, published, 30.0 / SECONDS_PER_DAY);
   // The new moon of 2024-03-10 brings no eclipse: one lunation is not enough.
   EXPECT_EQ(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 1).value(), std::nullopt);
 }
@@ -300,7 +304,7 @@ TEST_F(RealEclipses, LunarEclipsesOf2024And2025) {
     // The shadow here is opposite the Sun without aberration, about 20″ from where the other
     // ephemeris puts it; the Moon takes some 40 s to cover that, and both eclipses come out
     // 41-42 s later.
-    EXPECT_NEAR((*r)->time_tdb - greatest, 42.0 / DAY_S, 10.0 / DAY_S);
+    EXPECT_NEAR((*r)->time_tdb - greatest, 42.0 / SECONDS_PER_DAY, 10.0 / SECONDS_PER_DAY);
   }
 }
 
@@ -309,7 +313,7 @@ TEST_F(RealEclipses, TotalEclipseSeenFromDallas) {
   const Location dallas = Location::from_degrees(geopos[1], geopos[0], geopos[2]).value();
   const double start = kf::WINDOW_2024.start_jd;
   char serr[AS_MAXCH] = {};
-  const double delta_t = swe_deltat_ex(ut_of_tt(start), SEFLG_MOSEPH, serr) * DAY_S;
+  const double delta_t = swe_deltat_ex(ut_of_tt(start), SEFLG_MOSEPH, serr) * SECONDS_PER_DAY;
 
   double tret[10] = {}, attr[20] = {};
   const int type = swe_sol_eclipse_when_loc(ut_of_tt(start), SEFLG_MOSEPH, const_cast<double*>(geopos), tret, attr, 0, serr);
@@ -322,7 +326,7 @@ TEST_F(RealEclipses, TotalEclipseSeenFromDallas) {
   EXPECT_EQ((*r)->kind, SolarEclipseType::Total);
   // 5 s and 0.0004 apart. The other library gives the area ratio of the discs (above 1) as the
   // obscuration of a total eclipse, where the whole Sun is covered.
-  EXPECT_NEAR((*r)->time_tdb, tt_of_ut(tret[0]), 15.0 / DAY_S);
+  EXPECT_NEAR((*r)->time_tdb, tt_of_ut(tret[0]), 15.0 / SECONDS_PER_DAY);
   EXPECT_NEAR((*r)->magnitude, attr[0], 0.002);
   EXPECT_GT(attr[2], 1.0);
   EXPECT_EQ((*r)->obscuration, 1.0);

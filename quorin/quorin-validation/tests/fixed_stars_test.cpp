@@ -12,6 +12,10 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/fixed_stars.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace fs = quorin_validation::fixed_stars;
 namespace kf = kernel_fixture;
@@ -19,9 +23,9 @@ using fs::FixedStar;
 
 namespace {
 
-constexpr double TWO_PI = 2 * std::numbers::pi;
-constexpr double MAS = 4.8481368110953594e-9;
-constexpr double DEG = std::numbers::pi / 180.0;
+using quorin_core::TWO_PI;
+using quorin_core::MAS_TO_RAD;
+using quorin_core::DEG_TO_RAD;
 
 TEST(FixedStars, TableAsPublished) {
   ASSERT_EQ(fs::FIXED_STARS.size(), 26u);
@@ -76,9 +80,9 @@ class FixedStarsKernel : public testing::Test {
 // ERFA: catalogue place to CIRS (proper motion, parallax, deflection, aberration, bias-precession-
 // nutation), then the equation of the origins to the true equinox, then the true obliquity.
 std::pair<double, double> erfa_place(const FixedStar& s, double jd_tdb) {
-  const double dec = s.dec_deg * DEG;
+  const double dec = s.dec_deg * DEG_TO_RAD;
   double ri, di, eo;
-  eraAtci13(s.ra_deg * DEG, dec, s.pm_ra_mas_yr * MAS / std::cos(dec), s.pm_dec_mas_yr * MAS,
+  eraAtci13(s.ra_deg * DEG_TO_RAD, dec, s.pm_ra_mas_yr * MAS_TO_RAD / std::cos(dec), s.pm_dec_mas_yr * MAS_TO_RAD,
             s.parallax_mas / 1000.0, s.radial_velocity_km_s, jd_tdb, 0.0, &ri, &di, &eo);
   const double ra = ri - eo;
   double dpsi, deps;
@@ -101,8 +105,8 @@ TEST_F(FixedStarsKernel, AllStarsAgainstErfa) {
       ASSERT_TRUE(place) << place.error().display();
       const auto [lon, lat] = erfa_place(s, jd);
       const double tolerance_mas = s.name == "Rigil Kentaurus" ? 45.0 : 5.0;
-      EXPECT_NEAR(eraAnpm(place->first - lon) * std::cos(lat) / MAS, 0.0, tolerance_mas);
-      EXPECT_NEAR((place->second - lat) / MAS, 0.0, tolerance_mas);
+      EXPECT_NEAR(eraAnpm(place->first - lon) * std::cos(lat) / MAS_TO_RAD, 0.0, tolerance_mas);
+      EXPECT_NEAR((place->second - lat) / MAS_TO_RAD, 0.0, tolerance_mas);
       EXPECT_GE(place->first, 0.0);
       EXPECT_LT(place->first, TWO_PI);
     }
@@ -123,8 +127,8 @@ TEST_F(FixedStarsKernel, NoParallaxMeansInfinitelyFar) {
   EXPECT_NEAR(far.second, zero.second, 1e-13);
   // The nearest star moves by up to its parallax, 0.742″, over a year; here by a good part of it.
   const double shift = std::hypot((near.first - zero.first) * std::cos(zero.second), near.second - zero.second);
-  EXPECT_GT(shift, 0.2 * 742.0 * MAS);
-  EXPECT_LT(shift, 742.0 * MAS);
+  EXPECT_GT(shift, 0.2 * 742.0 * MAS_TO_RAD);
+  EXPECT_LT(shift, 742.0 * MAS_TO_RAD);
 }
 
 TEST_F(FixedStarsKernel, LongitudeNeverReachesTwoPi) {
@@ -135,7 +139,7 @@ TEST_F(FixedStarsKernel, LongitudeNeverReachesTwoPi) {
   FixedStar star{"Zero", "xxXxx", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 5.0};
   for (int i = 0; i < 4; ++i) {
     const double lon = fs::apparent_ecliptic_of_date(star, spk(), tt, jd).value().first;
-    star.ra_deg -= eraAnpm(lon) / DEG / std::cos(23.44 * DEG);
+    star.ra_deg -= eraAnpm(lon) / DEG_TO_RAD / std::cos(23.44 * DEG_TO_RAD);
   }
   const double base = star.ra_deg;
   int below = 0, above = 0;
@@ -155,7 +159,7 @@ TEST_F(FixedStarsKernel, LongitudeNeverReachesTwoPi) {
 TEST_F(FixedStarsKernel, Failures) {
   const FixedStar& vega = *fs::by_name("Vega");
   // Nutation is refused 21 centuries from J2000; its error is wrapped.
-  const quorin_time::JulianDate far_tt{2451545.0 + 21 * 36525.0, 0.0};
+  const quorin_time::JulianDate far_tt{J2000 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0};
   const auto r = fs::apparent_ecliptic_of_date(vega, spk(), far_tt, 2460400.5);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "nutation: " + quorin_time::TT(far_tt).nutation_iau2006a().error().debug());

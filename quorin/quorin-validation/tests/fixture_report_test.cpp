@@ -9,6 +9,9 @@
 #include "quorin_validation/fixture.hpp"
 #include "quorin_validation/oracle.hpp"
 #include "quorin_validation/report.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::J2000;
 
 namespace qv = quorin_validation;
 using quorin_core::Vector3;
@@ -149,7 +152,7 @@ FixtureSet sample_set() {
   a.source.value = qv::Source::SwissEphemeris{"2.10.03", 258};
   Fixture b = fixture("Sun \xE2\x98\x89 \"quoted\"", {1.5e8, 0.0, -1.0}, {0.0, 30.0, 0.0}, 1.0, 1e-6);
   b.target = 10;
-  b.jd_tdb = 2451545.0;
+  b.jd_tdb = J2000;
   b.frame = qv::Frame::EclipticJ2000;
   b.source.value = qv::Source::SelfBaseline{qv::BackendKind::Spk, "0.1.0"};
   Fixture c = fixture("Mars", {1.0, 2.0, 3.0}, {4.0, 5.0, 6.0});
@@ -305,11 +308,11 @@ TEST(FixtureSet, SwissEphemerisMoonAgainstTheOracle) {
   const int flags = SEFLG_MOSEPH | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_J2000 | SEFLG_ICRS | SEFLG_TRUEPOS | SEFLG_NONUT | SEFLG_SPEED |
                     SEFLG_NOABERR | SEFLG_NOGDEFL;
   ASSERT_GE(swe_calc(jd, SE_MOON, flags, xx, serr), 0) << serr;
-  constexpr double AU = 149597870.7;
+  using quorin_core::AU_KM;
   FixtureSet set;
   set.name = "swiss";
-  Fixture moon = fixture("Moon geocentric (Moshier)", {xx[0] * AU, xx[1] * AU, xx[2] * AU},
-                         {xx[3] * AU / 86400, xx[4] * AU / 86400, xx[5] * AU / 86400}, 10.0, 1e-4);
+  Fixture moon = fixture("Moon geocentric (Moshier)", {xx[0] * AU_KM, xx[1] * AU_KM, xx[2] * AU_KM},
+                         {xx[3] * AU_KM / 86400, xx[4] * AU_KM / 86400, xx[5] * AU_KM / 86400}, 10.0, 1e-4);
   moon.jd_tdb = jd;
   moon.source.value = qv::Source::SwissEphemeris{swe_version(serr), flags};
   set.fixtures.push_back(moon);

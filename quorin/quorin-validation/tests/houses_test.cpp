@@ -3,18 +3,19 @@
 #include <cmath>
 
 #include "quorin_validation/houses.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace vh = quorin_validation::houses;
 
 namespace {
 
-constexpr double DEG = 0.017453292519943295;
-const double SIN_E = std::sin(23.44 * DEG);
-const double COS_E = std::cos(23.44 * DEG);
+using quorin_core::DEG_TO_RAD;
+const double SIN_E = std::sin(23.44 * DEG_TO_RAD);
+const double COS_E = std::cos(23.44 * DEG_TO_RAD);
 
 // Right ascension (degrees) of the ecliptic point at longitude `lon_deg`.
 double ra_of(double lon_deg, double eps_deg) {
-  double ra = std::atan2(std::sin(lon_deg * DEG) * std::cos(eps_deg * DEG), std::cos(lon_deg * DEG)) / DEG;
+  double ra = std::atan2(std::sin(lon_deg * DEG_TO_RAD) * std::cos(eps_deg * DEG_TO_RAD), std::cos(lon_deg * DEG_TO_RAD)) / DEG_TO_RAD;
   return ra < 0 ? ra + 360 : ra;
 }
 
@@ -50,14 +51,14 @@ TEST(Asc1, PolesOfThePoleHeightAndSnappedQuarters) {
 TEST(AscendantAndMidheaven, FollowTheMeridianAndTheHorizon) {
   // Equator without obliquity: the midheaven is the RAMC and the ascendant lies 90° after it.
   for (double r : {0.0, 10.0, 89.0, 179.5, 270.0, 359.0}) {
-    EXPECT_NEAR(vh::midheaven(r * DEG, 0.0), r * DEG, 1e-14) << r;
-    EXPECT_NEAR(diff_deg(vh::ascendant(r * DEG, 0.0, 0.0) / DEG, r + 90.0), 0.0, 1e-12) << r;
+    EXPECT_NEAR(vh::midheaven(r * DEG_TO_RAD, 0.0), r * DEG_TO_RAD, 1e-14) << r;
+    EXPECT_NEAR(diff_deg(vh::ascendant(r * DEG_TO_RAD, 0.0, 0.0) / DEG_TO_RAD, r + 90.0), 0.0, 1e-12) << r;
   }
   // Anywhere, the ascendant follows the midheaven by less than 180°.
   for (double r = 0.3; r < 360; r += 23.7)
     for (double lat : {-80.0, -45.0, 0.0, 30.0, 66.0, 85.0}) {
-      const double mc = vh::midheaven(r * DEG, 23.44 * DEG);
-      const double asc = vh::ascendant(r * DEG, lat * DEG, 23.44 * DEG);
+      const double mc = vh::midheaven(r * DEG_TO_RAD, 23.44 * DEG_TO_RAD);
+      const double asc = vh::ascendant(r * DEG_TO_RAD, lat * DEG_TO_RAD, 23.44 * DEG_TO_RAD);
       const double d = std::fmod(asc - mc + 8 * M_PI, 2 * M_PI);
       EXPECT_GT(d, 0.0);
       EXPECT_LT(d, M_PI);
@@ -68,33 +69,33 @@ TEST(AscendantAndMidheaven, FollowTheMeridianAndTheHorizon) {
 
 TEST(QuadrantSystems, CoincideOnTheEquator) {
   // At latitude 0 cusps 11, 12, 2 and 3 are the ecliptic points of RA = RAMC + 30°, 60°, 120°, 150°.
-  const double eps = 23.44 * DEG;
+  const double eps = 23.44 * DEG_TO_RAD;
   for (double r : {0.0, 37.0, 181.0, 300.5}) {
-    const double ramc = r * DEG;
+    const double ramc = r * DEG_TO_RAD;
     vh::Cusps sets[5] = {*vh::placidus_houses(ramc, 0, eps), *vh::koch_houses(ramc, 0, eps),
                          vh::regiomontanus_houses(ramc, 0, eps), *vh::campanus_houses(ramc, 0, eps),
                          *vh::polich_page_houses(ramc, 0, eps)};
     const std::pair<int, double> expect[] = {{10, 30}, {11, 60}, {1, 120}, {2, 150}};
     for (const auto& s : sets) {
       for (const auto& [idx, add] : expect)
-        EXPECT_NEAR(diff_deg(ra_of(s[idx] / DEG, 23.44), r + add), 0.0, 1e-9) << r << " cusp " << idx + 1;
+        EXPECT_NEAR(diff_deg(ra_of(s[idx] / DEG_TO_RAD, 23.44), r + add), 0.0, 1e-9) << r << " cusp " << idx + 1;
       for (int i = 0; i < 12; ++i) EXPECT_NEAR(s[i], sets[0][i], 1e-12) << r << " cusp " << i + 1;
     }
   }
 }
 
 TEST(QuadrantSystems, PolarReasonsAndSystemsThatAlwaysExist) {
-  const double lat = 66.6 * DEG, eps = 23.44 * DEG, ramc = 1.0;
+  const double lat = 66.6 * DEG_TO_RAD, eps = 23.44 * DEG_TO_RAD, ramc = 1.0;
   EXPECT_EQ(vh::placidus_houses(ramc, lat, eps).error(), "Placidus undefined inside the polar circle");
   EXPECT_EQ(vh::koch_houses(ramc, -lat, eps).error(), "Koch undefined inside the polar circle");
   EXPECT_EQ(vh::polich_page_houses(ramc, lat, eps).error(), "Polich-Page undefined inside the polar circle");
   EXPECT_TRUE(vh::campanus_houses(ramc, lat, eps));
   // Just outside the circle Placidus still exists.
-  EXPECT_TRUE(vh::placidus_houses(ramc, 66.5 * DEG, eps));
+  EXPECT_TRUE(vh::placidus_houses(ramc, 66.5 * DEG_TO_RAD, eps));
   // At the pole itself the formulas of these systems still give twelve cusps in range.
   for (double p : {90.0, -90.0, 89.999}) {
-    const vh::Cusps sets[3] = {vh::regiomontanus_houses(ramc, p * DEG, eps), vh::porphyry_houses(ramc, p * DEG, eps),
-                               *vh::campanus_houses(ramc, p * DEG, eps)};
+    const vh::Cusps sets[3] = {vh::regiomontanus_houses(ramc, p * DEG_TO_RAD, eps), vh::porphyry_houses(ramc, p * DEG_TO_RAD, eps),
+                               *vh::campanus_houses(ramc, p * DEG_TO_RAD, eps)};
     for (const auto& s : sets)
       for (double c : s) {
         EXPECT_GE(c, 0.0) << p;
@@ -106,13 +107,13 @@ TEST(QuadrantSystems, PolarReasonsAndSystemsThatAlwaysExist) {
 TEST(PlacidusIter, ConvergesOntoTheTrisectedSemiArc) {
   // The cusp of house 11 lies where one third of the diurnal semi-arc has passed since culmination.
   const double eps = 23.44, lat = 48.85;
-  const double se = std::sin(eps * DEG), ce = std::cos(eps * DEG), tl = std::tan(lat * DEG);
+  const double se = std::sin(eps * DEG_TO_RAD), ce = std::cos(eps * DEG_TO_RAD), tl = std::tan(lat * DEG_TO_RAD);
   const double ramc = 75.0;
   auto c11 = vh::placidus_iter(ramc + 30.0, 0.0, se, ce, tl, 3.0);
   ASSERT_TRUE(c11);
-  const double lon = *c11 * DEG;
+  const double lon = *c11 * DEG_TO_RAD;
   const double dec = std::asin(se * std::sin(lon));
   const double ra = ra_of(*c11, eps);
-  const double dsa = 90.0 + std::asin(std::tan(dec) * tl) / DEG;
+  const double dsa = 90.0 + std::asin(std::tan(dec) * tl) / DEG_TO_RAD;
   EXPECT_NEAR(diff_deg(ramc, ra), -dsa / 3.0, 1e-9);
 }

@@ -24,14 +24,15 @@
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_validation/oracle.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace kernel_fixture {
 
 using quorin_core::Vector3;
 
-inline constexpr double J2000 = 2451545.0;
-inline constexpr double DAY = 86400.0;
-inline constexpr double AU = 149597870.7;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::AU_KM;
 
 inline Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -45,15 +46,15 @@ inline quorin_time::JulianDate tdb(double jd) { return {jd, 0.0}; }
 inline Vector3 sun_ssb(double jd) {
   double pvh[2][3], pvb[2][3];
   eraEpv00(jd, 0.0, pvh, pvb);
-  return {(pvb[0][0] - pvh[0][0]) * AU, (pvb[0][1] - pvh[0][1]) * AU, (pvb[0][2] - pvh[0][2]) * AU};
+  return {(pvb[0][0] - pvh[0][0]) * AU_KM, (pvb[0][1] - pvh[0][1]) * AU_KM, (pvb[0][2] - pvh[0][2]) * AU_KM};
 }
 inline Vector3 emb_helio(double jd) {
   return times(quorin_ephemeris::vsop2013_heliocentric_position(quorin_ephemeris::Vsop2013Body::Emb, tdb(jd)).value(),
-               AU);
+               AU_KM);
 }
 inline Vector3 emb_ssb(double jd) { return plus(emb_helio(jd), sun_ssb(jd)); }
 inline Vector3 earth_emb(double jd) {
-  return minus(times(quorin_ephemeris::Vsop2013Earth{}.heliocentric_position(tdb(jd)).value(), AU), emb_helio(jd));
+  return minus(times(quorin_ephemeris::Vsop2013Earth{}.heliocentric_position(tdb(jd)).value(), AU_KM), emb_helio(jd));
 }
 inline Vector3 moon_emb(double jd) {
   return plus(quorin_ephemeris::ElpMpp02Moon{quorin_ephemeris::ElpFit::Llr}.geocentric_position_icrs(tdb(jd)).value(),
@@ -77,9 +78,9 @@ inline constexpr Window WINDOW_2025{2460735.5, 40};
 
 inline spk_writer::Segment fitted(std::int32_t target, std::int32_t center, const Window& w, int days_per_record,
                                   int n, const Position& f) {
-  const double init = (w.start_jd - J2000) * DAY;
+  const double init = (w.start_jd - J2000) * SECONDS_PER_DAY;
   const int records = w.days / days_per_record;
-  const double intlen = days_per_record * DAY;
+  const double intlen = days_per_record * SECONDS_PER_DAY;
   return spk_writer::type2(target, center, init, intlen, fit(f, init, intlen, records, n));
 }
 
@@ -116,8 +117,8 @@ inline const Sky& sky() {
 inline spk_writer::Segment straight_line(std::int32_t target, std::int32_t center, double mid_jd, double half_days,
                                          const Vector3& p_km, const Vector3& v_km_per_day = {}) {
   spk_writer::Type2Record rec;
-  rec.mid = (mid_jd - J2000) * DAY;
-  rec.radius = half_days * DAY;
+  rec.mid = (mid_jd - J2000) * SECONDS_PER_DAY;
+  rec.radius = half_days * SECONDS_PER_DAY;
   rec.cx = {p_km.x, v_km_per_day.x * half_days};
   rec.cy = {p_km.y, v_km_per_day.y * half_days};
   rec.cz = {p_km.z, v_km_per_day.z * half_days};

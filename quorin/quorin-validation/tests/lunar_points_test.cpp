@@ -11,6 +11,9 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/lunar_points.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace {
 
@@ -18,11 +21,11 @@ namespace qv = quorin_validation;
 using quorin_core::Vector3;
 using quorin_time::TT;
 
-constexpr double PI = std::numbers::pi;
-constexpr double TWO_PI = 2 * std::numbers::pi;
-constexpr double DEG = PI / 180.0;
-constexpr double J2000 = 2451545.0;
-constexpr double DAY = 86400.0;
+using quorin_core::PI;
+using quorin_core::TWO_PI;
+using quorin_core::DEG_TO_RAD;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
 constexpr double GM = 403503.23562500003;
 
 double wrap_pi(double a) { return std::remainder(a, TWO_PI); }
@@ -30,9 +33,9 @@ double wrap_pi(double a) { return std::remainder(a, TWO_PI); }
 TEST(MeanLunarPoints, ValuesAtJ2000) {
   const TT tt(J2000, 0.0);
   const double dpsi = tt.nutation_iau2006a()->dpsi;
-  EXPECT_NEAR(qv::mean_lunar_node_no_nutation(tt) / DEG, 125.04455501, 1e-9);
+  EXPECT_NEAR(qv::mean_lunar_node_no_nutation(tt) / DEG_TO_RAD, 125.04455501, 1e-9);
   EXPECT_NEAR(qv::mean_lunar_node(tt), qv::mean_lunar_node_no_nutation(tt) + dpsi, 1e-15);
-  EXPECT_NEAR(qv::mean_lilith(tt) - dpsi, 263.46812 * DEG, 1e-5 * DEG);
+  EXPECT_NEAR(qv::mean_lilith(tt) - dpsi, 263.46812 * DEG_TO_RAD, 1e-5 * DEG_TO_RAD);
   // The descending node is half a turn away, after normalisation.
   for (double jd : {J2000, 2415020.0, 2488069.5, 2460000.25}) {
     const TT t(jd, 0.0);
@@ -46,7 +49,7 @@ TEST(MeanLunarPoints, ValuesAtJ2000) {
 }
 
 TEST(MeanLunarPoints, BeyondTheNutationRange) {
-  const TT far(J2000 + 21 * 36525.0, 0.0);
+  const TT far(J2000 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0);
   ASSERT_FALSE(far.nutation_iau2006a());
   EXPECT_EQ(qv::mean_lunar_node(far), qv::mean_lunar_node_no_nutation(far));
   // The ecliptic longitude then uses the mean obliquity.
@@ -94,7 +97,7 @@ Vector3 ecliptic_of_date_to_icrf(const Vector3& v, const TT& tt) {
   const auto nut = *tt.nutation_iau2006a();
   const double eps = qv::mean_obliquity_iau2006(tt) + nut.deps;
   const Vector3 eq{v.x, v.y * std::cos(eps) - v.z * std::sin(eps), v.y * std::sin(eps) + v.z * std::cos(eps)};
-  const double t = ((tt.jd1() - J2000) + tt.jd2()) / 36525.0;
+  const double t = ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY;
   const auto m = quorin_core::npb_matrix_iau2006a(t, nut.dpsi, nut.deps).m;
   return {m[0][0] * eq.x + m[1][0] * eq.y + m[2][0] * eq.z, m[0][1] * eq.x + m[1][1] * eq.y + m[2][1] * eq.z,
           m[0][2] * eq.x + m[1][2] * eq.y + m[2][2] * eq.z};
@@ -103,15 +106,15 @@ Vector3 ecliptic_of_date_to_icrf(const Vector3& v, const TT& tt) {
 // One linear type 2 record centred on the date: exactly the position there, and the velocity as
 // the derivative.
 spk_writer::Segment linear(std::int32_t target, std::int32_t center, double jd, const Vector3& p, const Vector3& v) {
-  const double mid = (jd - J2000) * DAY, radius = DAY;
+  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = SECONDS_PER_DAY;
   return spk_writer::type2(target, center, mid - radius, 2 * radius,
                            {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
 }
 
 TEST(TrueLunarPoints, OsculatingElementsOfAKeplerOrbit) {
-  const Orbit orbits[] = {{40 * DEG, 5.1 * DEG, 100 * DEG, 0.055, 384400.0, 0.7},
-                          {300 * DEG, 5.3 * DEG, 250 * DEG, 0.045, 383000.0, 3.0},
-                          {179 * DEG, 4.9 * DEG, 10 * DEG, 0.065, 385000.0, 5.5}};
+  const Orbit orbits[] = {{40 * DEG_TO_RAD, 5.1 * DEG_TO_RAD, 100 * DEG_TO_RAD, 0.055, 384400.0, 0.7},
+                          {300 * DEG_TO_RAD, 5.3 * DEG_TO_RAD, 250 * DEG_TO_RAD, 0.045, 383000.0, 3.0},
+                          {179 * DEG_TO_RAD, 4.9 * DEG_TO_RAD, 10 * DEG_TO_RAD, 0.065, 385000.0, 5.5}};
   const double jd = 2460409.25;
   const TT tt(jd, 0.0);
   for (const Orbit& o : orbits) {
@@ -160,7 +163,7 @@ TEST(TrueLunarPoints, KernelAndNutationFailures) {
   EXPECT_EQ(qv::true_lunar_perigee_geocentric(*kernel, TT(jd, 0.0), jd).error(), node.error());
 
   // Beyond the nutation's range the kernel is read, then the nutation refuses.
-  const double far = J2000 + 21 * 36525.0;
+  const double far = J2000 + 21 * DAYS_PER_JULIAN_CENTURY;
   const spk_writer::TempFile distant(
       spk_writer::build({linear(399, 3, far, {}, {}), linear(301, 3, far, {384400.0, 0, 0}, {0, 1.0, 0.1})}).bytes);
   const auto k2 = quorin_ephemeris::SpkFile::open(distant.path());

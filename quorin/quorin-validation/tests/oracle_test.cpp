@@ -19,6 +19,10 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/oracle.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace qe = quorin_ephemeris;
 namespace qv = quorin_validation;
@@ -31,18 +35,14 @@ using qv::OracleError;
 
 namespace {
 
-constexpr double AU = 149597870.7;
-constexpr double C_AU_DAY = 173.1446326846693;
+using quorin_core::AU_KM;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double C_KM_S = 299792.458;
-constexpr double J2000 = 2451545.0;
-constexpr double DAY = 86400.0;
-constexpr double ARCSEC = 4.84813681109536e-6;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::ARCSEC_TO_RAD;
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 mul(const Vector3& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(const Vector3& a) { return std::sqrt(dot(a, a)); }
+using namespace quorin_core::vec;
 double angle(const Vector3& a, const Vector3& b) {
   const Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   return std::atan2(norm(c), dot(a, b));
@@ -70,8 +70,8 @@ const Corrections ABERRATION{true, true, false};
 const Corrections APPARENT{true, true, true};
 
 quorin_time::JulianDate tdb(double jd) { return {jd, 0.0}; }
-// The theories' AU and AU/day in km and km/s.
-StateVector km(const StateVector& s) { return {mul(s.position, AU), mul(s.velocity, AU / DAY)}; }
+// The theories' AU_KM and AU_KM/day in km and km/s.
+StateVector km(const StateVector& s) { return {scale(s.position, AU_KM), scale(s.velocity, AU_KM / SECONDS_PER_DAY)}; }
 
 // ---- Selectors and errors ----
 
@@ -95,7 +95,7 @@ TEST(OracleErrorText, DisplayAndDebug) {
     const char* debug;
   };
   const Case cases[] = {
-      {OracleError(qe::SpkError::segment_not_found(301, 399, 2451545.0)),
+      {OracleError(qe::SpkError::segment_not_found(301, 399, J2000)),
        "SPK error: No segment found for body 301 relative to 399 at JD 2451545",
        "Spk(SegmentNotFound { body: 301, center: 399, epoch: 2451545.0 })"},
       {OracleError::spk(qe::SpkError::invalid_data("Empty coefficient array")),
@@ -125,7 +125,7 @@ TEST(OracleAnalytic, RoutesGiveTheTheoriesInKilometres) {
   EXPECT_EQ(oracle.planet_kernel(), nullptr);
   EXPECT_FALSE(oracle.kernel_path().has_value());
 
-  for (double jd : {2451545.0, 2460390.25, 2415020.5}) {
+  for (double jd : {J2000, 2460390.25, 2415020.5}) {
     const auto t = tdb(jd);
     struct Route {
       std::int32_t target, center;
@@ -133,7 +133,7 @@ TEST(OracleAnalytic, RoutesGiveTheTheoriesInKilometres) {
     };
     const auto moon = qe::ElpMpp02Moon{qe::ElpFit::Llr}.geocentric_state_icrs(t).value();
     std::vector<Route> routes = {
-        {301, 399, {moon.position, mul(moon.velocity, 1.0 / DAY)}},
+        {301, 399, {moon.position, scale(moon.velocity, 1.0 / SECONDS_PER_DAY)}},
         {399, 10, km(qe::Vsop2013Earth{}.heliocentric_state(t).value())},
         {10, 399, km(qe::Vsop2013Sun{}.geocentric_state(t).value())},
         {10, 10, StateVector{}},
@@ -152,10 +152,10 @@ TEST(OracleAnalytic, RoutesGiveTheTheoriesInKilometres) {
       EXPECT_NEAR(norm(sub(s->velocity, r.expected.velocity)), 0.0, 1e-12 * norm(r.expected.velocity));
     }
   }
-  // Sanity of the units: the Earth is about 1 AU from the Sun at 30 km/s, the Moon about
+  // Sanity of the units: the Earth is about 1 AU_KM from the Sun at 30 km/s, the Moon about
   // 384000 km from the Earth at about 1 km/s.
   const auto earth = oracle.state(399, 10, J2000, Frame::Icrf).value();
-  EXPECT_NEAR(norm(earth.position) / AU, 0.9833, 1e-3);
+  EXPECT_NEAR(norm(earth.position) / AU_KM, 0.9833, 1e-3);
   EXPECT_NEAR(norm(earth.velocity), 30.3, 0.1);
   const auto moon = oracle.state(301, 399, J2000, Frame::Icrf).value();
   EXPECT_NEAR(norm(moon.position), 402450.0, 1500.0);
@@ -249,15 +249,15 @@ constexpr double SUN_JUPITER_SHARE = 1.0 / 1047.3486;
 using Position = Vector3 (*)(const quorin_time::JulianDate&);
 
 Vector3 vsop_km(qe::Vsop2013Body body, const quorin_time::JulianDate& t) {
-  return mul(qe::vsop2013_heliocentric_position(body, t).value(), AU);
+  return scale(qe::vsop2013_heliocentric_position(body, t).value(), AU_KM);
 }
 Vector3 sun_ssb_p(const quorin_time::JulianDate& t) {
-  return mul(vsop_km(qe::Vsop2013Body::Jupiter, t), -SUN_JUPITER_SHARE);
+  return scale(vsop_km(qe::Vsop2013Body::Jupiter, t), -SUN_JUPITER_SHARE);
 }
 Vector3 emb_ssb_p(const quorin_time::JulianDate& t) { return add(vsop_km(qe::Vsop2013Body::Emb, t), sun_ssb_p(t)); }
 Vector3 mars_ssb_p(const quorin_time::JulianDate& t) { return add(vsop_km(qe::Vsop2013Body::Mars, t), sun_ssb_p(t)); }
 Vector3 earth_emb_p(const quorin_time::JulianDate& t) {
-  return sub(mul(qe::Vsop2013Earth{}.heliocentric_position(t).value(), AU), vsop_km(qe::Vsop2013Body::Emb, t));
+  return sub(scale(qe::Vsop2013Earth{}.heliocentric_position(t).value(), AU_KM), vsop_km(qe::Vsop2013Body::Emb, t));
 }
 Vector3 moon_emb_p(const quorin_time::JulianDate& t) {
   return add(qe::ElpMpp02Moon{qe::ElpFit::Llr}.geocentric_position_icrs(t).value(), earth_emb_p(t));
@@ -266,8 +266,8 @@ Vector3 earth_ssb_p(const quorin_time::JulianDate& t) { return add(earth_emb_p(t
 Vector3 moon_ssb_p(const quorin_time::JulianDate& t) { return add(moon_emb_p(t), emb_ssb_p(t)); }
 
 StateVector truth(Position f, double jd) {
-  constexpr double H = 600.0 / DAY;
-  return {f({jd, 0.0}), mul(sub(f({jd, H}), f({jd, -H})), 1.0 / (2 * H * DAY))};
+  constexpr double H = 600.0 / SECONDS_PER_DAY;
+  return {f({jd, 0.0}), scale(sub(f({jd, H}), f({jd, -H})), 1.0 / (2 * H * SECONDS_PER_DAY))};
 }
 
 std::vector<spk_writer::Type2Record> fit(Position f, double init_et, double intlen, int records, int n) {
@@ -280,8 +280,8 @@ constexpr double SPAN_DAYS = 32.0;
 class OracleKernel : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const double init = (SPAN_START - J2000) * DAY;
-    const double span = SPAN_DAYS * DAY;
+    const double init = (SPAN_START - J2000) * SECONDS_PER_DAY;
+    const double span = SPAN_DAYS * SECONDS_PER_DAY;
     const std::vector<spk_writer::Segment> segments = {
         spk_writer::type2(10, 0, init, span / 2, fit(sun_ssb_p, init, span / 2, 2, 12)),
         spk_writer::type2(3, 0, init, span / 4, fit(emb_ssb_p, init, span / 4, 4, 14)),
@@ -341,7 +341,7 @@ TEST_F(OracleKernel, GeometricStatesAreTheKernelsAndFollowTheTheories) {
     const auto emb = oracle.state(3, 0, jd, Frame::Icrf).value();
     EXPECT_EQ(earth, add(s, emb));
     // The geocentric Mars of the theory, from the kernel's barycentric states.
-    const auto geo = mul(qe::vsop2013_geocentric_position(qe::Vsop2013Body::Mars, tdb(jd)).value(), AU);
+    const auto geo = scale(qe::vsop2013_geocentric_position(qe::Vsop2013Body::Mars, tdb(jd)).value(), AU_KM);
     EXPECT_LT(norm(sub(sub(mars, earth).position, geo)), POSITION_TOLERANCE_KM);
     const StateVector expected_mars = sub(truth(mars_ssb_p, jd), truth(earth_ssb_p, jd));
     EXPECT_LT(norm(sub(sub(mars, earth).velocity, expected_mars.velocity)), VELOCITY_TOLERANCE_KM_S);
@@ -350,9 +350,9 @@ TEST_F(OracleKernel, GeometricStatesAreTheKernelsAndFollowTheTheories) {
 
 TEST_F(OracleKernel, KernelErrorsComeBackAsSpk) {
   const Oracle& oracle = *oracle_;
-  EXPECT_EQ(error_text(oracle.state(301, 399, 2451545.0, Frame::Icrf)),
+  EXPECT_EQ(error_text(oracle.state(301, 399, J2000, Frame::Icrf)),
             "SPK error: No segment found for body 301 relative to 399 at JD 2451545");
-  EXPECT_EQ(oracle.state(301, 399, 2451545.0, Frame::Icrf).error().debug(),
+  EXPECT_EQ(oracle.state(301, 399, J2000, Frame::Icrf).error().debug(),
             "Spk(SegmentNotFound { body: 301, center: 399, epoch: 2451545.0 })");
   EXPECT_EQ(error_text(oracle.state(399, 3, SPAN_START + 1, Frame::EclipticJ2000)),
             "Backend produces frame Icrf, fixture requests EclipticJ2000; frame conversion not yet implemented");
@@ -367,10 +367,10 @@ TEST_F(OracleKernel, KernelErrorsComeBackAsSpk) {
             OracleError(qe::SpkError::segment_not_found(5, 3, t)));
   // Outside the coverage the Earth fails through its barycentre segment, before the
   // corrections and frame are matched (that happens once the states are known).
-  EXPECT_EQ(oracle.corrected_state(4, 399, 2451545.0, Frame::Icrf, APPARENT).error(),
-            OracleError(qe::SpkError::segment_not_found(399, 3, 2451545.0)));
-  EXPECT_EQ(oracle.corrected_state(4, 399, 2451545.0, Frame::TrueEquatorEquinoxOfDate, APPARENT).error(),
-            OracleError(qe::SpkError::segment_not_found(399, 3, 2451545.0)));
+  EXPECT_EQ(oracle.corrected_state(4, 399, J2000, Frame::Icrf, APPARENT).error(),
+            OracleError(qe::SpkError::segment_not_found(399, 3, J2000)));
+  EXPECT_EQ(oracle.corrected_state(4, 399, J2000, Frame::TrueEquatorEquinoxOfDate, APPARENT).error(),
+            OracleError(qe::SpkError::segment_not_found(399, 3, J2000)));
 }
 
 TEST_F(OracleKernel, UnsupportedCombinationsWithLightTime) {
@@ -406,11 +406,11 @@ TEST_F(OracleKernel, UnsupportedCombinationsWithLightTime) {
 // Light time solved independently from the truth functions: target at t − τ, observer at t.
 StateVector astrometric_truth(Position target, double jd) {
   const StateVector obs = truth(earth_ssb_p, jd);
-  double tau = norm(sub(target({jd, 0.0}), obs.position)) / AU / C_AU_DAY;
+  double tau = norm(sub(target({jd, 0.0}), obs.position)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
   StateVector s;
   for (int i = 0; i < 20; ++i) {
     s = truth(target, jd - tau);
-    tau = norm(sub(s.position, obs.position)) / AU / C_AU_DAY;
+    tau = norm(sub(s.position, obs.position)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
   }
   return sub(s, obs);
 }
@@ -443,20 +443,20 @@ TEST_F(OracleKernel, AberrationMatchesErfa) {
 
       const double r = norm(astrometric.position);
       double pnat[3], v[3], ppr[3];
-      to_array(mul(astrometric.position, 1.0 / r), pnat);
-      to_array(mul(earth.velocity, 1.0 / C_KM_S), v);
+      to_array(scale(astrometric.position, 1.0 / r), pnat);
+      to_array(scale(earth.velocity, 1.0 / C_KM_S), v);
       const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
-      eraAb(pnat, v, norm(sub(earth.position, sun.position)) / AU, bm1, ppr);
+      eraAb(pnat, v, norm(sub(earth.position, sun.position)) / AU_KM, bm1, ppr);
 
       EXPECT_LT(angle(apparent.position, from_array(ppr)), 1e-14);
       EXPECT_NEAR(norm(apparent.position), r, 1e-14 * r);
       EXPECT_EQ(apparent.velocity, astrometric.velocity);
       // To first order the shift is |n × β| (at most about 20.5″).
-      const Vector3 n = mul(astrometric.position, 1.0 / r);
+      const Vector3 n = scale(astrometric.position, 1.0 / r);
       const Vector3 beta = from_array(v);
       const Vector3 n_cross_beta{n.y * beta.z - n.z * beta.y, n.z * beta.x - n.x * beta.z,
                                  n.x * beta.y - n.y * beta.x};
-      EXPECT_NEAR(angle(apparent.position, astrometric.position) / ARCSEC, norm(n_cross_beta) / ARCSEC, 0.01);
+      EXPECT_NEAR(angle(apparent.position, astrometric.position) / ARCSEC_TO_RAD, norm(n_cross_beta) / ARCSEC_TO_RAD, 0.01);
     }
   }
 }
@@ -474,11 +474,11 @@ TEST_F(OracleKernel, ApparentPlaceOfDateMatchesErfa) {
 
       const double r = norm(astrometric.position);
       const Vector3 e = sub(earth.position, sun.position);
-      const double em = norm(e) / AU;
+      const double em = norm(e) / AU_KM;
       double pnat[3], ehat[3], v[3], p1[3], ppr[3];
-      to_array(mul(astrometric.position, 1.0 / r), pnat);
-      to_array(mul(e, 1.0 / norm(e)), ehat);
-      to_array(mul(earth.velocity, 1.0 / C_KM_S), v);
+      to_array(scale(astrometric.position, 1.0 / r), pnat);
+      to_array(scale(e, 1.0 / norm(e)), ehat);
+      to_array(scale(earth.velocity, 1.0 / C_KM_S), v);
       const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
       eraLdsun(pnat, ehat, em, p1);
       eraAb(p1, v, em, bm1, ppr);
@@ -505,7 +505,7 @@ TEST_F(OracleKernel, ApparentSunIsTheGeometricSunShiftedByAberration) {
   for (double jd : EPOCHS) {
     const auto geometric = analytic.state(10, 399, jd, Frame::Icrf).value();
     const auto apparent = oracle.corrected_state(10, 399, jd, Frame::Icrf, ABERRATION).value();
-    const double shift = angle(apparent.position, geometric.position) / ARCSEC;
+    const double shift = angle(apparent.position, geometric.position) / ARCSEC_TO_RAD;
     EXPECT_GT(shift, 20.0) << jd;
     EXPECT_LT(shift, 21.0) << jd;
   }
@@ -517,8 +517,8 @@ TEST_F(OracleKernel, ZeroRelativePositionIsPassedThrough) {
   EXPECT_EQ(oracle.spk_apparent_vector_state(399, EPOCHS[0], zero).value(), zero);
   EXPECT_EQ(oracle.spk_apparent_observer_state(399, EPOCHS[0], zero).value(), zero);
   // The observer's and the Sun's states are read first, so their failures still show.
-  EXPECT_EQ(oracle.spk_apparent_vector_state(399, 2451545.0, zero).error(),
-            OracleError(qe::SpkError::segment_not_found(399, 3, 2451545.0)));
+  EXPECT_EQ(oracle.spk_apparent_vector_state(399, J2000, zero).error(),
+            OracleError(qe::SpkError::segment_not_found(399, 3, J2000)));
 }
 
 TEST(OracleLightTime, NineTargetEvaluationsAtMost) {
@@ -550,9 +550,9 @@ TEST(OracleApparent, NutationFailureBeyondTwentyCenturies) {
   // A kernel of straight lines around a date 21 centuries after J2000, where the nutation of
   // date refuses to work; the failure comes back as an inner text with the time error's debug
   // form, after every kernel request has succeeded.
-  const double jd = J2000 + 21 * 36525.0;
-  const double mid = (jd - J2000) * DAY;
-  const double radius = 10 * DAY;
+  const double jd = J2000 + 21 * DAYS_PER_JULIAN_CENTURY;
+  const double mid = (jd - J2000) * SECONDS_PER_DAY;
+  const double radius = 10 * SECONDS_PER_DAY;
   auto line = [&](std::int32_t target, Vector3 at, Vector3 velocity) {
     spk_writer::Type2Record rec;
     rec.mid = mid;
@@ -562,9 +562,9 @@ TEST(OracleApparent, NutationFailureBeyondTwentyCenturies) {
     rec.cz = {at.z, velocity.z * radius};
     return spk_writer::type2(target, 0, mid - radius, 2 * radius, {rec});
   };
-  const spk_writer::TempFile file(spk_writer::build({line(399, {AU, 0, 0}, {0, 30, 0}),
+  const spk_writer::TempFile file(spk_writer::build({line(399, {AU_KM, 0, 0}, {0, 30, 0}),
                                                      line(10, {0, 0, 0}, {0, 0, 0}),
-                                                     line(4, {-1.5 * AU, 0.3 * AU, 0.01 * AU}, {5, -20, 1})})
+                                                     line(4, {-1.5 * AU_KM, 0.3 * AU_KM, 0.01 * AU_KM}, {5, -20, 1})})
                                       .bytes);
   const Oracle oracle = Oracle::create(file.path()).value();
   ASSERT_TRUE(oracle.corrected_state(4, 399, jd, Frame::Icrf, ABERRATION));

@@ -14,6 +14,7 @@
 #include "kernel_fixture.hpp"
 #include "quorin_validation/rise_set.hpp"
 #include "quorin_validation/topocentric.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace rs = quorin_validation::rise_set;
 namespace kf = kernel_fixture;
@@ -26,9 +27,9 @@ using rs::EventHorizon;
 namespace {
 
 constexpr double J = 2460400.5;
-constexpr double DAY_S = 86400.0;
+using quorin_core::SECONDS_PER_DAY;
 constexpr double STEP = 1.0 / 288.0;
-constexpr double TENTH_SECOND = 0.1 / DAY_S;
+constexpr double TENTH_SECOND = 0.1 / SECONDS_PER_DAY;
 using Alt = std::expected<double, OracleError>;
 
 // The date of sample k, computed as the search computes it.
@@ -104,9 +105,9 @@ TEST(RiseSetSearch, TheWindowEndsOneStepPastItsLength) {
 
 TEST(RiseSetSearch, TransitIsTheFirstInteriorMaximum) {
   const auto peak_at = [](double when) { return [when](double t) -> Alt { return -(t - when) * (t - when); }; };
-  EXPECT_NEAR(rs::detail::find_transit(peak_at(J + 0.7), J, 1.5).value(), J + 0.7, 1.0 / DAY_S);
-  EXPECT_NEAR(rs::detail::find_transit(peak_at(sample(1)), J, 1.5).value(), sample(1), 1.0 / DAY_S);
-  EXPECT_NEAR(rs::detail::find_transit(peak_at(sample(431)), J, 1.5).value(), sample(431), 1.0 / DAY_S);
+  EXPECT_NEAR(rs::detail::find_transit(peak_at(J + 0.7), J, 1.5).value(), J + 0.7, 1.0 / SECONDS_PER_DAY);
+  EXPECT_NEAR(rs::detail::find_transit(peak_at(sample(1)), J, 1.5).value(), sample(1), 1.0 / SECONDS_PER_DAY);
+  EXPECT_NEAR(rs::detail::find_transit(peak_at(sample(431)), J, 1.5).value(), sample(431), 1.0 / SECONDS_PER_DAY);
   // A maximum at the first or the last sample has no neighbour on one side.
   const std::string none = "no transit (local maximum) found within 1.5 days from JD 2460400.5";
   EXPECT_EQ(error_of(rs::detail::find_transit(peak_at(J), J, 1.5)), none);
@@ -118,7 +119,7 @@ TEST(RiseSetSearch, TransitIsTheFirstInteriorMaximum) {
             "no transit (local maximum) found within 0.005 days from JD 2460400.5");
   // The first of two maxima.
   const auto twice = [](double t) -> Alt { return std::cos(2 * std::numbers::pi * (t - (J + 0.25)) / 0.5); };
-  EXPECT_NEAR(rs::detail::find_transit(twice, J, 1.5).value(), J + 0.25, 1.0 / DAY_S);
+  EXPECT_NEAR(rs::detail::find_transit(twice, J, 1.5).value(), J + 0.25, 1.0 / SECONDS_PER_DAY);
 }
 
 TEST(RiseSetSearch, ErrorsOfTheAltitudeEndTheSearch) {
@@ -196,7 +197,7 @@ class RiseSetKernel : public testing::Test {
   }
   static double delta_t(double start_tdb) {
     char serr[AS_MAXCH] = {};
-    return swe_deltat_ex(ut_of_tt(start_tdb), SEFLG_MOSEPH, serr) * DAY_S;
+    return swe_deltat_ex(ut_of_tt(start_tdb), SEFLG_MOSEPH, serr) * SECONDS_PER_DAY;
   }
 };
 
@@ -209,7 +210,7 @@ TEST_F(RiseSetKernel, SunAndMoonAgainstTheSwissEphemeris) {
     int swe;
     double transit_tolerance_s;
   };
-  const double tolerance = 1.0 / DAY_S;
+  const double tolerance = 1.0 / SECONDS_PER_DAY;
   // Risings and settings agree within 0.2 s. The highest point is off the meridian by up to
   // 16 s for the Sun and by up to 6 minutes for the Moon, whose declination changes fast.
   const Body bodies[] = {{10, SE_SUN, 30.0}, {301, SE_MOON, 600.0}};
@@ -234,10 +235,10 @@ TEST_F(RiseSetKernel, SunAndMoonAgainstTheSwissEphemeris) {
         // The highest point: near the meridian, and a maximum.
         const auto transit = rs::next_transit(oracle(), b.naif, loc, start, dt);
         ASSERT_TRUE(transit) << transit.error().display();
-        EXPECT_NEAR(*transit, swiss(b.swe, SE_CALC_MTRANSIT, start, p, 0.0), b.transit_tolerance_s / DAY_S);
+        EXPECT_NEAR(*transit, swiss(b.swe, SE_CALC_MTRANSIT, start, p, 0.0), b.transit_tolerance_s / SECONDS_PER_DAY);
         const double top = quorin_validation::apparent_alt_az(oracle(), b.naif, *transit, loc, dt)->first;
         for (const double away : {-60.0, 60.0})
-          EXPECT_LT(quorin_validation::apparent_alt_az(oracle(), b.naif, *transit + away / DAY_S, loc, dt)->first,
+          EXPECT_LT(quorin_validation::apparent_alt_az(oracle(), b.naif, *transit + away / SECONDS_PER_DAY, loc, dt)->first,
                     top);
       }
     }

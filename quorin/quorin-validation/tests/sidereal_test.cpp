@@ -6,6 +6,11 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_validation/sidereal.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::ARCSEC_TO_RAD;
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 namespace qv = quorin_validation;
 using quorin_core::PI;
@@ -14,8 +19,8 @@ using quorin_core::TWO_PI;
 namespace {
 
 TEST(TrueObliquity, MeanPlusNutationAgainstReference) {
-  for (double days : {-73000.0, -20000.0, 0.0, 1234.5, 9131.25, 36525.0, 80000.0}) {
-    quorin_time::TT tt(2451545.0, days);
+  for (double days : {-73000.0, -20000.0, 0.0, 1234.5, 9131.25, DAYS_PER_JULIAN_CENTURY, 80000.0}) {
+    quorin_time::TT tt(J2000, days);
     double dpsi, deps;
     eraNut06a(tt.jd1(), tt.jd2(), &dpsi, &deps);
     double ref = eraObl06(tt.jd1(), tt.jd2()) + deps;
@@ -24,12 +29,12 @@ TEST(TrueObliquity, MeanPlusNutationAgainstReference) {
     EXPECT_NEAR(*eps, ref, 1e-15) << days;
   }
   double dpsi, deps;
-  eraNut06a(2451545.0, 0.0, &dpsi, &deps);
-  EXPECT_NEAR(*qv::true_obliquity_iau2006a(quorin_time::TT(2451545.0, 0.0)), 84381.406 * 4.84813681109536e-6 + deps, 1e-16);
+  eraNut06a(J2000, 0.0, &dpsi, &deps);
+  EXPECT_NEAR(*qv::true_obliquity_iau2006a(quorin_time::TT(J2000, 0.0)), 84381.406 * ARCSEC_TO_RAD + deps, 1e-16);
 }
 
 TEST(TrueObliquity, FailsOutsideTheNutationRangeAndTheTurnFallsBack) {
-  quorin_time::TT far(2451545.0 + 21 * 36525.0, 0.0);
+  quorin_time::TT far(J2000 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0);
   auto eps = qv::true_obliquity_iau2006a(far);
   ASSERT_FALSE(eps);
   EXPECT_EQ(eps.error(), "nutation failed: InvalidEpoch(\"Epoch too far from J2000.0 for nutation model: 21.0 centuries\")");
@@ -51,14 +56,14 @@ TEST(EclipticOfDate, LonLat) {
 }
 
 TEST(Ayanamsha, SiderealLongitude) {
-  quorin_time::TT j2000(2451545.0, 0.0);
+  quorin_time::TT j2000(J2000, 0.0);
   EXPECT_EQ(qv::lahiri_ayanamsha(j2000), 0.416317269591447);
   EXPECT_NEAR(qv::sidereal_longitude(0, {1, 0, 0}, j2000), TWO_PI - 0.416317269591447, 1e-15);
   EXPECT_EQ(qv::lahiri_sidereal_longitude({1, 0, 0}, j2000), qv::sidereal_longitude(0, {1, 0, 0}, j2000));
   EXPECT_NEAR(qv::sidereal_longitude(7, {1, 0, 0}, j2000), TWO_PI - 0.3922615828093989, 1e-15);
   EXPECT_TRUE(std::isnan(qv::sidereal_longitude(8, {1, 0, 0}, j2000)));
   // A century of general precession is about 1.397°.
-  quorin_time::TT later(2451545.0, 36525.0);
+  quorin_time::TT later(J2000, DAYS_PER_JULIAN_CENTURY);
   EXPECT_NEAR((qv::lahiri_ayanamsha(later) - 0.416317269591447) * 180 / PI, 1.3971, 1e-3);
 }
 

@@ -9,6 +9,9 @@
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
+#include "quorin_core/constants.hpp"
+
+using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
 namespace {
 
@@ -16,9 +19,9 @@ namespace qv = quorin_validation;
 using quorin_core::Location;
 using quorin_core::Vector3;
 
-constexpr double J2000 = 2451545.0;
-constexpr double DAY = 86400.0;
-constexpr double TWO_PI = 2 * M_PI;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::TWO_PI;
 
 double gast_of(const quorin_time::UT1& ut1, const quorin_time::TT& tt) {
   return quorin_time::GAST::from_ut1_and_tt(ut1, tt)->angle.radians();
@@ -48,7 +51,7 @@ TEST(ObserverPosition, GreenwichMeridianAndPole) {
 
 TEST(ObserverPosition, WgsPlaceTurnedBySiderealTime) {
   const quorin_time::UT1 ut1(2460409.5, 0.7312);
-  const quorin_time::TT tt(2460409.5, 0.7312 + 69.2 / DAY);
+  const quorin_time::TT tt(2460409.5, 0.7312 + 69.2 / SECONDS_PER_DAY);
   const double theta = gast_of(ut1, tt);
   for (const auto& [lat, lon, h] : {std::tuple{51.4779, -0.0015, 46.0}, std::tuple{-33.9, 18.4, 1200.0},
                                     std::tuple{64.1, -21.9, -30.0}, std::tuple{0.0, 179.9, 8848.0}}) {
@@ -63,8 +66,8 @@ TEST(ObserverPosition, WgsPlaceTurnedBySiderealTime) {
     EXPECT_NEAR(ours->z, xyz[2] / 1000.0, 1e-9) << lat;
   }
   // A date the sidereal time refuses.
-  const auto bad = qv::observer_position_tet_km(*Location::from_degrees(0, 0, 0), {J2000 + 30 * 36525.0, 0.0},
-                                                {J2000 + 30 * 36525.0, 0.0});
+  const auto bad = qv::observer_position_tet_km(*Location::from_degrees(0, 0, 0), {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0},
+                                                {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0});
   ASSERT_FALSE(bad);
   const auto* inner = bad.error().get_if<qv::OracleError::Inner>();
   ASSERT_NE(inner, nullptr);
@@ -96,7 +99,7 @@ TEST(HorizonCoordinates, AgainstErfaAndOnTheMeridian) {
 // A kernel with the Sun, the Earth-Moon barycentre and the Earth on straight lines; the body
 // (Mars, 4) far away.
 spk_writer::Segment line(std::int32_t target, std::int32_t center, double jd, const Vector3& p, const Vector3& v) {
-  const double mid = (jd - J2000) * DAY, radius = 2 * DAY;
+  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = 2 * SECONDS_PER_DAY;
   return spk_writer::type2(target, center, mid - radius, 2 * radius,
                            {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
 }
@@ -129,7 +132,7 @@ TEST(TopocentricState, ObserverTakenOffTheApparentState) {
   const double dt = 69.0;
   const auto altaz = qv::apparent_alt_az(*oracle, 4, jd, where, dt);
   ASSERT_TRUE(altaz);
-  const quorin_time::UT1 ut1(tt.jd1(), tt.jd2() - dt / DAY);
+  const quorin_time::UT1 ut1(tt.jd1(), tt.jd2() - dt / SECONDS_PER_DAY);
   const auto t = *qv::apparent_topocentric_state(*oracle, 4, jd, where, dt);
   const double last = quorin_time::GAST::from_ut1_and_tt(ut1, tt)->to_last(where).angle.radians();
   EXPECT_EQ(*altaz, qv::alt_az_from_topocentric(t.position, where.latitude(), last));

@@ -5,13 +5,14 @@
 
 #include "quorin_core/location.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::birth_data {
 
 struct BirthData {
   std::optional<std::string> name;
   std::optional<std::string> birthplace;
-  quorin_sky::Instant instant{2451545.0, 0.0};  // UTC
+  quorin_sky::Instant instant{quorin_core::J2000, 0.0};  // UTC
   quorin_core::Location location = quorin_core::Location::greenwich();  // validated on construction
 
   BirthData with_name(std::string new_name) const& { return BirthData(*this).with_name(std::move(new_name)); }

@@ -12,6 +12,7 @@
 #include "quorin_astrology/primary_direction.hpp"
 #include "quorin_sky/instant.hpp"
 #include "quorin_validation/eclipses.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -23,7 +24,7 @@ using primary_direction::Significator;
 using EclipseKind = std::variant<quorin_validation::eclipses::SolarEclipseType, quorin_validation::eclipses::LunarEclipseType>;
 
 struct Eclipse {
-  quorin_sky::Instant instant{2451545.0, 0.0};
+  quorin_sky::Instant instant{quorin_core::J2000, 0.0};
   double longitude = 0.0;  // radians: the Sun's (solar) or the Moon's (lunar) at the instant
   EclipseKind kind = quorin_validation::eclipses::SolarEclipseType::None;
   bool lunar = false;

@@ -8,6 +8,7 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/error.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -28,7 +29,7 @@ struct ProgressedChart {
   chart::NatalChart natal;       // the chart that was progressed
   chart::NatalChart progressed;  // computed for the progressed moment at the birth place
   double years = 0.0;
-  quorin_sky::Instant instant{2451545.0, 0.0};  // the progressed moment
+  quorin_sky::Instant instant{quorin_core::J2000, 0.0};  // the progressed moment
   bool natal_houses = false;  // the progressed bodies stand in the natal houses
   ProgressionKind kind = ProgressionKind::Secondary;
   friend bool operator==(const ProgressedChart&, const ProgressedChart&) = default;

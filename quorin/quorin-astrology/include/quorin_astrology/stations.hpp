@@ -7,6 +7,7 @@
 #include "quorin_astrology/error.hpp"
 #include "quorin_sky/body.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -17,7 +18,7 @@ namespace quorin_astrology::stations {
 using quorin_sky::Body;
 
 struct Station {
-  quorin_sky::Instant instant{2451545.0, 0.0};
+  quorin_sky::Instant instant{quorin_core::J2000, 0.0};
   Body body = Body::Sun;
   // The speed half a day before was not positive: the body was retrograde and turns direct.
   bool turns_direct = false;

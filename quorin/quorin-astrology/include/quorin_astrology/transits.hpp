@@ -10,6 +10,7 @@
 #include "quorin_astrology/error.hpp"
 #include "quorin_astrology/primary_direction.hpp"
 #include "quorin_sky/instant.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -22,7 +23,7 @@ using primary_direction::Significator;
 using quorin_sky::Body;
 
 struct TransitAspect {
-  quorin_sky::Instant instant{2451545.0, 0.0};  // the moment asked about
+  quorin_sky::Instant instant{quorin_core::J2000, 0.0};  // the moment asked about
   double delta = 0.0;  // degrees: separation minus the exact angle, negative inside exact
   double orb = 0.0;    // degrees allowed for this pair and aspect
   Significator target = Significator::Ascendant;

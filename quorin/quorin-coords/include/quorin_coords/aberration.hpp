@@ -6,14 +6,14 @@
 #include "quorin_coords/errors.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::aberration {
 
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 // 2GM/c² of the Sun.
-inline constexpr double SUN_SCHWARZSCHILD_RADIUS_AU = 1.97412574336e-8;
-inline constexpr double JULIAN_YEAR_DAYS = 365.25;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
+using quorin_core::DAYS_PER_JULIAN_YEAR;
 
 // (V, P): the Earth's barycentric velocity (au/day) and heliocentric position (au) on ICRS axes.
 // Fails for dates more than 100 Julian years from J2000.0.

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "quorin_coords/errors.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_coords {
 
-inline constexpr double AU_PER_PARSEC = 206264.806247096;
-inline constexpr double PARSECS_PER_AU = 4.84813681109536e-6;
+using quorin_core::AU_PER_PARSEC;
+inline constexpr double PARSECS_PER_AU = quorin_core::ARCSEC_TO_RAD;  // an AU subtends 1″ at a parsec
 inline constexpr double PARSECS_PER_KM = 3.24077929e-14;
 inline constexpr double PARSECS_PER_LIGHT_YEAR = 0.3066013937;
 

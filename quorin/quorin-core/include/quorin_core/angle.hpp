@@ -2,16 +2,10 @@
 #include <expected>
 #include <string>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/errors.hpp"
 
 namespace quorin_core {
-
-inline constexpr double DEG_TO_RAD = 0.017453292519943295;
-inline constexpr double RAD_TO_DEG = 57.29577951308232;
-inline constexpr double ARCSEC_TO_RAD = 4.84813681109536e-6;
-inline constexpr double PI = 3.141592653589793;
-inline constexpr double TWO_PI = 6.283185307179586;
-inline constexpr double HALF_PI = 1.5707963267948966;
 
 // An angle in radians.
 struct Angle {

@@ -2,6 +2,7 @@
 #include <expected>
 #include <utility>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/errors.hpp"
 
 namespace quorin_core {
@@ -11,7 +12,7 @@ namespace quorin_core {
 class Location {
  public:
   static constexpr double WGS84_A_M = 6378137.0;
-  static constexpr double WGS84_A_KM = 6378.137;
+  static constexpr double WGS84_A_KM = EARTH_RADIUS_KM;
   static constexpr double WGS84_E2 = 0.0066943799901413165;
   static constexpr double WGS84_ONE_MINUS_E2 = 0.9933056200098587;
 

@@ -11,7 +11,7 @@
 
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_eclipses {
 
@@ -49,15 +49,15 @@ struct EclipseEvent {
   friend bool operator==(const EclipseEvent&, const EclipseEvent&) = default;
 };
 
-inline constexpr double SUN_RADIUS_KM = 695700.0;
-inline constexpr double EARTH_RADIUS_KM = 6378.137;
-inline constexpr double MOON_RADIUS_KM = 1737.4;
+using quorin_core::SUN_RADIUS_KM;
+using quorin_core::EARTH_RADIUS_KM;
+using quorin_core::MOON_RADIUS_KM;
 inline constexpr double MOON_DIAMETER_KM = 3474.8;
 inline constexpr double SUN_PLUS_EARTH_KM = 702078.137;
 inline constexpr double SUN_MINUS_EARTH_KM = 689321.863;
 using quorin_core::AU_KM;
 inline constexpr double SHADOW_ENLARGEMENT = 1.02;
-inline constexpr double KM_TO_AU = 6.6845871222684464e-9;
+using quorin_core::KM_TO_AU;
 
 // The date's jd1 + jd2 is the theories' time argument. No error result: should a theory fail,
 // the reading is NaN with kind None and the failure goes to standard error ("Sun geo",

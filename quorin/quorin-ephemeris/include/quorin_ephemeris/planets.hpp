@@ -6,11 +6,11 @@
 #include "quorin_ephemeris/state.hpp"
 #include "quorin_ephemeris/vsop2013.hpp"
 #include "quorin_time/julian.hpp"
-#include "quorin_core/units.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 
-inline constexpr double VELOCITY_STEP_DAYS = 1.0 / 86400.0;  // one second
+inline constexpr double VELOCITY_STEP_DAYS = quorin_core::DAYS_PER_SECOND;  // one second
 inline constexpr double VELOCITY_FACTOR = 43200.0;           // 1 / (2 s in days)
 using quorin_core::AU_KM;
 inline constexpr double MOON_MASS_FRACTION = 0.012150584394709708;  // m_Moon / (m_Earth + m_Moon)

@@ -10,6 +10,7 @@
 
 #include "quorin_core/location.hpp"
 #include "quorin_time/julian.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_skywatch {
 
@@ -47,7 +48,7 @@ struct SkyPosition {
 
 using SkyPositions = std::array<std::pair<SkyBody, SkyPosition>, 10>;
 
-inline constexpr double KM_TO_AU = 6.6845871222684464e-9;
+using quorin_core::KM_TO_AU;
 
 // Only jd1 + jd2 of the date and the latitude and longitude of the location are used. There is
 // no error result: non-finite input gives NaN fields, and should a theory ever fail the fields

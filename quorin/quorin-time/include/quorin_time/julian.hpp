@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
 
+#include "quorin_core/constants.hpp"
+
 namespace quorin_time {
 
-inline constexpr double J2000 = 2451545.0;
-inline constexpr double MJD_ZERO = 2400000.5;  // Julian date of MJD 0
-inline constexpr double SECONDS_PER_DAY = 86400.0;
+using quorin_core::J2000;
+using quorin_core::MJD_ZERO;
+using quorin_core::SECONDS_PER_DAY;
 inline constexpr double TT_MINUS_TAI_DAYS = 0.0003725;  // 32.184 s
 
 // Two-part Julian date. The value is jd1 + jd2; the split is never normalised, because

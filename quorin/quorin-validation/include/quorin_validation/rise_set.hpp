@@ -74,7 +74,7 @@ namespace detail {
 inline constexpr double STEP_DAYS = 1.0 / 288.0;  // five minutes
 inline constexpr double BISECTION_LIMIT_DAYS = 1.1574074074074074e-6;  // 0.1 s
 inline constexpr double SLOPE_HALF_DAYS = 0.00034722222222222224;      // 30 s
-inline constexpr double ONE_SECOND_DAYS = 1.0 / 86400.0;
+using quorin_core::DAYS_PER_SECOND;
 
 // Number of five-minute steps in the window: 0 for a negative (or NaN) quotient.
 inline std::uint64_t steps_in(double window_days) {
@@ -186,7 +186,7 @@ std::expected<double, OracleError> find_transit(Altitude&& altitude, double jd_t
     const double mid = (lo + hi) / 2.0;
     auto d_mid = slope(mid);
     if (!d_mid) return std::unexpected(d_mid.error());
-    if (hi - lo < ONE_SECOND_DAYS || std::fabs(*d_mid) < 1e-12) return mid;
+    if (hi - lo < DAYS_PER_SECOND || std::fabs(*d_mid) < 1e-12) return mid;
     if (d_lo * *d_mid < 0.0) {
       hi = mid;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The eight house systems: ascendant, midheaven and twelve cusps from RAMC, latitude and
 // obliquity (all radians, tropical longitudes of date), and the house that holds a longitude.
+// References: R. W. Holden, "The Elements of House Division", L. N. Fowler, 1977.
 #include <array>
 #include <cstdint>
 #include <expected>

@@ -3,6 +3,8 @@
 // significator (an angle, another body, or an aspect point of either). The arc of rotation,
 // divided by the key's rate, is the age in years at which the direction falls. Four methods and
 // two keys; pure functions of the natal chart (radians throughout).
+// References: M. Gansten, "Primary Directions: Astrology's Old Master Technique", The Wessex
+//   Astrologer, 2009.
 #include <cstdint>
 #include <expected>
 #include <optional>

@@ -2,6 +2,7 @@
 // Parallax: an ecliptic position of date seen from the birth place instead of the Earth's centre.
 // A spherical Earth at its equatorial radius, with the place's latitude as the observer's
 // geocentric latitude. All angles radians.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter 40.
 #include <utility>
 
 namespace quorin_astrology::topocentric {

@@ -1,6 +1,9 @@
 #pragma once
 // Earth's motion from the epv00 series and the two relativistic direction corrections between
 // the ICRS and the geocentric frames: annual aberration and light deflection by the Sun.
+// References: P. K. Seidelmann (ed.), "Explanatory Supplement to the Astronomical Almanac",
+//   University Science Books, 1992; G. Petit & B. Luzum (eds.), "IERS Conventions (2010)", IERS
+//   Technical Note 36, 2010.
 #include <utility>
 
 #include "quorin_coords/errors.hpp"

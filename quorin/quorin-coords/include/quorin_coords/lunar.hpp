@@ -1,6 +1,8 @@
 #pragma once
 // A low-precision model of the Moon seen from the Earth: direction, optical libration, the
 // sub-Earth point and the position angle of its rotation axis.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapters 47 and
+//   53.
 #include <utility>
 
 #include "quorin_coords/errors.hpp"

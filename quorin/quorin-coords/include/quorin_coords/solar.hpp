@@ -1,6 +1,8 @@
 #pragma once
 // A low-precision model of the Sun seen from the Earth: direction, distance, the orientation
 // of its rotation axis and the Carrington rotation number.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapters 25 and
+//   29.
 #include <cstdint>
 #include <tuple>
 

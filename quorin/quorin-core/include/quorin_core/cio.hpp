@@ -1,6 +1,9 @@
 #pragma once
 // Quantities of the CIO-based transformation: the CIP coordinates X, Y, the CIO locator s, the
 // equation of the origins and the GCRS-to-CIRS matrix.
+// References: N. Capitaine & P. T. Wallace, "High precision methods for locating the celestial
+//   intermediate pole and origin", A&A 450, 855, 2006; G. Petit & B. Luzum (eds.), "IERS
+//   Conventions (2010)", IERS Technical Note 36, 2010.
 #include <expected>
 #include <string>
 

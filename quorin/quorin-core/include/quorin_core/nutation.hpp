@@ -1,6 +1,13 @@
 #pragma once
 // Nutation in longitude and obliquity, (Δψ, Δε) in radians, of the IAU 2000A, 2000B and 2006A
 // models. Dates are two-part TT Julian dates; no model ever fails.
+// References: P. M. Mathews, T. A. Herring & B. A. Buffett, "Modeling of nutation and precession:
+//   New nutation series for nonrigid Earth and insights into the Earth's interior", J. Geophys.
+//   Res. 107 (B4), 2068, 2002; D. D. McCarthy & B. J. Luzum, "An abridged model of the
+//   precession-nutation of the celestial pole", Celest. Mech. Dyn. Astr. 85, 37, 2003; P. T.
+//   Wallace & N. Capitaine, "Precession-nutation procedures consistent with IAU 2006 resolutions",
+//   A&A 459, 981, 2006; G. Petit & B. Luzum (eds.), "IERS Conventions (2010)", IERS Technical Note
+//   36, 2010.
 #include <expected>
 #include <utility>
 

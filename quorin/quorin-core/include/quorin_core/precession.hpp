@@ -1,6 +1,10 @@
 #pragma once
 // Precession of the equator: the matrices from the GCRS to the mean (and, with nutation, the
 // true) equator and equinox of date.
+// References: N. Capitaine, P. T. Wallace & J. Chapront, "Expressions for IAU 2000 precession
+//   quantities", A&A 412, 567, 2003; J. L. Hilton et al., "Report of the International Astronomical
+//   Union Division I Working Group on Precession and the Ecliptic", Celest. Mech. Dyn. Astr. 94,
+//   351, 2006; G. Petit & B. Luzum (eds.), "IERS Conventions (2010)", IERS Technical Note 36, 2010.
 #include <expected>
 
 #include "quorin_core/errors.hpp"

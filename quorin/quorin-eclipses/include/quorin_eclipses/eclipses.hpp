@@ -3,6 +3,9 @@
 // and Earth at one instant makes a lunar or solar eclipse and how deep, from the geometric
 // positions of the built-in theories and a cone model of the Earth's shadow; and fixed-step scans
 // of a span. A solar reading says whether the eclipse is seen from somewhere on Earth.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter 54; P. K.
+//   Seidelmann (ed.), "Explanatory Supplement to the Astronomical Almanac", University Science
+//   Books, 1992.
 #include <cmath>
 #include <cstdint>
 #include <optional>

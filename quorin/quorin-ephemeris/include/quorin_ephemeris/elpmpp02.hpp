@@ -1,6 +1,8 @@
 #pragma once
 // ELP/MPP02 coefficient tables (truncated to amplitudes of at least 0.001″ or 0.001 km, in order
 // of decreasing amplitude within each series and group), compiled into the program.
+// References: J. Chapront & G. Francou, "The lunar theory ELP revisited. Introduction of new
+//   planetary perturbations", A&A 404, 735, 2003.
 #include <cstdint>
 
 namespace quorin_ephemeris {

@@ -2,6 +2,8 @@
 // The analytic Moon: ELP/MPP02 (Chapront & Francou) from built-in truncated tables; geocentric
 // position and velocity in the inertial mean ecliptic and equinox of J2000, or rotated to the
 // J2000 mean equator.
+// References: J. Chapront & G. Francou, "The lunar theory ELP revisited. Introduction of new
+//   planetary perturbations", A&A 404, 735, 2003.
 #include <array>
 #include <cstdint>
 

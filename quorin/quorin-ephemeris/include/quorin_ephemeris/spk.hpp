@@ -1,5 +1,6 @@
 #pragma once
 // JPL SPK kernels: the segments of a DAF file and states computed from them.
+// References: NAIF (JPL), "SPK Required Reading" and "DAF Required Reading".
 #include <cstdint>
 #include <expected>
 #include <filesystem>

@@ -1,6 +1,8 @@
 #pragma once
 // VSOP2013 planetary series: the six heliocentric elliptic elements of nine bodies, referred to
 // the dynamical ecliptic and equinox of J2000, from tables compiled into the program.
+// References: J.-L. Simon, G. Francou, A. Fienga & H. Manche, "New analytical planetary theories
+//   VSOP2013 and TOP2013", A&A 557, A49, 2013.
 #include <array>
 #include <cstddef>
 #include <cstdint>

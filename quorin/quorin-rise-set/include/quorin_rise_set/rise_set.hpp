@@ -3,6 +3,7 @@
 // quick sky positions sampled every ten minutes, crossings refined by bisection and the transit
 // by a parabola through the highest samples. Times are on the (unconverted) axis of the date
 // passed in.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter 15.
 #include <cstdint>
 #include <optional>
 

@@ -3,6 +3,8 @@
 // axes straight from the built-in theories, IAU 1982 mean sidereal time, no refraction, and
 // everything in degrees and AU. One Julian date serves as the theories' time argument and as
 // the universal time of the sidereal formula (the panels pass UTC).
+// References: S. Aoki, B. Guinot, G. H. Kaplan, H. Kinoshita, D. D. McCarthy & P. K. Seidelmann,
+//   "The new definition of universal time", A&A 105, 359, 1982.
 #include <array>
 #include <cstdint>
 #include <string_view>

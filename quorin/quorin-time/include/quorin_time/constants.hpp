@@ -1,4 +1,6 @@
 #pragma once
+// References: L. Fairhead & P. Bretagnon, "An analytical formula for the time transformation
+//   TB-TT", A&A 229, 240, 1990.
 #include <array>
 
 namespace quorin_time::constants {

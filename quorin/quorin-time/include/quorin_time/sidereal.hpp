@@ -1,6 +1,11 @@
 #pragma once
 // The Earth's rotation as sidereal time: the Earth rotation angle, GMST (IAU 2006), GAST
 // (IAU 2006/2000A, CIO based) and the local forms LMST and LAST.
+// References: N. Capitaine, B. Guinot & D. D. McCarthy, "Definition of the Celestial Ephemeris
+//   Origin and of UT1 in the International Celestial Reference Frame", A&A 355, 398, 2000; N.
+//   Capitaine, P. T. Wallace & J. Chapront, "Improvement of the IAU 2000 precession model", A&A
+//   432, 355, 2005; G. Petit & B. Luzum (eds.), "IERS Conventions (2010)", IERS Technical Note 36,
+//   2010.
 #include <optional>
 #include <string>
 #include <string_view>

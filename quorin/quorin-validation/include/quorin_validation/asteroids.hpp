@@ -3,6 +3,8 @@
 // body relative to the Sun) and a planet kernel (Earth 399 and Earth-Moon barycentre 3, the Sun
 // 10, relative to the solar-system barycentre 0): light time, deflection by the Sun, annual
 // aberration, then precession-nutation and the turn to the ecliptic of date. Kernels are only read.
+// References: P. K. Seidelmann (ed.), "Explanatory Supplement to the Astronomical Almanac",
+//   University Science Books, 1992.
 #include <cstdint>
 #include <expected>
 #include <optional>

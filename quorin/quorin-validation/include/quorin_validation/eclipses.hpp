@@ -9,6 +9,9 @@
 // The kernel must hold the Sun (10) and the Earth-Moon barycentre (3) relative to the
 // solar-system barycentre (0), and the Earth (399) and the Moon (301) relative to 3. Nothing is
 // kept between calls; concurrent searches on one kernel are safe.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter 54; P. K.
+//   Seidelmann (ed.), "Explanatory Supplement to the Astronomical Almanac", University Science
+//   Books, 1992.
 #include <cstdint>
 #include <expected>
 #include <optional>

@@ -2,6 +2,8 @@
 // Twenty-six bright stars with catalogue places and motions, and a star's apparent ecliptic
 // longitude and latitude of date (proper motion, parallax, deflection by the Sun, annual
 // aberration, precession and nutation) from the Earth and Sun of an SPK kernel.
+// References: ESA, "The Hipparcos and Tycho Catalogues", ESA SP-1200, 1997; P. K. Seidelmann (ed.),
+//   "Explanatory Supplement to the Astronomical Almanac", University Science Books, 1992.
 #include <array>
 #include <expected>
 #include <string_view>

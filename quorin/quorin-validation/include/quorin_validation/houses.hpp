@@ -3,6 +3,7 @@
 // return radians; the working helpers (`asc1`, `placidus_iter`, `quadrant_cusps`) take degrees, as
 // the classic formulas are stated that way. A system that has no cusps at a place answers with a
 // fixed reason text instead.
+// References: R. W. Holden, "The Elements of House Division", L. N. Fowler, 1977.
 #include <array>
 #include <expected>
 #include <string_view>

@@ -4,6 +4,10 @@
 // points are polynomials in time; the true points come from the Moon's geocentric state in an
 // SPK planet kernel (Moon 301 and Earth 399 relative to the Earth-Moon barycentre 3).
 // Every longitude is in [0, 2π). Pure functions; kernels are only read.
+// References: J.-L. Simon, P. Bretagnon, J. Chapront, M. Chapront-Touzé, G. Francou & J. Laskar,
+//   "Numerical expressions for precession formulae and mean elements for the Moon and the planets",
+//   A&A 282, 663, 1994; J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter
+//   47.
 #include <expected>
 
 #include "quorin_core/vector3.hpp"

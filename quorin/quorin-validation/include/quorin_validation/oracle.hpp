@@ -4,6 +4,8 @@
 // JPL SPK planet kernel (geometric, or corrected for light time, aberration and deflection).
 // Bodies are NAIF codes: Sun 10, Moon 301, planet barycentres 1 to 9 (3 the Earth-Moon
 // barycentre), Earth 399, solar-system barycentre 0.
+// References: P. K. Seidelmann (ed.), "Explanatory Supplement to the Astronomical Almanac",
+//   University Science Books, 1992; NAIF (JPL), "SPK Required Reading".
 #include <cstdint>
 #include <expected>
 #include <filesystem>

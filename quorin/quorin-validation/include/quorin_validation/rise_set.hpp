@@ -2,6 +2,7 @@
 // The next rising or setting of a body through a horizon altitude, or its next transit (local
 // maximum of altitude), after a TDB instant: the apparent topocentric altitude is sampled every
 // five minutes and the event refined by bisection. Needs an oracle with a planet kernel.
+// References: J. Meeus, "Astronomical Algorithms", 2nd ed., Willmann-Bell, 1998, chapter 15.
 #include <cmath>
 #include <cstdint>
 #include <expected>

@@ -1,6 +1,8 @@
 #pragma once
 // Obliquity of date, the turn from the true equator to the ecliptic of date, and sidereal
 // longitudes with a precessing ayanamsha.
+// References: J. L. Hilton et al., "Report of the International Astronomical Union Division I
+//   Working Group on Precession and the Ecliptic", Celest. Mech. Dyn. Astr. 94, 351, 2006.
 #include <cstdint>
 #include <expected>
 #include <string>

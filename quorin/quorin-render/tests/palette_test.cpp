@@ -8,6 +8,16 @@ using quorin_render::draw::Rgba;
 using quorin_render::palette::Palette;
 
 namespace {
+// WCAG 2 relative luminance of an sRGB colour and the contrast ratio of two colours.
+double luminance(const Rgba& c) {
+  auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double contrast(const Rgba& a, const Rgba& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::fmax(la, lb) + 0.05) / (std::fmin(la, lb) + 0.05);
+}
+
 void expect_rgba4(const Rgba& c, float r, float g, float b, float a) {
   EXPECT_NEAR(c.r, r, 5e-5);
   EXPECT_NEAR(c.g, g, 5e-5);
@@ -48,6 +58,8 @@ TEST(Palette, UnknownKeysFallBack) {
   }
 }
 
+// The literal values below pin the table on purpose (a changed colour must be a deliberate edit
+// here too); the test after it is the one with an outside yardstick.
 TEST(Palette, ModesAndFlags) {
   const Palette d = Palette::dark(), l = Palette::light(), p = Palette::print();
   EXPECT_TRUE(d.is_dark);
@@ -72,4 +84,25 @@ TEST(Palette, ModesAndFlags) {
   EXPECT_EQ(l.house_ring().a, 0.8f);
   EXPECT_EQ(p.house_ring().a, 0.92f);
   EXPECT_NEAR(l.house_ring().b, 0.405333f, 1e-6);
+}
+
+// Text stays readable in every mode (WCAG AAA for the foreground, AA for muted text), and no ink
+// of the print palette is lighter than its light-palette twin: paper shows dark inks best.
+TEST(Palette, TextIsReadableAndPrintInksAreNoLighter) {
+  for (const Palette& p : {Palette::dark(), Palette::light(), Palette::print()}) {
+    EXPECT_GE(contrast(p.foreground, p.background), 7.0) << p.is_dark << p.is_print;
+    EXPECT_GE(contrast(p.muted, p.background), 4.5) << p.is_dark << p.is_print;
+  }
+  const Palette l = Palette::light(), p = Palette::print();
+  const Rgba Palette::*inks[] = {
+      &Palette::fire,        &Palette::earth,   &Palette::air,        &Palette::water,      &Palette::sun,
+      &Palette::moon,        &Palette::mercury, &Palette::venus,      &Palette::mars,       &Palette::jupiter,
+      &Palette::saturn,      &Palette::uranus,  &Palette::neptune,    &Palette::pluto,      &Palette::chiron,
+      &Palette::north_node,  &Palette::south_node, &Palette::lilith,  &Palette::conjunction, &Palette::sextile,
+      &Palette::square,      &Palette::trine,   &Palette::opposition, &Palette::minor_aspect, &Palette::ornament,
+      &Palette::ring_line,   &Palette::angles,  &Palette::foreground, &Palette::muted};
+  for (std::size_t i = 0; i < std::size(inks); ++i) EXPECT_LE(luminance(p.*inks[i]), luminance(l.*inks[i])) << i;
+  for (const char* sign : {"aries", "taurus", "gemini", "cancer", "leo", "virgo", "libra", "scorpio", "sagittarius",
+                           "capricorn", "aquarius", "pisces"})
+    EXPECT_LT(luminance(p.sign(sign)), luminance(l.sign(sign))) << sign;
 }

@@ -11,6 +11,7 @@
 #include "quorin_render/sphere_layers.hpp"
 #include "quorin_render/wheel.hpp"
 #include "xml_check.hpp"
+#include "quorin_core/constants.hpp"
 
 using namespace quorin_render::sphere3d;
 using quorin_render::Glyph;
@@ -24,14 +25,14 @@ using compose::compose_sphere;
 
 namespace {
 
-constexpr double kDegD = 3.14159265358979323846 / 180.0;
+using quorin_core::DEG_TO_RAD;
 constexpr float kObliquity = 23.4393f;
 
 // A model whose angles agree with its latitude and the default obliquity, for a sidereal time.
 RenderModel chart_at(double ramc_deg, double lat_deg) {
-  const double e = kObliquity * kDegD, r = ramc_deg * kDegD, f = lat_deg * kDegD;
-  double mc = std::atan2(std::sin(r), std::cos(r) * std::cos(e)) / kDegD;
-  double asc = std::atan2(std::cos(r), -(std::sin(r) * std::cos(e) + std::tan(f) * std::sin(e))) / kDegD;
+  const double e = kObliquity * DEG_TO_RAD, r = ramc_deg * DEG_TO_RAD, f = lat_deg * DEG_TO_RAD;
+  double mc = std::atan2(std::sin(r), std::cos(r) * std::cos(e)) / DEG_TO_RAD;
+  double asc = std::atan2(std::cos(r), -(std::sin(r) * std::cos(e) + std::tan(f) * std::sin(e))) / DEG_TO_RAD;
   auto wrap = [](double v) { return static_cast<float>(std::fmod(v + 720.0, 360.0)); };
   RenderModel m;
   m.label = "Sphere";
@@ -168,7 +169,7 @@ TEST(SphereCompose, EclipticPolesFromAbove) {
 }
 
 TEST(SphereCompose, HorizonAndMeridianAgreeWithTheChartAngles) {
-  const float eps = kObliquity * static_cast<float>(kDegD);
+  const float eps = kObliquity * static_cast<float>(DEG_TO_RAD);
   for (double ramc : {15.0, 100.0, 200.0, 330.0}) {
     for (double lat : {-33.9, 0.0, 12.05, 51.5}) {
       const RenderModel m = chart_at(ramc, lat);
@@ -188,7 +189,7 @@ TEST(SphereCompose, HorizonAndMeridianAgreeWithTheChartAngles) {
 
 TEST(SphereCompose, NatalBodiesBelowTheHorizonAreDimmed) {
   RenderModel m = chart_at(100, 40);
-  const float eps = kObliquity * static_cast<float>(kDegD);
+  const float eps = kObliquity * static_cast<float>(DEG_TO_RAD);
   const Vec3 z = layers::zenith_ecliptic(m.latitude, m.mc, eps);
   const float above = m.mc, below = m.ic;
   ASSERT_GT(z.dot(direction_deg(above, 0)), 0.0f);
@@ -295,7 +296,10 @@ TEST(SphereCompose, NotANumberPassesThrough) {
   EXPECT_EQ(a.size(), b.size());
 }
 
-TEST(SphereCompose, FullSphereAsSvgAndPng) {
+// A viewing aid, not a check of the look: it writes the whole sphere as SVG and PNG for a person
+// to open. What it asserts is only that every layer is there (the command count), that the SVG
+// is well-formed and that the PNG rasterises to a file that is not empty.
+TEST(SphereCompose, ViewingAidFullSphereAsSvgAndPng) {
   RenderModel m = chart_at(212.0, -12.05);
   const auto& natal = fixture::natal_bodies();
   std::vector<std::pair<std::string, float>> list;

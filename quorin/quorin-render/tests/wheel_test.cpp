@@ -476,7 +476,10 @@ TEST(Wheel, TextSymbols) {
   EXPECT_EQ(planet_unicode_with_retro("saturn", false), "Sa");
 }
 
-TEST(Wheel, FullChartWritesWellFormedSvg) {
+// A viewing aid, not a check of the look: it writes the full chart in the three palettes for a
+// person to open. What it asserts is only that every body gets a hit region and that the SVG is
+// well-formed; the geometry itself is checked by the tests above.
+TEST(Wheel, ViewingAidFullChartWritesWellFormedSvg) {
   const RenderModel m = fixture::full_chart();
   for (const Palette& p : {Palette::dark(), Palette::light(), Palette::print()}) {
     CompositionOpts o;

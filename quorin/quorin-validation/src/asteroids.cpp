@@ -27,10 +27,7 @@ constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
 constexpr int LIGHT_TIME_PASSES = 6;
 using quorin_core::J2000;
 
-using quorin_core::naif::SSB;
-using quorin_core::naif::EMB;
-using quorin_core::naif::SUN;
-using quorin_core::naif::EARTH;
+using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 struct NamedBody {
   std::string_view name;

@@ -42,11 +42,7 @@ constexpr double APPROACH_HALF_WIDTH_DAYS = 0.25;
 constexpr int APPROACH_ITERATIONS = 40;
 constexpr double NEXT_LUNATION_DAYS = 27.0;
 
-using quorin_core::naif::SSB;
-using quorin_core::naif::EMB;
-using quorin_core::naif::SUN;
-using quorin_core::naif::MOON;
-using quorin_core::naif::EARTH;
+using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 using namespace quorin_core::vec;
 

@@ -60,10 +60,7 @@ using quorin_core::DAYS_PER_JULIAN_YEAR;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::SECONDS_PER_DAY;
 
-using quorin_core::naif::SSB;
-using quorin_core::naif::EMB;
-using quorin_core::naif::SUN;
-using quorin_core::naif::EARTH;
+using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 using namespace quorin_core::vec;
 Vector3 normalise(const Vector3& a) { return scale(a, 1.0 / norm(a)); }

@@ -26,9 +26,7 @@ constexpr double MEAN_INCLINATION = 0.08980410151894615;  // 5.145396°
 constexpr double GM_EARTH_MOON = 403503.23562500003;      // km³/s²
 using quorin_core::J2000;
 
-using quorin_core::naif::EMB;
-using quorin_core::naif::MOON;
-using quorin_core::naif::EARTH;
+using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 double centuries(const quorin_time::TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY; }
 

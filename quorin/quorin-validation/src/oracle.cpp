@@ -37,11 +37,7 @@ constexpr int LIGHT_TIME_PASSES = 8;
 using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
-using quorin_core::naif::SSB;
-using quorin_core::naif::EMB;
-using quorin_core::naif::SUN;
-using quorin_core::naif::MOON;
-using quorin_core::naif::EARTH;
+using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 using namespace quorin_core::vec;
 

@@ -43,6 +43,9 @@ using quorin_core::SECONDS_PER_DAY;
 using quorin_core::ARCSEC_TO_RAD;
 
 using namespace quorin_core::vec;
+// The state overloads below would hide the vector ones otherwise.
+using quorin_core::vec::add;
+using quorin_core::vec::sub;
 double angle(const Vector3& a, const Vector3& b) {
   const Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   return std::atan2(norm(c), dot(a, b));

@@ -1,4 +1,5 @@
 #pragma once
+// The TDB−TT series table.
 // References: L. Fairhead & P. Bretagnon, "An analytical formula for the time transformation
 //   TB-TT", A&A 229, 240, 1990.
 #include <array>

@@ -1,4 +1,5 @@
 #pragma once
+// ΔT, the difference between the uniform and the rotational time scales.
 // References: L. V. Morrison & F. R. Stephenson, "Historical values of the Earth's clock error ΔT
 //   and the calculation of eclipses", J. Hist. Astron. 35, 327, 2004; F. Espenak & J. Meeus, "Five
 //   Millennium Canon of Solar Eclipses: -1999 to +3000", NASA/TP-2006-214141, 2006.

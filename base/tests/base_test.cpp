@@ -15,7 +15,7 @@ TEST(FloatText, DisplayIsShortestWithoutExponent) {
     double v;
     const char* text;
   } cases[] = {
-      {1.0, "1"},        {0.1, "0.1"},          {-0.0, "-0"},       {2451545.0, "2451545"},  // check-literals: allow (a plain seven-digit number)
+      {1.0, "1"},        {0.1, "0.1"},          {-0.0, "-0"},       {2451545.0, "2451545"},
       {1e-7, "0.0000001"}, {-68569.5, "-68569.5"}, {1e9, "1000000000"}, {NAN, "NaN"},
       {INFINITY, "inf"},   {-INFINITY, "-inf"},    {0.30000000000000004, "0.30000000000000004"},
   };

@@ -211,6 +211,66 @@ SurfacePtr blur_mask(double w, double h, double radius, double sigma, int pad) {
   return s;
 }
 
+// pixman solves the general two-circle gradient per pixel in double precision, which costs about
+// 20 ns a pixel (9 ms for a 760 px disc). Concentric gradients, the common case, are a distance
+// and a table lookup: drawn here into an image over the object's device bounds.
+cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse, int x0, int y0, int x1, int y1) {
+  constexpr int kRamp = 1024;
+  std::uint32_t ramp[kRamp];
+  const auto stops = b.stops;
+  for (int i = 0; i < kRamp; ++i) {
+    const double u = double(i) / (kRamp - 1);
+    Color c{0, 0, 0, 0};
+    if (!stops.empty()) {
+      std::size_t k = 0;
+      while (k + 1 < stops.size() && stops[k + 1].offset <= u) ++k;
+      if (u <= stops.front().offset) {
+        c = stops.front().color;
+      } else if (k + 1 >= stops.size()) {
+        c = stops[k].color;
+      } else {
+        const double span = stops[k + 1].offset - stops[k].offset;
+        const double f = span > 0 ? (u - stops[k].offset) / span : 1.0;
+        const Color &a = stops[k].color, &z = stops[k + 1].color;
+        c = {float(a.r + (z.r - a.r) * f), float(a.g + (z.g - a.g) * f), float(a.b + (z.b - a.b) * f),
+             float(a.a + (z.a - a.a) * f)};
+      }
+    }
+    const double al = clamp01(c.a);
+    const auto ch = [&](double v) { return static_cast<std::uint32_t>(clamp01(v) * al * 255.0 + 0.5); };
+    ramp[i] = static_cast<std::uint32_t>(al * 255.0 + 0.5) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+  }
+  SurfacePtr img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
+  if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(img.get());
+  unsigned char* data = cairo_image_surface_get_data(img.get());
+  const int stride = cairo_image_surface_get_stride(img.get());
+  const double span = b.r1 - b.r0;
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - y0) * stride);
+    const double py = y + 0.5;
+    for (int x = x0; x < x1; ++x) {
+      const double px = x + 0.5;
+      const double bx = inverse.a * px + inverse.c * py + inverse.e - b.p0.x;
+      const double by = inverse.b * px + inverse.d * py + inverse.f - b.p0.y;
+      double t = (std::sqrt(bx * bx + by * by) - b.r0) / span;
+      switch (b.extend) {
+        case Extend::Pad: t = std::clamp(t, 0.0, 1.0); break;
+        case Extend::Repeat: t -= std::floor(t); break;
+        case Extend::Reflect: t = std::fabs(t - 2 * std::floor(t / 2 + 0.5)); break;
+      }
+      row[x - x0] = ramp[static_cast<int>(t * (kRamp - 1) + 0.5)];
+    }
+  }
+  cairo_surface_mark_dirty(img.get());
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(img.get());
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -x0, -y0);
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);  // pixel-aligned: nothing to filter
+  return pat;
+}
+
 std::uint32_t bits(double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); }
 
 }  // namespace
@@ -295,8 +355,11 @@ class Painter {
   };
 
   // Sets the source for a brush whose geometry is in brush space; false when it cannot be drawn.
-  bool set_brush(const DecodedBrush& b) {
+  bool set_brush(const DecodedBrush& b, const DrawItem* item = nullptr) {
     cairo_identity_matrix(cr_);
+    if (item && b.kind == BrushKind::Radial && b.p0 == b.p1 && finite(b.p0.x) && finite(b.p0.y) && finite(b.r0) &&
+        finite(b.r1) && b.r0 >= 0 && b.r1 > b.r0 && usable(b.transform))
+      return concentric(b, *item);
     if (b.kind == BrushKind::Solid) {
       if (!finite(b.color)) return false;
       cairo_set_source_rgba(cr_, clamp01(b.color.r), clamp01(b.color.g), clamp01(b.color.b), clamp01(b.color.a));
@@ -335,6 +398,38 @@ class Painter {
     return ok;
   }
 
+  // The concentric radial gradient as an image over the item's device bounds (clipped to the
+  // target), set as the source.
+  bool concentric(const DecodedBrush& b, const DrawItem& it) {
+    const auto data = it.path.data();
+    const Affine& m = it.transform;
+    double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+    for (std::size_t k = 0; k + 1 < data.size(); k += 2) {
+      const Point p = m * Point{std::bit_cast<float>(data[k]), std::bit_cast<float>(data[k + 1])};
+      lx = std::min(lx, p.x), ly = std::min(ly, p.y), hx = std::max(hx, p.x), hy = std::max(hy, p.y);
+    }
+    double pad = 2;
+    if (it.is_stroke)
+      pad += it.line_width * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) *
+             std::max(1.0, it.join == Join::Miter ? it.miter_limit : 1.0);
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);  // device space: the matrix is identity here
+    const int x0 = static_cast<int>(std::floor(std::max(lx - pad, cx0)));
+    const int y0 = static_cast<int>(std::floor(std::max(ly - pad, cy0)));
+    const int x1 = static_cast<int>(std::ceil(std::min(hx + pad, cx1)));
+    const int y1 = static_cast<int>(std::ceil(std::min(hy + pad, cy1)));
+    if (x1 <= x0 || y1 <= y0) return false;  // nothing of it is visible
+    cairo_matrix_t inv = to_cairo(b.transform);
+    if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_pattern_t* pat =
+        concentric_radial(b, Affine{inv.xx, inv.yx, inv.xy, inv.yy, inv.x0, inv.y0}, x0, y0, x1, y1);
+    if (!pat) return false;
+    const bool ok = cairo_pattern_status(pat) == CAIRO_STATUS_SUCCESS;
+    if (ok) cairo_set_source(cr_, pat);
+    cairo_pattern_destroy(pat);
+    return ok;
+  }
+
   void path(const DrawItem& it) {
     if (!usable(it.transform) || !it.path.all_finite()) return;
     if (it.is_stroke) {
@@ -348,11 +443,11 @@ class Painter {
     }
     const bool fade = it.brush.kind == BrushKind::Image && it.brush.image_alpha < 1;
     cairo_save(cr_);
-    if (!set_brush(it.brush)) {
+    if (!set_brush(it.brush, &it)) {
       cairo_restore(cr_);
       return;
     }
-    if (fade) cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA), set_brush(it.brush);
+    if (fade) cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA), set_brush(it.brush, &it);
     const cairo_matrix_t m = to_cairo(it.transform);
     cairo_set_matrix(cr_, &m);
     set_path(cr_, it.path);

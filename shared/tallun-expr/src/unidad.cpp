@@ -230,7 +230,7 @@ std::expected<Unidad, ErrorTallun> parsear_con(std::string_view texto, const Cat
 }
 
 std::expected<Unidad, ErrorTallun> parsear(std::string_view texto) {
-  return parsear_con(texto, Catalogo{});
+  return unidad::parsear_con(texto, Catalogo{});
 }
 
 }  // namespace tallun_expr::unidad

@@ -14,6 +14,10 @@
 #include "tallun_expr/error.hpp"
 #include "tallun_expr/magnitud.hpp"
 
+namespace tallun_expr::valor {
+struct Valor;
+}  // namespace tallun_expr::valor
+
 namespace tallun_expr::unidad {
 
 using decimal96::Decimal;
@@ -66,6 +70,11 @@ struct Unidad {
   // An exact factor worth 1, no offset, and one of the symbols "", m, s, A, K, kg, cd, mol, bit.
   bool es_base() const;
 
+  // A user unit worth `valor` under the trimmed symbol, after the checks that keep the language
+  // readable (no separators, no leading digit, a positive value, no temperature scale).
+  static std::expected<Unidad, ErrorTallun> derivada(std::string_view simbolo,
+                                                     const valor::Valor& valor);
+
   friend bool operator==(const Unidad& a, const Unidad& b);
 };
 
@@ -82,6 +91,12 @@ struct Catalogo {
   std::vector<Unidad> definiciones;
   // A built-in unit first; else a copy of the first definition with that symbol; else none.
   std::optional<Unidad> resolver(std::string_view simbolo) const;
+
+  // Adds (or replaces in place) a user unit; refuses symbols of built-in units and functions.
+  // A failed definition leaves the catalogue unchanged.
+  std::expected<void, ErrorTallun> definir(std::string_view simbolo, const valor::Valor& valor);
+  // The same with the value of an expression text, which may use earlier user units.
+  std::expected<void, ErrorTallun> definir_texto(std::string_view simbolo, std::string_view texto);
 };
 
 // A row of the built-in table.

@@ -1,0 +1,22 @@
+// Fuzz entry point: any text as an expression; a tree is evaluated, written and copied.
+#include <cstdint>
+#include <string_view>
+
+#include "tallun_expr/eval.hpp"
+#include "tallun_expr/parse.hpp"
+#include "tallun_expr/render.hpp"
+
+using namespace tallun_expr;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto e = parse::parsear(text);
+  if (!e) return 0;
+  const auto r = eval::Mapa{}.con("x", Valor::puro(Magnitud::entero(2)));
+  if (auto v = eval::evaluar(*e, r)) (void)valor::rotulo(*v);
+  (void)render::render(*e);
+  const Expr copia = *e;
+  (void)(copia == *e);
+  (void)e->variables_libres();
+  return 0;
+}

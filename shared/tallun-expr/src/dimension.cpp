@@ -105,7 +105,7 @@ std::string SimbolosDimension::texto() const {
     out += kSimbolosBase[i];
     if (e[i] >= 2) out += fmt::format("^{}", e[i]);
   }
-  if (out.empty()) out = "1";
+  if (out.empty()) out += '1';
   if (negativos == 0) return out;
   out += negativos >= 2 ? "/(" : "/";
   bool primero = true;

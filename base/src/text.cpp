@@ -10,31 +10,59 @@ bool is_unicode_whitespace(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-char32_t next_code_point(std::string_view s, std::size_t& pos) {
+namespace {
+
+// One well-formed character at `pos`: its code point and length, or length 0.
+struct Decoded {
+  char32_t c;
+  std::size_t len;
+};
+
+Decoded decode(std::string_view s, std::size_t pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char b0 = byte(pos);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || pos + static_cast<std::size_t>(len) > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
+  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || pos + len > s.size()) return {0, 0};
   char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char b = byte(pos + static_cast<std::size_t>(k));
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
+  for (std::size_t k = 1; k < len; ++k) {
+    unsigned char b = byte(pos + k);
+    if ((b & 0xC0) != 0x80) return {0, 0};
     c = (c << 6) | (b & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
   static constexpr char32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < min_for_len[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+  if (c < min_for_len[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0, 0};
+  return {c, len};
+}
+
+}  // namespace
+
+char32_t next_code_point(std::string_view s, std::size_t& pos) {
+  Decoded d = decode(s, pos);
+  if (d.len == 0) {
     ++pos;
     return 0xFFFD;
   }
-  pos += static_cast<std::size_t>(len);
-  return c;
+  pos += d.len;
+  return d.c;
+}
+
+bool next_valid_code_point(std::string_view s, std::size_t& pos, char32_t& out) {
+  Decoded d = decode(s, pos);
+  if (d.len == 0) return false;
+  out = d.c;
+  pos += d.len;
+  return true;
+}
+
+std::size_t invalid_utf8_at(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t len = decode(s, i).len;
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -97,4 +97,39 @@ TEST(Text, DebugStrEscapes) {
   EXPECT_EQ(base::debug_str("\xff"), "\"\uFFFD\"");
 }
 
+// The one validator the store, the message parser and the JSON reader share: the offset of the
+// first bad byte, with a real U+FFFD telling apart from a decoding failure.
+TEST(Text, Utf8ValidationFindsTheFirstBadByte) {
+  constexpr std::size_t ok = std::string_view::npos;
+  struct Case {
+    std::string_view text;
+    std::size_t bad;
+  } cases[] = {
+      {"", ok},
+      {"plain", ok},
+      {"\u00e9\u20ac\U0001F600", ok},
+      {"\uFFFD", ok},                   // a real replacement character is valid
+      {"ab\xff", 2},                    // a byte that starts nothing
+      {"a\xc3", 1},                     // truncated at the end
+      {"\xc3(", 0},                     // bad continuation byte
+      {"x\xc0\xaf", 1},                 // overlong '/'
+      {"\xe0\x80\xaf", 0},             // overlong three-byte form
+      {"\xed\xa0\x80", 0},             // a surrogate
+      {"\xf4\x90\x80\x80", 0},         // past U+10FFFF
+      {"\u00e9\x80", 2},               // a stray continuation byte after a good character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::debug_str(c.text));
+    EXPECT_EQ(base::invalid_utf8_at(c.text), c.bad);
+    EXPECT_EQ(base::is_valid_utf8(c.text), c.bad == ok);
+    std::size_t pos = 0;
+    char32_t cp = 0;
+    bool first_ok = c.text.empty() || base::next_valid_code_point(c.text, pos, cp);
+    EXPECT_EQ(first_ok, c.bad != 0);
+    if (!first_ok) {
+      EXPECT_EQ(pos, 0u);
+    }
+  }
+}
+
 }  // namespace

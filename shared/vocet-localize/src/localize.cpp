@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "utf8.hpp"
+#include "base/text.hpp"
 #include "vocet_localize/catalogs.hpp"
 #include "vocet_localize/langid.hpp"
 #include "vuxo_config/layers.hpp"
@@ -76,7 +76,7 @@ std::string read_text(const std::filesystem::path& path, std::string& text) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!detail::valid_utf8(text)) return "stream did not contain valid UTF-8";
+  if (!base::is_valid_utf8(text)) return "stream did not contain valid UTF-8";
   return {};
 }
 
@@ -254,7 +254,7 @@ std::size_t State::load_overrides_from_dir(const std::filesystem::path& dir) {
     const std::filesystem::path& path = it->path();
     const std::string ext = path.extension().native();
     const std::string stem = path.stem().native();
-    if (ext != ".ftl" || !detail::valid_utf8(stem)) continue;
+    if (ext != ".ftl" || !base::is_valid_utf8(stem)) continue;
 
     std::string text;
     std::string failure = read_text(path, text);

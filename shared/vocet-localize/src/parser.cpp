@@ -10,7 +10,6 @@
 #include <set>
 
 #include "base/text.hpp"
-#include "utf8.hpp"
 #include "vocet_localize/fluent.hpp"
 
 namespace vocet_localize {
@@ -608,7 +607,7 @@ class Parser {
 }  // namespace
 
 Resource parse_resource(std::string_view source) {
-  std::size_t bad = detail::invalid_utf8_at(source);
+  std::size_t bad = base::invalid_utf8_at(source);
   if (bad != std::string_view::npos) {
     Resource res;
     std::size_t line = 1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
@@ -617,41 +616,5 @@ Resource parse_resource(std::string_view source) {
   }
   return Parser(source).parse();
 }
-
-namespace detail {
-
-std::size_t invalid_utf8_at(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = b(i);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    char32_t min;
-    char32_t c;
-    if ((b0 & 0xE0) == 0xC0) {
-      len = 2, min = 0x80, c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      len = 3, min = 0x800, c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      len = 4, min = 0x10000, c = b0 & 0x07;
-    } else {
-      return i;
-    }
-    if (i + len > s.size()) return i;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((b(i + k) & 0xC0) != 0x80) return i;
-      c = (c << 6) | (b(i + k) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return i;
-    i += len;
-  }
-  return std::string_view::npos;
-}
-
-}  // namespace detail
 
 }  // namespace vocet_localize

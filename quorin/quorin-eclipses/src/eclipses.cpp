@@ -14,6 +14,8 @@
 namespace quorin_eclipses {
 namespace {
 
+constexpr base::log::Target kLog{"quorin-eclipses", base::log::Unheard::Stderr};
+
 using quorin_core::RAD_TO_DEG;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
@@ -27,12 +29,12 @@ using namespace quorin_core::vec;
 bool sun_and_moon(const JulianDate& date, Vector3& sun_au, Vector3& moon_km) {
   const auto sun = quorin_ephemeris::Vsop2013Sun{}.geocentric_position(date);
   if (!sun) {
-    base::eprintln("Sun geo: " + sun.error().display());
+    base::log::log(kLog, base::log::Level::Error, "Sun geo: " + sun.error().display());
     return false;
   }
   const auto moon = quorin_ephemeris::ElpMpp02Moon{quorin_ephemeris::ElpFit::Llr}.geocentric_position_icrs(date);
   if (!moon) {
-    base::eprintln("Moon geo: " + moon.error().display());
+    base::log::log(kLog, base::log::Level::Error, "Moon geo: " + moon.error().display());
     return false;
   }
   sun_au = *sun;

@@ -18,6 +18,8 @@ namespace quorin_engine::bridge::overlays {
 
 namespace {
 
+constexpr base::log::Target kLog{"quorin-engine", base::log::Unheard::Stderr};
+
 using quorin_core::TWO_PI;
 using quorin_core::RAD_TO_DEG;
 using quorin_core::AU_KM;
@@ -104,7 +106,7 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
   const auto houses = quorin_astrology::house_system::Houses::compute(
       quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.location.latitude(), natal.obliquity);
   if (!houses) {
-    base::eprintln("[bridge] PolichPage no disponible en lat polar: " + houses.error().debug());
+    base::log::log(kLog, base::log::Level::Warn, "[bridge] PolichPage no disponible en lat polar: " + houses.error().debug());
     return;
   }
   Layer cusps;

@@ -18,6 +18,8 @@ using quorin_core::J2000;
 namespace quorin_skywatch {
 namespace {
 
+constexpr base::log::Target kLog{"quorin-skywatch", base::log::Unheard::Stderr};
+
 using quorin_core::DEG_TO_RAD;
 using quorin_core::RAD_TO_DEG;
 using quorin_core::Vector3;
@@ -107,7 +109,7 @@ SkyPosition sky_position(SkyBody body, const JulianDate& date, const quorin_core
   const auto geo = geocentric_au(body, date);
   if (!geo) {
     // No error result to carry it: the panel shows NaN, the log says why.
-    base::eprintln(std::string(sky_body_name(body)) + " geo: " + geo.error().display());
+    base::log::log(kLog, base::log::Level::Error, std::string(sky_body_name(body)) + " geo: " + geo.error().display());
     return SkyPosition{NaN, NaN, NaN, NaN, NaN, false};
   }
   const Vector3& v = *geo;

@@ -1,35 +1,38 @@
 #include "vocet_localize/log.hpp"
 
-#include <mutex>
+#include "base/log.hpp"
 
 namespace vocet_localize {
 namespace {
 
-std::mutex& receiver_lock() {
-  static std::mutex m;
-  return m;
-}
-
-LogReceiver& receiver_slot() {
-  static LogReceiver r;
-  return r;
-}
+constexpr base::log::Target kTarget{"vocet-localize", base::log::Unheard::Drop};
 
 }  // namespace
 
 LogReceiver set_log_receiver(LogReceiver receiver) {
-  std::lock_guard guard(receiver_lock());
-  std::swap(receiver_slot(), receiver);
-  return receiver;
+  base::log::Receiver adapter;
+  if (receiver) {
+    adapter = [r = std::move(receiver)](const base::log::Record& rec) {
+      LogEvent e{std::string(rec.target), std::string(rec.message), {}, {}};
+      if (!rec.fields.empty()) {
+        e.field = std::string(rec.fields.front().name);
+        e.values = rec.fields.front().values;
+      }
+      r(e);
+    };
+  }
+  base::log::Receiver previous = base::log::set_receiver(kTarget.name, std::move(adapter));
+  if (!previous) return {};
+  // Hand back something that receives events as the previous receiver did.
+  return [p = std::move(previous)](const LogEvent& e) {
+    base::log::Field f(e.field, e.values);
+    p(base::log::Record{e.target, base::log::Level::Warn, e.message, std::span<const base::log::Field>(&f, 1)});
+  };
 }
 
 void emit_warning(const LogEvent& event) {
-  LogReceiver r;
-  {
-    std::lock_guard guard(receiver_lock());
-    r = receiver_slot();
-  }
-  if (r) r(event);
+  base::log::Field f(event.field, event.values);
+  base::log::log(kTarget, base::log::Level::Warn, event.message, std::span<const base::log::Field>(&f, 1));
 }
 
 }  // namespace vocet_localize

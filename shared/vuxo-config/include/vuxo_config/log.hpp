@@ -1,39 +1,28 @@
 #pragma once
-// A small structured-logging facade. The configuration layer reports its warnings here as events
-// (a level, a message and named fields); nothing receives them unless a receiver is installed,
-// so by default they are not shown anywhere.
-#include <cstdint>
-#include <functional>
+// The configuration layer reports its warnings as events (a level, a message and named fields)
+// through the program's logging facade under the target "vuxo-config"; nothing receives them
+// unless a receiver is installed, so by default they are not shown anywhere.
 #include <initializer_list>
-#include <span>
-#include <string>
-#include <string_view>
+
+#include "base/log.hpp"
 
 namespace vuxo_config::log {
 
-enum class Level : std::uint8_t { Error, Warn, Info, Debug, Trace };
+using Level = base::log::Level;
+using Field = base::log::Field;
+using Event = base::log::Record;
+using Receiver = base::log::Receiver;
 
-struct Field {
-  std::string_view name;
-  std::string value;
-};
-
-struct Event {
-  Level level;
-  std::string_view message;
-  std::span<const Field> fields;
-
-  // The value of the named field, or empty when the event has no such field.
-  std::string_view field(std::string_view name) const;
-};
-
-// Called on whatever thread emits the event; it must not emit events itself.
-using Receiver = std::function<void(const Event&)>;
+inline constexpr base::log::Target kTarget{"vuxo-config", base::log::Unheard::Drop};
 
 // Installs the receiver (an empty one removes it). Returns the previous receiver.
-Receiver set_receiver(Receiver receiver);
+inline Receiver set_receiver(Receiver receiver) {
+  return base::log::set_receiver(kTarget.name, std::move(receiver));
+}
 
 // Hands the event to the receiver, if any.
-void emit(Level level, std::string_view message, std::initializer_list<Field> fields);
+inline void emit(Level level, std::string_view message, std::initializer_list<Field> fields) {
+  base::log::log(kTarget, level, message, fields);
+}
 
 }  // namespace vuxo_config::log

@@ -18,7 +18,7 @@ std::string AstrologyError::display() const {
           return "body could not be computed: " + v.message;
         }
       },
-      value_);
+      value());
 }
 
 std::string AstrologyError::debug() const {
@@ -33,7 +33,7 @@ std::string AstrologyError::debug() const {
           return "BodyUnavailable(" + base::debug_str(v.message) + ")";
         }
       },
-      value_);
+      value());
 }
 
 }  // namespace quorin_astrology::error

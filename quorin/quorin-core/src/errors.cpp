@@ -53,7 +53,7 @@ std::string AstroError::display() const {
       return fmt::format("Calculation error in {}: {}", e.context, e.message);
     }
   };
-  return std::visit(V{}, value_);
+  return std::visit(V{}, value());
 }
 
 std::string AstroError::debug() const {
@@ -80,7 +80,7 @@ std::string AstroError::debug() const {
                          debug_str(e.message));
     }
   };
-  return std::visit(V{}, value_);
+  return std::visit(V{}, value());
 }
 
 }  // namespace quorin_core

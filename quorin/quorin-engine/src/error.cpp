@@ -19,7 +19,7 @@ std::string EngineError::display() const {
           return fmt::format("kind {} todavía no implementado", quorin_model::to_string(v.kind));
         }
       },
-      value_);
+      value());
 }
 
 }  // namespace quorin_engine

@@ -48,7 +48,7 @@ std::string ModelError::display() const {
     }
     std::string operator()(const InvalidField& e) const { return "invalid field " + e.field + ": " + e.reason; }
   };
-  return std::visit(V{}, value_);
+  return std::visit(V{}, value());
 }
 
 std::expected<void, ModelError> validate_coordinates(const StoredBirthData& b) {
@@ -60,6 +60,24 @@ std::expected<void, ModelError> validate_coordinates(const StoredBirthData& b) {
     return std::unexpected(
         ModelError::invalid_field("longitude_deg", base::display_f64(b.longitude_deg) + " fuera de [-180, 180]"));
   return {};
+}
+
+Chart sample_chart() {
+  Chart c;
+  c.kind = ChartKind::Natal;
+  c.label = "Carta de muestra (Lima)";
+  c.birth_data.year = 1990;
+  c.birth_data.month = 6;
+  c.birth_data.day = 21;
+  c.birth_data.hour = 12;
+  c.birth_data.minute = 0;
+  c.birth_data.second = 0.0;
+  c.birth_data.tz_offset_minutes = -300;
+  c.birth_data.latitude_deg = -12.0464;
+  c.birth_data.longitude_deg = -77.0428;
+  c.birth_data.birthplace_label = "Lima, Perú";
+  c.created_at_ms = 0;
+  return c;
 }
 
 std::expected<void, ModelError> Chart::validate() const {

@@ -28,7 +28,7 @@ std::string SkyError::display() const {
           return "this operation requires an SPK planetary kernel; session was opened without one";
         }
       },
-      value_);
+      value());
 }
 
 std::string SkyError::debug() const {
@@ -52,7 +52,7 @@ std::string SkyError::debug() const {
           return "SpkRequired";
         }
       },
-      value_);
+      value());
 }
 
 }  // namespace quorin_sky

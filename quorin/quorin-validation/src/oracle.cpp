@@ -99,7 +99,7 @@ std::string OracleError::display() const {
           return v.text;
         }
       },
-      value_);
+      value());
 }
 
 std::string OracleError::debug() const {
@@ -119,7 +119,7 @@ std::string OracleError::debug() const {
           return "Inner(" + base::debug_str(v.text) + ")";
         }
       },
-      value_);
+      value());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <variant>
 
+#include "base/variant_error.hpp"
 #include "quorin_sky/error.hpp"
 
 namespace quorin_astrology::error {
 
-class AstrologyError {
- public:
+struct AstrologyErrorKinds {
   struct Sky {
     quorin_sky::SkyError error;
     friend bool operator==(const Sky&, const Sky&) = default;
@@ -24,8 +24,11 @@ class AstrologyError {
     friend bool operator==(const BodyUnavailable&, const BodyUnavailable&) = default;
   };
   using Value = std::variant<Sky, HouseSystemUnavailable, BodyUnavailable>;
+};
 
-  AstrologyError(quorin_sky::SkyError e) : value_(Sky{std::move(e)}) {}  // NOLINT: implicit by design
+class AstrologyError : public base::VariantError<AstrologyErrorKinds> {
+ public:
+  AstrologyError(quorin_sky::SkyError e) : VariantError(Sky{std::move(e)}) {}  // NOLINT: implicit by design
 
   static AstrologyError sky(quorin_sky::SkyError e) { return AstrologyError(std::move(e)); }
   static AstrologyError house_system_unavailable(std::string_view reason) {
@@ -35,22 +38,13 @@ class AstrologyError {
     return AstrologyError(Value(BodyUnavailable{std::move(message)}));
   }
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-
   // "sky-layer error: …", "house system unavailable here: …", "body could not be computed: …".
   std::string display() const;
   // `Sky(…)`, `HouseSystemUnavailable("…")`, `BodyUnavailable("…")`.
   std::string debug() const;
 
-  friend bool operator==(const AstrologyError&, const AstrologyError&) = default;
-
  private:
-  explicit AstrologyError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 }  // namespace quorin_astrology::error

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/variant_error.hpp"
+
 namespace quorin_core {
 
 enum class MathErrorKind : std::uint8_t {
@@ -20,8 +22,7 @@ enum class MathErrorKind : std::uint8_t {
 // The variant name, as used in messages and debug forms.
 std::string_view to_string(MathErrorKind kind);
 
-class AstroError {
- public:
+struct AstroErrorKinds {
   struct InvalidDate {
     std::int32_t year;
     std::int32_t month;
@@ -53,27 +54,23 @@ class AstroError {
     friend bool operator==(const CalculationError&, const CalculationError&) = default;
   };
   using Value = std::variant<InvalidDate, MathError, ExternalLibraryError, DataError, CalculationError>;
+};
 
+class AstroError : public base::VariantError<AstroErrorKinds> {
+ public:
   static AstroError invalid_date(std::int32_t year, std::int32_t month, std::int32_t day, std::string_view message);
   static AstroError math_error(std::string_view operation, MathErrorKind kind, std::string_view message);
   static AstroError external_library_error(std::string_view function, std::int32_t status_code, std::string_view message);
   static AstroError data_error(std::string_view file_type, std::string_view operation, std::string_view message);
   static AstroError calculation_error(std::string_view context, std::string_view message);
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const { return std::get_if<V>(&value_); }
-
   // Human-readable form.
   std::string display() const;
   // Structural form: `MathError { operation: "…", kind: InvalidInput, message: "…" }`.
   std::string debug() const;
 
-  friend bool operator==(const AstroError&, const AstroError&) = default;
-
  private:
-  explicit AstroError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 }  // namespace quorin_core

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/variant_error.hpp"
 #include "quorin_model/chart.hpp"
 
 namespace quorin_engine {
@@ -11,8 +12,7 @@ namespace quorin_engine {
 // The name printed before every backend failure text.
 inline constexpr std::string_view BACKEND_NAME = "quorin-engine";
 
-class EngineError {
- public:
+struct EngineErrorKinds {
   // Kept for the external-backend build; nothing in this program returns it.
   struct BridgeUnavailable {
     friend bool operator==(const BridgeUnavailable&, const BridgeUnavailable&) = default;
@@ -32,7 +32,10 @@ class EngineError {
     friend bool operator==(const UnsupportedKind&, const UnsupportedKind&) = default;
   };
   using Value = std::variant<BridgeUnavailable, Model, Backend, UnsupportedKind>;
+};
 
+class EngineError : public base::VariantError<EngineErrorKinds> {
+ public:
   static EngineError bridge_unavailable() { return EngineError(BridgeUnavailable{}); }
   static EngineError model(quorin_model::ModelError e) { return EngineError(Model{std::move(e)}); }
   static EngineError backend(std::string text) { return EngineError(Backend{std::move(text)}); }
@@ -41,21 +44,12 @@ class EngineError {
   }
 
   // Validation errors of a stored chart arrive as `Model`.
-  EngineError(quorin_model::ModelError e) : value_(Model{std::move(e)}) {}  // NOLINT: like From
-
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
+  EngineError(quorin_model::ModelError e) : VariantError(Model{std::move(e)}) {}  // NOLINT: like From
 
   std::string display() const;
 
-  friend bool operator==(const EngineError&, const EngineError&) = default;
-
  private:
-  explicit EngineError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 }  // namespace quorin_engine

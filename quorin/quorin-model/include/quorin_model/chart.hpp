@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "base/json.hpp"
+#include "base/variant_error.hpp"
 #include "quorin_model/birth_data.hpp"
 #include "quorin_model/ids.hpp"
 
@@ -45,8 +46,7 @@ std::string_view to_string(ChartKind k);
 // Synastry, composite and Davison charts are made of two charts.
 bool needs_related_chart(ChartKind k);
 
-class ModelError {
- public:
+struct ModelErrorKinds {
   struct RelatedChartMissing {
     ChartKind kind;
     friend bool operator==(const RelatedChartMissing&, const RelatedChartMissing&) = default;
@@ -61,25 +61,20 @@ class ModelError {
     friend bool operator==(const InvalidField&, const InvalidField&) = default;
   };
   using Value = std::variant<RelatedChartMissing, GroupOwnAncestor, InvalidField>;
+};
 
+class ModelError : public base::VariantError<ModelErrorKinds> {
+ public:
   static ModelError related_chart_missing(ChartKind k) { return ModelError(RelatedChartMissing{k}); }
   static ModelError group_own_ancestor(GroupId g) { return ModelError(GroupOwnAncestor{g}); }
   static ModelError invalid_field(std::string field, std::string reason) {
     return ModelError(InvalidField{std::move(field), std::move(reason)});
   }
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-
   std::string display() const;
-  friend bool operator==(const ModelError&, const ModelError&) = default;
 
  private:
-  explicit ModelError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 // Latitude within [-90, 90] and longitude within [-180, 180], both inclusive; NaN fails.
@@ -100,6 +95,11 @@ struct Chart {
 
   friend bool operator==(const Chart&, const Chart&) = default;
 };
+
+// The built-in sample chart: Lima, 1990-06-21 12:00 local time (UTC−5), natal, default settings,
+// creation time 0. Shown when no chart of the user's can be used; the engine tests and the
+// benchmarks compute it too.
+Chart sample_chart();
 
 struct Group {
   GroupId id;

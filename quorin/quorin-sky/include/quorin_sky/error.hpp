@@ -5,14 +5,14 @@
 #include <string_view>
 #include <variant>
 
+#include "base/variant_error.hpp"
 #include "quorin_sky/body.hpp"
 #include "quorin_time/time_error.hpp"
 #include "quorin_validation/oracle.hpp"
 
 namespace quorin_sky {
 
-class SkyError {
- public:
+struct SkyErrorKinds {
   struct InvalidCivilTime {
     std::string text;
     friend bool operator==(const InvalidCivilTime&, const InvalidCivilTime&) = default;
@@ -42,10 +42,13 @@ class SkyError {
   };
   using Value =
       std::variant<InvalidCivilTime, InvalidIso8601, Time, Ephemeris, UnsupportedBody, ObserverRequired, SpkRequired>;
+};
 
+class SkyError : public base::VariantError<SkyErrorKinds> {
+ public:
   // The wrapped errors convert on their own, so BASE_TRY can pass them up.
-  SkyError(quorin_time::TimeError e) : value_(Time{std::move(e)}) {}                // NOLINT: implicit by design
-  SkyError(quorin_validation::OracleError e) : value_(Ephemeris{std::move(e)}) {}  // NOLINT: implicit by design
+  SkyError(quorin_time::TimeError e) : VariantError(Time{std::move(e)}) {}                // NOLINT: implicit by design
+  SkyError(quorin_validation::OracleError e) : VariantError(Ephemeris{std::move(e)}) {}  // NOLINT: implicit by design
 
   static SkyError invalid_civil_time(std::string text) { return SkyError(Value(InvalidCivilTime{std::move(text)})); }
   static SkyError invalid_iso8601(std::string text) { return SkyError(Value(InvalidIso8601{std::move(text)})); }
@@ -57,12 +60,6 @@ class SkyError {
   static SkyError observer_required() { return SkyError(Value(ObserverRequired{})); }
   static SkyError spk_required() { return SkyError(Value(SpkRequired{})); }
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-
   // "invalid civil time: …", "invalid ISO 8601 timestamp: …", "time conversion failed: …",
   // "ephemeris backend failed: …", "body TrueNode is not supported by the active backend: …",
   // "this operation requires an Observer but none was supplied",
@@ -72,11 +69,8 @@ class SkyError {
   // `UnsupportedBody { body: TrueNode, reason: "…" }`, `ObserverRequired`, `SpkRequired`.
   std::string debug() const;
 
-  friend bool operator==(const SkyError&, const SkyError&) = default;
-
  private:
-  explicit SkyError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 }  // namespace quorin_sky

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/variant_error.hpp"
 #include "quorin_model/chart.hpp"
 #include "quorin_model/ids.hpp"
 
@@ -25,8 +26,7 @@ namespace quorin_store {
 
 inline constexpr std::int32_t SCHEMA_VERSION = 1;
 
-class StoreError {
- public:
+struct StoreErrorKinds {
   struct Sqlite {
     int code;  // SQLite's extended result code (SQLITE_MISUSE for a path that cannot be used)
     std::string message;
@@ -54,11 +54,14 @@ class StoreError {
     friend bool operator==(const NotFound&, const NotFound&) = default;
   };
   using Value = std::variant<Sqlite, Json, SchemaDowngrade, UlidDecode, ModelInvariant, NotFound>;
+};
 
+class StoreError : public base::VariantError<StoreErrorKinds> {
+ public:
   // Lower errors convert into their variant, so operations pass them up unchanged.
-  StoreError(base::json::Error e) : value_(Json{std::move(e)}) {}                    // NOLINT
-  StoreError(quorin_model::UlidDecodeError e) : value_(UlidDecode{e}) {}             // NOLINT
-  StoreError(quorin_model::ModelError e) : value_(ModelInvariant{std::move(e)}) {}  // NOLINT
+  StoreError(base::json::Error e) : VariantError(Json{std::move(e)}) {}                    // NOLINT
+  StoreError(quorin_model::UlidDecodeError e) : VariantError(UlidDecode{e}) {}             // NOLINT
+  StoreError(quorin_model::ModelError e) : VariantError(ModelInvariant{std::move(e)}) {}  // NOLINT
 
   static StoreError sqlite(int code, std::string message) { return StoreError(Sqlite{code, std::move(message)}); }
   static StoreError schema_downgrade(std::int32_t found, std::int32_t expected) {
@@ -66,20 +69,12 @@ class StoreError {
   }
   static StoreError not_found(std::string what) { return StoreError(NotFound{std::move(what)}); }
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-
   // "sqlite: …", "json: …", "schema downgrade: db is at v2, code expects v1", "ulid decode: …",
   // "model invariant: …", "not found: …".
   std::string display() const;
-  friend bool operator==(const StoreError&, const StoreError&) = default;
 
  private:
-  explicit StoreError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 template <class T>

@@ -13,6 +13,7 @@
 #include <string>
 #include <variant>
 
+#include "base/variant_error.hpp"
 #include "quorin_ephemeris/spk.hpp"
 #include "quorin_ephemeris/spk_error.hpp"
 #include "quorin_ephemeris/state.hpp"
@@ -20,8 +21,7 @@
 
 namespace quorin_validation {
 
-class OracleError {
- public:
+struct OracleErrorKinds {
   struct UnsupportedFrame {
     Frame backend_frame;
     Frame requested;
@@ -41,9 +41,12 @@ class OracleError {
     friend bool operator==(const Inner&, const Inner&) = default;
   };
   using Value = std::variant<quorin_ephemeris::SpkError, UnsupportedFrame, UnsupportedRoute, KernelLoad, Inner>;
+};
 
+class OracleError : public base::VariantError<OracleErrorKinds> {
+ public:
   // A kernel failure is the `Spk` variant.
-  OracleError(quorin_ephemeris::SpkError e) : value_(std::move(e)) {}  // NOLINT: implicit by design
+  OracleError(quorin_ephemeris::SpkError e) : VariantError(std::move(e)) {}  // NOLINT: implicit by design
 
   static OracleError spk(quorin_ephemeris::SpkError e) { return OracleError(Value(std::move(e))); }
   static OracleError unsupported_frame(Frame backend_frame, Frame requested) {
@@ -55,12 +58,6 @@ class OracleError {
   static OracleError kernel_load(std::string text) { return OracleError(Value(KernelLoad{std::move(text)})); }
   static OracleError inner(std::string text) { return OracleError(Value(Inner{std::move(text)})); }
 
-  const Value& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-
   // "SPK error: …", "Backend produces frame Icrf, fixture requests EclipticJ2000; frame
   // conversion not yet implemented", "VSOP backend has no route for (body=3, center=399)",
   // "Failed to load kernel: …", or the inner text alone.
@@ -69,11 +66,8 @@ class OracleError {
   // `UnsupportedRoute { body: 3, center: 399 }`, `KernelLoad("…")`, `Inner("…")`.
   std::string debug() const;
 
-  friend bool operator==(const OracleError&, const OracleError&) = default;
-
  private:
-  explicit OracleError(Value v) : value_(std::move(v)) {}
-  Value value_;
+  using VariantError::VariantError;
 };
 
 // Position (km) then velocity (km/s).

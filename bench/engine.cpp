@@ -15,20 +15,6 @@
 
 namespace {
 
-quorin_model::Chart sample_chart() {
-  quorin_model::Chart c;
-  c.label = "Carta de muestra (Lima)";
-  c.birth_data.year = 1990;
-  c.birth_data.month = 6;
-  c.birth_data.day = 21;
-  c.birth_data.hour = 12;
-  c.birth_data.tz_offset_minutes = -300;
-  c.birth_data.latitude_deg = -12.0464;
-  c.birth_data.longitude_deg = -77.0428;
-  c.birth_data.birthplace_label = "Lima, Perú";
-  return c;
-}
-
 quorin_engine::ComposeOptions app_options() {
   quorin_engine::ComposeOptions o;
   o.minor = true;
@@ -37,7 +23,7 @@ quorin_engine::ComposeOptions app_options() {
 }
 
 void road(benchmark::State& state, bool cold) {
-  const quorin_model::Chart chart = sample_chart();
+  const quorin_model::Chart chart = quorin_model::sample_chart();
   const auto options = app_options();
   const auto wheel = quorin_render::draw::CompositionOpts::defaults();
   std::int64_t offset = 0;

@@ -15,7 +15,7 @@ using quorin_render::Geometry;
 using quorin_render::LayerKind;
 
 TEST(Ascensional, RenderModelOfTheSampleChart) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   auto m = render_ascensional(chart);
   ASSERT_TRUE(m) << m.error().display();
   EXPECT_EQ(m->label, "Carta de muestra (Lima) · rádix ascensional");
@@ -49,7 +49,7 @@ TEST(Ascensional, RenderModelOfTheSampleChart) {
 }
 
 TEST(Ascensional, EquatorGivesRightAscensionAndHighLatitudesDropBodies) {
-  auto equator = engine_test::lima_chart();
+  auto equator = quorin_model::sample_chart();
   equator.birth_data.latitude_deg = 0.0;
   equator.label = "";
   auto m = render_ascensional(equator);
@@ -62,7 +62,7 @@ TEST(Ascensional, EquatorGivesRightAscensionAndHighLatitudesDropBodies) {
     EXPECT_NEAR(g[i].lon, natal->second->placements[i].right_ascension * RAD_TO_DEG, 1e-3) << g[i].key;
 
   // Far north with a house system that exists there: some bodies never rise or set.
-  auto north = engine_test::lima_chart();
+  auto north = quorin_model::sample_chart();
   north.birth_data.latitude_deg = 78.0;
   north.config.house_system = quorin_model::HouseSystem::Porphyry;
   auto n = render_ascensional(north);
@@ -73,7 +73,7 @@ TEST(Ascensional, EquatorGivesRightAscensionAndHighLatitudesDropBodies) {
 }
 
 TEST(Ascensional, CombinationKeys) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   auto keys = combinaciones_ascensionales(chart);
   auto m = render_ascensional(chart);
   ASSERT_TRUE(keys && m);

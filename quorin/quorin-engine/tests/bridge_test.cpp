@@ -84,7 +84,7 @@ TEST(OrbTable, ScaledAndClampedAtZero) {
 TEST(RenderModel, NatalLayersFromAHandMadeChart) {
   auto c = made_chart({at(Body::Sun, 10, 1.0, 1), at(Body::Mars, 19, -0.1, 2)});
   c.houses.cusps[11] = 358.5 * DEG_TO_RAD;
-  auto chart = engine_test::lima_chart();
+  auto chart = quorin_model::sample_chart();
   chart.birth_data.birthplace_label = std::nullopt;
   // Mars 9° from the Sun: a conjunction line at orb scale 2 carries the floor weight.
   const auto aspects = quorin_astrology::aspect::find_aspects(c, overlays::build_orb_table(2.0));
@@ -132,7 +132,7 @@ TEST(RenderModel, SouthNodeKeepsItsOwnIdentity) {
   const auto c = made_chart({at(Body::Sun, 199), at(Body::Mars, 100), at(Body::MeanNode, 10)}, true);
   ASSERT_EQ(c.placements.size(), 4u);
   const auto aspects = quorin_astrology::aspect::find_aspects(c, overlays::build_orb_table(1.0));
-  const RenderModel m = overlays::build_render_model(engine_test::lima_chart(), c, aspects, {});
+  const RenderModel m = overlays::build_render_model(quorin_model::sample_chart(), c, aspects, {});
   const auto& glyphs = layer(m, LayerKind::Bodies).glyphs;
   EXPECT_EQ(glyphs[2].key, "north_node");
   EXPECT_EQ(glyphs[3].key, "south_node");
@@ -172,7 +172,7 @@ TEST(Dignity, TableAndMarkers) {
 
   auto c = made_chart({at(Body::Sun, 125), at(Body::Mars, 100), at(Body::Mercury, 340), at(Body::Uranus, 280),
                        at(Body::Venus, 100)});
-  RenderModel m = overlays::build_render_model(engine_test::lima_chart(), c, {}, {});
+  RenderModel m = overlays::build_render_model(quorin_model::sample_chart(), c, {}, {});
   overlays::annotate_dignities(c, m);
   const auto& g = layer(m, LayerKind::Bodies).glyphs;
   EXPECT_EQ(g[0].dignity, std::optional<std::string>("+"));
@@ -199,7 +199,7 @@ TEST(AspectSummary, NatalRowsSortedByOrb) {
 
 TEST(OverlayTitles, KeysAndTitles) {
   using R = PipelineRequest;
-  quorin_model::Chart other = engine_test::lima_chart();
+  quorin_model::Chart other = quorin_model::sample_chart();
   other.label = "Bea";
   const struct {
     PipelineRequest r;
@@ -231,7 +231,7 @@ TEST(OverlayTitles, KeysAndTitles) {
 }
 
 TEST(Compose, OptionsShapeTheNatalModel) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   ComposeOptions none;
   none.major = false;
   none.minor = false;
@@ -274,7 +274,7 @@ TEST(Compose, OptionsShapeTheNatalModel) {
 }
 
 TEST(Compose, HarmonicActsOnTheNatalModel) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   ComposeOptions h2;
   h2.harmonic = 2;
   auto radix = compute::compose(chart, 0, {}, ComposeOptions{});
@@ -286,7 +286,7 @@ TEST(Compose, HarmonicActsOnTheNatalModel) {
 }
 
 TEST(Compose, SiderealWheelHasCuspOneOnTheAscendant) {
-  auto chart = engine_test::lima_chart();
+  auto chart = quorin_model::sample_chart();
   chart.config.zodiac = quorin_model::Zodiac::Sidereal;
   chart.config.ayanamsha = "fagan_bradley";
   auto m = compute::compose(chart, 0, {}, ComposeOptions{});
@@ -305,7 +305,7 @@ TEST(Compose, SiderealWheelHasCuspOneOnTheAscendant) {
 }
 
 TEST(Compose, RequestsFailWholeAndUnknownReturnBody) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   auto r = compute::compose(chart, 0, {PipelineRequest::PlanetaryReturn{"Sol", 30.0, 0}}, ComposeOptions{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "quorin-engine: body desconocido para planetary return: Sol");
@@ -319,7 +319,7 @@ TEST(Compose, RequestsFailWholeAndUnknownReturnBody) {
 
 TEST(Compose, EveryRequestAppendsItsOverlayInOrder) {
   using R = PipelineRequest;
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   auto other = engine_test::chart_on_day(3);
   other.label = "Bea";
   const std::vector<PipelineRequest> requests{
@@ -343,7 +343,7 @@ TEST(Compose, EveryRequestAppendsItsOverlayInOrder) {
 }
 
 TEST(Compose, HarmonicLeavesOverlaysUntransformed) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   ComposeOptions h2;
   h2.harmonic = 2;
   auto radix = compute::compose(chart, 0, {PipelineRequest::Progression{10.0}}, ComposeOptions{});

@@ -24,7 +24,7 @@ TEST(DerivedCharts, ReadsTheIsoComponents) {
 }
 
 TEST(DerivedCharts, ProgressionAndTransitChartsInUtc) {
-  quorin_model::Chart c = engine_test::lima_chart();
+  quorin_model::Chart c = quorin_model::sample_chart();
   c.birth_data.subject_name = "Ana";
   c.birth_data.time_certainty = quorin_model::TimeCertainty::RoundedHour;
   auto zero = compute_progression_chart(c, 0.0);
@@ -61,7 +61,7 @@ TEST(DerivedCharts, ProgressionAndTransitChartsInUtc) {
 }
 
 TEST(DerivedCharts, ReturnCharts) {
-  const quorin_model::Chart c = engine_test::lima_chart();
+  const quorin_model::Chart c = quorin_model::sample_chart();
   auto sun = quorin_engine::compute_planetary_return_chart(c, "SUN", 1.0, 0);
   ASSERT_TRUE(sun) << sun.error().display();
   EXPECT_EQ(sun->first.year, 1991);

@@ -45,7 +45,7 @@ NatalChart flat_chart(const std::vector<std::pair<Body, double>>& bodies, double
 
 const NatalChart& lima() {
   static const NatalChart chart = [] {
-    auto n = bridge::compute::compute_natal_chart(engine_test::lima_chart(), 0);
+    auto n = bridge::compute::compute_natal_chart(quorin_model::sample_chart(), 0);
     EXPECT_TRUE(n.has_value());
     return *n->second;
   }();
@@ -109,7 +109,7 @@ TEST(TopocentricOverlay, ParallaxRingAndPolichPageCusps) {
 
 TEST(TopocentricOverlay, SiderealChartIsCorrectedOnTropicalCoordinates) {
   // The same moment in a sidereal chart: every topocentric position moves by the ayanamsha only.
-  auto stored = engine_test::lima_chart();
+  auto stored = quorin_model::sample_chart();
   stored.config.zodiac = quorin_model::Zodiac::Sidereal;
   const auto sid = bridge::compute::compute_natal_chart(stored, 0);
   ASSERT_TRUE(sid.has_value());
@@ -201,7 +201,7 @@ TEST(UranianGroups, AnchoredGroupsAroundTheDial) {
 }
 
 TEST(PrimaryDirectionsOverlay, AgeZeroTriggersEveryBodyOnItself) {
-  const auto model0 = bridge::compute::compose(engine_test::lima_chart(), 0, {}, ComposeOptions::defaults());
+  const auto model0 = bridge::compute::compose(quorin_model::sample_chart(), 0, {}, ComposeOptions::defaults());
   ASSERT_TRUE(model0.has_value()) << model0.error().display();
   RenderModel model = *model0;
   model.rq_triggers.push_back({"x", "y", 0, 0, 0, quorin_render::RqDirection::Direct, false});
@@ -239,9 +239,9 @@ TEST(PrimaryDirectionsOverlay, AgeZeroTriggersEveryBodyOnItself) {
 }
 
 TEST(PrimaryDirectionsOverlay, SiderealTriggersEqualTropicalOnes) {
-  auto stored = engine_test::lima_chart();
+  auto stored = quorin_model::sample_chart();
   stored.config.zodiac = quorin_model::Zodiac::Sidereal;
-  const auto trop_model = bridge::compute::compose(engine_test::lima_chart(), 0, {}, ComposeOptions::defaults());
+  const auto trop_model = bridge::compute::compose(quorin_model::sample_chart(), 0, {}, ComposeOptions::defaults());
   const auto sid_model = bridge::compute::compose(stored, 0, {}, ComposeOptions::defaults());
   const auto sid = bridge::compute::compute_natal_chart(stored, 0);
   ASSERT_TRUE(trop_model && sid_model && sid);

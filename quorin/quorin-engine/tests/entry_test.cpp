@@ -10,7 +10,7 @@ using quorin_render::Geometry;
 using quorin_render::LayerKind;
 
 TEST(Entry, ComputeEqualsComposeWithoutRequests) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   auto a = compute(chart);
   auto b = compose(chart, 0, {});
   auto c = compute_at_offset(chart, 0);
@@ -28,7 +28,7 @@ TEST(Entry, ComputeEqualsComposeWithoutRequests) {
 
 TEST(Entry, FallbackKeepsTheFirstErrorText) {
   // What the application does: the full request fails, the plain model stands in with the text.
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   ComposeOptions opts;
   opts.minor = true;
   opts.dignities = true;
@@ -48,7 +48,7 @@ TEST(Entry, FallbackKeepsTheFirstErrorText) {
 }
 
 TEST(Entry, PlaceholderModel) {
-  auto chart = engine_test::lima_chart();
+  auto chart = quorin_model::sample_chart();
   chart.birth_data.birthplace_label = std::nullopt;
   const auto m = compute_mock(chart);
   EXPECT_FALSE(m.title);
@@ -108,7 +108,7 @@ TEST(Entry, CorpusInputs) {
   EXPECT_EQ(in.aspectos[0], (quorin_corpus::AspectoEnCarta{"sun", "trine", "moon"}));
 
   // A computed chart: one placement per body (the south node included), houses 1..12.
-  auto full = compute(engine_test::lima_chart());
+  auto full = compute(quorin_model::sample_chart());
   ASSERT_TRUE(full);
   const auto real = corpus_inputs(*full);
   EXPECT_EQ(real.colocaciones.size(), 12u);

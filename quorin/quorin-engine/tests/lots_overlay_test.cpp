@@ -16,7 +16,7 @@ using quorin_render::RenderModel;
 using quorin_sky::Body;
 
 TEST(LotsOverlay, SevenGlyphsOnTheLotsRing) {
-  const auto natal = bridge::compute::compute_natal_chart(engine_test::lima_chart(), 0);
+  const auto natal = bridge::compute::compute_natal_chart(quorin_model::sample_chart(), 0);
   ASSERT_TRUE(natal.has_value()) << natal.error().display();
   RenderModel model;
   model.layers.resize(2);
@@ -49,7 +49,7 @@ TEST(LotsOverlay, SevenGlyphsOnTheLotsRing) {
 }
 
 TEST(LotsOverlay, MissingSaturnFailsAndLeavesTheModelAlone) {
-  const auto natal = bridge::compute::compute_natal_chart(engine_test::lima_chart(), 0);
+  const auto natal = bridge::compute::compute_natal_chart(quorin_model::sample_chart(), 0);
   ASSERT_TRUE(natal.has_value());
   auto chart = *natal->second;
   std::erase_if(chart.placements, [](const auto& p) { return p.body == Body::Saturn; });

@@ -31,7 +31,7 @@ std::string backend_text(const EngineError& e) {
 }  // namespace
 
 TEST(NatalInputs, CivilFieldRangesAndInstant) {
-  auto c = engine_test::lima_chart();
+  auto c = quorin_model::sample_chart();
   c.birth_data.month = 300;
   auto r = compute::build_natal_inputs(c, 0);
   ASSERT_FALSE(r);
@@ -51,7 +51,7 @@ TEST(NatalInputs, CivilFieldRangesAndInstant) {
               {&quorin_model::StoredBirthData::hour, "hora fuera de u8: 256"},
               {&quorin_model::StoredBirthData::minute, "minuto fuera de u8: 256"}};
   for (const auto& f : rest) {
-    auto d = engine_test::lima_chart();
+    auto d = quorin_model::sample_chart();
     d.birth_data.*f.field = 256;
     auto e = compute::build_natal_inputs(d, 0);
     ASSERT_FALSE(e);
@@ -59,7 +59,7 @@ TEST(NatalInputs, CivilFieldRangesAndInstant) {
   }
 
   // Validation comes first and arrives as Model.
-  auto bad = engine_test::lima_chart();
+  auto bad = quorin_model::sample_chart();
   bad.birth_data.month = 300;
   bad.birth_data.latitude_deg = 91.0;
   auto m = compute::build_natal_inputs(bad, 0);
@@ -68,7 +68,7 @@ TEST(NatalInputs, CivilFieldRangesAndInstant) {
 }
 
 TEST(NatalInputs, FieldsAndOffset) {
-  auto c = engine_test::lima_chart();
+  auto c = quorin_model::sample_chart();
   c.birth_data.subject_name = "Ana";
   c.birth_data.altitude_m = 154.0;
   auto in = compute::build_natal_inputs(c, 0);
@@ -151,7 +151,7 @@ TEST(Maps, BodySetFromStoredKeys) {
 }
 
 TEST(NatalCache, KeyIgnoresNamesAndCoversSettings) {
-  auto a = engine_test::lima_chart();
+  auto a = quorin_model::sample_chart();
   auto b = a;
   b.birth_data.subject_name = "Otra persona";
   b.birth_data.birthplace_label = std::nullopt;

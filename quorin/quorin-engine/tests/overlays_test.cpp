@@ -50,7 +50,7 @@ std::string backend_text(const quorin_engine::EngineError& e) {
 }
 
 TEST(TimeOverlays, ProgressionOfZeroYearsConjoinsEveryBodyWithItself) {
-  const NatalChart natal = natal_of(engine_test::lima_chart());
+  const NatalChart natal = natal_of(quorin_model::sample_chart());
   RenderModel model;
   model.aspect_summary = {natal_row(0.0)};
   ASSERT_TRUE(overlays::build_progression_overlay(natal, 0.0, model));
@@ -97,7 +97,7 @@ TEST(TimeOverlays, ProgressionOfZeroYearsConjoinsEveryBodyWithItself) {
 }
 
 TEST(TimeOverlays, DraconicChartsCompareLikeWithLike) {
-  quorin_model::Chart c = engine_test::lima_chart();
+  quorin_model::Chart c = quorin_model::sample_chart();
   c.config.zodiac = quorin_model::Zodiac::Draconic;
   const NatalChart natal = natal_of(c);
   ASSERT_NE(natal.ayanamsha, 0.0);
@@ -146,7 +146,7 @@ TEST(TimeOverlays, CrossRowsJoinTheWholeSummaryInOrbOrder) {
 }
 
 TEST(TimeOverlays, TransitRingCarriesNoHouses) {
-  const NatalChart natal = natal_of(engine_test::lima_chart());
+  const NatalChart natal = natal_of(quorin_model::sample_chart());
   RenderModel model;
   const Instant later(natal.birth.instant.jd1(), natal.birth.instant.jd2() + 4000.0);
   ASSERT_TRUE(overlays::build_transit_overlay(natal, natal.config, Place::of(natal.birth), later, model));
@@ -168,9 +168,9 @@ TEST(TimeOverlays, ReturnSearchStartAndReturns) {
   EXPECT_NEAR(overlays::return_search_start(birth, 2.0, 3).jd2() - 0.2, 2 * 365.24219 - 27.0, 1e-9);
   EXPECT_EQ(overlays::return_search_start(birth, 2.0, 3).jd1(), birth.jd1());
 
-  quorin_model::Chart sidereal = engine_test::lima_chart();
+  quorin_model::Chart sidereal = quorin_model::sample_chart();
   sidereal.config.zodiac = quorin_model::Zodiac::Sidereal;
-  for (const auto& stored : {engine_test::lima_chart(), sidereal}) {
+  for (const auto& stored : {quorin_model::sample_chart(), sidereal}) {
     const NatalChart natal = natal_of(stored);
     RenderModel model;
     ASSERT_TRUE(overlays::build_planetary_return_overlay(natal, natal.config, Place::of(natal.birth), Body::Sun, 1.0, 0,
@@ -190,7 +190,7 @@ TEST(TimeOverlays, ReturnSearchStartAndReturns) {
     EXPECT_EQ(model.aspect_summary[0].body_b, "sun");
   }
 
-  const NatalChart natal = natal_of(engine_test::lima_chart());
+  const NatalChart natal = natal_of(quorin_model::sample_chart());
   RenderModel model;
   model.aspect_summary = {natal_row(3.0)};
   const RenderModel before = model;
@@ -202,7 +202,7 @@ TEST(TimeOverlays, ReturnSearchStartAndReturns) {
 }
 
 TEST(TimeOverlays, SolarArcWithoutTheSunLeavesTheModelAlone) {
-  quorin_model::Chart c = engine_test::lima_chart();
+  quorin_model::Chart c = quorin_model::sample_chart();
   c.config.bodies = {"moon", "mars"};
   const NatalChart natal = natal_of(c);
   RenderModel model;
@@ -214,7 +214,7 @@ TEST(TimeOverlays, SolarArcWithoutTheSunLeavesTheModelAlone) {
   EXPECT_EQ(model, before);
 
   RenderModel ok;
-  const NatalChart full = natal_of(engine_test::lima_chart());
+  const NatalChart full = natal_of(quorin_model::sample_chart());
   ASSERT_TRUE(overlays::build_solar_arc_overlay(full, 10.0, ok));
   EXPECT_EQ(ok.layers[0].name, "solar_arc");
   EXPECT_EQ(ok.layers[0].radius, 0.43f);
@@ -224,7 +224,7 @@ TEST(TimeOverlays, SolarArcWithoutTheSunLeavesTheModelAlone) {
 }
 
 TEST(ChartOverlays, MidpointsOfTheLuminaries) {
-  const NatalChart natal = natal_of(engine_test::lima_chart());
+  const NatalChart natal = natal_of(quorin_model::sample_chart());
   ASSERT_EQ(natal.placements.size(), 12u);
   RenderModel model;
   overlays::build_midpoints_overlay(natal, model);
@@ -263,7 +263,7 @@ TEST(ChartOverlays, MidpointsOfTheLuminaries) {
 }
 
 TEST(ChartOverlays, FixedStarsPrecessedByTheBirthYear) {
-  quorin_model::Chart c = engine_test::lima_chart();
+  quorin_model::Chart c = quorin_model::sample_chart();
   NatalChart tropical;
   struct Case {
     std::int32_t year;
@@ -294,7 +294,7 @@ TEST(ChartOverlays, FixedStarsPrecessedByTheBirthYear) {
 }
 
 TEST(ChartOverlays, CompositeAndSynastryWithAnotherChart) {
-  const quorin_model::Chart lima = engine_test::lima_chart();
+  const quorin_model::Chart lima = quorin_model::sample_chart();
   const NatalChart natal = natal_of(lima);
   quorin_model::Chart other = engine_test::chart_on_day(3);
 

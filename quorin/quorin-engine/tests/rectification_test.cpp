@@ -20,7 +20,7 @@ const std::vector<double> kFar(10, 200.0);
 }  // namespace
 
 TEST(Rectification, NoEventsFailsBeforeAnyComputation) {
-  auto broken = engine_test::lima_chart();
+  auto broken = quorin_model::sample_chart();
   broken.birth_data.month = 300;  // would fail if anything were computed
   const auto r = rectificar(broken, {}, 120, "ptolemy");
   ASSERT_FALSE(r.has_value());
@@ -28,7 +28,7 @@ TEST(Rectification, NoEventsFailsBeforeAnyComputation) {
 }
 
 TEST(Rectification, ScoresCapEachEventAtTwenty) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   const auto far = rectify::barrer(chart, kFar, true, 0, 0, 1);
   ASSERT_TRUE(far.has_value());
   ASSERT_EQ(far->size(), 1u);
@@ -50,7 +50,7 @@ TEST(Rectification, ScoresCapEachEventAtTwenty) {
 }
 
 TEST(Rectification, SweepGridAndRefusedSteps) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   const auto s = rectify::barrer(chart, kFar, true, -120, 100, 60);
   ASSERT_TRUE(s.has_value());
   ASSERT_EQ(s->size(), 4u);  // −120, −60, 0, 60 (120 lies beyond the end)
@@ -71,7 +71,7 @@ TEST(Rectification, SweepGridAndRefusedSteps) {
 
 TEST(Rectification, EqualScoresChooseTheStoredTime) {
   for (const std::int64_t window : {0, 1}) {
-    const auto r = rectificar(engine_test::lima_chart(), kFar, window, "Naibod");
+    const auto r = rectificar(quorin_model::sample_chart(), kFar, window, "Naibod");
     ASSERT_TRUE(r.has_value()) << r.error().display();
     ASSERT_EQ(r->perfil.size(), 3u);
     EXPECT_EQ(r->perfil[0].first, -60);
@@ -83,7 +83,7 @@ TEST(Rectification, EqualScoresChooseTheStoredTime) {
 }
 
 TEST(Rectification, FailingCandidateEndsTheSearch) {
-  auto broken = engine_test::lima_chart();
+  auto broken = quorin_model::sample_chart();
   broken.birth_data.month = 13;
   const auto r = rectificar(broken, {30.0}, 5, "ptolemy");
   ASSERT_FALSE(r.has_value());
@@ -94,13 +94,13 @@ TEST(Rectification, HugeWindowSaturatesInsteadOfOverflowing) {
   // ±60·window overflows 64 bits: the ends saturate, and the first candidate (far outside any
   // representable date) fails the search instead of wrapping round to a small offset.
   for (const std::int64_t window : {std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 62}) {
-    const auto r = rectificar(engine_test::lima_chart(), kFar, window, "Naibod");
+    const auto r = rectificar(quorin_model::sample_chart(), kFar, window, "Naibod");
     EXPECT_FALSE(r.has_value()) << window;
   }
 }
 
 TEST(Rectification, TopocentricDirectionsAsText) {
-  const auto list = direcciones_topocentricas(engine_test::lima_chart(), 100.0);
+  const auto list = direcciones_topocentricas(quorin_model::sample_chart(), 100.0);
   ASSERT_TRUE(list.has_value());
   ASSERT_FALSE(list->empty());
   const std::set<std::string> angles{"asc", "mc", "desc", "ic"};
@@ -123,7 +123,7 @@ TEST(Rectification, TopocentricDirectionsAsText) {
 }
 
 TEST(Rectification, OnlyExactlyPtolemySelectsThePtolemyKey) {
-  const auto chart = engine_test::lima_chart();
+  const auto chart = quorin_model::sample_chart();
   const auto natal = bridge::compute::compute_natal_chart(chart, 0);
   ASSERT_TRUE(natal.has_value());
   const auto dirs = pd::all_directions(*natal->second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Ptolemy, 100);

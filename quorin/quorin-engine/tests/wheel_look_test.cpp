@@ -15,7 +15,7 @@ TEST(WheelLook, SampleChartAsSvgAndPng) {
   quorin_engine::ComposeOptions opts;  // as the application asks for it
   opts.minor = true;
   opts.dignities = true;
-  auto model = quorin_engine::compose_with_options(engine_test::lima_chart(), 0, {}, opts);
+  auto model = quorin_engine::compose_with_options(quorin_model::sample_chart(), 0, {}, opts);
   ASSERT_TRUE(model) << model.error().display();
 
   auto wheel = quorin_render::draw::CompositionOpts::defaults();

@@ -2,10 +2,8 @@
 // Test-only writer of small DAF/SPK kernels (type 2 and type 21 segments, either byte order),
 // with handles for patching single words to make malformed copies. No kernel is committed:
 // fixtures are written to the test's temporary folder.
-#include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +12,11 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "quorin_core/constants.hpp"
+
+#include "base_testing/temp_dir.hpp"
 
 namespace spk_writer {
 
@@ -207,32 +208,22 @@ inline Kernel build(const std::vector<Segment>& segments, const Options& opt = {
   return k;
 }
 
-// A file in the test's temporary folder, removed again when the fixture goes.
+// A kernel file in a scratch folder of its own, removed again when the fixture goes.
 class TempFile {
  public:
-  TempFile() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("quorin-spk-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             (info != nullptr ? info->name() : "fixture") + ".bsp");
-  }
+  TempFile() : dir_("quorin-spk"), path_(dir_ / "kernel.bsp") {}
   explicit TempFile(const std::vector<unsigned char>& bytes) : TempFile() { write(bytes); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
 
+  // The first `length` bytes (at most all of them), replacing the file's contents.
   void write(const std::vector<unsigned char>& bytes, std::size_t length) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
+    dir_.write(path_.filename(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::min(length, bytes.size())));
   }
   void write(const std::vector<unsigned char>& bytes) const { write(bytes, bytes.size()); }
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  base_testing::TempDir dir_;
   std::filesystem::path path_;
 };
 

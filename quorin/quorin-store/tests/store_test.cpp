@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "base_testing/temp_dir.hpp"
+
 namespace fs = std::filesystem;
 namespace qm = quorin_model;
 using quorin_store::Store;
@@ -28,18 +30,7 @@ using quorin_store::StoreError;
 
 namespace {
 
-// A scratch folder removed at the end of the test.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quorin-store-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using base_testing::TempDir;
 
 // A second, plain connection to look at (or damage) the file behind the store's back.
 struct Raw {
@@ -111,7 +102,7 @@ std::string err(const R& r) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = dir_.path / "quorin.db";
+    path_ = dir_.path() / "quorin.db";
     auto s = Store::open(path_);
     ASSERT_TRUE(s.has_value()) << s.error().display();
     store_.emplace(*s);
@@ -228,7 +219,7 @@ TEST_F(StoreTest, FileUrisAreHonouredAndAReadOnlyLibraryOpens) {
 TEST(StoreOpen, UnversionedFilesAreAdoptedAndNewerOnesRefused) {
   TempDir dir;
   for (int version : {0, -3}) {
-    fs::path p = dir.path / ("v" + std::to_string(version) + ".db");
+    fs::path p = dir.path() / ("v" + std::to_string(version) + ".db");
     {
       Raw raw(p);
       raw.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
@@ -241,7 +232,7 @@ TEST(StoreOpen, UnversionedFilesAreAdoptedAndNewerOnesRefused) {
     EXPECT_EQ(Raw(p).one("PRAGMA user_version"), "1");
   }
 
-  fs::path newer = dir.path / "v2.db";
+  fs::path newer = dir.path() / "v2.db";
   {
     Raw raw(newer);
     raw.exec("CREATE TABLE groups (id TEXT PRIMARY KEY, parent_id TEXT, name TEXT NOT NULL, extra TEXT)");
@@ -263,9 +254,9 @@ TEST(StoreOpen, UnversionedFilesAreAdoptedAndNewerOnesRefused) {
 
 TEST(StoreOpen, UnusablePathsAndFilesGiveSqliteErrors) {
   TempDir dir;
-  fs::path junk = dir.path / "junk.db";
+  fs::path junk = dir.path() / "junk.db";
   std::ofstream(junk) << std::string(4096, 'x');
-  std::vector<fs::path> bad = {junk, dir.path / "missing-folder" / "q.db", dir.path / "bad\xFFname.db",
+  std::vector<fs::path> bad = {junk, dir.path() / "missing-folder" / "q.db", dir.path() / "bad\xFFname.db",
                                fs::path(std::string("nul\0inside.db", 14))};
   for (const fs::path& p : bad) {
     auto s = Store::open(p);
@@ -692,7 +683,7 @@ TEST_F(StoreTest, AnotherConnectionsWriteLockIsWaitedFor) {
 // finished.
 TEST(StoreReliability, AKilledWriterLosesOnlyItsUnfinishedOperation) {
   TempDir dir;
-  fs::path path = dir.path / "quorin.db";
+  fs::path path = dir.path() / "quorin.db";
   ASSERT_TRUE(Store::open(path).has_value());
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base_testing/temp_dir.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace vl = vocet_localize;
@@ -36,26 +37,7 @@ class WarningLog {
   vl::LogReceiver previous_;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vocet-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path write(const std::string& name, const std::string& text) const {
-    fs::path p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
- private:
-  fs::path path_;
-};
+using base_testing::TempDir;
 
 // Sets environment variables for one scope and restores them.
 class EnvScope {

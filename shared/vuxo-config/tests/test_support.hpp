@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base_testing/temp_dir.hpp"
 #include "vuxo_config/layers.hpp"
 #include "vuxo_config/log.hpp"
 
@@ -79,23 +80,17 @@ inline void write_file(const fs::path& p, std::string_view text) {
 class ConfigFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vuxo-config-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
+    root_ = scratch_.path();
     xdg_config_.set((root_ / "roaming").string());
     xdg_data_.set((root_ / "local").string());
     dir_ = root_ / "roaming" / "vuxo" / "config";
     ASSERT_EQ(vuxo_config::config_dir(), dir_);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   fs::path file(const char* name) const { return dir_ / name; }
   void write(const char* name, std::string_view text) const { write_file(file(name), text); }
   std::string read(const char* name) const { return read_file(file(name)); }
 
+  base_testing::TempDir scratch_{"vuxo-config-test"};
   EnvVar xdg_config_{"XDG_CONFIG_HOME"};
   EnvVar xdg_data_{"XDG_DATA_HOME"};
   fs::path root_;

@@ -1,6 +1,8 @@
 #include "quorin_time/iso8601.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "base/text.hpp"
 #include "quorin_time/conversions.hpp"
 
@@ -32,6 +35,19 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     out.push_back(s.substr(start, p - start));
     start = p + 1;
   }
+}
+
+// Decimal digits with an optional leading "+", within the type's range.
+template <class Int>
+std::optional<Int> plain_integer(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  Int value{};
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc{} || ptr != s.data() + s.size()) return std::nullopt;
+  return value;
 }
 
 bool all_ascii_digits(std::string_view s) {
@@ -84,42 +100,53 @@ TimeResult<ParsedDateTime> parse_iso8601(std::string_view text) {
 
   ParsedDateTime out;
   out.year = year;
-  auto month = two_digit_field(date[1], "month");
-  if (!month) return std::unexpected(month.error());
-  auto day = two_digit_field(date[2], "day");
-  if (!day) return std::unexpected(day.error());
-  if (*month == 0 || *month > 12) return parse_error(fmt::format("Month out of range: {}", *month));
-  if (*day == 0 || *day > 31) return parse_error(fmt::format("Day out of range: {}", *day));
-  out.month = *month;
-  out.day = *day;
+  auto month = BASE_TRY(two_digit_field(date[1], "month"));
+  auto day = BASE_TRY(two_digit_field(date[2], "day"));
+  if (month == 0 || month > 12) return parse_error(fmt::format("Month out of range: {}", month));
+  if (day == 0 || day > 31) return parse_error(fmt::format("Day out of range: {}", day));
+  out.month = month;
+  out.day = day;
 
   auto time = split(time_text, ':');
   if (time.size() != 3) return parse_error(fmt::format("Invalid time format: '{}'. Expected HH:MM:SS", time_text));
-  auto hour = two_digit_field(time[0], "hour");
-  if (!hour) return std::unexpected(hour.error());
-  auto minute = two_digit_field(time[1], "minute");
-  if (!minute) return std::unexpected(minute.error());
+  auto hour = BASE_TRY(two_digit_field(time[0], "hour"));
+  auto minute = BASE_TRY(two_digit_field(time[1], "minute"));
   // Not-a-number and infinite seconds would turn into a date that is not a number; they are
   // refused as unreadable rather than accepted.
   auto second = base::parse_f64(time[2]);
   if (!second || !std::isfinite(*second)) return parse_error(fmt::format("Invalid second: '{}'", time[2]));
 
-  if (*hour >= 24) return parse_error(fmt::format("Hour out of range: {}", *hour));
-  if (*minute >= 60) return parse_error(fmt::format("Minute out of range: {}", *minute));
+  if (hour >= 24) return parse_error(fmt::format("Hour out of range: {}", hour));
+  if (minute >= 60) return parse_error(fmt::format("Minute out of range: {}", minute));
   if (*second >= 60.0) return parse_error(fmt::format("Second out of range: {}", base::display_f64(*second)));
-  out.hour = *hour;
-  out.minute = *minute;
+  out.hour = hour;
+  out.minute = minute;
   out.second = *second;
   return out;
+}
+
+std::optional<Iso8601Fields> read_iso8601_fields(std::string_view text) {
+  const std::size_t t = text.find('T');
+  if (t == std::string_view::npos) return std::nullopt;
+  const auto date = split(text.substr(0, t), '-');
+  const auto time = split(text.substr(t + 1), ':');
+  if (date.size() < 3 || time.size() < 3) return std::nullopt;
+  const auto year = plain_integer<std::int32_t>(date[0]);
+  const auto month = plain_integer<std::uint32_t>(date[1]);
+  const auto day = plain_integer<std::uint32_t>(date[2]);
+  const auto hour = plain_integer<std::uint32_t>(time[0]);
+  const auto minute = plain_integer<std::uint32_t>(time[1]);
+  const auto second = base::parse_f64(time[2]);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  return Iso8601Fields{*year, *month, *day, *hour, *minute, *second};
 }
 
 JulianDate ParsedDateTime::to_julian_date() const { return calendar_to_julian(year, month, day, hour, minute, second); }
 
 template <class Derived>
 TimeResult<Derived> ScaleValue<Derived>::from_str(std::string_view text) {
-  auto parsed = parse_iso8601(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  return Derived(parsed->to_julian_date());
+  auto parsed = BASE_TRY(parse_iso8601(text));
+  return Derived(parsed.to_julian_date());
 }
 
 template TimeResult<UTC> ScaleValue<UTC>::from_str(std::string_view);

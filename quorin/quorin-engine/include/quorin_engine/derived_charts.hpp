@@ -12,23 +12,18 @@
 #include "quorin_engine/error.hpp"
 #include "quorin_model/birth_data.hpp"
 #include "quorin_model/chart.hpp"
+#include "quorin_time/iso8601.hpp"
 
 namespace quorin_engine::bridge::compute {
 
 // The date and time read back from an ISO 8601 text; nothing is range-checked.
-struct Iso8601Components {
-  std::int32_t year = 0;
-  std::uint32_t month = 0;
-  std::uint32_t day = 0;
-  std::uint32_t hour = 0;
-  std::uint32_t minute = 0;
-  double second = 0.0;
-  friend bool operator==(const Iso8601Components&, const Iso8601Components&) = default;
-};
+using Iso8601Components = quorin_time::Iso8601Fields;
 
 // "2024-03-05T07:08:09.500" → (2024, 3, 5, 7, 8, 9.5). None without a "T", with a missing or
 // unreadable piece, or for a year with a minus sign; integers may carry a leading "+".
-std::optional<Iso8601Components> parse_iso8601_components(std::string_view text);
+inline std::optional<Iso8601Components> parse_iso8601_components(std::string_view text) {
+  return quorin_time::read_iso8601_fields(text);
+}
 
 using DerivedChart = std::pair<quorin_model::StoredBirthData, std::string>;
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "base/text.hpp"
 
 namespace base::json {
@@ -32,21 +33,6 @@ const Value* Value::find(std::string_view key) const {
 }
 
 namespace {
-
-// Decodes one UTF-8 sequence at `pos`; false (and `pos` unchanged) when the bytes there are not
-// a well-formed character.
-bool next_valid_code_point(std::string_view s, std::size_t& pos, char32_t& out) {
-  std::size_t p = pos;
-  char32_t c = next_code_point(s, p);
-  if (c == 0xFFFD) {
-    // The decoder maps every malformed sequence to U+FFFD after one byte; a real U+FFFD is
-    // three bytes long.
-    if (p - pos != 3) return false;
-  }
-  out = c;
-  pos = p;
-  return true;
-}
 
 Position position_of(std::string_view text, std::size_t index) {
   std::uint32_t line = 1;
@@ -105,9 +91,8 @@ class Parser {
       }
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
-          auto n = number();
-          if (!n) return std::unexpected(n.error());
-          v = Value(*n);
+          auto n = BASE_TRY(number());
+          v = Value(n);
           break;
         }
         return fail_peek("expected value");
@@ -744,28 +729,25 @@ std::expected<Variant, Error> read_variant(const Value& v, std::span<const std::
     return std::unexpected(Error(std::move(msg), at));
   };
   if (v.is_string()) {
-    auto idx = lookup(v.as_string(), v.end());
-    if (!idx) return std::unexpected(idx.error());
-    return Variant{*idx, nullptr};
+    auto idx = BASE_TRY(lookup(v.as_string(), v.end()));
+    return Variant{idx, nullptr};
   }
   if (v.is_object()) {
     const Object& o = v.as_object();
     if (o.empty()) return std::unexpected(Error("expected value", v.end()));
-    auto idx = lookup(o[0].key, o[0].key_end);
-    if (!idx) return std::unexpected(idx.error());
+    auto idx = BASE_TRY(lookup(o[0].key, o[0].key_end));
     if (o.size() > 1) return std::unexpected(Error("expected value", o[0].value.end()));
-    return Variant{*idx, &o[0].value};
+    return Variant{idx, &o[0].value};
   }
   return std::unexpected(error_at(v, "expected value"));
 }
 
 std::expected<std::size_t, Error> read_unit_variant(const Value& v,
                                                     std::span<const std::string_view> names) {
-  auto var = read_variant(v, names);
-  if (!var) return std::unexpected(var.error());
-  if (var->payload && !var->payload->is_null())
-    return std::unexpected(invalid_type(*var->payload, "unit"));
-  return var->index;
+  auto var = BASE_TRY(read_variant(v, names));
+  if (var.payload && !var.payload->is_null())
+    return std::unexpected(invalid_type(*var.payload, "unit"));
+  return var.index;
 }
 
 std::string StructReader::expecting() const { return "struct " + std::string(name_); }

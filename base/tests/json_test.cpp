@@ -243,15 +243,14 @@ std::expected<Rec, json::Error> read_rec(const json::Value& v, bool deny_unknown
   Rec out;
   json::StructReader reader("Rec", fields);
   if (deny_unknown) reader.deny_unknown_fields();
-  auto r = reader.read(v, [&](std::size_t i, const json::Value& f) -> std::expected<void, json::Error> {
+  BASE_TRY(reader.read(v, [&](std::size_t i, const json::Value& f) -> std::expected<void, json::Error> {
     switch (i) {
       case 0: out.a = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
       case 1: out.b = BASE_TRY(json::read_string(f)); break;
       case 2: out.c = BASE_TRY(json::read_bool(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 

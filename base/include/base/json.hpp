@@ -25,6 +25,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace base::json {
 
 // Where a value stands: the line (1-based) and the number of bytes before it on that line, so a
@@ -164,9 +166,8 @@ std::optional<Error> check_trailing(std::string_view text, std::size_t end);
 template <class F>
 auto read_text(std::string_view text, F&& read) -> decltype(read(std::declval<const Value&>())) {
   std::size_t end = 0;
-  auto doc = parse_prefix(text, end);
-  if (!doc) return std::unexpected(std::move(doc).error());
-  auto out = read(*doc);
+  auto doc = BASE_TRY(parse_prefix(text, end));
+  auto out = read(doc);
   if (!out) return out;
   if (auto trailing = check_trailing(text, end)) return std::unexpected(std::move(*trailing));
   return out;
@@ -293,9 +294,8 @@ template <class F>
 auto read_optional(const Value& v, F&& inner)
     -> std::expected<std::optional<typename decltype(inner(v))::value_type>, Error> {
   if (v.is_null()) return std::nullopt;
-  auto r = inner(v);
-  if (!r) return std::unexpected(std::move(r).error());
-  return std::optional(std::move(*r));
+  auto r = BASE_TRY(inner(v));
+  return std::optional(std::move(r));
 }
 
 // An array, each element through `elem`.
@@ -306,9 +306,8 @@ auto read_vec(const Value& v, F&& elem)
   std::vector<typename decltype(elem(v))::value_type> out;
   out.reserve(v.as_array().size());
   for (const Value& e : v.as_array()) {
-    auto r = elem(e);
-    if (!r) return std::unexpected(std::move(r).error());
-    out.push_back(std::move(*r));
+    auto r = BASE_TRY(elem(e));
+    out.push_back(std::move(r));
   }
   return out;
 }

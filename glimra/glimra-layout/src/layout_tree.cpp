@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/result.hpp"
 #include "engine/engine.hpp"
 #include "glimra_layout/layout.hpp"
 
@@ -54,7 +55,7 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, floa
                                                                float height) {
   engine_->layout_root(root, width, height, nullptr);
   ComputedLayout out;
-  if (auto r = flatten(*this, root, Point{}, out); !r) return std::unexpected(r.error());
+  BASE_TRY(flatten(*this, root, Point{}, out));
   return out;
 }
 
@@ -63,7 +64,7 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::compute_with_measure_reci
   engine_->layout_root(root, width, height, &measure);
   ComputedLayout out = reuse ? std::move(*reuse) : ComputedLayout{};
   out.limpiar();
-  if (auto r = flatten(*this, root, Point{}, out); !r) return std::unexpected(r.error());
+  BASE_TRY(flatten(*this, root, Point{}, out));
   return out;
 }
 

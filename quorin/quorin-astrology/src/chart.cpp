@@ -8,6 +8,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_sky/session.hpp"
@@ -110,16 +111,15 @@ std::expected<NatalChart, AstrologyError> NatalChart::compute(const birth_data::
   auto obliquity = quorin_validation::true_obliquity_iau2006a(*tt);
   if (!obliquity) return std::unexpected(ephemeris_failure("obliquity: " + obliquity.error()));
 
-  auto houses = house_system::Houses::compute(config.house_system, ramc, location.latitude(), *obliquity);
-  if (!houses) return std::unexpected(houses.error());
+  auto houses = BASE_TRY(house_system::Houses::compute(config.house_system, ramc, location.latitude(), *obliquity));
 
   const double ayanamsha = ayanamsha_at(config.zodiac, *tt);
 
   NatalChart chart;
-  chart.ascendant = Angle::from_radians(houses->ascendant - ayanamsha);
-  chart.midheaven = Angle::from_radians(houses->midheaven - ayanamsha);
-  chart.descendant = Angle::from_radians(houses->ascendant + PI - ayanamsha);
-  chart.imum_coeli = Angle::from_radians(houses->midheaven + PI - ayanamsha);
+  chart.ascendant = Angle::from_radians(houses.ascendant - ayanamsha);
+  chart.midheaven = Angle::from_radians(houses.midheaven - ayanamsha);
+  chart.descendant = Angle::from_radians(houses.ascendant + PI - ayanamsha);
+  chart.imum_coeli = Angle::from_radians(houses.midheaven + PI - ayanamsha);
 
   std::optional<quorin_core::Location> observer;
   if (config.topocentric) observer = location;
@@ -139,7 +139,7 @@ std::expected<NatalChart, AstrologyError> NatalChart::compute(const birth_data::
     p.right_ascension = pos->equatorial.ra_rad;
     p.declination = pos->equatorial.dec_rad;
     p.body = body;
-    p.house = houses->house_containing(reduce(pos->ecliptic.lon_rad));
+    p.house = houses.house_containing(reduce(pos->ecliptic.lon_rad));
     chart.placements.push_back(p);
   }
 
@@ -161,14 +161,14 @@ std::expected<NatalChart, AstrologyError> NatalChart::compute(const birth_data::
       south.declination = -node->declination;
       if (node->horizon) south.horizon = std::pair{-node->horizon->first, reduce(node->horizon->second + PI)};
       south.body = node->body;
-      south.house = houses->house_containing(reduce(south.longitude + ayanamsha));
+      south.house = houses.house_containing(reduce(south.longitude + ayanamsha));
       chart.placements.push_back(south);
     }
   }
 
   chart.config = config;
   chart.birth = birth;
-  chart.houses = *houses;
+  chart.houses = houses;
   chart.obliquity = *obliquity;
   chart.ramc = ramc;
   chart.ayanamsha = ayanamsha;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_astrology/transits.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
@@ -63,10 +64,9 @@ std::expected<void, error::AstrologyError> sweep_eclipses(const quorin_sky::Ephe
   const double a = start.jd1();
   quorin_sky::Instant from = start;
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto found = next_eclipse(session, from, count - i, lunar);
-    if (!found) return std::unexpected(std::move(found).error());
-    if (!*found) return {};
-    const Eclipse& e = **found;
+    auto found = BASE_TRY(next_eclipse(session, from, count - i, lunar));
+    if (!found) return {};
+    const Eclipse& e = *found;
     out.push_back(e);
     from = quorin_sky::Instant(a, (e.instant.jd1() + e.instant.jd2()) + 1.0 - a);
   }
@@ -78,8 +78,8 @@ std::expected<std::vector<NatalEclipseHit>, error::AstrologyError> eclipses_on_n
     std::uint64_t count, double max_separation, const std::optional<std::vector<Significator>>& targets) {
   const std::vector<Significator> points = targets ? *targets : transits::default_natal_targets(chart);
   std::vector<Eclipse> found;
-  if (auto ok = sweep_eclipses(session, start, count, false, found); !ok) return std::unexpected(ok.error());
-  if (auto ok = sweep_eclipses(session, start, count, true, found); !ok) return std::unexpected(ok.error());
+  BASE_TRY(sweep_eclipses(session, start, count, false, found));
+  BASE_TRY(sweep_eclipses(session, start, count, true, found));
   std::stable_sort(found.begin(), found.end(), [](const Eclipse& x, const Eclipse& y) {
     return base::total_less(x.instant.jd1() + x.instant.jd2(), y.instant.jd1() + y.instant.jd2());
   });

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/instant.hpp"
@@ -45,10 +46,9 @@ std::expected<std::optional<quorin_sky::Instant>, quorin_sky::SkyError> first_pa
   const double step = options.step_seconds / 86400.0;
   const double tolerance = options.tolerance_seconds / 86400.0;
 
-  auto first = f(t0);
-  if (!first) return std::unexpected(std::move(first).error());
-  if (*first == 0.0) return Found(t0);
-  double f_prev = *first;
+  auto first = BASE_TRY(f(t0));
+  if (first == 0.0) return Found(t0);
+  double f_prev = first;
   double x_prev = a;
   double t = a;
   for (;;) {
@@ -57,38 +57,36 @@ std::expected<std::optional<quorin_sky::Instant>, quorin_sky::SkyError> first_pa
     t = next;
     if (!(t < b + step / 2.0)) return Found{};
     const double x = std::fmin(t, b);
-    auto v = f(Instant(jd1, offset(x)));
-    if (!v) return std::unexpected(std::move(v).error());
-    if (*v == 0.0) return Found(Instant(jd1, offset(x)));
-    const double first_gap = std::fabs(*v - f_prev);
-    if (!same_sign(*v, f_prev) && first_gap <= max_jump) {
+    auto v = BASE_TRY(f(Instant(jd1, offset(x))));
+    if (v == 0.0) return Found(Instant(jd1, offset(x)));
+    const double first_gap = std::fabs(v - f_prev);
+    if (!same_sign(v, f_prev) && first_gap <= max_jump) {
       double lo = offset(x_prev), hi = offset(x);
-      double f_lo = f_prev, f_hi = *v;
+      double f_lo = f_prev, f_hi = v;
       bool exact = false;
       for (std::uint64_t i = 0; i < options.max_iterations; ++i) {
         const double width = (jd1 + hi) - (jd1 + lo);
         const double mid = lo + width / 2.0;
         if (tolerance > width || !(mid > lo && mid < hi)) break;
-        auto m = f(Instant(jd1, mid));
-        if (!m) return std::unexpected(std::move(m).error());
-        if (*m == 0.0) {
+        auto m = BASE_TRY(f(Instant(jd1, mid)));
+        if (m == 0.0) {
           lo = hi = mid;
           exact = true;
           break;
         }
-        if (same_sign(*m, f_lo)) {
+        if (same_sign(m, f_lo)) {
           lo = mid;
-          f_lo = *m;
+          f_lo = m;
         } else {
           hi = mid;
-          f_hi = *m;
+          f_hi = m;
         }
       }
       const double mid = lo + ((jd1 + hi) - (jd1 + lo)) / 2.0;
       if (exact || std::fabs(f_hi - f_lo) <= first_gap / 2.0 || (jd1 + hi) - (jd1 + lo) >= (x - x_prev) / 2.0)
         return Found(Instant(jd1, mid));
     }
-    f_prev = *v;
+    f_prev = v;
     x_prev = x;
   }
 }

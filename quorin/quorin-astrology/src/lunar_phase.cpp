@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
@@ -55,20 +56,17 @@ std::expected<double, error::AstrologyError> phase_angle_at_deg(const quorin_sky
 std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> next_lunar_phase(
     const quorin_sky::EphemerisSession& session, LunarPhase phase, const quorin_sky::Instant& instant,
     double max_days) {
-  auto f = phase_angle_at(session, instant);
-  if (!f) return std::unexpected(std::move(f).error());
+  auto f = BASE_TRY(phase_angle_at(session, instant));
   const double t = target_angle(phase);
-  const double g = reduce(t - *f) / TWO_PI * SYNODIC_MONTH_DAYS;
+  const double g = reduce(t - f) / TWO_PI * SYNODIC_MONTH_DAYS;
   if (g > max_days) return std::optional<quorin_sky::Instant>{};
 
   const quorin_sky::Instant from(instant.jd1(), instant.jd2() + g - 2.0);
   const quorin_sky::Instant to(instant.jd1(), instant.jd2() + g + 2.0);
   auto event = [&](quorin_sky::Instant at) -> std::expected<double, quorin_sky::SkyError> {
-    auto sun = session.body_apparent(quorin_sky::Body::Sun, at);
-    if (!sun) return std::unexpected(std::move(sun).error());
-    auto moon = session.body_apparent(quorin_sky::Body::Moon, at);
-    if (!moon) return std::unexpected(std::move(moon).error());
-    double d = reduce(moon->ecliptic.lon_rad - sun->ecliptic.lon_rad) - t;
+    auto sun = BASE_TRY(session.body_apparent(quorin_sky::Body::Sun, at));
+    auto moon = BASE_TRY(session.body_apparent(quorin_sky::Body::Moon, at));
+    double d = reduce(moon.ecliptic.lon_rad - sun.ecliptic.lon_rad) - t;
     while (d > PI) d -= TWO_PI;
     while (d < -PI) d += TWO_PI;
     return d;
@@ -81,14 +79,12 @@ std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> next_lu
 std::expected<std::optional<std::pair<quorin_sky::Instant, LunarPhase>>, error::AstrologyError>
 next_canonical_phase(const quorin_sky::EphemerisSession& session, const quorin_sky::Instant& instant,
                      double max_days) {
-  auto deg = phase_angle_at_deg(session, instant);
-  if (!deg) return std::unexpected(std::move(deg).error());
-  const std::int32_t q = base::saturating_cast<std::int32_t>(std::floor(*deg / 90.0));
+  auto deg = BASE_TRY(phase_angle_at_deg(session, instant));
+  const std::int32_t q = base::saturating_cast<std::int32_t>(std::floor(deg / 90.0));
   const auto next = static_cast<LunarPhase>(((static_cast<std::int64_t>(q) + 1) % 4 + 4) % 4);
-  auto found = next_lunar_phase(session, next, instant, max_days);
-  if (!found) return std::unexpected(std::move(found).error());
-  if (!*found) return std::optional<std::pair<quorin_sky::Instant, LunarPhase>>{};
-  return std::optional<std::pair<quorin_sky::Instant, LunarPhase>>(std::pair{**found, next});
+  auto found = BASE_TRY(next_lunar_phase(session, next, instant, max_days));
+  if (!found) return std::optional<std::pair<quorin_sky::Instant, LunarPhase>>{};
+  return std::optional<std::pair<quorin_sky::Instant, LunarPhase>>(std::pair{*found, next});
 }
 
 }  // namespace quorin_astrology::lunar_phase

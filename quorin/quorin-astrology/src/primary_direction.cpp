@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/result.hpp"
 #include "quorin_astrology/mundane.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/constants.hpp"
@@ -228,9 +229,8 @@ DirectionResult direct_to_aspect(const chart::NatalChart& chart, Body promissor,
 std::expected<Direction, error::AstrologyError> direct(const chart::NatalChart& chart, Body promissor,
                                                        Significator significator, DirectionMethod method,
                                                        DirectionKey key) {
-  auto list = direct_to_aspect(chart, promissor, significator, AspectKind::Conjunction, method, key);
-  if (!list) return std::unexpected(std::move(list.error()));
-  return list->front();
+  auto list = BASE_TRY(direct_to_aspect(chart, promissor, significator, AspectKind::Conjunction, method, key));
+  return list.front();
 }
 
 DirectionResult directions_to_angles(const chart::NatalChart& chart, Body promissor, DirectionMethod method,
@@ -239,9 +239,8 @@ DirectionResult directions_to_angles(const chart::NatalChart& chart, Body promis
   out.reserve(4);
   for (const Significator s :
        {Significator::Ascendant, Significator::Midheaven, Significator::Descendant, Significator::ImumCoeli}) {
-    auto d = direct(chart, promissor, s, method, key);
-    if (!d) return std::unexpected(std::move(d.error()));
-    out.push_back(*d);
+    auto d = BASE_TRY(direct(chart, promissor, s, method, key));
+    out.push_back(d);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/session.hpp"
 
@@ -27,9 +28,8 @@ std::expected<ProgressedChart, error::AstrologyError> progress(const chart::Nata
                                    natal.birth.instant.jd2() + 365.24219 * years / divisor_days(kind));
   birth_data::BirthData birth = natal.birth;
   birth.instant = moment;
-  auto computed = chart::NatalChart::compute(birth, natal.config, session);
-  if (!computed) return std::unexpected(std::move(computed).error());
-  chart::NatalChart progressed = std::move(*computed);
+  auto computed = BASE_TRY(chart::NatalChart::compute(birth, natal.config, session));
+  chart::NatalChart progressed = std::move(computed);
 
   if (natal_houses) {
     progressed.houses = natal.houses;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "event_search_scan.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_core/angle.hpp"
@@ -68,9 +69,8 @@ std::expected<quorin_sky::Instant, error::AstrologyError> next_return(const quor
   const quorin_sky::Instant end(start.jd1(), start.jd2() + window);
   const quorin_sky::SearchOptions options{search_step_seconds(body), 1.0, 80};
   auto event = [&](quorin_sky::Instant t) -> std::expected<double, quorin_sky::SkyError> {
-    auto pos = session.body_apparent(body, t);
-    if (!pos) return std::unexpected(std::move(pos).error());
-    return wrap_pi(pos->ecliptic.lon_rad - target);
+    auto pos = BASE_TRY(session.body_apparent(body, t));
+    return wrap_pi(pos.ecliptic.lon_rad - target);
   };
   // A jump from +π to −π (the body opposite the target) changes the value by almost 2π; a real
   // passage within one step changes it by far less than π.

@@ -3,6 +3,8 @@
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
 
+#include "base/result.hpp"
+
 namespace quorin_astrology::stations {
 namespace {
 
@@ -24,9 +26,8 @@ std::expected<std::vector<Station>, error::AstrologyError> all_stations(const qu
                                                                         Body body, const quorin_sky::Instant& start,
                                                                         double days) {
   auto speed = [&](quorin_sky::Instant t) -> std::expected<double, quorin_sky::SkyError> {
-    auto p = session.body_apparent(body, t);
-    if (!p) return std::unexpected(std::move(p).error());
-    return p->rates.lon_rad_per_day;
+    auto p = BASE_TRY(session.body_apparent(body, t));
+    return p.rates.lon_rad_per_day;
   };
   auto roots = quorin_sky::find_all_roots(start, quorin_sky::Instant(start.jd1(), start.jd2() + days), speed,
                                           options_for(body));
@@ -34,9 +35,8 @@ std::expected<std::vector<Station>, error::AstrologyError> all_stations(const qu
   std::vector<Station> out;
   out.reserve(roots->size());
   for (const quorin_sky::Instant& root : *roots) {
-    auto s = station_at(session, body, root);
-    if (!s) return std::unexpected(std::move(s).error());
-    out.push_back(*s);
+    auto s = BASE_TRY(station_at(session, body, root));
+    out.push_back(s);
   }
   return out;
 }
@@ -45,17 +45,15 @@ std::expected<std::optional<Station>, error::AstrologyError> next_station(const 
                                                                           Body body, const quorin_sky::Instant& start,
                                                                           double days) {
   auto speed = [&](quorin_sky::Instant t) -> std::expected<double, quorin_sky::SkyError> {
-    auto p = session.body_apparent(body, t);
-    if (!p) return std::unexpected(std::move(p).error());
-    return p->rates.lon_rad_per_day;
+    auto p = BASE_TRY(session.body_apparent(body, t));
+    return p.rates.lon_rad_per_day;
   };
   auto root =
       quorin_sky::find_root(start, quorin_sky::Instant(start.jd1(), start.jd2() + days), speed, options_for(body));
   if (!root) return std::unexpected(error::AstrologyError(std::move(root).error()));
   if (!*root) return std::optional<Station>{};
-  auto s = station_at(session, body, **root);
-  if (!s) return std::unexpected(std::move(s).error());
-  return std::optional<Station>(*s);
+  auto s = BASE_TRY(station_at(session, body, **root));
+  return std::optional<Station>(s);
 }
 
 }  // namespace quorin_astrology::stations

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "event_search_scan.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_sky/session.hpp"
@@ -120,9 +121,8 @@ std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> find_ne
     const quorin_sky::Instant& start, double days) {
   const double a = aspect_angle(aspect);
   auto event = [&](quorin_sky::Instant t) -> std::expected<double, quorin_sky::SkyError> {
-    auto pos = session.body_apparent(body, t);
-    if (!pos) return std::unexpected(std::move(pos).error());
-    const double u = wrap_half_open(pos->ecliptic.lon_rad - natal_longitude);
+    auto pos = BASE_TRY(session.body_apparent(body, t));
+    const double u = wrap_half_open(pos.ecliptic.lon_rad - natal_longitude);
     return std::fabs(u + a) >= std::fabs(u - a) ? u - a : u + a;
   };
   auto found = event_search_scan::first_passage(start, quorin_sky::Instant(start.jd1(), start.jd2() + days), event,

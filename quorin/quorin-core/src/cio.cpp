@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/cio_series.hpp"
 #include "quorin_core/constants.hpp"
@@ -80,11 +81,9 @@ double EquationOfOrigins::from_npb_and_locator(const RotationMatrix3& m, double 
 }
 
 std::expected<CioSolution, AstroError> CioSolution::calculate(const RotationMatrix3& npb, double t) {
-  auto cip = CipCoordinates::from_npb_matrix(npb);
-  if (!cip) return std::unexpected(cip.error());
-  auto s = CioLocator::calculate(t, cip->x, cip->y);
-  if (!s) return std::unexpected(s.error());
-  return CioSolution{cip->x, cip->y, *s, EquationOfOrigins::from_npb_and_locator(npb, *s)};
+  auto cip = BASE_TRY(CipCoordinates::from_npb_matrix(npb));
+  auto s = BASE_TRY(CioLocator::calculate(t, cip.x, cip.y));
+  return CioSolution{cip.x, cip.y, s, EquationOfOrigins::from_npb_and_locator(npb, s)};
 }
 
 RotationMatrix3 gcrs_to_cirs_matrix(double x, double y, double s) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
@@ -144,10 +145,9 @@ std::expected<NutationAngles, AstroError> NutationIAU2000B::compute(double jd1, 
 
 std::expected<NutationAngles, AstroError> NutationIAU2006A::compute(double jd1, double jd2) {
   const double t = centuries(jd1, jd2);
-  auto a = NutationIAU2000A::compute(jd1, jd2);
-  if (!a) return std::unexpected(a.error());
+  auto a = BASE_TRY(NutationIAU2000A::compute(jd1, jd2));
   const double fj2 = -2.7774e-6 * t;  // secular change of J2
-  const auto [dp, de] = *a;
+  const auto [dp, de] = a;
   return NutationAngles{dp + dp * (0.4697e-6 + fj2), de + de * fj2};
 }
 

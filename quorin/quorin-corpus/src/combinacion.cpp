@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/result.hpp"
 #include "base/text.hpp"
 
 namespace quorin_corpus {
@@ -83,9 +84,8 @@ std::string CombinacionId::display() const {
 }
 
 std::expected<CombinacionId, base::json::Error> CombinacionId::read_json(const base::json::Value& v) {
-  auto s = base::json::read_string(v);
-  if (!s) return std::unexpected(std::move(s).error());
-  auto k = from_str(*s);
+  auto s = BASE_TRY(base::json::read_string(v));
+  auto k = from_str(s);
   if (!k) return std::unexpected(base::json::error_after(v, std::move(k).error()));
   return std::move(*k);
 }

@@ -7,6 +7,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_astrology/ascensional_radix.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
@@ -49,9 +50,8 @@ std::string_view position_key(const NatalChart& natal, std::size_t placement, qu
 
 std::expected<quorin_render::RenderModel, EngineError> render_ascensional(const quorin_model::Chart& chart) {
   const auto start = std::chrono::steady_clock::now();
-  auto computed = bridge::compute::compute_natal_chart(chart, 0);
-  if (!computed) return std::unexpected(computed.error());
-  const NatalChart& natal = *computed->second;
+  auto computed = BASE_TRY(bridge::compute::compute_natal_chart(chart, 0));
+  const NatalChart& natal = *computed.second;
   const AscensionalRadix radix = quorin_astrology::ascensional_radix::ascensional_radix(natal);
 
   quorin_render::RenderModel m;
@@ -120,9 +120,8 @@ std::expected<quorin_render::RenderModel, EngineError> render_ascensional(const 
 
 std::expected<std::vector<quorin_corpus::CombinacionId>, EngineError> combinaciones_ascensionales(
     const quorin_model::Chart& chart) {
-  auto computed = bridge::compute::compute_natal_chart(chart, 0);
-  if (!computed) return std::unexpected(computed.error());
-  const NatalChart& natal = *computed->second;
+  auto computed = BASE_TRY(bridge::compute::compute_natal_chart(chart, 0));
+  const NatalChart& natal = *computed.second;
   const AscensionalRadix radix = quorin_astrology::ascensional_radix::ascensional_radix(natal);
   const auto from = placement_of_positions(natal, radix);
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/result.hpp"
 #include "quorin_astrology/error.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_engine/natal_cache.hpp"
@@ -180,21 +181,19 @@ std::expected<void, EngineError> apply_draconic(NatalChart& chart, const quorin_
 
 std::expected<std::pair<NatalInputs, SharedNatalChart>, EngineError> compute_natal_chart(
     const quorin_model::Chart& chart, std::int64_t offset_seconds) {
-  auto inputs = build_natal_inputs(chart, offset_seconds);
-  if (!inputs) return std::unexpected(inputs.error());
+  auto inputs = BASE_TRY(build_natal_inputs(chart, offset_seconds));
   const natal_cache::CacheKey key = natal_cache::cache_key(chart.birth_data, chart.config, offset_seconds);
-  if (auto hit = natal_cache::get(key)) return std::pair{std::move(*inputs), std::move(*hit)};
+  if (auto hit = natal_cache::get(key)) return std::pair{std::move(inputs), std::move(*hit)};
 
-  auto s = session();
-  if (!s) return std::unexpected(s.error());
-  auto natal = NatalChart::compute(inputs->birth, inputs->config, s->get());
+  auto s = BASE_TRY(session());
+  auto natal = NatalChart::compute(inputs.birth, inputs.config, s.get());
   if (!natal) return std::unexpected(EngineError::backend("NatalChart::compute: " + natal.error().debug()));
-  if (inputs->draconic) {
-    if (auto d = apply_draconic(*natal, s->get()); !d) return std::unexpected(d.error());
+  if (inputs.draconic) {
+    BASE_TRY(apply_draconic(*natal, s.get()));
   }
   SharedNatalChart shared = std::make_shared<const NatalChart>(std::move(*natal));
   natal_cache::insert(key, shared);
-  return std::pair{std::move(*inputs), std::move(shared)};
+  return std::pair{std::move(inputs), std::move(shared)};
 }
 
 }  // namespace quorin_engine::bridge::compute

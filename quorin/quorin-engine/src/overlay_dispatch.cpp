@@ -9,6 +9,8 @@
 #include "quorin_engine/uranian_overlay.hpp"
 #include "quorin_sky/instant.hpp"
 
+#include "base/result.hpp"
+
 namespace quorin_engine::bridge::overlays {
 
 std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const PipelineRequest& request,
@@ -41,9 +43,8 @@ std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const Pipelin
     build_uranian_groups(natal, model);
     count = model.uranian_groups.size();
   } else if (request.get_if<R::Lots>()) {
-    auto lots = build_lots_overlay(natal, model);
-    if (!lots) return std::unexpected(lots.error());
-    count = *lots;
+    auto lots = BASE_TRY(build_lots_overlay(natal, model));
+    count = lots;
   } else if (request.get_if<R::FixedStars>()) {
     count = build_fixed_stars_overlay(chart, natal, model);
   } else if (request.get_if<R::Topocentric>()) {

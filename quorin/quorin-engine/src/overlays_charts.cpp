@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/result.hpp"
 #include "quorin_astrology/composite.hpp"
 #include "quorin_engine/bridge.hpp"
 #include "quorin_engine/natal_inputs.hpp"
@@ -47,9 +48,8 @@ const std::array<FixedStar, 9> FIXED_STARS{{
 std::expected<void, EngineError> build_synastry_overlay(const quorin_astrology::chart::NatalChart& natal,
                                                         const quorin_model::Chart& other,
                                                         quorin_render::RenderModel& model) {
-  auto computed = compute::compute_natal_chart(other, 0);
-  if (!computed) return std::unexpected(std::move(computed).error());
-  append_cross_overlay(natal, *computed->second, {"synastry", 0.82f, 10, LayerKind::OuterBodies, 11, 0.85f, true},
+  auto computed = BASE_TRY(compute::compute_natal_chart(other, 0));
+  append_cross_overlay(natal, *computed.second, {"synastry", 0.82f, 10, LayerKind::OuterBodies, 11, 0.85f, true},
                        model);
   return {};
 }
@@ -57,9 +57,8 @@ std::expected<void, EngineError> build_synastry_overlay(const quorin_astrology::
 std::expected<void, EngineError> build_composite_overlay(const quorin_astrology::chart::NatalChart& natal,
                                                          const quorin_model::Chart& other,
                                                          quorin_render::RenderModel& model) {
-  auto computed = compute::compute_natal_chart(other, 0);
-  if (!computed) return std::unexpected(std::move(computed).error());
-  auto comp = quorin_astrology::composite::composite(natal, *computed->second);
+  auto computed = BASE_TRY(compute::compute_natal_chart(other, 0));
+  auto comp = quorin_astrology::composite::composite(natal, *computed.second);
   if (!comp) return std::unexpected(EngineError::backend("composite: " + comp.error().debug()));
   Layer ring = ring_layer("composite", 0.36f, 15, LayerKind::Bodies);
   ring.glyphs.reserve(comp->placements.size());

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "quorin_astrology/aspect.hpp"
 #include "quorin_astrology/progression.hpp"
 #include "quorin_astrology/returns.hpp"
@@ -132,22 +133,20 @@ std::expected<void, EngineError> build_transit_overlay(const NatalChart& natal,
                                                        const quorin_astrology::chart_config::ChartConfig& settings,
                                                        const Place& place, const quorin_sky::Instant& now,
                                                        quorin_render::RenderModel& model) {
-  auto session = compute::session();
-  if (!session) return std::unexpected(std::move(session).error());
-  auto chart = NatalChart::compute(birth_at(place, now), settings, session->get());
+  auto session = BASE_TRY(compute::session());
+  auto chart = NatalChart::compute(birth_at(place, now), settings, session.get());
   if (!chart) return std::unexpected(EngineError::backend("NatalChart::compute (transit): " + chart.error().debug()));
-  if (auto ok = follow_zodiac(natal, *chart, session->get()); !ok) return std::unexpected(ok.error());
+  BASE_TRY(follow_zodiac(natal, *chart, session.get()));
   append_cross_overlay(natal, *chart, {"transit", 0.82f, 4, LayerKind::OuterBodies, 5, 0.75f, false}, model);
   return {};
 }
 
 std::expected<void, EngineError> build_progression_overlay(const NatalChart& natal, double years,
                                                            quorin_render::RenderModel& model) {
-  auto session = compute::session();
-  if (!session) return std::unexpected(std::move(session).error());
-  auto progressed = quorin_astrology::progression::secondary_progression(natal, session->get(), years);
+  auto session = BASE_TRY(compute::session());
+  auto progressed = quorin_astrology::progression::secondary_progression(natal, session.get(), years);
   if (!progressed) return std::unexpected(EngineError::backend("secondary_progression: " + progressed.error().debug()));
-  if (auto ok = follow_zodiac(natal, progressed->progressed, session->get()); !ok) return std::unexpected(ok.error());
+  BASE_TRY(follow_zodiac(natal, progressed->progressed, session.get()));
   append_cross_overlay(natal, progressed->progressed, {"progression", 0.48f, 6, LayerKind::Bodies, 7, 0.7f, true},
                        model);
   return {};
@@ -155,14 +154,12 @@ std::expected<void, EngineError> build_progression_overlay(const NatalChart& nat
 
 std::expected<void, EngineError> build_solar_arc_overlay(const NatalChart& natal, double years,
                                                          quorin_render::RenderModel& model) {
-  auto session = compute::session();
-  if (!session) return std::unexpected(std::move(session).error());
+  auto session = BASE_TRY(compute::session());
   if (is_draconic(natal)) {
     // The true arc from a progressed Sun in the same draconic zodiac as the natal one.
-    auto progressed = quorin_astrology::progression::secondary_progression(natal, session->get(), years);
+    auto progressed = quorin_astrology::progression::secondary_progression(natal, session.get(), years);
     if (!progressed) return std::unexpected(EngineError::backend("solar_arc_true: " + progressed.error().debug()));
-    if (auto ok = follow_zodiac(natal, progressed->progressed, session->get()); !ok)
-      return std::unexpected(ok.error());
+    BASE_TRY(follow_zodiac(natal, progressed->progressed, session.get()));
     const auto* natal_sun = natal.placement(quorin_sky::Body::Sun);
     const auto* progressed_sun = progressed->progressed.placement(quorin_sky::Body::Sun);
     if (natal_sun == nullptr || progressed_sun == nullptr)
@@ -177,7 +174,7 @@ std::expected<void, EngineError> build_solar_arc_overlay(const NatalChart& natal
                          {"solar_arc", 0.43f, 8, LayerKind::Bodies, 9, 0.7f, true}, model);
     return {};
   }
-  auto directed = quorin_astrology::solar_arc::solar_arc_true(natal, session->get(), years);
+  auto directed = quorin_astrology::solar_arc::solar_arc_true(natal, session.get(), years);
   if (!directed) return std::unexpected(EngineError::backend("solar_arc_true: " + directed.error().debug()));
   append_cross_overlay(natal, directed->directed, {"solar_arc", 0.43f, 8, LayerKind::Bodies, 9, 0.7f, true}, model);
   return {};
@@ -192,21 +189,20 @@ quorin_sky::Instant return_search_start(const quorin_sky::Instant& birth, double
 std::expected<void, EngineError> build_planetary_return_overlay(
     const NatalChart& natal, const quorin_astrology::chart_config::ChartConfig& settings, const Place& place,
     quorin_sky::Body body, double years, std::int64_t day_offset, quorin_render::RenderModel& model) {
-  auto session = compute::session();
-  if (!session) return std::unexpected(std::move(session).error());
+  auto session = BASE_TRY(compute::session());
   const std::string name(quorin_astrology::chart::display_name(body));
   const auto* natal_place = natal.placement(body);
   if (natal_place == nullptr) return std::unexpected(EngineError::backend("natal chart sin " + name + " — return imposible"));
   // The search runs on tropical longitudes; a sidereal (or draconic) place is turned back first.
   const double target = natal_place->longitude + natal.ayanamsha;
-  auto moment = quorin_astrology::returns::next_return(session->get(), body, target,
+  auto moment = quorin_astrology::returns::next_return(session.get(), body, target,
                                                        return_search_start(natal.birth.instant, years, day_offset),
                                                        std::nullopt);
   if (!moment) return std::unexpected(EngineError::backend("next_return " + name + ": " + moment.error().debug()));
-  auto chart = NatalChart::compute(birth_at(place, *moment), settings, session->get());
+  auto chart = NatalChart::compute(birth_at(place, *moment), settings, session.get());
   if (!chart)
     return std::unexpected(EngineError::backend("NatalChart::compute (" + name + " return): " + chart.error().debug()));
-  if (auto ok = follow_zodiac(natal, *chart, session->get()); !ok) return std::unexpected(ok.error());
+  BASE_TRY(follow_zodiac(natal, *chart, session.get()));
   append_cross_overlay(natal, *chart, {"planetary_return", 0.82f, 12, LayerKind::OuterBodies, 13, 0.8f, true}, model);
   return {};
 }

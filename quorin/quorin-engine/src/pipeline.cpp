@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "base/result.hpp"
 #include "overlay_dispatch.hpp"
 #include "quorin_astrology/aspect.hpp"
 #include "quorin_engine/bridge.hpp"
@@ -27,9 +28,8 @@ std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_mode
                                                                const std::vector<PipelineRequest>& requests,
                                                                const ComposeOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  auto natal = compute_natal_chart(chart, offset_seconds(offset_minutes));
-  if (!natal) return std::unexpected(natal.error());
-  const auto& [inputs, shared] = *natal;
+  auto natal = BASE_TRY(compute_natal_chart(chart, offset_seconds(offset_minutes)));
+  const auto& [inputs, shared] = natal;
 
   const auto table = overlays::build_orb_table(options.orb_scale);
   auto aspects = quorin_astrology::aspect::find_aspects(*shared, table);
@@ -43,9 +43,8 @@ std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_mode
   quorin_render::harmonic::apply_harmonic(model, options.harmonic);
 
   for (const PipelineRequest& request : requests) {
-    auto meta = overlays::run_overlay(request, chart, inputs, *shared, options, model);
-    if (!meta) return std::unexpected(meta.error());
-    overlays::push_overlay_meta(model, std::move(meta->key), std::move(meta->title));
+    auto meta = BASE_TRY(overlays::run_overlay(request, chart, inputs, *shared, options, model));
+    overlays::push_overlay_meta(model, std::move(meta.key), std::move(meta.title));
   }
   model.compute_ms = overlays::elapsed_ms(start);
   return model;

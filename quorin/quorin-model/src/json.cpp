@@ -20,9 +20,8 @@ void write_opt_text(json::Writer& w, const std::optional<std::string>& s) {
 
 template <class E, std::size_t N>
 std::expected<E, Error> read_enum(const Value& v, const std::array<std::string_view, N>& texts) {
-  auto idx = json::read_unit_variant(v, texts);
-  if (!idx) return std::unexpected(idx.error());
-  return static_cast<E>(*idx);
+  auto idx = BASE_TRY(json::read_unit_variant(v, texts));
+  return static_cast<E>(idx);
 }
 
 std::expected<std::optional<std::string>, Error> read_opt_text(const Value& v) {
@@ -148,7 +147,7 @@ std::expected<StoredBirthData, Error> from_json_value<StoredBirthData>(const Val
       {"latitude_deg", true},  {"longitude_deg", true},  {"altitude_m", false}, {"time_certainty", false},
       {"subject_name", false}, {"birthplace_label", false}};
   StoredBirthData out;
-  auto r = json::StructReader("StoredBirthData", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("StoredBirthData", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.year = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
       case 1: out.month = BASE_TRY(json::read_integer<std::uint32_t>(f)); break;
@@ -165,8 +164,7 @@ std::expected<StoredBirthData, Error> from_json_value<StoredBirthData>(const Val
       case 12: out.birthplace_label = BASE_TRY(read_opt_text(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 
@@ -178,7 +176,7 @@ std::expected<StoredChartConfig, Error> from_json_value<StoredChartConfig>(const
       {"include_main_belt_asteroids", false},                    {"include_fixed_stars", false},
       {"orb_table", false}};
   StoredChartConfig out;
-  auto r = json::StructReader("StoredChartConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("StoredChartConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.zodiac = BASE_TRY(from_json_value<Zodiac>(f)); break;
       case 1: out.house_system = BASE_TRY(from_json_value<HouseSystem>(f)); break;
@@ -191,8 +189,7 @@ std::expected<StoredChartConfig, Error> from_json_value<StoredChartConfig>(const
       case 8: out.orb_table = BASE_TRY(read_opt_text(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 
@@ -203,7 +200,7 @@ std::expected<Chart, Error> from_json_value<Chart>(const Value& v) {
       {"label", true},       {"birth_data", true}, {"config", true},
       {"related_chart_id", false}, {"created_at_ms", true}};
   Chart out;
-  auto r = json::StructReader("Chart", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("Chart", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.id = BASE_TRY(read_id<ChartId>(f)); break;
       case 1: out.contact_id = BASE_TRY(read_id<ContactId>(f)); break;
@@ -215,8 +212,7 @@ std::expected<Chart, Error> from_json_value<Chart>(const Value& v) {
       case 7: out.created_at_ms = BASE_TRY(json::read_integer<std::int64_t>(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 
@@ -226,7 +222,7 @@ std::expected<Group, Error> from_json_value<Group>(const Value& v) {
                                                {"name", true},         {"description", false},
                                                {"created_at_ms", true}, {"sort_order", true}};
   Group out;
-  auto r = json::StructReader("Group", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("Group", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.id = BASE_TRY(read_id<GroupId>(f)); break;
       case 1: out.parent_id = BASE_TRY(read_opt_id<GroupId>(f)); break;
@@ -236,8 +232,7 @@ std::expected<Group, Error> from_json_value<Group>(const Value& v) {
       case 5: out.sort_order = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 
@@ -246,7 +241,7 @@ std::expected<Contact, Error> from_json_value<Contact>(const Value& v) {
   static constexpr json::FieldSpec fields[] = {
       {"id", true}, {"group_id", false}, {"name", true}, {"notes", false}, {"created_at_ms", true}};
   Contact out;
-  auto r = json::StructReader("Contact", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("Contact", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.id = BASE_TRY(read_id<ContactId>(f)); break;
       case 1: out.group_id = BASE_TRY(read_opt_id<GroupId>(f)); break;
@@ -255,8 +250,7 @@ std::expected<Contact, Error> from_json_value<Contact>(const Value& v) {
       case 4: out.created_at_ms = BASE_TRY(json::read_integer<std::int64_t>(f)); break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 
@@ -265,7 +259,7 @@ std::expected<ModuleState, Error> from_json_value<ModuleState>(const Value& v) {
   static constexpr json::FieldSpec fields[] = {
       {"chart_id", true}, {"module_id", true}, {"enabled", true}, {"config_json", true}};
   ModuleState out;
-  auto r = json::StructReader("ModuleState", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
+  BASE_TRY(json::StructReader("ModuleState", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
       case 0: out.chart_id = BASE_TRY(read_id<ChartId>(f)); break;
       case 1: out.module_id = BASE_TRY(json::read_string(f)); break;
@@ -273,8 +267,7 @@ std::expected<ModuleState, Error> from_json_value<ModuleState>(const Value& v) {
       case 3: out.config_json = f; break;
     }
     return {};
-  });
-  if (!r) return std::unexpected(r.error());
+  }));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/result.hpp"
 #include "angles.hpp"
 #include "quorin_render/sphere.hpp"
 #include "sphere_internal.hpp"
@@ -89,14 +90,12 @@ std::vector<Vec3> parallel_points(float lat_deg, std::size_t n) {
 std::expected<SphereView, base::json::Error> SphereView::read_json(const base::json::Value& v) {
   static constexpr base::json::FieldSpec kFields[] = {{"yaw", true}, {"pitch", true}};
   SphereView out;
-  auto r = base::json::StructReader("SphereView", kFields)
+  BASE_TRY(base::json::StructReader("SphereView", kFields)
                .read(v, [&](std::size_t i, const base::json::Value& f) -> std::expected<void, base::json::Error> {
-                 auto x = base::json::read_f32(f);
-                 if (!x) return std::unexpected(std::move(x).error());
-                 (i == 0 ? out.yaw : out.pitch) = *x;
+                 auto x = BASE_TRY(base::json::read_f32(f));
+                 (i == 0 ? out.yaw : out.pitch) = x;
                  return {};
-               });
-  if (!r) return std::unexpected(std::move(r).error());
+               }));
   return out;
 }
 

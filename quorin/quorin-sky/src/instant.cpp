@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "base/text.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_validation/delta_t.hpp"
@@ -61,14 +62,14 @@ double delta_t_seconds(double jd) { return quorin_validation::delta_t_seconds(jd
 
 std::expected<Instant, SkyError> Instant::from_civil_utc(std::int32_t year, std::uint8_t month, std::uint8_t day,
                                                          std::uint8_t hour, std::uint8_t minute, double second) {
-  if (auto ok = check_civil(year, month, day, hour, minute, second); !ok) return std::unexpected(ok.error());
+  BASE_TRY(check_civil(year, month, day, hour, minute, second));
   return Instant(quorin_time::utc_from_calendar(year, month, day, hour, minute, second));
 }
 
 std::expected<Instant, SkyError> Instant::from_civil_local(std::int32_t year, std::uint8_t month, std::uint8_t day,
                                                            std::uint8_t hour, std::uint8_t minute, double second,
                                                            std::int32_t offset_minutes) {
-  if (auto ok = check_civil(year, month, day, hour, minute, second); !ok) return std::unexpected(ok.error());
+  BASE_TRY(check_civil(year, month, day, hour, minute, second));
   const quorin_time::UTC local = quorin_time::utc_from_calendar(year, month, day, hour, minute, second);
   const double shift = static_cast<double>(offset_minutes) * -60.0 * (1.0 / SECONDS_PER_DAY);
   return Instant(local.jd1(), local.jd2() + shift);
@@ -89,9 +90,8 @@ std::expected<Instant, SkyError> Instant::from_jd_tdb(double jd_tdb) {
 
   // TT values before the first UTC instant belong to civil times read as UT1. ΔT is taken at the
   // civil date, which is found by refining from TT (ΔT moves by far less than a second a day).
-  const auto start = tt_through_tai(quorin_time::UTC(UTC_START_JD, 0.0));
-  if (!start) return std::unexpected(start.error());
-  if (tt->jd1() + tt->jd2() < start->jd1() + start->jd2()) {
+  const auto start = BASE_TRY(tt_through_tai(quorin_time::UTC(UTC_START_JD, 0.0)));
+  if (tt->jd1() + tt->jd2() < start.jd1() + start.jd2()) {
     double civil = tt->jd1() + tt->jd2();
     JulianDate ut1 = tt->jd;
     for (int pass = 0; pass < 3; ++pass) {
@@ -116,24 +116,21 @@ std::expected<quorin_time::TT, SkyError> Instant::tt() const {
 }
 
 std::expected<quorin_time::TDB, SkyError> Instant::tdb() const {
-  auto tt_value = tt();
-  if (!tt_value) return std::unexpected(tt_value.error());
-  auto tdb_value = tt_value->to_tdb_greenwich();
+  auto tt_value = BASE_TRY(tt());
+  auto tdb_value = tt_value.to_tdb_greenwich();
   if (!tdb_value) return std::unexpected(SkyError::time(tdb_value.error()));
   return *tdb_value;
 }
 
 std::expected<quorin_time::UT1, SkyError> Instant::ut1() const {
   if (before_utc(utc_)) return quorin_time::UT1(utc_.jd);
-  auto tt_value = tt();
-  if (!tt_value) return std::unexpected(tt_value.error());
-  return quorin_time::UT1(shift_smaller_part(tt_value->jd, -delta_t_seconds() / SECONDS_PER_DAY));
+  auto tt_value = BASE_TRY(tt());
+  return quorin_time::UT1(shift_smaller_part(tt_value.jd, -delta_t_seconds() / SECONDS_PER_DAY));
 }
 
 std::expected<double, SkyError> Instant::jd_tdb() const {
-  auto tdb_value = tdb();
-  if (!tdb_value) return std::unexpected(tdb_value.error());
-  return tdb_value->jd1() + tdb_value->jd2();
+  auto tdb_value = BASE_TRY(tdb());
+  return tdb_value.jd1() + tdb_value.jd2();
 }
 
 double Instant::delta_t_seconds() const { return quorin_validation::delta_t_seconds(utc_.jd1() + utc_.jd2()); }

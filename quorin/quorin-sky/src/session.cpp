@@ -73,11 +73,10 @@ struct Scales {
 };
 
 std::expected<Scales, SkyError> scales_of(const Instant& instant) {
-  auto tt = instant.tt();
-  if (!tt) return std::unexpected(tt.error());
-  auto tdb = tt->to_tdb_greenwich();
+  auto tt = BASE_TRY(instant.tt());
+  auto tdb = tt.to_tdb_greenwich();
   if (!tdb) return std::unexpected(SkyError::time(tdb.error()));
-  return Scales{*tt, tdb->jd1() + tdb->jd2()};
+  return Scales{tt, tdb->jd1() + tdb->jd2()};
 }
 
 // Altitude and azimuth of a vector already seen from the observer (steps after the observer's
@@ -100,11 +99,9 @@ struct ObserverDates {
 };
 
 std::expected<ObserverDates, SkyError> observer_dates(const Instant& instant) {
-  auto tt = instant.tt();
-  if (!tt) return std::unexpected(tt.error());
-  auto ut1 = instant.ut1();
-  if (!ut1) return std::unexpected(ut1.error());
-  return ObserverDates{*tt, *ut1};
+  auto tt = BASE_TRY(instant.tt());
+  auto ut1 = BASE_TRY(instant.ut1());
+  return ObserverDates{tt, ut1};
 }
 
 }  // namespace

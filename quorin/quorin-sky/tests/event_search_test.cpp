@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/result.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
@@ -166,9 +167,8 @@ TEST(FindRoot, SunReturnsToTheEquinoxThroughTheSession) {
   const auto session = quorin_sky::EphemerisSession::open({});
   ASSERT_TRUE(session);
   auto event = [&](Instant t) -> std::expected<double, SkyError> {
-    auto p = session->body_apparent(quorin_sky::Body::Sun, t);
-    if (!p) return std::unexpected(p.error());
-    double d = p->ecliptic.lon_rad;
+    auto p = BASE_TRY(session->body_apparent(quorin_sky::Body::Sun, t));
+    double d = p.ecliptic.lon_rad;
     while (d > M_PI) d -= 2 * M_PI;
     while (d < -M_PI) d += 2 * M_PI;
     return d;

@@ -13,7 +13,7 @@ std::string StoreError::display() const {
     std::string operator()(const ModelInvariant& e) const { return "model invariant: " + e.error.display(); }
     std::string operator()(const NotFound& e) const { return "not found: " + e.what; }
   };
-  return std::visit(V{}, value_);
+  return std::visit(V{}, value());
 }
 
 }  // namespace quorin_store

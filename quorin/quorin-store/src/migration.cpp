@@ -48,16 +48,6 @@ constexpr std::string_view kSchema[] = {
     "value TEXT NOT NULL)",
 };
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t start = i;
-    char32_t c = base::next_code_point(s, i);
-    if (c == 0xFFFD && i - start != 3) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 StoreResult<Store> Store::open(const std::filesystem::path& path) {
@@ -65,7 +55,7 @@ StoreResult<Store> Store::open(const std::filesystem::path& path) {
   if (auto nul = name.find('\0'); nul != std::string::npos)
     return std::unexpected(
         StoreError::sqlite(SQLITE_MISUSE, "nul byte found in provided data at position: " + std::to_string(nul)));
-  if (!valid_utf8(name))
+  if (!base::is_valid_utf8(name))
     return std::unexpected(StoreError::sqlite(SQLITE_MISUSE, "invalid path: not valid UTF-8 text"));
   return open_name(name);
 }

@@ -135,7 +135,7 @@ void rollback(sqlite3* db);
 // failing half-way.
 template <class F>
 auto in_transaction(sqlite3* db, F&& body, std::string_view begin = "BEGIN IMMEDIATE") -> decltype(body()) {
-  if (auto begun = execute(db, begin); !begun) return std::unexpected(begun.error());
+  BASE_TRY(execute(db, begin));
   auto out = body();
   if (!out) {
     rollback(db);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/result.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
@@ -66,11 +67,9 @@ std::expected<quorin_ephemeris::SpkState, OracleError> state(const SpkFile& kern
 // Barycentric position of the body: relative to the Sun from the asteroid kernel, plus the Sun.
 std::expected<Vector3, OracleError> body_barycentric(std::int32_t id, const SpkFile& asteroids, const SpkFile& planets,
                                                      double jd) {
-  auto heliocentric = state(asteroids, id, SUN, jd);
-  if (!heliocentric) return std::unexpected(heliocentric.error());
-  auto sun = state(planets, SUN, SSB, jd);
-  if (!sun) return std::unexpected(sun.error());
-  return add(heliocentric->position, sun->position);
+  auto heliocentric = BASE_TRY(state(asteroids, id, SUN, jd));
+  auto sun = BASE_TRY(state(planets, SUN, SSB, jd));
+  return add(heliocentric.position, sun.position);
 }
 
 }  // namespace
@@ -85,32 +84,27 @@ std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t
                                                                     const SpkFile& planet_kernel,
                                                                     const quorin_time::TT& tt, double jd_tdb) {
   // Observer: the Earth relative to the barycentre of the solar system.
-  auto earth_emb = state(planet_kernel, EARTH, EMB, jd_tdb);
-  if (!earth_emb) return std::unexpected(earth_emb.error());
-  auto emb_ssb = state(planet_kernel, EMB, SSB, jd_tdb);
-  if (!emb_ssb) return std::unexpected(emb_ssb.error());
-  const Vector3 earth = add(earth_emb->position, emb_ssb->position);
-  const Vector3 earth_velocity = add(earth_emb->velocity, emb_ssb->velocity);
+  auto earth_emb = BASE_TRY(state(planet_kernel, EARTH, EMB, jd_tdb));
+  auto emb_ssb = BASE_TRY(state(planet_kernel, EMB, SSB, jd_tdb));
+  const Vector3 earth = add(earth_emb.position, emb_ssb.position);
+  const Vector3 earth_velocity = add(earth_emb.velocity, emb_ssb.velocity);
 
-  auto geometric = body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb);
-  if (!geometric) return std::unexpected(geometric.error());
-  double tau = norm(sub(*geometric, earth)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
+  auto geometric = BASE_TRY(body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb));
+  double tau = norm(sub(geometric, earth)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
 
   Vector3 rho;
   double delta = 0.0;
   for (int pass = 0; pass < LIGHT_TIME_PASSES; ++pass) {
-    auto retarded = body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb - tau);
-    if (!retarded) return std::unexpected(retarded.error());
-    rho = sub(*retarded, earth);
+    auto retarded = BASE_TRY(body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb - tau));
+    rho = sub(retarded, earth);
     delta = norm(rho) / AU_KM;
     const double next = delta / SPEED_OF_LIGHT_AU_PER_DAY;
     if (std::fabs(next - tau) < LIGHT_TIME_TOLERANCE_DAYS) break;
     tau = next;
   }
 
-  auto sun = state(planet_kernel, SUN, SSB, jd_tdb);
-  if (!sun) return std::unexpected(sun.error());
-  const Vector3 e = sub(earth, sun->position);
+  auto sun = BASE_TRY(state(planet_kernel, SUN, SSB, jd_tdb));
+  const Vector3 e = sub(earth, sun.position);
   const double e_norm = norm(e);
   const double em = e_norm / AU_KM;
   const Vector3 e_hat = divide(e, e_norm);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/constants.hpp"
 
@@ -180,15 +181,11 @@ std::expected<Cusps, std::string_view> placidus_houses(double ramc, double latit
   const auto iter = [&](double x, double pole, double divisor) {
     return placidus_iter(x, pole, f.sin_eps, f.cos_eps, f.tan_phi, divisor);
   };
-  const auto c11 = iter(f.th + 30.0, fh1, 3.0);
-  if (!c11) return std::unexpected(c11.error());
-  const auto c12 = iter(f.th + 60.0, fh2, 1.5);
-  if (!c12) return std::unexpected(c12.error());
-  const auto c2 = iter(f.th + 120.0, fh2, 1.5);
-  if (!c2) return std::unexpected(c2.error());
-  const auto c3 = iter(f.th + 150.0, fh1, 3.0);
-  if (!c3) return std::unexpected(c3.error());
-  return assemble(f, *c11, *c12, *c2, *c3);
+  const auto c11 = BASE_TRY(iter(f.th + 30.0, fh1, 3.0));
+  const auto c12 = BASE_TRY(iter(f.th + 60.0, fh2, 1.5));
+  const auto c2 = BASE_TRY(iter(f.th + 120.0, fh2, 1.5));
+  const auto c3 = BASE_TRY(iter(f.th + 150.0, fh1, 3.0));
+  return assemble(f, c11, c12, c2, c3);
 }
 
 std::expected<Cusps, std::string_view> koch_houses(double ramc, double latitude, double obliquity) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
@@ -99,18 +100,16 @@ std::expected<StateVector, OracleError> moon_state_ecl_of_date(const quorin_ephe
 
 std::expected<double, OracleError> true_lunar_node_geocentric(const quorin_ephemeris::SpkFile& kernel,
                                                               const quorin_time::TT& tt, double jd_tdb) {
-  auto state = moon_state_ecl_of_date(kernel, tt, jd_tdb);
-  if (!state) return std::unexpected(state.error());
-  const Vector3 l = cross(state->position, state->velocity);
+  auto state = BASE_TRY(moon_state_ecl_of_date(kernel, tt, jd_tdb));
+  const Vector3 l = cross(state.position, state.velocity);
   return normalize(std::atan2(l.x, -l.y));
 }
 
 std::expected<double, OracleError> true_lilith_geocentric(const quorin_ephemeris::SpkFile& kernel,
                                                           const quorin_time::TT& tt, double jd_tdb) {
-  auto state = moon_state_ecl_of_date(kernel, tt, jd_tdb);
-  if (!state) return std::unexpected(state.error());
-  const Vector3& r = state->position;
-  const Vector3& v = state->velocity;
+  auto state = BASE_TRY(moon_state_ecl_of_date(kernel, tt, jd_tdb));
+  const Vector3& r = state.position;
+  const Vector3& v = state.velocity;
   const Vector3 l = cross(r, v);
   const Vector3 vl = cross(v, l);
   const double rn = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
@@ -121,9 +120,8 @@ std::expected<double, OracleError> true_lilith_geocentric(const quorin_ephemeris
 
 std::expected<double, OracleError> true_lunar_perigee_geocentric(const quorin_ephemeris::SpkFile& kernel,
                                                                  const quorin_time::TT& tt, double jd_tdb) {
-  auto apogee = true_lilith_geocentric(kernel, tt, jd_tdb);
-  if (!apogee) return std::unexpected(apogee.error());
-  return normalize(*apogee + PI);
+  auto apogee = BASE_TRY(true_lilith_geocentric(kernel, tt, jd_tdb));
+  return normalize(apogee + PI);
 }
 
 double ecliptic_lon_of_date(const Vector3& v, const quorin_time::TT& tt) {

@@ -2,6 +2,8 @@
 
 #include "quorin_validation/topocentric.hpp"
 
+#include "base/result.hpp"
+
 namespace quorin_validation::rise_set {
 
 namespace {
@@ -22,9 +24,8 @@ std::expected<double, OracleError> find_next_event(const Oracle& oracle, std::in
                                                    double delta_t_s, Event event, EventHorizon horizon,
                                                    double window_days) {
   const auto altitude = [&](double t) -> std::expected<double, OracleError> {
-    auto alt_az = apparent_alt_az(oracle, target, t, location, delta_t_s);
-    if (!alt_az) return std::unexpected(alt_az.error());
-    return alt_az->first;
+    auto alt_az = BASE_TRY(apparent_alt_az(oracle, target, t, location, delta_t_s));
+    return alt_az.first;
   };
   if (event == Event::Transit) return detail::find_transit(altitude, jd_tdb, window_days);
   return detail::find_event(altitude, jd_tdb, event, horizon.altitude_rad(), window_days);

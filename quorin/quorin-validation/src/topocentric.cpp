@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_time/julian.hpp"
@@ -61,39 +62,33 @@ std::pair<double, double> alt_az_from_topocentric(const Vector3& v, double latit
 std::expected<StateVector, OracleError> apparent_topocentric_state(const Oracle& oracle, std::int32_t target,
                                                                    double jd_tdb, const Location& location,
                                                                    double delta_t_s) {
-  auto geocentric = oracle.corrected_state(target, EARTH, jd_tdb, Frame::TrueEquatorEquinoxOfDate, APPARENT);
-  if (!geocentric) return std::unexpected(geocentric.error());
-  auto dates = dates_from_tdb(jd_tdb, delta_t_s);
-  if (!dates) return std::unexpected(dates.error());
-  auto observer = observer_position_tet_km(location, dates->ut1, dates->tt);
-  if (!observer) return std::unexpected(observer.error());
-  const Vector3& p = geocentric->position;
+  auto geocentric = BASE_TRY(oracle.corrected_state(target, EARTH, jd_tdb, Frame::TrueEquatorEquinoxOfDate, APPARENT));
+  auto dates = BASE_TRY(dates_from_tdb(jd_tdb, delta_t_s));
+  auto observer = BASE_TRY(observer_position_tet_km(location, dates.ut1, dates.tt));
+  const Vector3& p = geocentric.position;
   // The observer's own motion is not taken off the velocity.
-  return StateVector{{p.x - observer->x, p.y - observer->y, p.z - observer->z}, geocentric->velocity};
+  return StateVector{{p.x - observer.x, p.y - observer.y, p.z - observer.z}, geocentric.velocity};
 }
 
 std::expected<StateVector, OracleError> apparent_topocentric_with_kernel(
     const std::optional<std::filesystem::path>& kernel_path, std::int32_t target, double jd_tdb,
     const Location& location, double delta_t_s) {
-  auto oracle = Oracle::create(kernel_path);
-  if (!oracle) return std::unexpected(oracle.error());
-  return apparent_topocentric_state(*oracle, target, jd_tdb, location, delta_t_s);
+  auto oracle = BASE_TRY(Oracle::create(kernel_path));
+  return apparent_topocentric_state(oracle, target, jd_tdb, location, delta_t_s);
 }
 
 std::expected<std::pair<double, double>, OracleError> apparent_alt_az(const Oracle& oracle, std::int32_t target,
                                                                       double jd_tdb, const Location& location,
                                                                       double delta_t_s) {
-  auto topocentric = apparent_topocentric_state(oracle, target, jd_tdb, location, delta_t_s);
-  if (!topocentric) return std::unexpected(topocentric.error());
-  auto dates = dates_from_tdb(jd_tdb, delta_t_s);
-  if (!dates) return std::unexpected(dates.error());
+  auto topocentric = BASE_TRY(apparent_topocentric_state(oracle, target, jd_tdb, location, delta_t_s));
+  auto dates = BASE_TRY(dates_from_tdb(jd_tdb, delta_t_s));
   auto rebuilt = Location::from_degrees(location.latitude() * quorin_core::RAD_TO_DEG,
                                         location.longitude() * quorin_core::RAD_TO_DEG, location.height());
   if (!rebuilt) return std::unexpected(OracleError::inner("Location: " + rebuilt.error().debug()));
-  auto gast = quorin_time::GAST::from_ut1_and_tt(dates->ut1, dates->tt);
+  auto gast = quorin_time::GAST::from_ut1_and_tt(dates.ut1, dates.tt);
   if (!gast) return std::unexpected(OracleError::inner("GAST: " + gast.error().debug()));
   const double last = gast->to_last(*rebuilt).angle.radians();
-  return alt_az_from_topocentric(topocentric->position, rebuilt->latitude(), last);
+  return alt_az_from_topocentric(topocentric.position, rebuilt->latitude(), last);
 }
 
 }  // namespace quorin_validation

@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 #include <system_error>
 
+#include "base/result.hpp"
 #include "base/text.hpp"
 #include "secret_keys.hpp"
 #include "vuxo_config/log.hpp"
@@ -391,9 +392,9 @@ std::expected<fs::path, ConfigError> VuxoConfig::save_to(Capa capa) const {
   // Refuse before touching anything when the files on disk did not all reach the record: a
   // record loaded from a document that does not read is the defaults, and writing it would
   // replace the user's files with nothing.
-  if (auto ok = check_replaceable(*path); !ok) return std::unexpected(ok.error());
+  BASE_TRY(check_replaceable(*path));
   if (secrets_path)
-    if (auto ok = check_replaceable(*secrets_path); !ok) return std::unexpected(ok.error());
+    BASE_TRY(check_replaceable(*secrets_path));
   if (auto effective = from_value(efectiva_hasta()); !effective)
     return std::unexpected(ConfigError::json(effective.error()));
 
@@ -412,13 +413,12 @@ std::expected<fs::path, ConfigError> VuxoConfig::save_to(Capa capa) const {
       } else {
         fs::create_directories(secrets_path->parent_path(), ec);
         if (ec) return std::unexpected(ConfigError::io(ec));
-        if (auto ok = replace_file(*secrets_path, pretty(secrets), true); !ok)
-          return std::unexpected(ok.error());
+        BASE_TRY(replace_file(*secrets_path, pretty(secrets), true));
       }
     }
   }
 
-  if (auto ok = replace_file(*path, pretty(doc), false); !ok) return std::unexpected(ok.error());
+  BASE_TRY(replace_file(*path, pretty(doc), false));
   return *path;
 }
 

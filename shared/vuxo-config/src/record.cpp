@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/result.hpp"
 #include "base/text.hpp"
 #include "secret_keys.hpp"
 #include "vuxo_config/config.hpp"
@@ -130,7 +131,7 @@ R<LlmSettings> read_llm(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"backend", false}, {"model", false}, {"api_key", false}, {"endpoint", false}, {"alcance", false}};
   LlmSettings out;
-  auto r = StructReader("LlmSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("LlmSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.backend, read_str(f));
       case 1: return put(out.model, read_str(f));
@@ -138,8 +139,7 @@ R<LlmSettings> read_llm(const Value& v) {
       case 3: return put(out.endpoint, read_str(f));
       default: return put(out.alcance, read_str(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
@@ -151,7 +151,7 @@ R<NamedLlm> read_named_llm(const Value& v) {
   if (!v.is_object()) return std::unexpected(json::invalid_type(v, reader.expecting()));
   NamedLlm out;
   LlmSettings& s = out.settings;
-  auto r = reader.read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(reader.read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.nombre, read_str(f));
       case 1: return put(s.backend, read_str(f));
@@ -160,22 +160,20 @@ R<NamedLlm> read_named_llm(const Value& v) {
       case 4: return put(s.endpoint, read_str(f));
       default: return put(s.alcance, read_str(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
 R<SemanticSettings> read_semantic(const Value& v) {
   static constexpr FieldSpec fields[] = {{"enabled", false}, {"socket", false}, {"dim", false}};
   SemanticSettings out;
-  auto r = StructReader("SemanticSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("SemanticSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.enabled, read_flag(f));
       case 1: return put(out.socket, read_str(f));
       default: return put(out.dim, json::read_integer<std::uint64_t>(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
@@ -183,7 +181,7 @@ R<VozSettings> read_voz(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"stt", false}, {"tts", false}, {"llamado", false}, {"wake", false}, {"manos_libres", false}};
   VozSettings out;
-  auto r = StructReader("VozSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("VozSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.stt, read_str(f));
       case 1: return put(out.tts, read_str(f));
@@ -191,8 +189,7 @@ R<VozSettings> read_voz(const Value& v) {
       case 3: return put(out.wake, read_flag(f));
       default: return put(out.manos_libres, read_flag(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
@@ -202,7 +199,7 @@ R<AiConfig> read_ai(const Value& v) {
                                          {"por_app", false}, {"semantic", false},
                                          {"voz", false}};
   AiConfig out;
-  auto r = StructReader("AiConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("AiConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.llm, read_llm(f));
       case 1: return put(out.principal_nombre, read_str(f));
@@ -212,8 +209,7 @@ R<AiConfig> read_ai(const Value& v) {
       case 5: return put(out.semantic, read_semantic(f));
       default: return put(out.voz, read_voz(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
@@ -227,7 +223,7 @@ R<AgenteSettings> read_agente(const Value& v) {
       {"concesion_path", false},  {"escritorios", false},     {"unidades", false},
       {"deploy_origenes", false}, {"deploy_destinos", false}, {"equipos", false}};
   AgenteSettings out;
-  auto r = StructReader("AgenteSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("AgenteSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.perfil, read_str(f));
       case 1: return put(out.observe, read_opt_bool(f));
@@ -251,41 +247,37 @@ R<AgenteSettings> read_agente(const Value& v) {
       case 19: return put(out.deploy_destinos, read_str_list(f));
       default: return put(out.equipos, read_str_list(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
 R<CuotaSettings> read_cuota(const Value& v) {
   static constexpr FieldSpec fields[] = {{"certificador_bin", false}, {"historias", false}};
   CuotaSettings out;
-  auto r = StructReader("CuotaSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("CuotaSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     if (i == 0) return put(out.certificador_bin, read_str(f));
     return put(out.historias, json::read_integer<std::uint64_t>(f));
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
 R<EntradaConfig> read_entrada(const Value& v) {
   static constexpr FieldSpec fields[] = {{"rueda_raton", false}, {"rueda_touchpad", false}};
   EntradaConfig out;
-  auto r = StructReader("EntradaConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("EntradaConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     if (i == 0) return put(out.rueda_raton, read_str(f));
     return put(out.rueda_touchpad, read_str(f));
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
 R<PirletSettings> read_pirlet(const Value& v) {
   static constexpr FieldSpec fields[] = {{"reactiva", false}, {"titila_idle", false}};
   PirletSettings out;
-  auto r = StructReader("PirletSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("PirletSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     if (i == 0) return put(out.reactiva, read_flag(f));
     return put(out.titila_idle, read_flag(f));
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 
@@ -302,7 +294,7 @@ R<VuxoConfig> read_record(const Value& v) {
       {"entrada", false},              {"pirlet", false},
       {"agente", false}};
   VuxoConfig out;
-  auto r = StructReader("VuxoConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  BASE_TRY(StructReader("VuxoConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.theme_variant, read_str(f));
       case 1: return put(out.accent, read_str(f));
@@ -324,8 +316,7 @@ R<VuxoConfig> read_record(const Value& v) {
       case 17: return put(out.pirlet, read_pirlet(f));
       default: return put(out.agente, read_agente(f));
     }
-  });
-  if (!r) return std::unexpected(std::move(r).error());
+  }));
   return out;
 }
 

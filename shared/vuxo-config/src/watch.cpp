@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "base/result.hpp"
 #include "fs_watcher.hpp"
 #include "vuxo_config/layers.hpp"
 #include "vuxo_config/log.hpp"
@@ -95,14 +96,12 @@ std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ReloadCallback on
 
   auto user = user_config_path();
   if (!user) return std::unexpected(ConfigError::no_config_folder());
-  auto uw = spawn_layer_watcher(*user, sender, true);
-  if (!uw) return std::unexpected(uw.error());
-  out.watchers_.push_back(std::move(*uw));
+  auto uw = BASE_TRY(spawn_layer_watcher(*user, sender, true));
+  out.watchers_.push_back(std::move(uw));
 
   if (auto context = context_config_path()) {
-    auto cw = spawn_layer_watcher(*context, sender, true);
-    if (!cw) return std::unexpected(cw.error());
-    out.watchers_.push_back(std::move(*cw));
+    auto cw = BASE_TRY(spawn_layer_watcher(*context, sender, true));
+    out.watchers_.push_back(std::move(cw));
   }
 
   try {

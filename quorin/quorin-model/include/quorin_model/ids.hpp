@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace quorin_model {
 
 class UlidDecodeError {
@@ -60,9 +62,8 @@ class Id {
 
   static Id create() { return Id(Ulid::create()); }
   static std::expected<Id, UlidDecodeError> from_str(std::string_view text) {
-    auto u = Ulid::from_str(text);
-    if (!u) return std::unexpected(u.error());
-    return Id(*u);
+    auto u = BASE_TRY(Ulid::from_str(text));
+    return Id(u);
   }
 
   std::string display() const { return ulid_.display(); }

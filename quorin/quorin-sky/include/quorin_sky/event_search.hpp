@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
 
@@ -67,12 +68,11 @@ std::expected<double, SkyError> bisect(const Axis& axis, double lo, double hi, d
     // A bracket too narrow to halve again cannot improve; without this a zero or NaN tolerance
     // would spend every allowed iteration on the same point.
     if (!(mid > lo && mid < hi)) return mid;
-    auto v = f(axis.at_offset(mid));
-    if (!v) return std::unexpected(std::move(v).error());
-    if (*v == 0.0) return mid;
-    if (same_sign(*v, f_lo)) {
+    auto v = BASE_TRY(f(axis.at_offset(mid)));
+    if (v == 0.0) return mid;
+    if (same_sign(v, f_lo)) {
       lo = mid;
-      f_lo = *v;
+      f_lo = v;
     } else {
       hi = mid;
     }
@@ -93,7 +93,7 @@ std::expected<std::optional<Instant>, SkyError> find_root(const Instant& t0, con
   if (a >= b)
     return std::unexpected(SkyError::invalid_civil_time("find_root window [t0, t1] must be ordered; got jd=" +
                                                         base::display_f64(a) + ".." + base::display_f64(b)));
-  if (auto ok = check_step(options); !ok) return std::unexpected(ok.error());
+  BASE_TRY(check_step(options));
 
   const Axis axis{t0.jd1(), a, t0.jd2()};
   std::expected<double, SkyError> first = f(t0);
@@ -114,9 +114,8 @@ std::expected<std::optional<Instant>, SkyError> find_root(const Instant& t0, con
     if (!v) return std::unexpected(std::move(v).error());
     if (f_prev == 0.0) return std::optional<Instant>(axis.at(x_prev));
     if (!same_sign(*v, f_prev)) {
-      auto root = bisect(axis, axis.offset(x_prev), axis.offset(x), f_prev, f, options);
-      if (!root) return std::unexpected(std::move(root).error());
-      return std::optional<Instant>(axis.at_offset(*root));
+      auto root = BASE_TRY(bisect(axis, axis.offset(x_prev), axis.offset(x), f_prev, f, options));
+      return std::optional<Instant>(axis.at_offset(root));
     }
     f_prev = *v;
     x_prev = x;
@@ -129,7 +128,7 @@ template <EventFunction F>
 std::expected<std::vector<Instant>, SkyError> find_all_roots(const Instant& t0, const Instant& t1, F&& f,
                                                              const SearchOptions& options) {
   using namespace event_search_detail;
-  if (auto ok = check_step(options); !ok) return std::unexpected(ok.error());
+  BASE_TRY(check_step(options));
   const double a = t0.jd1() + t0.jd2();
   const double b = t1.jd1() + t1.jd2();
   const Axis axis{t0.jd1(), a, t0.jd2()};
@@ -147,9 +146,8 @@ std::expected<std::vector<Instant>, SkyError> find_all_roots(const Instant& t0, 
     std::expected<double, SkyError> v = f(axis.at(x));
     if (!v) return std::unexpected(std::move(v).error());
     if (f_prev != 0.0 && !same_sign(*v, f_prev)) {
-      auto root = bisect(axis, axis.offset(x_prev), axis.offset(x), f_prev, f, options);
-      if (!root) return std::unexpected(std::move(root).error());
-      roots.push_back(axis.at_offset(*root));
+      auto root = BASE_TRY(bisect(axis, axis.offset(x_prev), axis.offset(x), f_prev, f, options));
+      roots.push_back(axis.at_offset(root));
     }
     f_prev = *v;
     x_prev = x;

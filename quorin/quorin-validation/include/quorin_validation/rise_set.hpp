@@ -13,6 +13,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
+#include "base/result.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_validation/oracle.hpp"
 
@@ -88,31 +89,28 @@ template <class Altitude>
 std::expected<double, OracleError> find_event(Altitude&& altitude, double jd_tdb, Event event, double h0,
                                               double window_days) {
   const auto at = [&](double t) -> std::expected<double, OracleError> {
-    auto a = altitude(t);
-    if (!a) return std::unexpected(a.error());
-    return *a - h0;
+    auto a = BASE_TRY(altitude(t));
+    return a - h0;
   };
   const std::uint64_t steps = steps_in(window_days);
   const std::uint64_t n = steps == UINT64_MAX ? steps : steps + 1;
 
-  auto first = at(jd_tdb);
-  if (!first) return std::unexpected(first.error());
-  double previous = *first;
+  auto first = BASE_TRY(at(jd_tdb));
+  double previous = first;
   double previous_t = jd_tdb;
   bool found = false;
   double lo = 0.0, hi = 0.0;
   for (std::uint64_t k = 1; k <= n && !found; ++k) {
     const double t = jd_tdb + static_cast<double>(k) / 288.0;
-    auto a = at(t);
-    if (!a) return std::unexpected(a.error());
+    auto a = BASE_TRY(at(t));
     // A value exactly at the horizon ends a rising (or a setting).
-    if ((event == Event::Rise && previous < 0.0 && *a >= 0.0) ||
-        (event == Event::Set && previous > 0.0 && *a <= 0.0)) {
+    if ((event == Event::Rise && previous < 0.0 && a >= 0.0) ||
+        (event == Event::Set && previous > 0.0 && a <= 0.0)) {
       lo = previous_t;
       hi = t;
       found = true;
     }
-    previous = *a;
+    previous = a;
     previous_t = t;
     if (k == UINT64_MAX) break;
   }
@@ -121,25 +119,22 @@ std::expected<double, OracleError> find_event(Altitude&& altitude, double jd_tdb
                                                           base::display_f64(window_days),
                                                           base::display_f64(jd_tdb))));
 
-  auto a_lo = at(lo);
-  if (!a_lo) return std::unexpected(a_lo.error());
-  auto a_hi = at(hi);
-  if (!a_hi) return std::unexpected(a_hi.error());
-  if (*a_lo * *a_hi > 0.0)
+  auto a_lo = BASE_TRY(at(lo));
+  auto a_hi = BASE_TRY(at(hi));
+  if (a_lo * a_hi > 0.0)
     return std::unexpected(OracleError::inner(
         fmt::format("bisect: no sign change between JD {} (alt={}) and JD {} (alt={})", base::display_f64(lo),
-                    base::display_f64(*a_lo), base::display_f64(hi), base::display_f64(*a_hi))));
-  double f_lo = *a_lo;
+                    base::display_f64(a_lo), base::display_f64(hi), base::display_f64(a_hi))));
+  double f_lo = a_lo;
   for (int i = 0; i < 32; ++i) {
     const double mid = (lo + hi) / 2.0;
-    auto f_mid = at(mid);
-    if (!f_mid) return std::unexpected(f_mid.error());
-    if (hi - lo < BISECTION_LIMIT_DAYS || std::fabs(*f_mid) < 1e-10) return mid;
-    if (f_lo * *f_mid < 0.0) {
+    auto f_mid = BASE_TRY(at(mid));
+    if (hi - lo < BISECTION_LIMIT_DAYS || std::fabs(f_mid) < 1e-10) return mid;
+    if (f_lo * f_mid < 0.0) {
       hi = mid;
     } else {
       lo = mid;
-      f_lo = *f_mid;
+      f_lo = f_mid;
     }
   }
   return (lo + hi) / 2.0;
@@ -153,11 +148,10 @@ std::expected<double, OracleError> find_transit(Altitude&& altitude, double jd_t
   std::uint64_t peak = 0;
   double before = 0.0, middle = 0.0;
   for (std::uint64_t k = 0;; ++k) {
-    auto a = altitude(jd_tdb + static_cast<double>(k) / 288.0);
-    if (!a) return std::unexpected(a.error());
-    if (peak == 0 && k >= 2 && middle > before && middle > *a) peak = k - 1;
+    auto a = BASE_TRY(altitude(jd_tdb + static_cast<double>(k) / 288.0));
+    if (peak == 0 && k >= 2 && middle > before && middle > a) peak = k - 1;
     before = middle;
-    middle = *a;
+    middle = a;
     if (k >= n) break;
   }
   if (peak == 0)
@@ -166,33 +160,28 @@ std::expected<double, OracleError> find_transit(Altitude&& altitude, double jd_t
                                        base::display_f64(window_days), base::display_f64(jd_tdb))));
 
   const auto slope = [&](double x) -> std::expected<double, OracleError> {
-    auto up = altitude(x + SLOPE_HALF_DAYS);
-    if (!up) return std::unexpected(up.error());
-    auto down = altitude(x - SLOPE_HALF_DAYS);
-    if (!down) return std::unexpected(down.error());
-    return *up - *down;
+    auto up = BASE_TRY(altitude(x + SLOPE_HALF_DAYS));
+    auto down = BASE_TRY(altitude(x - SLOPE_HALF_DAYS));
+    return up - down;
   };
   double lo = jd_tdb + static_cast<double>(peak - 1) / 288.0;
   double hi = jd_tdb + static_cast<double>(peak + 1) / 288.0;
-  auto s_lo = slope(lo);
-  if (!s_lo) return std::unexpected(s_lo.error());
-  auto s_hi = slope(hi);
-  if (!s_hi) return std::unexpected(s_hi.error());
-  if (*s_lo * *s_hi > 0.0)
+  auto s_lo = BASE_TRY(slope(lo));
+  auto s_hi = BASE_TRY(slope(hi));
+  if (s_lo * s_hi > 0.0)
     return std::unexpected(OracleError::inner(
         fmt::format("bisect_derivative: no sign change between JD {} (d={}) and JD {} (d={})", base::display_f64(lo),
-                    base::display_f64(*s_lo), base::display_f64(hi), base::display_f64(*s_hi))));
-  double d_lo = *s_lo;
+                    base::display_f64(s_lo), base::display_f64(hi), base::display_f64(s_hi))));
+  double d_lo = s_lo;
   for (int i = 0; i < 24; ++i) {
     const double mid = (lo + hi) / 2.0;
-    auto d_mid = slope(mid);
-    if (!d_mid) return std::unexpected(d_mid.error());
-    if (hi - lo < DAYS_PER_SECOND || std::fabs(*d_mid) < 1e-12) return mid;
-    if (d_lo * *d_mid < 0.0) {
+    auto d_mid = BASE_TRY(slope(mid));
+    if (hi - lo < DAYS_PER_SECOND || std::fabs(d_mid) < 1e-12) return mid;
+    if (d_lo * d_mid < 0.0) {
       hi = mid;
     } else {
       lo = mid;
-      d_lo = *d_mid;
+      d_lo = d_mid;
     }
   }
   return (lo + hi) / 2.0;

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "base/result.hpp"
 #include "scene2d/geometry.hpp"
 
 namespace scene2d {
@@ -32,7 +31,7 @@ class Parser {
       const char c = s_[i_];
       if (!is_command(c)) return fail(fmt::format("unexpected character '{}'", printable(c)));
       ++i_;
-      BASE_TRY(command(c));
+      if (auto r = command(c); !r) return std::unexpected(r.error());
     }
     return std::move(path_);
   }
@@ -124,9 +123,11 @@ class Parser {
   }
 
   std::expected<Point, PathError> point(bool rel) {
-    auto x = BASE_TRY(number());
-    auto y = BASE_TRY(number());
-    return rel ? Point{cur_.x + x, cur_.y + y} : Point{x, y};
+    auto x = number();
+    if (!x) return std::unexpected(x.error());
+    auto y = number();
+    if (!y) return std::unexpected(y.error());
+    return rel ? Point{cur_.x + *x, cur_.y + *y} : Point{*x, *y};
   }
 
   std::expected<void, PathError> command(char c) {
@@ -175,10 +176,11 @@ class Parser {
       }
       case 'H':
       case 'V': {
-        auto v = BASE_TRY(number());
+        auto v = number();
+        if (!v) return std::unexpected(v.error());
         Point p = cur_;
-        if (up == 'H') p.x = rel ? cur_.x + v : v;
-        else p.y = rel ? cur_.y + v : v;
+        if (up == 'H') p.x = rel ? cur_.x + *v : *v;
+        else p.y = rel ? cur_.y + *v : *v;
         path_.line_to(p);
         cur_ = last_ctrl_ = p;
         last_ = up;
@@ -223,13 +225,18 @@ class Parser {
         return {};
       }
       case 'A': {
-        auto rx = BASE_TRY(number());
-        auto ry = BASE_TRY(number());
-        auto rot = BASE_TRY(number());
-        auto large = BASE_TRY(flag());
-        auto sweep = BASE_TRY(flag());
+        auto rx = number();
+        if (!rx) return std::unexpected(rx.error());
+        auto ry = number();
+        if (!ry) return std::unexpected(ry.error());
+        auto rot = number();
+        if (!rot) return std::unexpected(rot.error());
+        auto large = flag();
+        if (!large) return std::unexpected(large.error());
+        auto sweep = flag();
+        if (!sweep) return std::unexpected(sweep.error());
         SCENE2D_TRY_PT(p, rel);
-        path_.arc_to(cur_, {rx, ry}, rot, large, sweep, p);
+        path_.arc_to(cur_, {*rx, *ry}, *rot, *large, *sweep, p);
         cur_ = last_ctrl_ = p;
         last_ = 'A';
         return {};

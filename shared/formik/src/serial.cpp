@@ -3,8 +3,6 @@
 #include <array>
 #include <type_traits>
 
-#include "base/result.hpp"
-
 namespace formik {
 
 namespace json = base::json;
@@ -50,9 +48,10 @@ Done no_payload(const json::Variant& var) {
 R<EnumOption> read_option(const Value& v) {
   static constexpr FieldSpec fields[] = {{"value", true}, {"label", true}};
   EnumOption out;
-  BASE_TRY(StructReader("EnumOption", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  auto r = StructReader("EnumOption", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     return i == 0 ? put(out.value, read_str(f)) : put(out.label, read_str(f));
-  }));
+  });
+  if (!r) return std::unexpected(std::move(r).error());
   return out;
 }
 R<std::vector<EnumOption>> read_options(const Value& v) { return json::read_vec(v, read_option); }
@@ -60,9 +59,10 @@ R<std::vector<EnumOption>> read_options(const Value& v) { return json::read_vec(
 R<Column> read_column(const Value& v) {
   static constexpr FieldSpec fields[] = {{"id", true}, {"label", true}};
   Column out;
-  BASE_TRY(StructReader("Column", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  auto r = StructReader("Column", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     return i == 0 ? put(out.id, read_str(f)) : put(out.label, read_str(f));
-  }));
+  });
+  if (!r) return std::unexpected(std::move(r).error());
   return out;
 }
 
@@ -70,19 +70,21 @@ constexpr std::array<std::string_view, 8> value_names{"Bool",   "Int",   "Float"
                                                       "Choice", "Unset", "List",  "Table"};
 
 R<FieldValue> read_value(const Value& v) {
-  auto var = BASE_TRY(read_enum(v, "FieldValue", value_names));
-  if (var.index == 5) {
-    BASE_TRY(no_payload(var));
+  auto var = read_enum(v, "FieldValue", value_names);
+  if (!var) return std::unexpected(var.error());
+  if (var->index == 5) {
+    if (auto r = no_payload(*var); !r) return std::unexpected(r.error());
     return FieldValue::Unset{};
   }
-  auto p = BASE_TRY(payload_of(v, var, "newtype variant"));
-  const Value& x = *p;
+  auto p = payload_of(v, *var, "newtype variant");
+  if (!p) return std::unexpected(p.error());
+  const Value& x = **p;
   // The payload through `read`, wrapped as the alternative `Alt`.
   auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> R<FieldValue> {
     if (!r) return std::unexpected(std::move(r).error());
     return FieldValue(Alt{std::move(*r)});
   };
-  switch (var.index) {
+  switch (var->index) {
     case 0: return as(json::read_bool(x), std::type_identity<FieldValue::Bool>{});
     case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<FieldValue::Int>{});
     case 2: return as(json::read_f64(x), std::type_identity<FieldValue::Float>{});
@@ -99,16 +101,18 @@ constexpr std::array<std::string_view, 12> control_names{"Toggle",      "Slider"
                                                          "List"};
 
 R<Control> read_control(const Value& v) {
-  auto var = BASE_TRY(read_enum(v, "Control", control_names));
-  const std::size_t idx = var.index;
+  auto var = read_enum(v, "Control", control_names);
+  if (!var) return std::unexpected(var.error());
+  const std::size_t idx = var->index;
   if (idx == 0 || idx == 4 || idx == 5 || idx == 8 || idx == 9) {
-    BASE_TRY(no_payload(var));
+    if (auto r = no_payload(*var); !r) return std::unexpected(r.error());
     static const Control units[] = {Control::Toggle{}, {}, {}, {}, Control::Number{}, Control::Text{},
                                     {},                {}, Control::Color{}, Control::Shortcut{}};
     return units[idx];
   }
-  auto p = BASE_TRY(payload_of(v, var, "struct variant"));
-  const Value& x = *p;
+  auto p = payload_of(v, *var, "struct variant");
+  if (!p) return std::unexpected(p.error());
+  const Value& x = **p;
   const std::string shape = "variant Control::" + std::string(control_names[idx]);
   Control out;
   Done r;
@@ -168,7 +172,7 @@ R<Field> read_field(const Value& v) {
   std::string id, label, help;
   Control control;
   FieldValue value;
-  BASE_TRY(StructReader("Field", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  auto r = StructReader("Field", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(id, read_str(f));
       case 1: return put(label, read_str(f));
@@ -176,7 +180,8 @@ R<Field> read_field(const Value& v) {
       case 3: return put(control, read_control(f));
       default: return put(value, read_value(f));
     }
-  }));
+  });
+  if (!r) return std::unexpected(std::move(r).error());
   return Field(std::move(id), std::move(label), std::move(value), std::move(control)).help(std::move(help));
 }
 
@@ -186,7 +191,7 @@ R<Section> read_section(const Value& v) {
   std::string id, title, icon, help;
   std::vector<Field> fs;
   std::vector<Section> subs;
-  BASE_TRY(StructReader("Section", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
+  auto r = StructReader("Section", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(id, read_str(f));
       case 1: return put(title, read_str(f));
@@ -195,7 +200,8 @@ R<Section> read_section(const Value& v) {
       case 4: return put(fs, json::read_vec(f, read_field));
       default: return put(subs, json::read_vec(f, read_section));  // depth bounded by the parser
     }
-  }));
+  });
+  if (!r) return std::unexpected(std::move(r).error());
   Section s = Section(std::move(id), std::move(title)).icon(std::move(icon)).help(std::move(help));
   for (Field& f : fs) s = std::move(s).field(std::move(f));
   for (Section& sub : subs) s = std::move(s).subsection(std::move(sub));
@@ -205,9 +211,10 @@ R<Section> read_section(const Value& v) {
 R<Schema> read_schema(const Value& v) {
   static constexpr FieldSpec fields[] = {{"sections", true}};
   std::vector<Section> sections;
-  BASE_TRY(StructReader("Schema", fields).read(v, [&](std::size_t, const Value& f) {
+  auto r = StructReader("Schema", fields).read(v, [&](std::size_t, const Value& f) {
     return put(sections, json::read_vec(f, read_section));
-  }));
+  });
+  if (!r) return std::unexpected(std::move(r).error());
   Schema s;
   for (Section& sec : sections) s = std::move(s).section(std::move(sec));
   return s;
@@ -215,8 +222,9 @@ R<Schema> read_schema(const Value& v) {
 
 R<FieldPath> read_path(const Value& v) {
   if (!v.is_array()) return std::unexpected(json::invalid_type(v, "tuple struct FieldPath"));
-  auto segs = BASE_TRY(read_strs(v));
-  return FieldPath(std::move(segs));
+  auto segs = read_strs(v);
+  if (!segs) return std::unexpected(segs.error());
+  return FieldPath(std::move(*segs));
 }
 
 void write_options(Writer& w, const std::vector<EnumOption>& options) {

@@ -6,8 +6,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "base/result.hpp"
-
 namespace sholt_core {
 
 namespace json = base::json;
@@ -58,7 +56,7 @@ R<std::array<T, N>> read_array(const Value& v, F&& elem) {
   if (a.size() != N) return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected " + expected));
   std::array<T, N> out{};
   for (std::size_t i = 0; i < N; ++i)
-    BASE_TRY(put(out[i], elem(a[i])));
+    if (auto r = put(out[i], elem(a[i])); !r) return std::unexpected(r.error());
   return out;
 }
 
@@ -66,8 +64,9 @@ R<std::array<T, N>> read_array(const Value& v, F&& elem) {
 template <class E, std::size_t N>
 R<E> read_unit_enum(const Value& v, std::string_view name, const std::array<std::string_view, N>& names) {
   if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "enum " + std::string(name)));
-  auto idx = BASE_TRY(json::read_unit_variant(v, names));
-  return static_cast<E>(idx);
+  auto idx = json::read_unit_variant(v, names);
+  if (!idx) return std::unexpected(idx.error());
+  return static_cast<E>(*idx);
 }
 
 constexpr std::array<std::string_view, 5> kind_names{"bar", "panel", "dock", "sidebar", "background"};
@@ -110,22 +109,24 @@ R<std::map<std::string, Prop>> read_props(const Value& v) {
   if (!v.is_object()) return std::unexpected(json::invalid_type(v, "a map"));
   std::map<std::string, Prop> out;
   for (const json::Member& m : v.as_object()) {
-    auto p = BASE_TRY(read_prop(m.value));
-    out.insert_or_assign(m.key, std::move(p));  // a name given twice keeps its last value
+    auto p = read_prop(m.value);
+    if (!p) return std::unexpected(p.error());
+    out.insert_or_assign(m.key, std::move(*p));  // a name given twice keeps its last value
   }
   return out;
 }
 
 R<WireProp> read_wire_prop(const Value& v) {
   if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "enum WireProp"));
-  auto var = BASE_TRY(json::read_variant(v, prop_names));
-  if (!var.payload) return std::unexpected(json::error_after(v, "invalid type: unit variant, expected newtype variant"));
-  const Value& x = *var.payload;
+  auto var = json::read_variant(v, prop_names);
+  if (!var) return std::unexpected(var.error());
+  if (!var->payload) return std::unexpected(json::error_after(v, "invalid type: unit variant, expected newtype variant"));
+  const Value& x = *var->payload;
   auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> R<WireProp> {
     if (!r) return std::unexpected(std::move(r).error());
     return WireProp(Alt{std::move(*r)});
   };
-  switch (var.index) {
+  switch (var->index) {
     case 0: return as(read_flag(x), std::type_identity<WireProp::Bool>{});
     case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<WireProp::Int>{});
     case 2: return as(json::read_f64(x), std::type_identity<WireProp::Float>{});
@@ -137,9 +138,11 @@ R<std::pair<std::string, WireProp>> read_wire_pair(const Value& v) {
   if (!v.is_array()) return std::unexpected(json::invalid_type(v, "a tuple of size 2"));
   const json::Array& a = v.as_array();
   if (a.size() != 2) return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected a tuple of size 2"));
-  auto name = BASE_TRY(read_str(a[0]));
-  auto value = BASE_TRY(read_wire_prop(a[1]));
-  return std::pair(std::move(name), std::move(value));
+  auto name = read_str(a[0]);
+  if (!name) return std::unexpected(name.error());
+  auto value = read_wire_prop(a[1]);
+  if (!value) return std::unexpected(value.error());
+  return std::pair(std::move(*name), std::move(*value));
 }
 
 template <>

@@ -1,0 +1,2 @@
+#pragma once
+#include <quorin_mid/mid.hpp>

@@ -1,0 +1,2 @@
+#pragma once
+namespace low { int one(); }

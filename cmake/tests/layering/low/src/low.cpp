@@ -1,0 +1,3 @@
+#include "low/low.hpp"
+
+int low::one() { return 1; }

@@ -1,0 +1,3 @@
+#pragma once
+#include <low/low.hpp>
+namespace quorin_mid { int two(); }

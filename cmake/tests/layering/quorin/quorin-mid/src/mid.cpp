@@ -1,0 +1,3 @@
+#include "quorin_mid/mid.hpp"
+
+int quorin_mid::two() { return low::one() + 1; }

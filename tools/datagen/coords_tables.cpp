@@ -79,7 +79,7 @@ std::string gen_epv00(const std::string& path) {
   }
   expect_count(path, "epv00 rows", rows.size(), start);
   return header(path) +
-         "#include \"quorin_coords/epv00_tables.hpp\"\n\n"
+         "#include \"epv00_tables.hpp\"\n\n"
          "namespace quorin_coords::aberration::detail {\n\n"
          "const std::array<Epv00Term, " + std::to_string(start) + "> EPV00_TERMS = {{\n" + body + "}};\n\n"
          "const std::array<Epv00Slice, 18> EPV00_TABLES = {{\n" + offsets + "}};\n\n"
@@ -176,7 +176,7 @@ std::string pack(const std::string& path, const std::vector<EopRow>& rows, const
   }
   lit += "\"";
   return header(path) +
-         "#include \"quorin_coords/eop/table_data.hpp\"\n\n"
+         "#include \"eop_table_data.hpp\"\n\n"
          "namespace quorin_coords::eop::detail {\n\n"
          "namespace {\n"
          "const unsigned char BYTES[" + std::to_string(n + 1) + "] =\n" + lit + ";\n"

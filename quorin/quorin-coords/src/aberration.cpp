@@ -1,8 +1,8 @@
-#include "quorin_coords/aberration.hpp"
+#include "aberration.hpp"
 
 #include <cmath>
 
-#include "quorin_coords/epv00_tables.hpp"
+#include "epv00_tables.hpp"
 #include "vec.hpp"
 #include "quorin_core/constants.hpp"
 

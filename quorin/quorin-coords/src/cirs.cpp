@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "aberration.hpp"
 #include "base/result.hpp"
-#include "quorin_coords/aberration.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/cio.hpp"

@@ -1,4 +1,4 @@
-#include "quorin_coords/eop/bundled.hpp"
+#include "eop_bundled.hpp"
 
 #include <zstd.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "quorin_coords/eop/table_data.hpp"
+#include "eop_table_data.hpp"
 
 namespace quorin_coords::eop {
 namespace {

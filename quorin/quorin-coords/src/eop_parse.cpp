@@ -1,4 +1,4 @@
-#include "quorin_coords/eop/parse.hpp"
+#include "eop_parse.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 #include "quorin_coords/eop.hpp"
 
 #include "base/result.hpp"
+#include "eop_bundled.hpp"
+#include "eop_parse.hpp"
 
 namespace quorin_coords::eop {
 

@@ -1,7 +1,7 @@
 #include "quorin_coords/frames/gcrs.hpp"
 
+#include "aberration.hpp"
 #include "base/result.hpp"
-#include "quorin_coords/aberration.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
 #include "spherical.hpp"

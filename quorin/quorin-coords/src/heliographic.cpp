@@ -4,9 +4,9 @@
 
 #include "base/float_text.hpp"
 #include "base/result.hpp"
-#include "quorin_coords/solar.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
+#include "solar.hpp"
 #include "vec.hpp"
 
 namespace quorin_coords {

@@ -1,4 +1,4 @@
-#include "quorin_coords/lunar.hpp"
+#include "lunar.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "base/float_text.hpp"
 #include "base/result.hpp"
-#include "quorin_coords/lunar.hpp"
+#include "lunar.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
 #include "vec.hpp"

@@ -1,4 +1,4 @@
-#include "quorin_coords/solar.hpp"
+#include "solar.hpp"
 
 #include <cmath>
 

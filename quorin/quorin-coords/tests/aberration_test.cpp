@@ -6,9 +6,9 @@
 
 #include <erfa.h>
 
-#include "quorin_coords/aberration.hpp"
-#include "quorin_core/vector_ops.hpp"
+#include "aberration.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;

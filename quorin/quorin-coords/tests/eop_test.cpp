@@ -7,6 +7,8 @@
 
 #include <erfa.h>
 
+#include "eop_bundled.hpp"
+#include "eop_parse.hpp"
 #include "quorin_coords/eop.hpp"
 
 namespace eop = quorin_coords::eop;

@@ -5,12 +5,12 @@
 
 #include <erfa.h>
 
+#include "lunar.hpp"
 #include "quorin_coords/frames/heliographic.hpp"
 #include "quorin_coords/frames/selenographic.hpp"
-#include "quorin_coords/lunar.hpp"
-#include "quorin_coords/solar.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/constants.hpp"
+#include "solar.hpp"
 
 using quorin_core::J2000;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;

@@ -213,7 +213,8 @@ struct CheckRow {
 };
 
 std::vector<CheckRow> read_check_file() {
-  std::ifstream in(std::string(QUORIN_DATA_DIR) + "/vsop2013/VSOP2013.ctl");
+  // One literal: GCC 12 flags a std::string sum here with a false -Warray-bounds.
+  std::ifstream in(QUORIN_DATA_DIR "/vsop2013/VSOP2013.ctl");
   std::vector<CheckRow> rows;
   std::string line;
   int body = -1;

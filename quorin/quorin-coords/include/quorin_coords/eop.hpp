@@ -5,9 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "quorin_coords/eop/bundled.hpp"
 #include "quorin_coords/eop/interpolate.hpp"
-#include "quorin_coords/eop/parse.hpp"
 #include "quorin_coords/eop/record.hpp"
 
 namespace quorin_coords::eop {

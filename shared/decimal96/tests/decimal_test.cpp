@@ -64,7 +64,9 @@ TEST(DecimalParse, HugeTextsAreRefusedInOnePass) {
   EXPECT_FALSE(Decimal::parse(many));
   std::string zeros = "0." + std::string(1000000, '0') + "1";
   EXPECT_FALSE(Decimal::parse(zeros));
-  std::string lead = std::string(1000000, '0') + "42";
+  std::string lead(1000002, '0');  // built in place: a concatenation trips a false -Warray-bounds
+  lead[1000000] = '4';
+  lead[1000001] = '2';
   ASSERT_TRUE(Decimal::parse(lead));
   EXPECT_EQ(Decimal::parse(lead)->to_string(), "42");
 }

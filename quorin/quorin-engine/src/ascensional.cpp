@@ -8,9 +8,9 @@
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
 #include "base/result.hpp"
+#include "bridge.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_astrology/ascensional_radix.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine {

@@ -1,4 +1,4 @@
-#include "quorin_engine/bridge.hpp"
+#include "bridge.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
-#include "quorin_engine/dignity.hpp"
+#include "dignity.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge {

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "base/result.hpp"
+#include "base/float_text.hpp"
+#include "natal_inputs.hpp"
+#include "overlays_time.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/returns.hpp"
-#include "quorin_engine/natal_inputs.hpp"
-#include "quorin_engine/overlays_time.hpp"
 #include "quorin_sky/instant.hpp"
 
 namespace quorin_engine::bridge::compute {

@@ -1,4 +1,4 @@
-#include "quorin_engine/dignity.hpp"
+#include "dignity.hpp"
 
 #include <array>
 

@@ -1,14 +1,14 @@
-#include "quorin_engine/direction_overlay.hpp"
+#include "direction_overlay.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/float_text.hpp"
+#include "bridge.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_render/rq_triggers.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_render/rq_triggers.hpp"
 
 namespace quorin_engine::bridge::overlays {
 

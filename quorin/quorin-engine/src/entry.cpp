@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/numeric.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/pipeline.hpp"
+#include "bridge.hpp"
+#include "pipeline.hpp"
 
 namespace quorin_engine {
 

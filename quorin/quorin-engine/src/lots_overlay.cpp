@@ -1,4 +1,4 @@
-#include "quorin_engine/lots_overlay.hpp"
+#include "lots_overlay.hpp"
 
 #include <string>
 

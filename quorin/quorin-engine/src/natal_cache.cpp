@@ -1,4 +1,4 @@
-#include "quorin_engine/natal_cache.hpp"
+#include "natal_cache.hpp"
 
 #include <algorithm>
 #include <bit>

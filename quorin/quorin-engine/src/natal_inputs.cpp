@@ -1,4 +1,4 @@
-#include "quorin_engine/natal_inputs.hpp"
+#include "natal_inputs.hpp"
 
 #include <atomic>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <fmt/format.h>
 
 #include "base/result.hpp"
+#include "natal_cache.hpp"
 #include "quorin_astrology/error.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/location.hpp"
-#include "quorin_engine/natal_cache.hpp"
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
 #include "quorin_validation/oracle.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_SECOND;
 

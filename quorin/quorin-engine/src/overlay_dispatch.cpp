@@ -1,13 +1,13 @@
 #include "overlay_dispatch.hpp"
 
+#include "direction_overlay.hpp"
+#include "lots_overlay.hpp"
+#include "overlays_charts.hpp"
+#include "overlays_time.hpp"
 #include "quorin_astrology/primary_direction.hpp"
-#include "quorin_engine/direction_overlay.hpp"
-#include "quorin_engine/lots_overlay.hpp"
-#include "quorin_engine/overlays_charts.hpp"
-#include "quorin_engine/overlays_time.hpp"
-#include "quorin_engine/topocentric_overlay.hpp"
-#include "quorin_engine/uranian_overlay.hpp"
 #include "quorin_sky/instant.hpp"
+#include "topocentric_overlay.hpp"
+#include "uranian_overlay.hpp"
 
 #include "base/result.hpp"
 

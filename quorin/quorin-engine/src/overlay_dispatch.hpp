@@ -2,7 +2,7 @@
 // One requested overlay: its builder run on the model, and the key and title it is recorded with.
 #include <expected>
 
-#include "quorin_engine/bridge.hpp"
+#include "bridge.hpp"
 
 namespace quorin_engine::bridge::overlays {
 

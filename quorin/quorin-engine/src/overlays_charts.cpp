@@ -1,13 +1,13 @@
-#include "quorin_engine/overlays_charts.hpp"
+#include "overlays_charts.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "base/result.hpp"
+#include "bridge.hpp"
+#include "natal_inputs.hpp"
+#include "overlays_time.hpp"
 #include "quorin_astrology/composite.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/natal_inputs.hpp"
-#include "quorin_engine/overlays_time.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {

@@ -1,4 +1,4 @@
-#include "quorin_engine/overlays_time.hpp"
+#include "overlays_time.hpp"
 
 #include <cmath>
 #include <string>
@@ -8,13 +8,13 @@
 
 #include "base/float_text.hpp"
 #include "base/result.hpp"
+#include "bridge.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_astrology/aspect.hpp"
 #include "quorin_astrology/progression.hpp"
 #include "quorin_astrology/returns.hpp"
 #include "quorin_astrology/solar_arc.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {

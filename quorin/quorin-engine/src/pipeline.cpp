@@ -1,13 +1,13 @@
-#include "quorin_engine/pipeline.hpp"
+#include "pipeline.hpp"
 
 #include <chrono>
 #include <limits>
 
 #include "base/result.hpp"
+#include "bridge.hpp"
+#include "natal_inputs.hpp"
 #include "overlay_dispatch.hpp"
 #include "quorin_astrology/aspect.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_render/harmonic.hpp"
 
 namespace quorin_engine::bridge::compute {

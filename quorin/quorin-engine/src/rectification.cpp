@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "base/result.hpp"
+#include "bridge.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_astrology/primary_direction.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
 
 using quorin_core::RAD_TO_DEG;

@@ -1,4 +1,4 @@
-#include "quorin_engine/topocentric_overlay.hpp"
+#include "topocentric_overlay.hpp"
 
 #include <array>
 #include <cmath>
@@ -8,10 +8,10 @@
 
 #include "base/float_text.hpp"
 #include "base/log.hpp"
+#include "bridge.hpp"
 #include "quorin_astrology/house_system.hpp"
 #include "quorin_astrology/topocentric.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_engine/bridge.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {

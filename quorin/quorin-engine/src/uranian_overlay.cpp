@@ -1,11 +1,11 @@
-#include "quorin_engine/uranian_overlay.hpp"
+#include "uranian_overlay.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "quorin_engine/bridge.hpp"
+#include "bridge.hpp"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_engine::bridge::overlays {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine_fixture.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_astrology/ascensional_radix.hpp"
-#include "quorin_engine/ascensional.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_engine/ascensional.hpp"
 
 using quorin_core::RAD_TO_DEG;
 

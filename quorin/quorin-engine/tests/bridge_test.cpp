@@ -4,10 +4,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "bridge.hpp"
+#include "dignity.hpp"
 #include "engine_fixture.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/dignity.hpp"
-#include "quorin_engine/pipeline.hpp"
+#include "pipeline.hpp"
 #include "quorin_core/constants.hpp"
 
 using namespace quorin_engine;

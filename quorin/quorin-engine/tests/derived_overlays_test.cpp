@@ -5,14 +5,14 @@
 #include <string>
 
 #include "base/float_text.hpp"
+#include "bridge.hpp"
+#include "direction_overlay.hpp"
 #include "engine_fixture.hpp"
+#include "pipeline.hpp"
 #include "quorin_astrology/house_system.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/direction_overlay.hpp"
-#include "quorin_engine/pipeline.hpp"
-#include "quorin_engine/topocentric_overlay.hpp"
-#include "quorin_engine/uranian_overlay.hpp"
 #include "quorin_core/constants.hpp"
+#include "topocentric_overlay.hpp"
+#include "uranian_overlay.hpp"
 
 using namespace quorin_engine;
 using namespace quorin_engine::bridge::overlays;

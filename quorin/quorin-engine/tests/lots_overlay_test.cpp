@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "bridge.hpp"
 #include "engine_fixture.hpp"
+#include "lots_overlay.hpp"
 #include "quorin_astrology/lots.hpp"
-#include "quorin_engine/bridge.hpp"
-#include "quorin_engine/lots_overlay.hpp"
 #include "quorin_core/constants.hpp"
 
 using quorin_core::RAD_TO_DEG;

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "engine_fixture.hpp"
-#include "quorin_engine/natal_cache.hpp"
-#include "quorin_engine/natal_inputs.hpp"
+#include "natal_cache.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_SECOND;

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "engine_fixture.hpp"
+#include "natal_inputs.hpp"
+#include "overlays_charts.hpp"
+#include "overlays_time.hpp"
 #include "quorin_astrology/synastry.hpp"
-#include "quorin_engine/natal_inputs.hpp"
-#include "quorin_engine/overlays_charts.hpp"
-#include "quorin_engine/overlays_time.hpp"
 #include "quorin_core/constants.hpp"
 
 using quorin_core::RAD_TO_DEG;

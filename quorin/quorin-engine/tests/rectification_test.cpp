@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine_fixture.hpp"
+#include "natal_inputs.hpp"
 #include "quorin_astrology/primary_direction.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_engine/rectification.hpp"
 
 using namespace quorin_engine;

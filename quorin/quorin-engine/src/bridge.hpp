@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "natal_inputs.hpp"
 #include "quorin_astrology/aspect.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_engine/error.hpp"
-#include "quorin_engine/natal_inputs.hpp"
 #include "quorin_engine/options.hpp"
 #include "quorin_model/chart.hpp"
 #include "quorin_render/model.hpp"

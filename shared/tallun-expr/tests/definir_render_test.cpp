@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "tallun_expr/eval.hpp"
 #include "tallun_expr/parse.hpp"
@@ -9,7 +10,16 @@
 namespace tallun_expr {
 namespace {
 
-Valor v(std::string_view texto) { return *eval::calcular(texto, eval::SinVariables{}); }
+// A text that does not evaluate is a fault of the test itself: stop at once instead of reading
+// an absent value.
+Valor v(std::string_view texto) {
+  auto r = eval::calcular(texto, eval::SinVariables{});
+  if (!r) {
+    ADD_FAILURE() << "does not evaluate: " << texto;
+    std::abort();
+  }
+  return *r;
+}
 
 TEST(Definir, UserUnitsAndTheirChecks) {
   Catalogo cat;
@@ -42,7 +52,7 @@ TEST(Definir, UserUnitsAndTheirChecks) {
       {"2x", "1", "el símbolo empieza con un dígito", "2x"},
       {"t", "20 °C", "una unidad no puede definirse con una escala de temperatura", "t"},
       {"t", "0", "una unidad tiene que valer más que cero", "t"},
-      {"t", "0 - 3 m", "una unidad tiene que valer más que cero", "t"},
+      {"t", "0 m - 3 m", "una unidad tiene que valer más que cero", "t"},
       {"t", "0.0 * pi", "una unidad tiene que valer un número finito mayor que cero", "t"},
   };
   for (const Case& c : cases)

@@ -80,7 +80,7 @@ struct WidgetSpec {
   std::string kind;                    // "clock", "workspaces", "dravo_input", …
   std::map<std::string, Prop> props;   // ordered by the name's bytes
 
-  // The specification with props[name] = value (a previous value under that name is dropped).
+  // A copy of this widget with props[name] = value (a previous value under that name is dropped).
   WidgetSpec with(std::string name, Prop value) &&;
   WidgetSpec with(std::string name, Prop value) const&;
   // Float as is, Int converted; anything else (or nothing) gives the default.

@@ -41,6 +41,11 @@ bool LayoutTree::set_style(NodeId id, const Style& style) {
 
 void LayoutTree::mark_dirty(NodeId id) { engine_->mark_dirty(id); }
 
+bool LayoutTree::is_dirty(NodeId id) const {
+  const engine::Cache& c = engine_->at(id).cache;
+  return c.used == 0 && !c.layout;
+}
+
 std::span<const NodeId> LayoutTree::children(NodeId id) const {
   return engine_->at(id).children;
 }

@@ -117,6 +117,8 @@ class LayoutTree {
   bool set_style(NodeId id, const Style& style);
   // Drops the cached sizes of the node and of all its ancestors.
   void mark_dirty(NodeId id);
+  // Whether the node holds no cached size: new, marked dirty, or never laid out since.
+  bool is_dirty(NodeId id) const;
   std::span<const NodeId> children(NodeId id) const;
   bool contains(NodeId id) const;
   std::size_t len() const;

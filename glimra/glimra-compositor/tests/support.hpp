@@ -1,0 +1,25 @@
+#pragma once
+// Small builders shared by the compositor tests.
+#include <string>
+
+#include "glimra_compositor/view.hpp"
+
+namespace compositor_test {
+
+using namespace glimra_compositor;
+using Msg = std::string;
+using V = View<Msg>;
+
+inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+
+// A box of a fixed size.
+inline V boxed(float w, float h) {
+  V v;
+  v.style().size = {px(w), px(h)};
+  return v;
+}
+
+inline const Color kRed{1, 0, 0, 1};
+inline const Color kBlue{0, 0, 1, 1};
+
+}  // namespace compositor_test

@@ -5,6 +5,7 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/instant_memo.hpp"
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
 
@@ -143,12 +144,18 @@ std::expected<NutationAngles, AstroError> NutationIAU2000B::compute(double jd1, 
   return NutationAngles{ls.first + DPSI_PLANETARY, ls.second + DEPS_PLANETARY};
 }
 
+// A chart needs the nutation of one instant for every body, the sidereal time and the
+// obliquity; the series is summed once and the calling thread remembers the last few instants.
+// The angles depend on the centuries since J2000 alone, which key the memo.
 std::expected<NutationAngles, AstroError> NutationIAU2006A::compute(double jd1, double jd2) {
   const double t = centuries(jd1, jd2);
-  auto a = BASE_TRY(NutationIAU2000A::compute(jd1, jd2));
-  const double fj2 = -2.7774e-6 * t;  // secular change of J2
-  const auto [dp, de] = a;
-  return NutationAngles{dp + dp * (0.4697e-6 + fj2), de + de * fj2};
+  thread_local InstantMemo<NutationAngles, 2> memo;
+  const auto key = InstantMemo<NutationAngles, 2>::key(t, 0.0);
+  return memo.get(key, [t] {
+    const auto [dp, de] = iau2000a(t);
+    const double fj2 = -2.7774e-6 * t;  // secular change of J2
+    return NutationAngles{dp + dp * (0.4697e-6 + fj2), de + de * fj2};
+  });
 }
 
 }  // namespace quorin_core

@@ -2,6 +2,7 @@
 
 #include "base/result.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/instant_memo.hpp"
 
 namespace quorin_ephemeris {
 
@@ -11,12 +12,19 @@ using quorin_core::J2000;
 
 }  // namespace
 
+// Every geocentric state subtracts the Earth at the same three dates (the instant and one second
+// either side), so the calling thread remembers the last few Earth positions by their exact date.
 EphemerisResult<quorin_core::Vector3> earth_heliocentric_position(ElpFit fit, const quorin_time::JulianDate& tdb) {
+  using Memo = quorin_core::InstantMemo<quorin_core::Vector3, 4>;
+  thread_local Memo memo;
+  const Memo::Key key = Memo::key(tdb.jd1, tdb.jd2, static_cast<std::uint64_t>(fit));
+  if (const quorin_core::Vector3* hit = memo.find(key)) return *hit;
   const quorin_core::Vector3 b = BASE_TRY(vsop2013_heliocentric_position(Vsop2013Body::Emb, tdb));
   const quorin_core::Vector3 m =
       elp_ecliptic_to_equator(ElpMpp02Moon::evaluate_position(fit, (tdb.jd1 - J2000) + tdb.jd2));
-  return quorin_core::Vector3{b.x - MOON_MASS_FRACTION * m.x / AU_KM, b.y - MOON_MASS_FRACTION * m.y / AU_KM,
-                              b.z - MOON_MASS_FRACTION * m.z / AU_KM};
+  return memo.put(key, quorin_core::Vector3{b.x - MOON_MASS_FRACTION * m.x / AU_KM,
+                                            b.y - MOON_MASS_FRACTION * m.y / AU_KM,
+                                            b.z - MOON_MASS_FRACTION * m.z / AU_KM});
 }
 
 EphemerisResult<quorin_core::Vector3> Vsop2013Earth::heliocentric_position(const quorin_time::JulianDate& tdb) const {

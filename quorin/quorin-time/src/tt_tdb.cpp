@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/result.hpp"
+#include "quorin_core/instant_memo.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_time/constants.hpp"
 #include "quorin_time/conversions.hpp"
@@ -94,7 +95,14 @@ TimeResult<double> compute_tdb_tt_offset(const TT& tt, double ut, const quorin_c
   return tdb_tt_series(tt.jd, ut, location.longitude(), u, v);
 }
 
-TimeResult<TDB> TT::to_tdb_greenwich() const { return tt_to_tdb(*this, greenwich_location(), 0.0); }
+// Every body of a chart turns the same TT into TDB; the calling thread remembers the last few.
+TimeResult<TDB> TT::to_tdb_greenwich() const {
+  using Memo = quorin_core::InstantMemo<TDB, 2>;
+  thread_local Memo memo;
+  const Memo::Key key = Memo::key(jd.jd1, jd.jd2);
+  if (const TDB* hit = memo.find(key)) return *hit;
+  return memo.put(key, BASE_TRY(tt_to_tdb(*this, greenwich_location(), 0.0)));
+}
 TimeResult<TDB> TT::to_tdb_with_location(const quorin_core::Location& location) const {
   return tt_to_tdb(*this, location, 0.0);
 }

@@ -29,4 +29,17 @@ std::vector<std::string> numeric_fields(const MapData& map);
 void collect(const base::json::Value& value, MapData& map, std::uint64_t& budget,
              const std::optional<std::string>& name, bool in_feature, std::uint64_t owner);
 
+// Reads a map file of any supported kind, told apart by its content: a PMTiles archive, KML,
+// GPX or GeoJSON. A file larger than max_bytes is refused unread.
+std::expected<Loaded, LoadError> load_map(const std::filesystem::path& path, std::uint64_t max_bytes);
+
+// Track readers over valid UTF-8; they stop at the first XML error and keep what came before.
+std::expected<Loaded, LoadError> parse_gpx(std::string_view text);
+std::expected<Loaded, LoadError> parse_kml(std::string_view text);
+
+// [lon, lat] from the "lat" and "lon" attributes of a GPX tag's attribute text.
+std::optional<Position> gpx_latlon(std::string_view attributes);
+// The positions of a KML coordinates text ("lon,lat[,alt]" tokens).
+std::vector<Position> kml_coords(std::string_view text);
+
 }  // namespace terrak_geo_core::parsers

@@ -17,6 +17,8 @@ const MapData& world_base() {
   return world;
 }
 
+std::string_view world_geojson() { return detail::world_geojson(); }
+
 WorldStats world_base_stats() {
   const MapData& m = world_base();
   return {m.polygons.size(), m.vertex_count(), m.labels.size()};

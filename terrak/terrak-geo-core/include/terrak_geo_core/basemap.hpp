@@ -4,6 +4,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "terrak_geo_core/pmtiles.hpp"
@@ -22,6 +23,8 @@ struct WorldStats {
   friend bool operator==(const WorldStats&, const WorldStats&) = default;
 };
 WorldStats world_base_stats();
+// The built-in world map's GeoJSON text, as embedded.
+std::string_view world_geojson();
 
 inline constexpr std::size_t kMaxViewportTiles = 48;
 inline constexpr std::size_t kMaxCachedTiles = 256;

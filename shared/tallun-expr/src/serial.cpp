@@ -244,6 +244,137 @@ std::expected<Valor, Error> valor_desde(const Value& v) {
 
 std::string escribir(const Valor& v) { return json::to_string(a_json(v)); }
 
+namespace {
+
+constexpr std::array<std::string_view, 12> kOpBin = {"Suma",  "Resta",    "Mult",       "Div",
+                                                     "Mod",   "Pot",      "Igual",      "Distinto",
+                                                     "Menor", "MenorIgual", "Mayor",    "MayorIgual"};
+constexpr std::array<std::string_view, 3> kOpUn = {"Menos", "Mas", "Porcentaje"};
+constexpr std::array<std::string_view, 6> kExpr = {"Numero", "Variable", "Unaria",
+                                                   "Binaria", "Llamada", "En"};
+
+template <class Op, std::size_t N>
+std::expected<Op, Error> leer_op(const Value& v, std::string_view nombre,
+                                 const std::array<std::string_view, N>& nombres) {
+  if (!v.is_object() && !v.is_string())
+    return std::unexpected(json::invalid_type(v, "enum " + std::string(nombre)));
+  auto i = json::read_unit_variant(v, nombres);
+  if (!i) return std::unexpected(i.error());
+  return static_cast<Op>(*i);
+}
+
+void escribir_expr(const Expr& e, json::Writer& w) {
+  w.begin_object();
+  w.key(kExpr[e.nodo.index()]);
+  if (const auto* n = std::get_if<ast::Numero>(&e.nodo)) {
+    w.value(a_json(n->valor));
+  } else if (const auto* v = std::get_if<ast::Variable>(&e.nodo)) {
+    w.string(v->nombre);
+  } else if (const auto* u = std::get_if<ast::Unaria>(&e.nodo)) {
+    w.begin_array();
+    w.string(kOpUn[static_cast<std::size_t>(u->op)]);
+    escribir_expr(*u->operando, w);
+    w.end_array();
+  } else if (const auto* b = std::get_if<ast::Binaria>(&e.nodo)) {
+    w.begin_array();
+    w.string(kOpBin[static_cast<std::size_t>(b->op)]);
+    escribir_expr(*b->izquierda, w);
+    escribir_expr(*b->derecha, w);
+    w.end_array();
+  } else if (const auto* l = std::get_if<ast::Llamada>(&e.nodo)) {
+    w.begin_array();
+    w.string(l->nombre);
+    w.begin_array();
+    for (const Expr& a : l->argumentos) escribir_expr(a, w);
+    w.end_array();
+    w.end_array();
+  } else {
+    const auto& en = std::get<ast::En>(e.nodo);
+    w.begin_array();
+    escribir_expr(*en.expresion, w);
+    w.value(a_json(en.unidad));
+    w.end_array();
+  }
+  w.end_object();
+}
+
+// The elements of a tuple variant, refused with its name when the shape differs.
+std::expected<const json::Array*, Error> tupla(const Value& v, std::string_view variante,
+                                               std::size_t n) {
+  const std::string nombre = "tuple variant Expr::" + std::string(variante);
+  if (!v.is_array()) return std::unexpected(json::invalid_type(v, nombre));
+  const json::Array& a = v.as_array();
+  if (a.size() < n)
+    return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) +
+                                                    ", expected " + nombre + " with " +
+                                                    std::to_string(n) + " elements"));
+  if (a.size() > n) return std::unexpected(json::error_at(a[n], "trailing characters"));
+  return &a;
+}
+
+}  // namespace
+
+Value a_json(ast::OpBin op) { return Value(kOpBin[static_cast<std::size_t>(op)]); }
+Value a_json(ast::OpUn op) { return Value(kOpUn[static_cast<std::size_t>(op)]); }
+
+std::expected<ast::OpBin, Error> opbin_desde(const Value& v) {
+  return leer_op<ast::OpBin>(v, "OpBin", kOpBin);
+}
+std::expected<ast::OpUn, Error> opun_desde(const Value& v) {
+  return leer_op<ast::OpUn>(v, "OpUn", kOpUn);
+}
+
+std::string escribir(const Expr& e) {
+  json::Writer w;
+  escribir_expr(e, w);
+  return w.take();
+}
+
+std::expected<Expr, Error> expr_desde(const Value& v) {
+  auto var = leer_variante(v, "Expr", kExpr);
+  if (!var) return std::unexpected(var.error());
+  const Value& p = *var->payload;
+  switch (var->index) {
+    case 0: {
+      auto x = BASE_TRY(valor_desde(p));
+      return Expr{ast::Numero{std::move(x)}};
+    }
+    case 1: {
+      auto x = BASE_TRY(json::read_string(p));
+      return Expr{ast::Variable{std::move(x)}};
+    }
+    case 2: {
+      const json::Array& a = *BASE_TRY(tupla(p, "Unaria", 2));
+      auto op = BASE_TRY(opun_desde(a[0]));
+      auto x = BASE_TRY(expr_desde(a[1]));
+      return Expr{ast::Unaria{op, ast::Caja(std::move(x))}};
+    }
+    case 3: {
+      const json::Array& a = *BASE_TRY(tupla(p, "Binaria", 3));
+      auto op = BASE_TRY(opbin_desde(a[0]));
+      auto l = BASE_TRY(expr_desde(a[1]));
+      auto r = BASE_TRY(expr_desde(a[2]));
+      return Expr{ast::Binaria{op, ast::Caja(std::move(l)), ast::Caja(std::move(r))}};
+    }
+    case 4: {
+      const json::Array& a = *BASE_TRY(tupla(p, "Llamada", 2));
+      auto nombre = BASE_TRY(json::read_string(a[0]));
+      auto args = BASE_TRY(json::read_vec(a[1], expr_desde));
+      return Expr{ast::Llamada{std::move(nombre), std::move(args)}};
+    }
+    default: {
+      const json::Array& a = *BASE_TRY(tupla(p, "En", 2));
+      auto x = BASE_TRY(expr_desde(a[0]));
+      auto u = BASE_TRY(unidad_desde(a[1]));
+      return Expr{ast::En{ast::Caja(std::move(x)), std::move(u)}};
+    }
+  }
+}
+
+std::expected<Expr, Error> leer_expr(std::string_view texto) {
+  return json::read_text(texto, expr_desde);
+}
+
 std::expected<Valor, Error> leer_valor(std::string_view texto) {
   return json::read_text(texto, valor_desde);
 }

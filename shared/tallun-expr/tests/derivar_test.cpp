@@ -7,6 +7,7 @@
 #include "tallun_expr/eval.hpp"
 #include "tallun_expr/parse.hpp"
 #include "tallun_expr/render.hpp"
+#include "tallun_expr/simplificar.hpp"
 
 namespace tallun_expr::derivar {
 namespace {
@@ -54,26 +55,33 @@ std::string repetir(std::string_view s, int n) {
   return out;
 }
 
+void recorrer(const std::string& texto) {
+  auto e = parse::parsear(texto);
+  ASSERT_TRUE(e) << texto.substr(0, 20);
+  EXPECT_FALSE(render::render(simplificar::simplificar(*e)).empty());
+  const Expr de = derivar(*e, "x");
+  {
+    const Expr copia = de;
+    EXPECT_TRUE(copia == de);
+  }
+  EXPECT_FALSE(render::render(de).empty());
+  (void)eval::evaluar(de, eval::Mapa{}.con("x", Valor::puro(Magnitud::entero(1))));
+  EXPECT_FALSE(render::render(simplificar::simplificar(de)).empty());
+}
+
 TEST(Derivar, DeepestAcceptedTreesStayWalkable) {
-  // The deepest chain, the deepest nestings, and a product chain whose derivative grows
-  // quadratically (kept short so that the test stays quick under the sanitizers).
   const std::string textos[] = {"x" + repetir("+x", 1023), repetir("x^", 255) + "x",
                                 repetir("sin(", 255) + "x" + repetir(")", 255),
                                 "x" + repetir("*x", 300)};
-  auto recorrer = [&] {
-    for (const std::string& t : textos) {
-      auto e = parse::parsear(t);
-      ASSERT_TRUE(e) << t.substr(0, 20);
-      const Expr de = derivar(*e, "x");
-      const Expr copia = de;
-      EXPECT_TRUE(copia == de);
-      EXPECT_FALSE(render::render(de).empty());
-      (void)eval::evaluar(de, eval::Mapa{}.con("x", Valor::puro(Magnitud::entero(1))));
-    }
+  auto todos = [&] {
+    for (const std::string& t : textos) recorrer(t);
   };
-  recorrer();
-  std::thread t(recorrer);
-  t.join();
+  todos();
+  std::thread(todos).join();
+  // The deepest derivative: a quotient chain's is three times as deep as the tree (and about a
+  // million nodes). Walked on a worker thread, whose default stack is no larger than the main
+  // thread's.
+  std::thread([&] { recorrer("x" + repetir("/x", 1023)); }).join();
 }
 
 }  // namespace

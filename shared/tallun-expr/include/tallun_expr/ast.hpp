@@ -42,6 +42,8 @@ class Caja {
   ~Caja();
   const Expr& operator*() const { return *p_; }
   const Expr* operator->() const { return p_.get(); }
+  // For builders that take a tree over and reuse its children.
+  Expr& operator*() { return *p_; }
 
  private:
   std::unique_ptr<Expr> p_;

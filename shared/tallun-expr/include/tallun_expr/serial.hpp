@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "tallun_expr/ast.hpp"
 #include "tallun_expr/valor.hpp"
 
 namespace tallun_expr::serial {
@@ -31,5 +32,17 @@ std::expected<Valor, Error> valor_desde(const Value& v);
 // A whole JSON text.
 std::string escribir(const Valor& v);
 std::expected<Valor, Error> leer_valor(std::string_view texto);
+
+// Trees as enumerations by variant name: {"Binaria": ["Suma", left, right]}, {"Llamada": ["sin",
+// [args]]}, {"En": [tree, unit]}, {"Unaria": ["Menos", tree]}, {"Numero": value}, {"Variable":
+// "x"}. Written while walking the tree; read back only up to the JSON nesting limit (a deeper
+// text fails with "recursion limit exceeded").
+Value a_json(ast::OpBin op);
+Value a_json(ast::OpUn op);
+std::expected<ast::OpBin, Error> opbin_desde(const Value& v);
+std::expected<ast::OpUn, Error> opun_desde(const Value& v);
+std::string escribir(const Expr& e);
+std::expected<Expr, Error> expr_desde(const Value& v);
+std::expected<Expr, Error> leer_expr(std::string_view texto);
 
 }  // namespace tallun_expr::serial

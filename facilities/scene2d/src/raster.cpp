@@ -214,7 +214,10 @@ SurfacePtr blur_mask(double w, double h, double radius, double sigma, int pad) {
 // pixman solves the general two-circle gradient per pixel in double precision, which costs about
 // 20 ns a pixel (9 ms for a 760 px disc). Concentric gradients, the common case, are a distance
 // and a table lookup: drawn here into an image over the object's device bounds.
-cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse, int x0, int y0, int x1, int y1) {
+// A gradient whose parameter t is computed per pixel from the brush-space point, as an image
+// over the device box (x0, y0)–(x1, y1).
+template <class T>
+cairo_pattern_t* ramp_image(const DecodedBrush& b, const Affine& inverse, int x0, int y0, int x1, int y1, T param) {
   constexpr int kRamp = 1024;
   std::uint32_t ramp[kRamp];
   const auto stops = b.stops;
@@ -245,7 +248,6 @@ cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse,
   cairo_surface_flush(img.get());
   unsigned char* data = cairo_image_surface_get_data(img.get());
   const int stride = cairo_image_surface_get_stride(img.get());
-  const double span = b.r1 - b.r0;
   for (int y = y0; y < y1; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y - y0) * stride);
     const double py = y + 0.5;
@@ -253,7 +255,8 @@ cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse,
       const double px = x + 0.5;
       const double bx = inverse.a * px + inverse.c * py + inverse.e - b.p0.x;
       const double by = inverse.b * px + inverse.d * py + inverse.f - b.p0.y;
-      double t = (std::sqrt(bx * bx + by * by) - b.r0) / span;
+      double t = param(bx, by);
+      if (!std::isfinite(t)) t = 0;
       switch (b.extend) {
         case Extend::Pad: t = std::clamp(t, 0.0, 1.0); break;
         case Extend::Repeat: t -= std::floor(t); break;
@@ -269,6 +272,23 @@ cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse,
   cairo_pattern_set_matrix(pat, &m);
   cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);  // pixel-aligned: nothing to filter
   return pat;
+}
+
+cairo_pattern_t* concentric_radial(const DecodedBrush& b, const Affine& inverse, int x0, int y0, int x1, int y1) {
+  const double span = b.r1 - b.r0;
+  return ramp_image(b, inverse, x0, y0, x1, y1,
+                    [&](double bx, double by) { return (std::sqrt(bx * bx + by * by) - b.r0) / span; });
+}
+
+// Angles grow clockwise in y-down space; the parameter runs from the start to the end angle.
+cairo_pattern_t* sweep(const DecodedBrush& b, const Affine& inverse, int x0, int y0, int x1, int y1) {
+  constexpr double kTau = 6.283185307179586;
+  const double a0 = b.r0, span = b.r1 - b.r0;
+  return ramp_image(b, inverse, x0, y0, x1, y1, [&](double bx, double by) {
+    double a = std::atan2(by, bx) - a0;
+    a -= std::floor(a / kTau) * kTau;  // 0 ≤ a < 2π past the start angle
+    return a / span;
+  });
 }
 
 std::uint32_t bits(double v) { return std::bit_cast<std::uint32_t>(static_cast<float>(v)); }
@@ -352,6 +372,7 @@ class Painter {
     bool discard;
     cairo_operator_t op;
     double alpha;
+    bool luminance;
   };
 
   // Sets the source for a brush whose geometry is in brush space; false when it cannot be drawn.
@@ -359,7 +380,13 @@ class Painter {
     cairo_identity_matrix(cr_);
     if (item && b.kind == BrushKind::Radial && b.p0 == b.p1 && finite(b.p0.x) && finite(b.p0.y) && finite(b.r0) &&
         finite(b.r1) && b.r0 >= 0 && b.r1 > b.r0 && usable(b.transform))
-      return concentric(b, *item);
+      return per_pixel(b, *item, concentric_radial);
+    if (b.kind == BrushKind::Sweep) {
+      if (!item || !finite(b.p0.x) || !finite(b.p0.y) || !finite(b.r0) || !finite(b.r1) || !(b.r1 != b.r0) ||
+          !usable(b.transform))
+        return false;
+      return per_pixel(b, *item, sweep);
+    }
     if (b.kind == BrushKind::Solid) {
       if (!finite(b.color)) return false;
       cairo_set_source_rgba(cr_, clamp01(b.color.r), clamp01(b.color.g), clamp01(b.color.b), clamp01(b.color.a));
@@ -400,7 +427,8 @@ class Painter {
 
   // The concentric radial gradient as an image over the item's device bounds (clipped to the
   // target), set as the source.
-  bool concentric(const DecodedBrush& b, const DrawItem& it) {
+  template <class Make>
+  bool per_pixel(const DecodedBrush& b, const DrawItem& it, Make make) {
     const auto data = it.path.data();
     const Affine& m = it.transform;
     double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
@@ -421,8 +449,7 @@ class Painter {
     if (x1 <= x0 || y1 <= y0) return false;  // nothing of it is visible
     cairo_matrix_t inv = to_cairo(b.transform);
     if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_pattern_t* pat =
-        concentric_radial(b, Affine{inv.xx, inv.yx, inv.xy, inv.yy, inv.x0, inv.y0}, x0, y0, x1, y1);
+    cairo_pattern_t* pat = make(b, Affine{inv.xx, inv.yx, inv.xy, inv.yy, inv.x0, inv.y0}, x0, y0, x1, y1);
     if (!pat) return false;
     const bool ok = cairo_pattern_status(pat) == CAIRO_STATUS_SUCCESS;
     if (ok) cairo_set_source(cr_, pat);
@@ -482,14 +509,14 @@ class Painter {
       const cairo_matrix_t m = to_cairo(it.transform);
       cairo_set_matrix(cr_, &m);
       set_path(cr_, it.path);
-      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+      cairo_set_fill_rule(cr_, it.clip_fill == Fill::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       cairo_clip(cr_);
       cairo_identity_matrix(cr_);
     }
     // A layer that cannot be drawn still takes its group, so that its pop pairs up; the group
     // is then dropped with everything drawn into it.
     cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
-    layers_.push_back({!ok, to_cairo(it.blend), clamp01(it.alpha)});
+    layers_.push_back({!ok, to_cairo(it.blend), clamp01(it.alpha), it.luminance_mask});
   }
 
   void end_layer() {
@@ -497,13 +524,52 @@ class Painter {
     const Layer l = layers_.back();
     layers_.pop_back();
     cairo_pattern_t* group = cairo_pop_group(cr_);
-    if (!l.discard) {
+    if (!l.discard && l.luminance) {
+      luminance_mask(group, l.alpha);
+    } else if (!l.discard) {
       cairo_set_source(cr_, group);
       cairo_set_operator(cr_, l.op);
       cairo_paint_with_alpha(cr_, l.alpha);
     }
     cairo_pattern_destroy(group);
     cairo_restore(cr_);
+  }
+
+  // Keeps what lies below in the enclosing group in proportion to the mask's luminance.
+  void luminance_mask(cairo_pattern_t* group, double alpha) {
+    cairo_surface_t* src = nullptr;
+    if (cairo_pattern_get_surface(group, &src) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(src);
+    cairo_surface_t* img = cairo_surface_map_to_image(src, nullptr);
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    SurfacePtr a8(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+    if (cairo_surface_status(a8.get()) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_format(img) == CAIRO_FORMAT_ARGB32) {
+      const unsigned char* in = cairo_image_surface_get_data(img);
+      unsigned char* out = cairo_image_surface_get_data(a8.get());
+      const int in_stride = cairo_image_surface_get_stride(img), out_stride = cairo_image_surface_get_stride(a8.get());
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::size_t>(y) * in_stride);
+        for (int x = 0; x < w; ++x) {
+          // Premultiplied channels: their luminance is already scaled by the mask's alpha.
+          const std::uint32_t p = row[x];
+          const double lum = 0.2126 * (p >> 16 & 0xff) + 0.7152 * (p >> 8 & 0xff) + 0.0722 * (p & 0xff);
+          out[static_cast<std::size_t>(y) * out_stride + x] =
+              static_cast<unsigned char>(std::clamp(lum * alpha + 0.5, 0.0, 255.0));
+        }
+      }
+      cairo_surface_mark_dirty(a8.get());
+      double dx = 0, dy = 0;
+      cairo_surface_get_device_offset(src, &dx, &dy);
+      cairo_surface_set_device_offset(a8.get(), dx, dy);
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+      cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_IN);
+      cairo_mask_surface(cr_, a8.get(), 0, 0);
+      cairo_restore(cr_);
+    }
+    cairo_surface_unmap_image(src, img);
   }
 
   void blurred(const DrawItem& it) {

@@ -114,11 +114,14 @@ void Scene::encode_brush(const Brush& b, const Affine& shape_xf, const std::opti
     enc_.resources.patches.push_back(RampPatch{offset, begin, u32(stops.size()), g->extend});
     if (const auto* l = std::get_if<LinearGradient>(&g->kind)) {
       dd.insert(dd.end(), {u32(1), patch, xf, fbits(l->start.x), fbits(l->start.y), fbits(l->end.x), fbits(l->end.y)});
+    } else if (const auto* r = std::get_if<RadialGradient>(&g->kind)) {
+      dd.insert(dd.end(), {u32(2), patch, xf, fbits(r->start_center.x), fbits(r->start_center.y),
+                           fbits(r->start_radius), fbits(r->end_center.x), fbits(r->end_center.y),
+                           fbits(r->end_radius)});
     } else {
-      const auto& r = std::get<RadialGradient>(g->kind);
-      dd.insert(dd.end(), {u32(2), patch, xf, fbits(r.start_center.x), fbits(r.start_center.y),
-                           fbits(r.start_radius), fbits(r.end_center.x), fbits(r.end_center.y),
-                           fbits(r.end_radius)});
+      const auto& w = std::get<SweepGradient>(g->kind);
+      dd.insert(dd.end(), {u32(4), patch, xf, fbits(w.center.x), fbits(w.center.y), fbits(w.start_angle),
+                           fbits(w.end_angle)});
     }
     return;
   }
@@ -157,14 +160,19 @@ void Scene::stroke(const Stroke& s, const Affine& transform, const Brush& brush,
   encode_path(shape.path());
 }
 
-void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip) {
+void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip, Fill clip_rule) {
   const std::uint32_t xf = push_transform(transform);
+  const std::uint32_t mix = static_cast<std::uint32_t>(blend.mix) | (clip_rule == Fill::EvenOdd ? kLayerClipEvenOdd : 0u);
   enc_.draw_tags.push_back(static_cast<std::uint32_t>(DrawTag::BeginLayer));
-  enc_.draw_data.insert(enc_.draw_data.end(), {xf, static_cast<std::uint32_t>(blend.mix),
-                                               static_cast<std::uint32_t>(blend.compose), fbits(alpha)});
+  enc_.draw_data.insert(enc_.draw_data.end(), {xf, mix, static_cast<std::uint32_t>(blend.compose), fbits(alpha)});
   encode_path(clip.path());
   ++enc_.counters.clips;
   ++enc_.counters.open_clips;
+}
+
+void Scene::push_luminance_mask_layer(float alpha, const Affine& transform, const Shape& clip) {
+  push_layer({}, alpha, transform, clip);
+  enc_.draw_data[enc_.draw_data.size() - 3] |= kLayerLuminance;  // the mix word
 }
 
 void Scene::pop_layer() {
@@ -226,7 +234,7 @@ std::size_t rebase_brush(std::vector<std::uint32_t>& dd, std::size_t i, std::uin
                          std::uint32_t xf_base) {
   if (i >= dd.size()) return std::size_t(-1);
   const std::uint32_t kind = dd[i];
-  const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : 0;
+  const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : kind == 4 ? 7 : 0;
   if (len == 0 || i + len > dd.size()) return std::size_t(-1);
   if (kind != 0) {
     dd[i + 1] += patch_base;
@@ -403,7 +411,7 @@ bool Decoder::brush(DecodedBrush& b) {
   const auto& dd = e_.draw_data;
   if (data_i_ >= dd.size()) return false;
   const std::uint32_t kind = dd[data_i_];
-  const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : 0;
+  const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : kind == 4 ? 7 : 0;
   if (len == 0 || data_i_ + len > dd.size()) return false;
   const std::uint32_t* w = dd.data() + data_i_;
   data_i_ += len;
@@ -433,6 +441,9 @@ bool Decoder::brush(DecodedBrush& b) {
   b.p0 = {fval(w[3]), fval(w[4])};
   if (kind == 1) {
     b.p1 = {fval(w[5]), fval(w[6])};
+  } else if (kind == 4) {
+    b.r0 = fval(w[5]);
+    b.r1 = fval(w[6]);
   } else {
     b.r0 = fval(w[5]);
     b.p1 = {fval(w[6]), fval(w[7])};
@@ -480,7 +491,9 @@ std::optional<DrawItem> Decoder::next() {
     }
     case DrawTag::BeginLayer:
       if (!need(4) || !xf(dd[data_i_], it.transform)) return std::nullopt;
-      it.blend.mix = static_cast<Mix>(dd[data_i_ + 1] % 16);
+      it.blend.mix = static_cast<Mix>((dd[data_i_ + 1] & 0xff) % 16);
+      it.luminance_mask = dd[data_i_ + 1] & kLayerLuminance;
+      it.clip_fill = (dd[data_i_ + 1] & kLayerClipEvenOdd) ? Fill::EvenOdd : Fill::NonZero;
       it.blend.compose = static_cast<Compose>(dd[data_i_ + 2] % 13);
       it.alpha = fval(dd[data_i_ + 3]);
       data_i_ += 4;

@@ -264,4 +264,51 @@ TEST(Raster, WritePngReportsFailure) {
   EXPECT_FALSE(write_png(RasterTarget{}, png_path("empty.png")).has_value());
 }
 
+// Luminance masks, sweep gradients and even-odd layer clips, on pixels.
+TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
+  Scene s;
+  const Affine id = Affine::identity();
+  // Left block: red content masked by white on its top half and black on its bottom half.
+  s.push_layer({}, 1, id, Rect{0, 0, 40, 40});
+  s.fill(Fill::NonZero, id, kRed, std::nullopt, Rect{0, 0, 40, 40});
+  s.push_luminance_mask_layer(1, id, Rect{0, 0, 40, 40});
+  s.fill(Fill::NonZero, id, kWhite, std::nullopt, Rect{0, 0, 40, 20});
+  s.fill(Fill::NonZero, id, Color{0, 0, 0, 1}, std::nullopt, Rect{0, 20, 40, 40});
+  s.pop_layer();
+  s.pop_layer();
+  // Middle: a sweep about (70, 20), red for the first half turn (clockwise from +x), blue after.
+  const Gradient sweep = Gradient::sweep({70, 20}, 0, 2 * M_PI, {{0, kRed}, {0.5f, kRed}, {0.5f, kBlue}, {1, kBlue}});
+  s.fill(Fill::NonZero, id, sweep, std::nullopt, Rect{50, 0, 90, 40});
+  // Right: a frame as an even-odd clip; its hole stays empty.
+  BezPath frame = to_path(Rect{100, 0, 140, 40});
+  const BezPath hole = to_path(Rect{110, 10, 130, 30});
+  for (const PathEl& e : hole.elements()) {
+    if (e.verb == PathVerb::MoveTo) frame.move_to(e.p[0]);
+    else if (e.verb == PathVerb::LineTo) frame.line_to(e.p[0]);
+    else frame.close_path();
+  }
+  s.push_layer({}, 1, id, frame, Fill::EvenOdd);
+  s.fill(Fill::NonZero, id, kBlue, std::nullopt, Rect{100, 0, 140, 40});
+  s.pop_layer();
+
+  RasterTarget t;
+  t.resize(150, 40);
+  rasterize(s, t, Color{0, 0, 0, 0});
+  EXPECT_PIXEL(t, 20, 10, 255, 0, 0, 255);
+  EXPECT_PIXEL(t, 20, 30, 0, 0, 0, 0);
+  EXPECT_PIXEL(t, 85, 25, 255, 0, 0, 255);  // below-right of the centre: early in the turn
+  EXPECT_PIXEL(t, 55, 12, 0, 0, 255, 255);  // above-left: past half a turn
+  EXPECT_PIXEL(t, 70, 3, 0, 0, 255, 255);   // above: three quarters
+  EXPECT_PIXEL(t, 105, 5, 0, 0, 255, 255);
+  EXPECT_PIXEL(t, 120, 20, 0, 0, 0, 0);
+
+  Decoder d(s.encoding());
+  std::optional<DrawItem> it = d.next();
+  ASSERT_TRUE(it);
+  EXPECT_FALSE(it->luminance_mask);
+  d.next();
+  it = d.next();
+  EXPECT_TRUE(it && it->luminance_mask);
+}
+
 }  // namespace

@@ -40,8 +40,16 @@ struct RadialGradient {
   double end_radius = 0;
 };
 
+// Colour by angle about the centre: offset 0 at `start_angle`, 1 at `end_angle` (radians,
+// clockwise in y-down space, 0 along +x).
+struct SweepGradient {
+  Point center;
+  double start_angle = 0;
+  double end_angle = 0;
+};
+
 struct Gradient {
-  std::variant<LinearGradient, RadialGradient> kind;
+  std::variant<LinearGradient, RadialGradient, SweepGradient> kind;
   Extend extend = Extend::Pad;
   std::vector<ColorStop> stops;
 
@@ -51,6 +59,10 @@ struct Gradient {
   static Gradient radial(Point c0, double r0, Point c1, double r1, std::vector<ColorStop> stops,
                          Extend e = Extend::Pad) {
     return {RadialGradient{c0, r0, c1, r1}, e, std::move(stops)};
+  }
+  static Gradient sweep(Point center, double start_angle, double end_angle, std::vector<ColorStop> stops,
+                        Extend e = Extend::Pad) {
+    return {SweepGradient{center, start_angle, end_angle}, e, std::move(stops)};
   }
 };
 

@@ -9,12 +9,14 @@
 //   draw_tags   u32 per draw object (DrawTag)
 //   draw_data   u32 words per draw object, laid out per tag:
 //     Path       xf, style, [stroke: miter_limit, dash_offset, n, dash×n], brush
-//     BeginLayer xf, mix, compose, alpha                        (its clip is the next path)
+//     BeginLayer xf, mix word, compose, alpha                   (its clip is the next path)
+//                the mix word: the Mix in its low byte, kLayerLuminance, kLayerClipEvenOdd
 //     EndLayer   —
 //     BlurredRoundedRect xf, r, g, b, a, x0, y0, x1, y1, radius, std_dev
 //     GlyphRun   run, brush
 //   brush       Solid: 0, r, g, b, a     Linear: 1, patch, brush_xf, x0, y0, x1, y1
 //               Radial: 2, patch, brush_xf, x0, y0, r0, x1, y1, r1
+//               Sweep: 4, patch, brush_xf, cx, cy, start_angle, end_angle
 //               Image: 3, patch, brush_xf, alpha, x_extend, y_extend, quality
 //   transforms  six f32 (a b c d e f); `xf` and `brush_xf` above index it; brush transforms are
 //               stored already composed with the shape's transform
@@ -89,7 +91,11 @@ class Shape {
 
 enum class PathTag : std::uint8_t { End = 0, Move = 1, Line = 2, Quad = 3, Cubic = 4, Close = 5 };
 enum class DrawTag : std::uint32_t { Path = 1, BeginLayer = 2, EndLayer = 3, BlurredRoundedRect = 4, GlyphRun = 5 };
-enum class BrushKind : std::uint32_t { Solid = 0, Linear = 1, Radial = 2, Image = 3 };
+enum class BrushKind : std::uint32_t { Solid = 0, Linear = 1, Radial = 2, Image = 3, Sweep = 4 };
+
+// Flags in a BeginLayer's mix word.
+inline constexpr std::uint32_t kLayerLuminance = 1u << 8;
+inline constexpr std::uint32_t kLayerClipEvenOdd = 1u << 9;
 
 namespace StyleFlags {
 inline constexpr std::uint32_t kStroke = 1u << 0;
@@ -207,8 +213,12 @@ class Scene {
   void stroke(const Stroke& style, const Affine& transform, const Brush& brush,
               std::optional<Affine> brush_transform, const Shape& shape);
   // Everything until the matching pop_layer is drawn into a group clipped to `clip` (under
-  // `transform`) and composited with `blend` at `alpha`. Layers nest.
-  void push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip);
+  // `transform`, filled by `clip_rule`) and composited with `blend` at `alpha`. Layers nest.
+  void push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip,
+                  Fill clip_rule = Fill::NonZero);
+  // A layer whose content masks what lies below it in the enclosing layer by its luminance
+  // (times its alpha): where it is white the content stays, where black or empty it goes.
+  void push_luminance_mask_layer(float alpha, const Affine& transform, const Shape& clip);
   void pop_layer();  // without an open layer: nothing
   // A Gaussian-blurred (standard deviation `std_dev`) rounded rectangle, for shadows.
   void draw_blurred_rounded_rect(const Affine& transform, const Rect& rect, Color color, double radius,
@@ -253,8 +263,8 @@ struct DecodedBrush {
   BrushKind kind = BrushKind::Solid;
   Color color;                       // Solid
   Affine transform;                  // gradients and images: brush space to device-independent user space
-  Point p0, p1;                      // Linear: start, end; Radial: centres
-  double r0 = 0, r1 = 0;             // Radial
+  Point p0, p1;                      // Linear: start, end; Radial: centres; Sweep: centre in p0
+  double r0 = 0, r1 = 0;             // Radial; Sweep: start and end angle
   std::span<const ColorStop> stops;  // gradients
   Extend extend = Extend::Pad;       // gradients
   const Image* image = nullptr;      // Image
@@ -278,6 +288,8 @@ struct DrawItem {
   DecodedBrush brush;            // Path, GlyphRun
   BlendMode blend;               // BeginLayer
   float alpha = 1;               // BeginLayer
+  bool luminance_mask = false;   // BeginLayer
+  Fill clip_fill = Fill::NonZero;  // BeginLayer
   Color color;                   // BlurredRoundedRect
   Rect rect;                     // BlurredRoundedRect
   double radius = 0, std_dev = 0;

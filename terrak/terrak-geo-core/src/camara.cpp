@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "extent.hpp"
 #include "terrak_geo_core/geom.hpp"
 
 namespace terrak_geo_core::camara {
@@ -21,25 +22,17 @@ double fit_scale(double avail, double extent) {
 }
 
 std::optional<BBox> feature_box(const MapData& map, std::uint64_t feature) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  double w = inf, s = inf, e = -inf, n = -inf;
-  auto add = [&](const Position& p) {
-    w = std::fmin(w, p[0]);
-    e = std::fmax(e, p[0]);
-    s = std::fmin(s, p[1]);
-    n = std::fmax(n, p[1]);
-  };
+  detail::Extent box;
   for (std::size_t i = 0; i < map.points.size() && i < map.point_feature.size(); ++i)
-    if (map.point_feature[i] == feature) add(map.points[i]);
+    if (map.point_feature[i] == feature) box.add(map.points[i]);
   for (std::size_t i = 0; i < map.lines.size() && i < map.line_feature.size(); ++i)
     if (map.line_feature[i] == feature)
-      for (const auto& p : map.lines[i]) add(p);
+      for (const auto& p : map.lines[i]) box.add(p);
   for (std::size_t i = 0; i < map.polygons.size() && i < map.polygon_feature.size(); ++i)
     if (map.polygon_feature[i] == feature)
       for (const auto& r : map.polygons[i])
-        for (const auto& p : r) add(p);
-  if (!(w <= e) || !(s <= n)) return std::nullopt;
-  return BBox{w, s, e, n};
+        for (const auto& p : r) box.add(p);
+  return box.box();
 }
 
 // The rectangle and the map's projection into it, when both exist and the rectangle has an area.

@@ -2,6 +2,7 @@
 #include <unordered_set>
 
 #include "base/text.hpp"
+#include "extent.hpp"
 #include "terrak_geo_core/geom.hpp"
 #include "terrak_geo_core/parsers.hpp"
 
@@ -10,12 +11,9 @@ namespace terrak_geo_core::parsers {
 namespace json = base::json;
 using namespace geom;
 
-namespace {
+using detail::middle;
 
-std::optional<Position> middle(const std::vector<Position>& line) {
-  if (line.empty()) return std::nullopt;
-  return line[line.size() / 2];
-}
+namespace {
 
 std::optional<Position> first_ring_centroid(const Polygon& rings) {
   if (rings.empty()) return std::nullopt;

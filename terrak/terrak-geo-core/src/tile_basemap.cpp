@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "extent.hpp"
 #include "terrak_geo_core/basemap.hpp"
 #include "terrak_geo_core/camara.hpp"
 #include "terrak_geo_core/geom.hpp"
@@ -63,24 +64,18 @@ BBox pmtiles_extent(const pmtiles::PmTiles& archive) {
   if (w < e && s < n && n <= 85.5 && s >= -85.5 && e <= 180.5 && w >= -180.5 && e != 0 && n != 0) return archive.bounds;
   const std::uint32_t z = overview_zoom(archive);
   const std::uint64_t row = tiles_per_row(z);
-  std::optional<BBox> box;
+  detail::Extent box;
   for (std::uint64_t x = 0; x < row && x * row < kExtentScanTiles; ++x) {
     for (std::uint64_t y = 0; y < row && x * row + y < kExtentScanTiles; ++y) {
       auto bytes = archive.tile(z, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
       if (!bytes) continue;
       auto b = mvt_tile_to_mapdata(*bytes, z, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).bbox();
       if (!b) continue;
-      if (!box) {
-        box = b;
-      } else {
-        (*box)[0] = std::min((*box)[0], (*b)[0]);
-        (*box)[1] = std::min((*box)[1], (*b)[1]);
-        (*box)[2] = std::max((*box)[2], (*b)[2]);
-        (*box)[3] = std::max((*box)[3], (*b)[3]);
-      }
+      box.add({(*b)[0], (*b)[1]});
+      box.add({(*b)[2], (*b)[3]});
     }
   }
-  return box.value_or(BBox{-180, -kMercatorLimit, 180, kMercatorLimit});
+  return box.box().value_or(BBox{-180, -kMercatorLimit, 180, kMercatorLimit});
 }
 
 void evict_lru(TileCache& cache, std::size_t max) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "extent.hpp"
+
 namespace terrak_geo_core::tipos {
 
 std::optional<double> FeatureProps::number(std::string_view key) const {
@@ -14,23 +16,14 @@ std::optional<double> FeatureProps::number(std::string_view key) const {
 
 std::optional<BBox> MapData::bbox() const {
   if (bounds) return bounds;
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  double w = inf, s = inf, e = -inf, n = -inf;
-  auto add = [&](const Position& p) {
-    // fmin/fmax drop a NaN operand, so a NaN coordinate never widens or poisons the box.
-    w = std::fmin(w, p[0]);
-    e = std::fmax(e, p[0]);
-    s = std::fmin(s, p[1]);
-    n = std::fmax(n, p[1]);
-  };
-  for (const auto& p : points) add(p);
+  detail::Extent box;
+  for (const auto& p : points) box.add(p);
   for (const auto& l : lines)
-    for (const auto& p : l) add(p);
+    for (const auto& p : l) box.add(p);
   for (const auto& poly : polygons)
     for (const auto& r : poly)
-      for (const auto& p : r) add(p);
-  if (!(w <= e) || !(s <= n)) return std::nullopt;
-  return BBox{w, s, e, n};
+      for (const auto& p : r) box.add(p);
+  return box.box();
 }
 
 std::uint64_t MapData::vertex_count() const {

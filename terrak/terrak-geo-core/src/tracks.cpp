@@ -2,6 +2,7 @@
 
 #include "base/float_text.hpp"
 #include "base/text.hpp"
+#include "extent.hpp"
 #include "terrak_geo_core/geom.hpp"
 #include "terrak_geo_core/parsers.hpp"
 #include "terrak_geo_core/xml.hpp"
@@ -11,12 +12,9 @@ namespace terrak_geo_core::parsers {
 using namespace geom;
 using xml::EventKind;
 
-namespace {
+using detail::middle;
 
-std::optional<Position> middle(const std::vector<Position>& line) {
-  if (line.empty()) return std::nullopt;
-  return line[line.size() / 2];
-}
+namespace {
 
 std::optional<double> finite_number(std::string_view text) {
   auto v = base::parse_f64(text);

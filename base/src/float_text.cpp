@@ -1,5 +1,7 @@
 #include "base/float_text.hpp"
 
+#include "decimal_scan.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -118,18 +120,9 @@ std::optional<double> parse_f64(std::string_view text) {
   }
   if (i != s.size()) return std::nullopt;
 
-  double v = 0;
-  auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  // Overflow and underflow saturate to ±inf and ±0 as a correctly rounded parse would.
-  if (res.ec == std::errc::result_out_of_range) {
-    bool tiny = false;
-    auto e = s.find_first_of("eE");
-    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') tiny = true;
-    v = tiny ? 0.0 : HUGE_VAL;
-  } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
-    return std::nullopt;
-  }
-  return negative ? -v : v;
+  auto v = detail::decimal_to_float<double>(s);
+  if (!v) return std::nullopt;
+  return negative ? -*v : *v;
 }
 
 }  // namespace base

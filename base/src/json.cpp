@@ -7,6 +7,7 @@
 #include "base/float_text.hpp"
 #include "base/result.hpp"
 #include "base/text.hpp"
+#include "decimal_scan.hpp"
 
 namespace base::json {
 
@@ -279,49 +280,11 @@ class Parser {
     }
     n.type = Number::Type::Float;
     std::string_view text = s_.substr(begin, i_ - begin);
-    double v = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec == std::errc::result_out_of_range) {
-      if (magnitude_exponent(text) > 0) return fail_here("number out of range");
-      v = negative ? -0.0 : 0.0;
-    } else if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
-      return fail_here("invalid number");
-    }
-    if (std::isinf(v)) return fail_here("number out of range");
-    n.f = v;
+    auto v = base::detail::decimal_to_float<double>(text);
+    if (!v) return fail_here("invalid number");
+    if (std::isinf(*v)) return fail_here("number out of range");
+    n.f = *v;
     return n;
-  }
-
-  // Roughly the decimal exponent of a number text (position of its first significant digit
-  // relative to the point, plus the written exponent): tells overflow from underflow.
-  static long long magnitude_exponent(std::string_view t) {
-    std::size_t k = 0;
-    if (k < t.size() && t[k] == '-') ++k;
-    long long pos = 0;  // digits before the point, counted from the first significant one
-    bool significant = false, after_point = false;
-    long long lead = 0;  // zeros after the point before the first significant digit
-    for (; k < t.size() && t[k] != 'e' && t[k] != 'E'; ++k) {
-      if (t[k] == '.') {
-        after_point = true;
-        continue;
-      }
-      if (!significant && t[k] == '0') {
-        if (after_point) ++lead;
-        continue;
-      }
-      significant = true;
-      if (!after_point) ++pos;
-    }
-    long long mag = pos > 0 ? pos : -lead;
-    if (k < t.size()) {
-      ++k;
-      bool neg = false;
-      if (k < t.size() && (t[k] == '+' || t[k] == '-')) neg = t[k++] == '-';
-      long long e = 0;
-      for (; k < t.size(); ++k) e = std::min<long long>(e * 10 + (t[k] - '0'), 1'000'000'000);
-      mag += neg ? -e : e;
-    }
-    return mag;
   }
 
   bool enter() { return --depth_left_ > 0; }

@@ -64,6 +64,30 @@ TEST(FloatText, ParseFollowsTheStrictGrammar) {
     EXPECT_FALSE(base::parse_f64(t).has_value()) << t;
 }
 
+// Out of range is decided by the size of the whole number, not by the sign of its exponent.
+TEST(FloatText, ParseSaturatesByMagnitude) {
+  auto text = [](std::string_view head, char c, std::size_t n, std::string_view tail) {
+    std::string s(head);
+    s.append(n, c).append(tail);
+    return s;
+  };
+  const std::string tiny = text(".", '0', 324, "1");          // 1e-325
+  const std::string huge = text("", '1', 313, "E-2");         // ~1.1e310
+  const std::string huge_frac = text("", '1', 320, ".5e-5");  // ~1.1e314
+  const std::string tiny_int = text("+1", '0', 20, "e-400");  // 1e-380
+  struct Case {
+    std::string text;
+    double v;
+  } cases[] = {{tiny, 0.0},           {"-" + tiny, -0.0}, {huge, INFINITY},   {"-" + huge, -INFINITY},
+               {huge_frac, INFINITY}, {tiny_int, 0.0},    {"0.0e-99999", 0.0}};
+  for (const auto& c : cases) {
+    auto v = base::parse_f64(c.text);
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(*v, c.v) << c.text;
+    EXPECT_EQ(std::signbit(*v), std::signbit(c.v)) << c.text;
+  }
+}
+
 TEST(Numeric, SaturatingCast) {
   EXPECT_EQ(base::saturating_cast<std::int32_t>(NAN), 0);
   EXPECT_EQ(base::saturating_cast<std::int32_t>(1e20), std::numeric_limits<std::int32_t>::max());

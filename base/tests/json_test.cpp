@@ -67,6 +67,13 @@ TEST(JsonParse, NumbersKeepTheirWrittenKind) {
     EXPECT_EQ(v->as_number().as_f64(), c.value) << c.text;
   }
   EXPECT_TRUE(std::signbit(json::parse("-0")->as_number().f));
+  // A long text below the smallest subnormal reads as zero; a long one above the largest double
+  // is refused, whatever the sign of the written exponent.
+  auto tiny = json::parse("-0." + std::string(324, '0') + "1");
+  ASSERT_TRUE(tiny.has_value());
+  EXPECT_EQ(tiny->as_number().f, 0.0);
+  EXPECT_TRUE(std::signbit(tiny->as_number().f));
+  EXPECT_EQ(json::parse(std::string(313, '1') + "E-2").error().display(), "number out of range at line 1 column 316");
   EXPECT_EQ(json::parse("18446744073709551615")->as_number().u, UINT64_MAX);
   EXPECT_EQ(json::parse("-9223372036854775808")->as_number().i, INT64_MIN);
 }

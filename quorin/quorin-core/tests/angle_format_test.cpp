@@ -119,6 +119,10 @@ TEST(ParseAngle, FailuresComeFromTheDegreesReading) {
     EXPECT_EQ(m->message, c.message) << c.text;
   }
   EXPECT_EQ(qc::parse_angle("12 30").error().display(), "Math error in parse_dms (InvalidInput): Invalid degrees");
+  // About 1e314 despite the negative exponent: too large for an angle, not zero.
+  std::string huge(320, '1');
+  huge.append("e-5");
+  EXPECT_EQ(qc::parse_angle(huge).error().display(), "Math error in parse_dms (InvalidInput): Invalid degrees");
 }
 
 }  // namespace

@@ -31,6 +31,15 @@ JulianDate shift_smaller_part(const JulianDate& d, double delta) {
 
 bool before_utc(const quorin_time::UTC& utc) { return utc.jd1() + utc.jd2() < UTC_START_JD; }
 
+// The route before UTC reads no leap-second table, so it checks the Julian-date range that the
+// table route checks on its way; otherwise −∞ or a year far out of range would come back as a
+// non-finite TT that looks like a success.
+std::expected<void, SkyError> check_range(const quorin_time::UTC& utc) {
+  auto cal = quorin_time::julian_to_calendar(utc.jd1(), utc.jd2());
+  if (!cal) return std::unexpected(SkyError::time(cal.error()));
+  return {};
+}
+
 // The second of a message: zero padded when it is a number; NaN and infinities are padded with
 // blanks, as zeros in front of them would read as digits.
 std::string second_text(double second) {
@@ -110,8 +119,10 @@ std::expected<Instant, SkyError> Instant::from_jd_tdb(double jd_tdb) {
 Instant Instant::now() { return Instant(quorin_time::UTC::now()); }
 
 std::expected<quorin_time::TT, SkyError> Instant::tt() const {
-  if (before_utc(utc_))
+  if (before_utc(utc_)) {
+    BASE_TRY(check_range(utc_));
     return quorin_time::TT(shift_smaller_part(utc_.jd, delta_t_seconds() / SECONDS_PER_DAY));
+  }
   return tt_through_tai(utc_);
 }
 
@@ -123,7 +134,10 @@ std::expected<quorin_time::TDB, SkyError> Instant::tdb() const {
 }
 
 std::expected<quorin_time::UT1, SkyError> Instant::ut1() const {
-  if (before_utc(utc_)) return quorin_time::UT1(utc_.jd);
+  if (before_utc(utc_)) {
+    BASE_TRY(check_range(utc_));
+    return quorin_time::UT1(utc_.jd);
+  }
   auto tt_value = BASE_TRY(tt());
   return quorin_time::UT1(shift_smaller_part(tt_value.jd, -delta_t_seconds() / SECONDS_PER_DAY));
 }

@@ -149,13 +149,23 @@ TEST(InstantScales, TdbRoundTrip) {
 }
 
 TEST(InstantScales, ConversionFailureIsATimeError) {
-  const Instant far(2e9, 0.0);
-  const auto tt = far.tt();
-  ASSERT_FALSE(tt);
-  EXPECT_NE(tt.error().get_if<SkyError::Time>(), nullptr);
-  EXPECT_TRUE(tt.error().display().starts_with("time conversion failed: ")) << tt.error().display();
-  EXPECT_FALSE(far.jd_tdb());
-  EXPECT_FALSE(far.ut1());
+  // Both routes, through the leap-second table and as universal time before 1960, check the
+  // same range of Julian dates.
+  for (const Instant& far :
+       {Instant(2e9, 0.0), Instant(NaN, 0.0), Instant(INFINITY, 0.0), Instant(-INFINITY, 0.0), Instant(-1e300, 0.0),
+        Instant(0.0, -1e6), *Instant::from_civil_utc(INT32_MIN, 1, 1, 0, 0, 0)}) {
+    const auto tt = far.tt();
+    ASSERT_FALSE(tt) << far.jd1() << " + " << far.jd2() << " gave " << tt->jd1() << " + " << tt->jd2();
+    EXPECT_NE(tt.error().get_if<SkyError::Time>(), nullptr);
+    EXPECT_TRUE(tt.error().display().starts_with("time conversion failed: ")) << tt.error().display();
+    EXPECT_NE(tt.error().display().find("out of valid range"), std::string::npos) << tt.error().display();
+    EXPECT_FALSE(far.jd_tdb());
+    EXPECT_FALSE(far.ut1());
+  }
+  EXPECT_EQ(Instant(-INFINITY, 0.0).tt().error().display(),
+            "time conversion failed: Conversion error: Julian Date -inf out of valid range [-68569.5, 1000000000]");
+  // The earliest date of the range still converts.
+  EXPECT_TRUE(Instant(-68569.5, 0.0).tt());
 }
 
 TEST(InstantText, DisplayIsIso8601) {

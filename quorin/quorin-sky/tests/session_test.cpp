@@ -227,9 +227,11 @@ TEST(SessionAnalytic, GeometricStates) {
 }
 
 TEST(SessionAnalytic, TimeAndNutationFailures) {
-  const auto far = analytic().body_apparent(Body::Sun, Instant(2e9, 0.0));
-  ASSERT_FALSE(far);
-  EXPECT_NE(far.error().get_if<SkyError::Time>(), nullptr);
+  for (const Instant& out : {Instant(2e9, 0.0), Instant(-INFINITY, 0.0)}) {
+    const auto far = analytic().body_apparent(Body::Sun, out);
+    ASSERT_FALSE(far) << out.jd1();
+    EXPECT_NE(far.error().get_if<SkyError::Time>(), nullptr);
+  }
 
   // Beyond 20 centuries from J2000 the nutation model refuses the date.
   const Instant late = at(4100, 6, 1, 0, 0);

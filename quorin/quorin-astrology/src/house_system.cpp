@@ -22,6 +22,11 @@ double norm_rad(double x) {
   return r;
 }
 
+// The house routines are public: inputs outside the sky give a reason instead of NaN cusps or
+// cusps for a latitude that does not exist.
+constexpr std::string_view NOT_FINITE = "RAMC, latitude and obliquity must be finite numbers";
+constexpr std::string_view LATITUDE_BEYOND_POLE = "latitude must lie within ±90°";
+
 }  // namespace
 
 std::string_view to_string(HouseSystem s) {
@@ -32,6 +37,10 @@ std::string_view to_string(HouseSystem s) {
 
 std::expected<Houses, error::AstrologyError> Houses::compute(HouseSystem system, double ramc, double latitude,
                                                              double obliquity) {
+  if (!std::isfinite(ramc) || !std::isfinite(latitude) || !std::isfinite(obliquity))
+    return std::unexpected(error::AstrologyError::house_system_unavailable(NOT_FINITE));
+  if (std::fabs(latitude) * RAD_TO_DEG > 90.0 + 1e-10)
+    return std::unexpected(error::AstrologyError::house_system_unavailable(LATITUDE_BEYOND_POLE));
   Houses h;
   h.system = system;
   h.ascendant = vh::ascendant(ramc, latitude, obliquity);

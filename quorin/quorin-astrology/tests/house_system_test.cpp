@@ -91,6 +91,34 @@ TEST(Houses, PolarLatitudesFailOnlyTheSystemsWithoutCusps) {
   EXPECT_TRUE(Houses::compute(HouseSystem::Regiomontanus, ramc * DEG_TO_RAD, 66.6 * DEG_TO_RAD, eps * DEG_TO_RAD));
 }
 
+TEST(Houses, InputsOutsideTheSkyAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = INFINITY;
+  const std::string not_finite = "house system unavailable here: RAMC, latitude and obliquity must be finite numbers";
+  const std::string beyond = "house system unavailable here: latitude must lie within ±90°";
+  struct Case {
+    double ramc, lat, eps;  // degrees
+    const std::string& error;
+  } cases[] = {{nan, 40, 23.44, not_finite},  {inf, 40, 23.44, not_finite}, {10, nan, 23.44, not_finite},
+               {10, -inf, 23.44, not_finite}, {10, 40, nan, not_finite},    {10, 40, -inf, not_finite},
+               {10, 90.001, 23.44, beyond},   {10, -91, 23.44, beyond},     {10, 1e300, 23.44, beyond}};
+  for (const auto& c : cases)
+    for (HouseSystem s : ALL_HOUSE_SYSTEMS) {
+      auto h = Houses::compute(s, c.ramc * DEG_TO_RAD, c.lat * DEG_TO_RAD, c.eps * DEG_TO_RAD);
+      ASSERT_FALSE(h) << to_string(s) << " " << c.ramc << " " << c.lat << " " << c.eps;
+      EXPECT_EQ(h.error().display(), c.error) << to_string(s);
+    }
+  // The poles themselves are latitudes; only Campanus (and the systems undefined inside the polar
+  // circle) lack cusps there.
+  for (double lat : {90.0, -90.0}) {
+    EXPECT_TRUE(Houses::compute(HouseSystem::Regiomontanus, 0.3, lat * DEG_TO_RAD, 0.4)) << lat;
+    EXPECT_EQ(Houses::compute(HouseSystem::Campanus, 0.3, lat * DEG_TO_RAD, 0.4).error().display(),
+              "house system unavailable here: Campanus undefined exactly at the geographic pole");
+  }
+  EXPECT_EQ(Houses::compute(HouseSystem::Placidus, 0.3, 0.7, 0.0).error().display(),
+            "house system unavailable here: Placidus undefined for an obliquity of zero");
+  EXPECT_TRUE(Houses::compute(HouseSystem::Koch, 0.3, 0.7, 0.0));
+}
+
 TEST(Houses, HouseContainingTakesTheHouseThatBeginsAtTheCusp) {
   Houses h;
   for (int i = 0; i < 12; ++i) h.cusps[i] = std::fmod(350.0 + 30.0 * i, 360.0) * DEG_TO_RAD;
@@ -153,6 +181,67 @@ TEST(HousesOracle, AllSystemsAgainstTheSwissEphemeris) {
   for (HouseSystem s : ALL_HOUSE_SYSTEMS)
     RecordProperty(std::string(to_string(s)) + "_max_deg", fmt::format("{:.2e}", worst[static_cast<int>(s)]));
   EXPECT_GT(cases, 30000);
+}
+
+// Beyond the polar circle part of the ecliptic rises backwards; the wheel must still turn one
+// way round, the MC–IC axis and the intermediate cusps oriented together as the reference does.
+TEST(HousesOracle, RegiomontanusAndCampanusBeyondThePolarCircle) {
+  const double eps = 23.4393;
+  double worst = 0;
+  for (double lat : {60.0, 64.0, 66.0, 66.6, 67.0, 70.0, 75.0, 80.0, 85.0, 89.0, 89.9, 90.0}) {
+    for (double sign : {1.0, -1.0}) {
+      for (double ramc = 0.0; ramc < 360.0; ramc += 15.0) {
+        for (HouseSystem s : {HouseSystem::Regiomontanus, HouseSystem::Campanus}) {
+          const double phi = sign * lat;
+          if (s == HouseSystem::Campanus && lat == 90.0) continue;  // refused, see above
+          double cusps[13], ascmc[10];
+          ASSERT_EQ(swe_houses_armc(ramc, phi, eps, swe_letter(s), cusps, ascmc), 0);
+          const Houses h = compute(s, ramc, phi, eps);
+          const std::string where = fmt::format("{} ramc {} lat {}", to_string(s), ramc, phi);
+          // At the pole with the equinoxes on the meridian the horizon and the meridian give the
+          // same two points: which is called the ascendant is a matter of rounding.
+          if (std::fabs(std::fmod(diff_deg(h.ascendant / DEG_TO_RAD, h.midheaven / DEG_TO_RAD) + 360.0, 180.0)) < 1e-6)
+            continue;
+          EXPECT_LE(std::fabs(diff_deg(h.ascendant / DEG_TO_RAD, ascmc[0])), 1e-9) << where;
+          for (int i = 0; i < 12; ++i) {
+            const double d = std::fabs(diff_deg(h.cusps[i] / DEG_TO_RAD, cusps[i + 1]));
+            worst = std::fmax(worst, d);
+            EXPECT_LE(d, 1e-9) << where << " cusp " << i + 1;
+          }
+          // Every house runs the same way round (at the pole some close up to nothing or 180°).
+          int forward = 0, backward = 0;
+          for (int i = 0; i < 12; ++i) {
+            const double w = diff_deg(h.cusps[(i + 1) % 12] / DEG_TO_RAD, h.cusps[i] / DEG_TO_RAD);
+            if (std::fabs(w) < 1e-9 || std::fabs(w) > 180.0 - 1e-9) continue;
+            (w > 0 ? forward : backward) += 1;
+          }
+          EXPECT_TRUE(forward == 0 || backward == 0) << where << ": " << forward << " forward, " << backward << " back";
+        }
+      }
+    }
+  }
+  RecordProperty("max_deg", fmt::format("{:.2e}", worst));
+}
+
+// Just inside the polar circle asin works next to ±1 and the iteration ends in a rounding cycle.
+TEST(HousesOracle, PlacidusJustInsideThePolarCircle) {
+  const double eps = 23.4393;  // the circle lies at 66.5607°
+  double worst = 0;
+  for (double lat : {66.5606, 66.56065, 66.5606999, -66.5606, -66.56068}) {
+    for (int k = 0; k < 3600; ++k) {
+      const double ramc = k * 0.1;
+      double cusps[13], ascmc[10];
+      ASSERT_EQ(swe_houses_armc(ramc, lat, eps, 'P', cusps, ascmc), 0);
+      auto h = Houses::compute(HouseSystem::Placidus, ramc * DEG_TO_RAD, lat * DEG_TO_RAD, eps * DEG_TO_RAD);
+      ASSERT_TRUE(h) << "ramc " << ramc << " lat " << lat << ": " << h.error().display();
+      for (int i = 0; i < 12; ++i) {
+        const double d = std::fabs(diff_deg(h->cusps[i] / DEG_TO_RAD, cusps[i + 1]));
+        worst = std::fmax(worst, d);
+        EXPECT_LE(d, 1e-5) << "ramc " << ramc << " lat " << lat << " cusp " << i + 1;
+      }
+    }
+  }
+  RecordProperty("max_deg", fmt::format("{:.2e}", worst));
 }
 
 TEST(HousesOracle, MundanePositionAgainstTheSwissEphemeris) {

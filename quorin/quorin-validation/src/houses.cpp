@@ -16,6 +16,7 @@ using quorin_core::DEG_TO_RAD;
 using quorin_core::TWO_PI;
 using quorin_core::PI;
 constexpr double EPS = 1e-10;
+constexpr double PLACIDUS_ROUNDING_FLOOR = 1e-9;  // degrees
 
 double normalize(double x, double full) {
   double r = std::fmod(x, full);
@@ -57,11 +58,29 @@ double asc_quarter(double y, double pole, double sin_eps, double cos_eps) {
   return a < 0.0 ? a + 180.0 : a;
 }
 
+// The ascendant, and whether it came out of the horizon formula unturned. The formula's point is
+// normally the setting one and is turned by 180° to follow the midheaven; only inside the polar
+// circle, where part of the ecliptic rises backwards, does the point itself already follow it.
+struct Rising {
+  double value;
+  bool unturned;
+};
+
+Rising rising(double ramc, double latitude, double obliquity) {
+  const double a0 = norm_rad(
+      std::atan2(-std::cos(ramc), std::sin(obliquity) * std::tan(latitude) + std::cos(obliquity) * std::sin(ramc)));
+  const double m = norm_rad(std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(obliquity)));
+  // The formula gives the rising or the setting point; the rising one follows the midheaven.
+  if (norm_rad(a0 - m) > PI) return {norm_rad(a0 + PI), false};
+  return {a0, true};
+}
+
 // The angles in degrees shared by the quadrant systems.
 struct Frame {
   double th, phi, eps;          // RAMC, latitude, obliquity
   double sin_eps, cos_eps, tan_eps, tan_phi;
   double asc, mc;
+  bool asc_unturned;
 };
 
 Frame frame(double ramc, double latitude, double obliquity) {
@@ -73,7 +92,9 @@ Frame frame(double ramc, double latitude, double obliquity) {
   f.cos_eps = cosd(f.eps);
   f.tan_eps = tand(f.eps);
   f.tan_phi = tand(f.phi);
-  f.asc = ascendant(ramc, latitude, obliquity) * RAD_TO_DEG;
+  const Rising r = rising(ramc, latitude, obliquity);
+  f.asc = r.value * RAD_TO_DEG;
+  f.asc_unturned = r.unturned;
   f.mc = midheaven(ramc, obliquity) * RAD_TO_DEG;
   return f;
 }
@@ -86,16 +107,20 @@ Cusps assemble(const Frame& f, double c11, double c12, double c2, double c3) {
   return out;
 }
 
+// For the systems that divide the prime vertical or the equator (Regiomontanus, Campanus): where
+// the ascendant came out unturned (inside the polar circle), the MC–IC axis and the intermediate
+// cusps from `asc1` are turned together, so that every house runs the same way round; otherwise
+// some houses would run against the order of the signs and others with it.
+Cusps assemble_oriented(const Frame& f, double c11, double c12, double c2, double c3) {
+  if (!f.asc_unturned) return assemble(f, c11, c12, c2, c3);
+  Cusps out{};
+  quadrant_cusps(out, f.asc, f.mc + 180.0, c11 + 180.0, c12 + 180.0, c2 + 180.0, c3 + 180.0);
+  return out;
+}
+
 }  // namespace
 
-double ascendant(double ramc, double latitude, double obliquity) {
-  const double a0 = norm_rad(std::atan2(-std::cos(ramc), std::sin(obliquity) * std::tan(latitude) +
-                                                              std::cos(obliquity) * std::sin(ramc)));
-  const double m = norm_rad(std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(obliquity)));
-  // The formula gives the rising or the setting point; the rising one follows the midheaven.
-  if (norm_rad(a0 - m) > PI) return norm_rad(a0 + PI);
-  return a0;
-}
+double ascendant(double ramc, double latitude, double obliquity) { return rising(ramc, latitude, obliquity).value; }
 
 double midheaven(double ramc, double obliquity) {
   return norm_rad(std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(obliquity)));
@@ -136,12 +161,19 @@ std::expected<double, std::string_view> placidus_iter(double rectasc, double pol
   double t = std::tan(std::asin(sin_obliquity * sind(asc1(r, pole0, sin_obliquity, cos_obliquity))));
   if (std::fabs(t) < EPS) return r;
   double cusp = asc1(r, next_pole(t), sin_obliquity, cos_obliquity);
+  double last_step = INFINITY;
   for (int i = 1; i <= 100; ++i) {
     t = std::tan(std::asin(sin_obliquity * sind(cusp)));
     if (std::fabs(t) < EPS) return r;
     const double next = asc1(r, next_pole(t), sin_obliquity, cos_obliquity);
-    if (i >= 2 && std::fabs(signed_diff_deg(next, cusp)) < 1e-12) return next;
+    const double step = std::fabs(signed_diff_deg(next, cusp));
+    if (i >= 2 && step < 1e-12) return next;
+    // Near the polar circle asin works close to ±1, where it magnifies rounding: the estimates
+    // then settle into a cycle a few 1e-12° wide. A step that no longer shrinks has reached
+    // that floor; the cusp is known far better than to a micro-degree.
+    if (i >= 2 && step < PLACIDUS_ROUNDING_FLOOR && step >= last_step) return next;
     if (i == 100) break;
+    last_step = step;
     cusp = next;
   }
   return std::unexpected(PLACIDUS_NO_CONVERGENCE);
@@ -169,12 +201,14 @@ Cusps regiomontanus_houses(double ramc, double latitude, double obliquity) {
   const double fh1 = atand(0.5 * f.tan_phi);
   const double fh2 = atand(cosd(30.0) * f.tan_phi);
   const auto a = [&](double x, double pole) { return asc1(x, pole, f.sin_eps, f.cos_eps); };
-  return assemble(f, a(f.th + 30.0, fh1), a(f.th + 60.0, fh2), a(f.th + 120.0, fh2), a(f.th + 150.0, fh1));
+  return assemble_oriented(f, a(f.th + 30.0, fh1), a(f.th + 60.0, fh2), a(f.th + 120.0, fh2), a(f.th + 150.0, fh1));
 }
 
 std::expected<Cusps, std::string_view> placidus_houses(double ramc, double latitude, double obliquity) {
   const Frame f = frame(ramc, latitude, obliquity);
   if (inside_polar_circle(f)) return std::unexpected(PLACIDUS_POLAR);
+  // The poles of the cusps are found through 1 / tan ε.
+  if (f.tan_eps == 0.0) return std::unexpected(PLACIDUS_ZERO_OBLIQUITY);
   const double a = asind(f.tan_eps * f.tan_phi);
   const double fh1 = atand(sind(a / 3.0) / f.tan_eps);
   const double fh2 = atand(sind(2.0 * a / 3.0) / f.tan_eps);
@@ -205,13 +239,15 @@ std::expected<Cusps, std::string_view> campanus_houses(double ramc, double latit
   const Frame f = frame(ramc, latitude, obliquity);
   const double fh1 = asind(sind(f.phi) * 0.5);
   const double fh2 = asind(sind(f.phi) * 0.5 * std::sqrt(3.0));
+  // cos 90° is not 0 in floating point, so the pole is recognised within the tolerance used
+  // for the poles throughout.
+  if (std::fabs(90.0 - std::fabs(f.phi)) < EPS) return std::unexpected(CAMPANUS_POLE);
   const double cos_phi = cosd(f.phi);
-  if (cos_phi == 0.0) return std::unexpected(CAMPANUS_POLE);
   const double xh1 = atand(std::sqrt(3.0) / cos_phi);
   const double xh2 = atand((1.0 / std::sqrt(3.0)) / cos_phi);
   const double u = f.th + 90.0;
   const auto a = [&](double x, double pole) { return asc1(x, pole, f.sin_eps, f.cos_eps); };
-  return assemble(f, a(u - xh1, fh1), a(u - xh2, fh2), a(u + xh2, fh2), a(u + xh1, fh1));
+  return assemble_oriented(f, a(u - xh1, fh1), a(u - xh2, fh2), a(u + xh2, fh2), a(u + xh1, fh1));
 }
 
 std::expected<Cusps, std::string_view> polich_page_houses(double ramc, double latitude, double obliquity) {

@@ -94,14 +94,20 @@ TEST(QuadrantSystems, PolarReasonsAndSystemsThatAlwaysExist) {
   EXPECT_TRUE(vh::placidus_houses(ramc, 66.5 * DEG_TO_RAD, eps));
   // At the pole itself the formulas of these systems still give twelve cusps in range.
   for (double p : {90.0, -90.0, 89.999}) {
-    const vh::Cusps sets[3] = {vh::regiomontanus_houses(ramc, p * DEG_TO_RAD, eps), vh::porphyry_houses(ramc, p * DEG_TO_RAD, eps),
-                               *vh::campanus_houses(ramc, p * DEG_TO_RAD, eps)};
+    const vh::Cusps sets[2] = {vh::regiomontanus_houses(ramc, p * DEG_TO_RAD, eps),
+                               vh::porphyry_houses(ramc, p * DEG_TO_RAD, eps)};
     for (const auto& s : sets)
       for (double c : s) {
         EXPECT_GE(c, 0.0) << p;
         EXPECT_LT(c, 2 * M_PI) << p;
       }
   }
+  // Campanus has none at the pole, although cos(90° in radians) is not exactly zero.
+  for (double p : {90.0, -90.0})
+    EXPECT_EQ(vh::campanus_houses(ramc, p * DEG_TO_RAD, eps).error(), vh::CAMPANUS_POLE) << p;
+  EXPECT_TRUE(vh::campanus_houses(ramc, 89.999 * DEG_TO_RAD, eps));
+  // With no obliquity the Placidus poles (through 1 / tan ε) do not exist; the reason says so.
+  EXPECT_EQ(vh::placidus_houses(ramc, 0.7, 0.0).error(), vh::PLACIDUS_ZERO_OBLIQUITY);
 }
 
 TEST(PlacidusIter, ConvergesOntoTheTrisectedSemiArc) {

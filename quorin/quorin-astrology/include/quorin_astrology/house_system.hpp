@@ -35,8 +35,9 @@ struct Houses {
   std::array<double, 12> cusps{};  // [0, 2π), cusp of house 1 first
   HouseSystem system = HouseSystem::Placidus;
 
-  // Placidus, Koch and Polich-Page have no cusps inside the polar circle, Campanus none where the
-  // cosine of the latitude is exactly zero; no other system is tried in their place.
+  // Placidus, Koch and Polich-Page have no cusps inside the polar circle, Campanus none at the
+  // geographic pole, Placidus none for an obliquity of zero; no other system is tried in their
+  // place. Non-finite inputs and latitudes beyond ±90° are refused.
   static std::expected<Houses, error::AstrologyError> compute(HouseSystem system, double ramc, double latitude,
                                                               double obliquity);
 

@@ -14,6 +14,7 @@ using Cusps = std::array<double, 12>;  // radians in [0, 2π), cusp of house 1 f
 
 inline constexpr std::string_view PLACIDUS_POLAR = "Placidus undefined inside the polar circle";
 inline constexpr std::string_view PLACIDUS_NO_CONVERGENCE = "Placidus iteration did not converge";
+inline constexpr std::string_view PLACIDUS_ZERO_OBLIQUITY = "Placidus undefined for an obliquity of zero";
 inline constexpr std::string_view KOCH_POLAR = "Koch undefined inside the polar circle";
 inline constexpr std::string_view CAMPANUS_POLE = "Campanus undefined exactly at the geographic pole";
 inline constexpr std::string_view POLICH_PAGE_POLAR = "Polich-Page undefined inside the polar circle";
@@ -31,7 +32,8 @@ double asc1(double x, double pole, double sin_obliquity, double cos_obliquity);
 // the four intermediate cusps of the eastern half.
 void quadrant_cusps(Cusps& cusps, double asc, double mc, double c11, double c12, double c2, double c3);
 
-// Degrees: one intermediate Placidus cusp, iterated until two estimates agree within 1e-12°.
+// Degrees: one intermediate Placidus cusp, iterated until two estimates agree within 1e-12°, or
+// until the change, below 1e-9°, stops shrinking (rounding near the polar circle).
 std::expected<double, std::string_view> placidus_iter(double rectasc, double pole0, double sin_obliquity,
                                                       double cos_obliquity, double tan_latitude, double divisor);
 

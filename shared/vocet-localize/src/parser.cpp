@@ -57,6 +57,23 @@ class Parser {
   std::string_view s_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  // Line numbers of errors are counted from the last one onwards, not from the start of the
+  // text each time: a catalogue full of broken entries would otherwise take quadratic time.
+  std::size_t counted_to_ = 0;
+  std::size_t counted_line_ = 1;
+
+  std::size_t line_at(std::size_t at) {
+    const auto newlines = [&](std::size_t a, std::size_t b) {
+      return static_cast<std::size_t>(
+          std::count(s_.begin() + static_cast<std::ptrdiff_t>(a), s_.begin() + static_cast<std::ptrdiff_t>(b), '\n'));
+    };
+    if (at >= counted_to_)
+      counted_line_ += newlines(counted_to_, at);
+    else
+      counted_line_ -= newlines(at, counted_to_);
+    counted_to_ = at;
+    return counted_line_;
+  }
 
   // ------------------------------------------------------------ characters
 
@@ -151,8 +168,7 @@ class Parser {
       junk.kind = Entry::Kind::Junk;
       junk.junk.content = std::string(s_.substr(start, pos_ - start));
       res.entries.push_back(std::move(junk));
-      std::size_t line = 1 + static_cast<std::size_t>(std::count(s_.begin(), s_.begin() + static_cast<std::ptrdiff_t>(error_at), '\n'));
-      res.errors.push_back(ParseError{err.message, error_at, line});
+      res.errors.push_back(ParseError{err.message, error_at, line_at(error_at)});
     }
   }
 

@@ -2,6 +2,7 @@
 // terms, selects with plural categories, placeholders for unresolved parts, limits).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,22 @@ TEST(FluentSyntax, JunkEndsAtTheNextEntryStart) {
   ASSERT_EQ(r.entries[1].kind, vl::Entry::Kind::Message);
   auto b = make_bundle("n = ok\n  more\n    junk?\n");
   EXPECT_EQ(format(b, "n").text, "ok\nmore\n  junk?");
+}
+
+// Every line a broken entry: each error's line number must not be counted from the start of
+// the text again. The bound is far above the linear time and far below the quadratic one.
+TEST(FluentSyntax, ManyBrokenEntriesTakeLinearTime) {
+  constexpr std::size_t kBroken = 80'000;  // 240 KB
+  std::string src;
+  for (std::size_t i = 0; i < kBroken; ++i) src += "m}\n";
+  src += "ok = fine\n";
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = vl::parse_resource(src);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  ASSERT_EQ(r.errors.size(), kBroken);
+  for (std::size_t i = 0; i < kBroken; i += 7919) EXPECT_EQ(r.errors[i].line, i + 1) << i;
+  EXPECT_EQ(r.errors.back().line, kBroken);
+  EXPECT_EQ(r.entries.back().kind, vl::Entry::Kind::Message);
 }
 
 TEST(FluentSyntax, InvalidUtf8IsOneError) {

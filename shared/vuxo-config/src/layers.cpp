@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fmt/core.h>
+#include <iterator>
 #include <system_error>
 
 #include "base/result.hpp"
@@ -192,28 +193,36 @@ bool is_canonical(const Value& v) {
   return true;
 }
 
-Object::iterator find_key(Object& o, std::string_view key) {
-  return std::lower_bound(o.begin(), o.end(), key,
-                          [](const Member& m, std::string_view k) { return m.key < k; });
-}
-
 const Member* find_member(const Object& o, std::string_view key) {
   auto it = std::lower_bound(o.begin(), o.end(), key,
                              [](const Member& m, std::string_view k) { return m.key < k; });
   return it != o.end() && it->key == key ? &*it : nullptr;
 }
 
-// Both canonical.
+// Both canonical. The two sorted member lists are merged in one pass: inserting each new key
+// into the sorted vector would take quadratic time on layers with many interleaved keys.
 void merge_canonical(Value& base, Value&& overlay) {
   if (base.is_object() && overlay.is_object()) {
     Object& b = base.as_object();
-    for (Member& m : overlay.as_object()) {
-      auto it = find_key(b, m.key);
-      if (it != b.end() && it->key == m.key)
-        merge_canonical(it->value, std::move(m.value));
-      else
-        b.insert(it, std::move(m));
+    Object& o = overlay.as_object();
+    Object out;
+    out.reserve(b.size() + o.size());
+    auto bi = b.begin();
+    auto oi = o.begin();
+    while (bi != b.end() && oi != o.end()) {
+      if (bi->key < oi->key) {
+        out.push_back(std::move(*bi++));
+      } else if (oi->key < bi->key) {
+        out.push_back(std::move(*oi++));
+      } else {
+        merge_canonical(bi->value, std::move(oi->value));
+        out.push_back(std::move(*bi++));
+        ++oi;
+      }
     }
+    std::move(bi, b.end(), std::back_inserter(out));
+    std::move(oi, o.end(), std::back_inserter(out));
+    b = std::move(out);
     return;
   }
   base = std::move(overlay);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+#include <chrono>
+
 #include "test_support.hpp"
 #include "vuxo_config/layers.hpp"
 
@@ -38,6 +41,40 @@ TEST(Document, MergeIsDeepForObjectsOnly) {
   json::Value into = parse("{}");
   vc::merge_json(into, *raw);
   EXPECT_EQ(compact(into), R"({"a":2,"b":3})");
+}
+
+// Layers with many keys interleaved between them, at the top and one level down: merged in one
+// pass per level. The bound is far above the linear time and far below the quadratic one.
+TEST(Document, MergeOfLargeInterleavedLayersTakesLinearTime) {
+  constexpr int kKeys = 80'000;
+  const auto layer = [&](int parity) {
+    json::Object top, inner;
+    for (int i = parity; i < kKeys; i += 2) {
+      const std::string key = fmt::format("k{:06}", i);
+      top.push_back(json::Member{key, json::Value(static_cast<double>(i)), {}});
+      inner.push_back(json::Member{key, json::Value(static_cast<double>(-i)), {}});
+    }
+    top.push_back(json::Member{"n", json::Value(std::move(inner)), {}});
+    json::Value v(std::move(top));
+    vc::canonicalize(v);
+    return v;
+  };
+  json::Value base = layer(0);
+  json::Value overlay = layer(1);
+  const auto start = std::chrono::steady_clock::now();
+  vc::merge_json(base, std::move(overlay));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+
+  const json::Object& top = base.as_object();
+  ASSERT_EQ(top.size(), static_cast<std::size_t>(kKeys) + 1);
+  ASSERT_EQ(top.back().key, "n");
+  const json::Object& inner = top.back().value.as_object();
+  ASSERT_EQ(inner.size(), static_cast<std::size_t>(kKeys));
+  for (int i = 0; i < kKeys; i += 997) {
+    EXPECT_EQ(top[static_cast<std::size_t>(i)].key, fmt::format("k{:06}", i));
+    EXPECT_EQ(top[static_cast<std::size_t>(i)].value.as_number().as_f64(), i);
+    EXPECT_EQ(inner[static_cast<std::size_t>(i)].value.as_number().as_f64(), -i);
+  }
 }
 
 TEST(Document, SparseDifference) {

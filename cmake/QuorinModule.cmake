@@ -5,7 +5,8 @@
 #     DEPS <...>            PUBLIC: project modules and outside targets its public headers need
 #     PRIVATE_DEPS <...>    used only by its src/ (e.g. cairo, ICU, sqlite)
 #     SOURCES <...>         generated sources, if any
-#     TEST_DEPS <...>)      test executable only (oracles, test-support libraries)
+#     TEST_DEPS <...>       test executable only (oracles, test-support libraries)
+#     TEST_PROPERTIES <...>) CTest properties of every discovered test (LABELS, ENVIRONMENT, ...)
 #
 #   quorin_test_support(<target> LEVEL <n> DEPS <...> [PRIVATE_DEPS <...>])
 #     A library that only test executables link (through TEST_DEPS), never the program.
@@ -71,7 +72,7 @@ function(_quorin_add_library target out_var)
 endfunction()
 
 function(quorin_module target)
-  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   if(M_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorin_module(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
   endif()
@@ -94,7 +95,11 @@ function(quorin_module target)
                           GTest::gtest_main GTest::gmock)
     quorin_use_test_pch(${target}-tests)
     set_property(GLOBAL APPEND PROPERTY QUORIN_TEST_TARGETS ${target}-tests)
-    gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60)
+    if(M_TEST_PROPERTIES)
+      gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES ${M_TEST_PROPERTIES})
+    else()
+      gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
 endfunction()
 

@@ -1,0 +1,240 @@
+// Command encoders and render passes record small closures; Queue::submit replays them in order.
+#include <fmt/format.h>
+
+#include "core.hpp"
+
+namespace gpu {
+
+// What a pass needs while it is replayed.
+struct CommandEncoder::PassState {
+  std::shared_ptr<detail::DeviceCore> device;
+  std::shared_ptr<detail::PipelineCore> pipeline;
+  std::uint32_t target_height = 0;
+  bool window = false;  // drawing to a window's default framebuffer: y runs upwards there
+  GLenum index_type = GL_UNSIGNED_SHORT;
+  std::uint64_t index_offset = 0;
+  bool open = false;
+
+  GLint flip_y(std::uint32_t y, std::uint32_t h) const {
+    return window ? static_cast<GLint>(target_height) - static_cast<GLint>(y + h) : static_cast<GLint>(y);
+  }
+};
+
+RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
+  auto st = std::make_shared<PassState>();
+  st->device = device_;
+  st->open = true;
+  pass_ = st;
+  std::vector<RenderPassColorAttachment> atts = desc.color_attachments;
+  if (atts.empty() || !atts[0].view) {
+    device_->report({ErrorFilter::Validation, fmt::format("render pass '{}' has no colour attachment", desc.label)});
+    return RenderPass(this);
+  }
+  for (const auto& a : atts) {
+    const auto& t = a.view.core();
+    if (!t->window && !(t->desc.usage & usage::kRenderAttachment))
+      device_->report({ErrorFilter::Validation, fmt::format("render pass '{}': texture '{}' lacks RENDER_ATTACHMENT",
+                                                            desc.label, t->desc.label)});
+  }
+  commands_.push_back([st, atts] {
+    auto& dev = *st->device;
+    const auto& first = atts[0].view.core();
+    st->target_height = first->desc.size.height;
+    st->window = first->window != nullptr;
+    if (st->window) {
+      dev.make_current(first->window->surface);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      // The window shows row 0 at the bottom: the lower-left origin turns the picture upright.
+      glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    } else {
+      dev.make_current();
+      GLenum bufs[8];
+      GLsizei n = 0;
+      for (std::size_t i = 0; i < atts.size() && i < 8; ++i) {
+        glNamedFramebufferTexture(dev.framebuffer, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i),
+                                  atts[i].view.core()->name, 0);
+        bufs[n++] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
+      }
+      for (std::size_t i = atts.size(); i < 8; ++i)
+        glNamedFramebufferTexture(dev.framebuffer, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), 0, 0);
+      glNamedFramebufferDrawBuffers(dev.framebuffer, n, bufs);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dev.framebuffer);
+      glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    }
+    const GLsizei w = static_cast<GLsizei>(first->desc.size.width), h = static_cast<GLsizei>(first->desc.size.height);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glDepthRange(0, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (std::size_t i = 0; i < atts.size(); ++i) {
+      glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      if (atts[i].load == LoadOp::Clear) {
+        const auto& c = atts[i].clear_value;
+        const GLfloat v[4] = {static_cast<GLfloat>(c.r), static_cast<GLfloat>(c.g), static_cast<GLfloat>(c.b),
+                              static_cast<GLfloat>(c.a)};
+        glClearBufferfv(GL_COLOR, st->window ? 0 : static_cast<GLint>(i), v);
+      }
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
+  });
+  return RenderPass(this);
+}
+
+void RenderPass::set_pipeline(const RenderPipeline& p) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, pc = p.core] {
+    st->pipeline = pc;
+    if (!pc || !pc->program) return;
+    glUseProgram(pc->program);
+    glBindVertexArray(pc->vao);
+    for (std::size_t i = 0; i < pc->targets.size(); ++i) {
+      const auto& b = pc->targets[i].blend;
+      const GLuint idx = static_cast<GLuint>(i);
+      if (!b) {
+        glDisablei(GL_BLEND, idx);
+        continue;
+      }
+      auto f = [](BlendFactor x) {
+        switch (x) {
+          case BlendFactor::Zero: return GL_ZERO;
+          case BlendFactor::One: return GL_ONE;
+          case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+          case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        }
+        return GL_ONE;
+      };
+      glEnablei(GL_BLEND, idx);
+      glBlendEquationSeparatei(idx, GL_FUNC_ADD, GL_FUNC_ADD);
+      glBlendFuncSeparatei(idx, f(b->color.src), f(b->color.dst), f(b->alpha.src), f(b->alpha.dst));
+    }
+  });
+}
+
+void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& g) {
+  enc_->commands_.push_back([index, gc = g.core] {
+    if (!gc || !gc->layout) return;
+    for (const auto& e : gc->entries) {
+      const GLuint point = 8 * index + e.binding;
+      if (const auto* b = std::get_if<BufferBinding>(&e.resource)) {
+        if (!b->buffer.core || !b->buffer.core->name) continue;
+        const std::uint64_t size = b->size.value_or(b->buffer.core->desc.size - b->offset);
+        glBindBufferRange(GL_UNIFORM_BUFFER, point, b->buffer.core->name, static_cast<GLintptr>(b->offset),
+                          static_cast<GLsizeiptr>(size));
+      } else if (const auto* v = std::get_if<TextureView>(&e.resource)) {
+        glBindTextureUnit(point, v->core() ? v->core()->name : 0);
+        for (const auto& l : gc->layout->entries) {
+          if (l.binding != e.binding || !l.sampler_binding) continue;
+          for (const auto& s : gc->entries)
+            if (s.binding == *l.sampler_binding)
+              if (const auto* sm = std::get_if<Sampler>(&s.resource)) glBindSampler(point, sm->core->name);
+        }
+      }
+    }
+  });
+}
+
+void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& b, std::uint64_t offset) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, slot, bc = b.core, offset] {
+    const auto& p = st->pipeline;
+    if (!p || !p->vao || !bc || slot >= p->strides.size()) return;
+    glVertexArrayVertexBuffer(p->vao, slot, bc->name, static_cast<GLintptr>(offset),
+                              static_cast<GLsizei>(p->strides[slot]));
+  });
+}
+
+void RenderPass::set_index_buffer(const Buffer& b, IndexFormat format, std::uint64_t offset) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, bc = b.core, format, offset] {
+    st->index_type = format == IndexFormat::Uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    st->index_offset = offset;
+    if (st->pipeline && st->pipeline->vao && bc) glVertexArrayElementBuffer(st->pipeline->vao, bc->name);
+  });
+}
+
+void RenderPass::set_viewport(float x, float y, float w, float h, float min_depth, float max_depth) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, x, y, w, h, min_depth, max_depth] {
+    const float gy = st->window ? static_cast<float>(st->target_height) - y - h : y;
+    glViewportIndexedf(0, x, gy, w, h);
+    glDepthRange(min_depth, max_depth);
+  });
+}
+
+void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, x, y, w, h] {
+    glScissor(static_cast<GLint>(x), st->flip_y(y, h), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  });
+}
+
+void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count, std::uint32_t first_vertex,
+                      std::uint32_t first_instance) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, vertex_count, instance_count, first_vertex, first_instance] {
+    if (!st->pipeline || !st->pipeline->program) return;  // an invalid pipeline draws nothing
+    glDrawArraysInstancedBaseInstance(st->pipeline->topology, static_cast<GLint>(first_vertex),
+                                      static_cast<GLsizei>(vertex_count), static_cast<GLsizei>(instance_count),
+                                      first_instance);
+  });
+}
+
+void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_count, std::uint32_t first_index,
+                              std::int32_t base_vertex, std::uint32_t first_instance) {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st, index_count, instance_count, first_index, base_vertex, first_instance] {
+    if (!st->pipeline || !st->pipeline->program) return;
+    const std::uint64_t size = st->index_type == GL_UNSIGNED_SHORT ? 2 : 4;
+    const auto offset = static_cast<std::uintptr_t>(st->index_offset + first_index * size);
+    glDrawElementsInstancedBaseVertexBaseInstance(st->pipeline->topology, static_cast<GLsizei>(index_count),
+                                                  st->index_type, reinterpret_cast<const void*>(offset),
+                                                  static_cast<GLsizei>(instance_count), base_vertex, first_instance);
+  });
+}
+
+void RenderPass::end() {
+  auto st = enc_->pass_;
+  enc_->commands_.push_back([st] {
+    if (st->window) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glDisable(GL_SCISSOR_TEST);
+    st->pipeline.reset();
+  });
+  enc_->pass_.reset();
+}
+
+void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& src, const TexelCopyTexture& dst, Extent3d size) {
+  const auto& s = src.texture.core();
+  const auto& d = dst.texture.core();
+  if (!s || !d || !s->name || !d->name) return;
+  if (!(s->desc.usage & usage::kCopySrc) || !(d->desc.usage & usage::kCopyDst)) {
+    device_->report({ErrorFilter::Validation,
+                     "copy_texture_to_texture needs COPY_SRC on the source and COPY_DST on "
+                     "the destination"});
+    return;
+  }
+  commands_.push_back([s, d, src, dst, size] {
+    const GLenum st = s->desc.dimension == TextureDimension::D3 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+    const GLenum dt = d->desc.dimension == TextureDimension::D3 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+    glCopyImageSubData(s->name, st, static_cast<GLint>(src.mip_level), static_cast<GLint>(src.x),
+                       static_cast<GLint>(src.y), static_cast<GLint>(src.z), d->name, dt,
+                       static_cast<GLint>(dst.mip_level), static_cast<GLint>(dst.x), static_cast<GLint>(dst.y),
+                       static_cast<GLint>(dst.z), static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height),
+                       static_cast<GLsizei>(size.depth_or_array_layers));
+  });
+}
+
+CommandBuffer CommandEncoder::finish() {
+  if (pass_) {
+    device_->report({ErrorFilter::Validation, fmt::format("encoder '{}' finished with a render pass open", label_)});
+    RenderPass(this).end();
+  }
+  CommandBuffer b;
+  b.device_ = device_;
+  b.commands_ = std::move(commands_);
+  commands_.clear();
+  return b;
+}
+
+}  // namespace gpu

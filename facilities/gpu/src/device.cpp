@@ -200,7 +200,8 @@ std::shared_ptr<Instance> Instance::create(Backends backends, std::optional<Disp
   inst->backends_ = backends;
   auto core = std::make_shared<InstanceCore>();
   inst->core_ = core;
-  if (!backends.contains(Backend::Gl)) return inst;  // the only back end this layer has
+  // EGL is opened whatever the set: surfaces can be made on any instance, while only a set with
+  // OpenGL (the one back end of this layer) finds an adapter.
   const bool x11 = display && display->kind == DisplayHandle::Kind::X11 && display->native_display;
   if (x11) {
     core->x11_display = display->native_display;

@@ -46,6 +46,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       // The window shows row 0 at the bottom: the lower-left origin turns the picture upright.
       glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+      // A context first made current without a surface may default to the front buffer.
+      glDrawBuffer(GL_BACK);
     } else {
       dev.make_current();
       GLenum bufs[8];

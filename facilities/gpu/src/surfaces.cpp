@@ -82,6 +82,7 @@ class HeadlessSurface final : public Surface {
     if (st.core) st.core->presented = true;
     if (!device_ || !st.texture) return;
     ++script_->presents;
+    if (!script_->read_back_presented) return;
     testing::PresentedFrame f;
     f.width = st.texture.width();
     f.height = st.texture.height();

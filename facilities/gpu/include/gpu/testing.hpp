@@ -32,6 +32,8 @@ struct HeadlessScript {
   // The next this many surface creations fail with this text.
   int failing_creations = 0;
   std::string creation_error = "scripted surface creation failure";
+  // Off for benchmarks: presenting then costs what a real swap costs, not a read-back.
+  bool read_back_presented = true;
 
   // Observations.
   std::vector<SurfaceConfiguration> configurations;  // every successful configure, in order

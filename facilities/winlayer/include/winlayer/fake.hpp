@@ -1,0 +1,82 @@
+#pragma once
+// A scripted event loop for tests: events are pushed by the test, time is virtual, windows are
+// headless (their GPU surfaces are gpu::testing surfaces) and record what was done to them.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "gpu/testing.hpp"
+#include "winlayer/winlayer.hpp"
+
+namespace winlayer {
+
+class FakeWindow final : public Window {
+ public:
+  FakeWindow(WindowId id, const WindowAttributes& attrs);
+  WindowId id() const override { return id_; }
+  gpu::Size2u inner_size() const override { return *size_; }
+  std::string title() const override { return title_; }
+  void set_visible(bool visible) override;
+  bool is_visible() const override { return visible_; }
+  // Takes the new size at once and queues a Resized event, as a window system would.
+  void set_inner_size(std::uint32_t width, std::uint32_t height) override;
+  void request_redraw() override {
+    redraw_pending_ = true;
+    ++redraw_requests_;
+  }
+  gpu::NativeWindow native() const override;
+
+  // Observations and scripting.
+  const std::vector<bool>& visibility_changes() const { return visibility_; }
+  int redraw_requests() const { return redraw_requests_; }
+  const std::shared_ptr<gpu::testing::HeadlessScript>& script() const { return script_; }
+
+ private:
+  friend class FakeEventLoop;
+  WindowId id_;
+  std::string title_;
+  std::shared_ptr<gpu::Size2u> size_;
+  bool visible_;
+  bool redraw_pending_ = false;
+  int redraw_requests_ = 0;
+  std::vector<bool> visibility_;
+  std::shared_ptr<gpu::testing::HeadlessScript> script_ = gpu::testing::make_script();
+  class FakeEventLoop* loop_ = nullptr;
+};
+
+class FakeEventLoop final : public EventLoop {
+ public:
+  FakeEventLoop();
+  ~FakeEventLoop() override;
+  std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& attrs) override;
+  std::shared_ptr<Waker> waker() override;
+  // Delivers the queued events, wake-ups and redraws pass by pass. While the handler asks to
+  // wait until a deadline and nothing is queued, the virtual clock jumps to the deadline; while
+  // it asks to wait and nothing is queued, real wake-ups are awaited up to `idle_timeout`,
+  // after which run returns (the script has run out). Poll passes go on until `exit`.
+  std::expected<void, std::string> run(Handler& handler) override;
+  void exit() override { exit_ = true; }
+  Clock::time_point now() const override { return now_; }
+  gpu::DisplayHandle display() const override { return {}; }
+
+  void push(WindowId window, WindowEvent event);
+  void push_suspend_resume() { suspend_resume_ = true; }
+  void advance(Clock::duration d) { now_ += d; }
+  Clock::duration idle_timeout = std::chrono::milliseconds(0);
+  std::shared_ptr<FakeWindow> window(WindowId id) const;
+
+  struct Shared;
+
+ private:
+  friend class FakeWindow;
+  std::shared_ptr<Shared> shared_;
+  std::deque<std::pair<WindowId, WindowEvent>> queue_;
+  std::vector<std::shared_ptr<FakeWindow>> windows_;
+  Clock::time_point now_;
+  WindowId next_id_ = 1;
+  bool exit_ = false;
+  bool suspend_resume_ = false;
+};
+
+}  // namespace winlayer

@@ -1,0 +1,124 @@
+#include "winlayer/fake.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace winlayer {
+
+struct FakeEventLoop::Shared {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+};
+
+namespace {
+
+class FakeWaker final : public Waker {
+ public:
+  explicit FakeWaker(std::shared_ptr<FakeEventLoop::Shared> s) : s_(std::move(s)) {}
+  void wake() override {
+    {
+      std::lock_guard lock(s_->mutex);
+      s_->woken = true;
+    }
+    s_->cv.notify_all();
+  }
+
+ private:
+  std::shared_ptr<FakeEventLoop::Shared> s_;
+};
+
+}  // namespace
+
+FakeWindow::FakeWindow(WindowId id, const WindowAttributes& attrs)
+    : id_(id),
+      title_(attrs.title),
+      size_(std::make_shared<gpu::Size2u>(gpu::Size2u{attrs.width, attrs.height})),
+      visible_(attrs.visible) {}
+
+void FakeWindow::set_visible(bool visible) {
+  visible_ = visible;
+  visibility_.push_back(visible);
+}
+
+void FakeWindow::set_inner_size(std::uint32_t width, std::uint32_t height) {
+  *size_ = {width, height};
+  if (loop_) loop_->push(id_, Resized{width, height});
+}
+
+gpu::NativeWindow FakeWindow::native() const {
+  auto size = size_;
+  return gpu::NativeWindow{gpu::DisplayHandle{}, 0, [size] { return *size; }, script_};
+}
+
+FakeEventLoop::FakeEventLoop()
+    : shared_(std::make_shared<Shared>()), now_(Clock::time_point{} + std::chrono::hours(1)) {}
+
+FakeEventLoop::~FakeEventLoop() {
+  for (auto& w : windows_) w->loop_ = nullptr;
+}
+
+std::expected<std::shared_ptr<Window>, std::string> FakeEventLoop::create_window(const WindowAttributes& attrs) {
+  auto w = std::make_shared<FakeWindow>(next_id_++, attrs);
+  w->loop_ = this;
+  windows_.push_back(w);
+  return w;
+}
+
+std::shared_ptr<FakeWindow> FakeEventLoop::window(WindowId id) const {
+  for (const auto& w : windows_)
+    if (w->id_ == id) return w;
+  return nullptr;
+}
+
+std::shared_ptr<Waker> FakeEventLoop::waker() { return std::make_shared<FakeWaker>(shared_); }
+
+void FakeEventLoop::push(WindowId window, WindowEvent event) { queue_.emplace_back(window, std::move(event)); }
+
+std::expected<void, std::string> FakeEventLoop::run(Handler& handler) {
+  exit_ = false;
+  handler.resumed(*this);
+  while (!exit_) {
+    if (suspend_resume_) {
+      suspend_resume_ = false;
+      handler.suspended(*this);
+      handler.resumed(*this);
+    }
+    // Only the events queued before this pass; the handler's own pushes wait for the next.
+    for (std::size_t n = queue_.size(); n > 0 && !exit_; --n) {
+      auto [id, ev] = std::move(queue_.front());
+      queue_.pop_front();
+      handler.window_event(*this, id, ev);
+    }
+    bool woken = false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      woken = std::exchange(shared_->woken, false);
+    }
+    if (woken && !exit_) {
+      handler.woken(*this);
+    }
+    for (auto& w : std::vector(windows_)) {
+      if (exit_) break;
+      if (std::exchange(w->redraw_pending_, false)) {
+        handler.window_event(*this, w->id_, RedrawRequested{});
+      }
+    }
+    if (exit_) break;
+    const ControlFlow flow = handler.about_to_wait(*this);
+    if (exit_) break;
+    const bool pending = !queue_.empty() || suspend_resume_ ||
+                         std::any_of(windows_.begin(), windows_.end(), [](auto& w) { return w->redraw_pending_; });
+    if (pending || flow.kind == ControlFlow::Kind::Poll) continue;
+    if (flow.kind == ControlFlow::Kind::WaitUntil) {
+      if (flow.deadline > now_) now_ = flow.deadline;
+      continue;
+    }
+    std::unique_lock lock(shared_->mutex);
+    // Nothing queued and no wake-up in time: the script has run out.
+    if (!shared_->cv.wait_for(lock, idle_timeout, [&] { return shared_->woken; })) break;
+  }
+  return {};
+}
+
+}  // namespace winlayer

@@ -1,0 +1,169 @@
+// The first window: 1200 × 860, "quorin · canvas (glimra)", hidden then shown, presenting a
+// vector scene through the whole stack (SDL window, EGL on its X11 display, renderer, blit,
+// swap) under a private X server. The picture is checked by read-back of the intermediate and
+// then by capturing the window with xwd, which proves the pixels reached the X server. The
+// capture is left as a PNG in the test's temporary folder to be looked at.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "glimra_hal/surface.hpp"
+#include "glimra_raster/renderer.hpp"
+#include "winlayer/winlayer.hpp"
+#include "xvfb_testing/xvfb.hpp"
+
+namespace {
+
+using scene2d::Affine;
+using scene2d::Color;
+using scene2d::Fill;
+
+constexpr std::uint32_t kW = 1200, kH = 860;
+
+// A chart-like canvas: a dark ground, a ringed disc with twelve spokes, side panels and a dashed
+// orbit. Flat areas for the probes: the ground, a panel, the disc's centre.
+scene2d::Scene canvas_scene() {
+  scene2d::Scene s;
+  const Affine id = Affine::identity();
+  s.fill(Fill::NonZero, id, Color::rgba8(0x12, 0x16, 0x22), std::nullopt, scene2d::Rect{0, 0, kW, kH});
+  s.fill(Fill::NonZero, id,
+         scene2d::Gradient::radial({600, 430}, 0, {600, 430}, 330,
+                                   {{0, Color::rgba8(0x2a, 0x3a, 0x6a)}, {1, Color::rgba8(0x0e, 0x12, 0x20)}}),
+         std::nullopt, scene2d::Circle{{600, 430}, 330});
+  s.stroke(scene2d::Stroke(4), id, Color::rgba8(0xd8, 0xb4, 0x6a), std::nullopt, scene2d::Circle{{600, 430}, 330});
+  s.stroke(scene2d::Stroke(2), id, Color::rgba8(0xd8, 0xb4, 0x6a), std::nullopt, scene2d::Circle{{600, 430}, 250});
+  for (int i = 0; i < 12; ++i) {
+    const double a = i * M_PI / 6;
+    s.stroke(scene2d::Stroke(2), id, Color::rgba8(0x9a, 0xa8, 0xc8), std::nullopt,
+             scene2d::Line{{600 + 250 * std::cos(a), 430 + 250 * std::sin(a)},
+                           {600 + 330 * std::cos(a), 430 + 330 * std::sin(a)}});
+  }
+  s.stroke(scene2d::Stroke(2).with_dashes(0, {12, 8}), id, Color::rgba8(0x6a, 0xc8, 0xb4), std::nullopt,
+           scene2d::Circle{{600, 430}, 160});
+  s.fill(Fill::NonZero, id, Color::rgba8(0xe8, 0x5a, 0x4f), std::nullopt, scene2d::Circle{{600, 430}, 40});
+  // Side panels.
+  for (int i = 0; i < 4; ++i) {
+    const double y = 60 + i * 190;
+    s.fill(Fill::NonZero, id, Color::rgba8(0x1e, 0x24, 0x36), std::nullopt,
+           scene2d::RoundedRect(scene2d::Rect{30, y, 230, y + 160}, 12));
+    s.fill(Fill::NonZero, id, Color::rgba8(0x3c, 0x78, 0xdc), std::nullopt,
+           scene2d::RoundedRect(scene2d::Rect{970, y, 1170, y + 160}, 12));
+  }
+  return s;
+}
+
+struct Probe {
+  const char* what;
+  std::uint32_t x, y;
+  std::array<int, 3> rgb;
+};
+const Probe kProbes[] = {
+    {"ground", 400, 20, {0x12, 0x16, 0x22}},
+    {"left panel", 130, 140, {0x1e, 0x24, 0x36}},
+    {"right panel", 1070, 700, {0x3c, 0x78, 0xdc}},
+    {"centre", 600, 430, {0xe8, 0x5a, 0x4f}},
+};
+
+// Runs a program with its arguments (no shell) and waits for it.
+int run(std::vector<std::string> argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Handler : winlayer::Handler {
+  std::function<void(winlayer::EventLoop&)> on_redraw;
+  std::function<winlayer::ControlFlow(winlayer::EventLoop&)> next;
+  void resumed(winlayer::EventLoop&) override {}
+  void window_event(winlayer::EventLoop& l, winlayer::WindowId, const winlayer::WindowEvent& e) override {
+    if (std::holds_alternative<winlayer::RedrawRequested>(e)) on_redraw(l);
+  }
+  winlayer::ControlFlow about_to_wait(winlayer::EventLoop& l) override { return next(l); }
+};
+
+TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
+  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+  auto server = xvfb_testing::shared_server();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  auto loop = winlayer::create_sdl_event_loop();
+  ASSERT_TRUE(loop.has_value()) << loop.error();
+  auto window = (*loop)->create_window({"quorin · canvas (glimra)", kW, kH, false});
+  ASSERT_TRUE(window.has_value()) << window.error();
+  EXPECT_FALSE((*window)->is_visible());
+
+  auto hal = glimra_hal::Hal::new_inner((*loop)->display());
+  ASSERT_TRUE(hal.has_value()) << hal.error().display();
+  auto surface = glimra_hal::WindowSurface::create(*hal, *window);
+  ASSERT_TRUE(surface.has_value()) << surface.error().display();
+  auto renderer = glimra_raster::Renderer::create(*hal);
+  ASSERT_TRUE(renderer.has_value());
+  (*window)->set_visible(true);
+  (*window)->request_redraw();
+
+  const auto scene = canvas_scene();
+  int presented = 0;
+  std::vector<std::uint8_t> read_back;
+  Handler h;
+  h.on_redraw = [&](winlayer::EventLoop&) {
+    auto frame = surface->acquire();
+    ASSERT_TRUE(frame.has_value()) << frame.error().display();
+    ASSERT_TRUE(renderer->render(*hal, scene, *frame, {0, 0, 0, 1}).has_value());
+    if (read_back.empty()) read_back = hal->queue->read_texture_rgba8(frame->intermediate_view.texture());
+    surface->present(std::move(*frame), *hal);
+    hal->queue->wait_idle();
+    ++presented;
+  };
+  const auto deadline = winlayer::Clock::now() + std::chrono::seconds(10);
+  h.next = [&](winlayer::EventLoop& l) {
+    // A few frames, so the server has the picture whatever exposures came first.
+    if (presented >= 3 || winlayer::Clock::now() > deadline) l.exit();
+    (*window)->request_redraw();
+    return winlayer::ControlFlow::wait_until(winlayer::Clock::now() + std::chrono::milliseconds(10));
+  };
+  ASSERT_TRUE((*loop)->run(h).has_value());
+  ASSERT_GE(presented, 3);
+  EXPECT_EQ((*window)->title(), "quorin · canvas (glimra)");
+  EXPECT_EQ((*window)->inner_size(), (gpu::Size2u{kW, kH}));
+
+  // The intermediate holds the scene.
+  ASSERT_EQ(read_back.size(), std::size_t{kW} * kH * 4);
+  for (const auto& p : kProbes) {
+    const std::size_t i = (std::size_t{p.y} * kW + p.x) * 4;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(read_back[i + static_cast<std::size_t>(c)], p.rgb[static_cast<std::size_t>(c)], 1) << p.what;
+  }
+
+  // What the X server shows.
+  const std::string dir = ::testing::TempDir();
+  const std::string xwd = dir + "quorin-first-window.xwd", png = dir + "quorin-first-window.png",
+                    raw = dir + "quorin-first-window.rgb";
+  const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
+  ASSERT_EQ(run({"xwd", "-silent", "-id", id, "-out", xwd}), 0) << "xwd (x11-apps) failed";
+  ASSERT_EQ(run({"convert", "xwd:" + xwd, "png:" + png}), 0) << "convert (imagemagick) failed";
+  ASSERT_EQ(run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}), 0);
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<std::uint8_t> shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "the capture is the window's client area";
+  for (const auto& p : kProbes) {
+    const std::size_t i = (std::size_t{p.y} * kW + p.x) * 3;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(shown[i + static_cast<std::size_t>(c)], p.rgb[static_cast<std::size_t>(c)], 2) << p.what;
+  }
+  std::printf("first window capture: %s\n", png.c_str());
+}
+
+}  // namespace

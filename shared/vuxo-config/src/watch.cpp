@@ -77,9 +77,9 @@ void debounce_loop(SignalReceiver receiver, ReloadCallback on_reload) {
   for (;;) {
     if (!receiver.recv()) return;
     for (;;) {
-      RecvStatus st = receiver.recv_timeout(kSettle);
-      if (st == RecvStatus::Closed) return;
-      if (st == RecvStatus::Timeout) break;
+      const base::RecvStatus st = receiver.recv_for(kSettle).status;
+      if (st == base::RecvStatus::Closed) return;
+      if (st == base::RecvStatus::Timeout) break;
     }
     auto record = VuxoConfig::from_value(efectiva_hasta());
     on_reload(record ? std::move(*record) : VuxoConfig{});
@@ -90,7 +90,7 @@ void debounce_loop(SignalReceiver receiver, ReloadCallback on_reload) {
 // ConfigWatcher
 
 std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ReloadCallback on_reload) {
-  auto [sender, receiver] = channel<ChangeSignal>();
+  auto [sender, receiver] = base::channel<ChangeSignal>();
   ConfigWatcher out;
   out.watchers_.reserve(2);
 

@@ -196,7 +196,7 @@ TEST(WatchingWithoutFolder, FailsWithoutAFolder) {
 }
 
 TEST_F(Watching, LayerWatcherNeedsAParent) {
-  auto [tx, rx] = vc::channel<vc::ChangeSignal>();
+  auto [tx, rx] = base::channel<vc::ChangeSignal>();
   auto w = vc::spawn_layer_watcher("config.json", tx, false);
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().display(), "io: config path sin parent");
@@ -206,7 +206,7 @@ TEST_F(Watching, LayerWatcherNeedsAParent) {
 }
 
 TEST_F(Watching, DebounceEndsWhenTheSendersAreGone) {
-  auto [tx, rx] = vc::channel<vc::ChangeSignal>();
+  auto [tx, rx] = base::channel<vc::ChangeSignal>();
   auto calls = std::make_shared<Calls>();
   std::thread t(vc::debounce_loop, std::move(rx), [calls](vc::VuxoConfig c) { calls->add(std::move(c)); });
   tx.send({});

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "vuxo_config/channel.hpp"
+#include "base/channel.hpp"
 #include "vuxo_config/config.hpp"
 #include "vuxo_config/error.hpp"
 
@@ -23,8 +23,8 @@ class FsWatcher;  // one inotify instance with its notification thread
 
 // A change of a layer file; only its arrival counts.
 struct ChangeSignal {};
-using SignalSender = Sender<ChangeSignal>;
-using SignalReceiver = Receiver<ChangeSignal>;
+using SignalSender = base::Sender<ChangeSignal>;
+using SignalReceiver = base::Receiver<ChangeSignal>;
 
 using ReloadCallback = std::function<void(VuxoConfig)>;
 

@@ -1,0 +1,51 @@
+#include "glimra_ui/eventloop/diagnostico.hpp"
+
+#include <fmt/format.h>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+#include "base/log.hpp"
+#include "base/text.hpp"
+
+namespace glimra_ui::eventloop {
+
+void aviso_error(std::string_view text) { base::eprintln(text); }
+
+void timing_hito(std::string_view label) {
+  if (std::getenv("GLIMRA_TIMING") == nullptr) return;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  aviso_error(fmt::format("[glimra-timing] {} epoch_ms={}", label, ms));
+}
+
+void timing_primer_present() {
+  static std::atomic<bool> hecho{false};
+  if (!hecho.exchange(true)) timing_hito("primer-present");
+}
+
+bool encendido_salvo_negado(const char* valor) {
+  if (valor == nullptr) return true;
+  const std::string_view v(valor);
+  if (!base::is_valid_utf8(v)) return true;
+  return v != "0" && v != "no" && v != "off";
+}
+
+bool presente_valido(const char* valor) { return valor != nullptr && base::is_valid_utf8(valor); }
+
+bool frame_callback_activo() {
+  static const bool on = encendido_salvo_negado(std::getenv("GLIMRA_FRAME_CALLBACK"));
+  return on;
+}
+
+bool modo_vsync_activo() {
+  static const bool on = encendido_salvo_negado(std::getenv("GLIMRA_VSYNC_FRAMES"));
+  return on;
+}
+
+bool skip_habilitado() {
+  static const bool on = presente_valido(std::getenv("GLIMRA_SKIP"));
+  return on;
+}
+
+}  // namespace glimra_ui::eventloop

@@ -6,6 +6,8 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/elpmpp02.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/instant_memo.hpp"
+#include "wide_trig.hpp"
 
 namespace quorin_ephemeris {
 
@@ -101,15 +103,19 @@ struct SumAndRate {
 };
 
 // Terms go in blocks: the arguments (and their rates) of a whole block first, a loop over
-// terms that the compiler vectorises, then the sines and cosines summed in stored order.
+// terms that the compiler vectorises, then their sines and cosines all at once, then the sums
+// in stored order. The position alone takes the cosines too, so that it is the position part of
+// the state bit for bit.
 constexpr std::size_t BLOCK = 128;
 constexpr std::size_t TILE = 4;
 
 struct Block {
   alignas(16) double m[13][BLOCK];  // multipliers as doubles, converted once per block
   alignas(16) double c[5][BLOCK];
-  alignas(16) double arg[BLOCK];
-  alignas(16) double rate[BLOCK];
+  alignas(32) double arg[BLOCK];
+  alignas(32) double rate[BLOCK];
+  alignas(32) double sin[BLOCK];
+  alignas(32) double cos[BLOCK];
 };
 
 // Per term: the value Σk ck·t^k of its argument polynomial and the rate Σk k·ck·t^(k−1). The
@@ -144,10 +150,11 @@ SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args
     finish_arguments<Rates>(b, n, tp);
     if (cosine)
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += quorin_core::HALF_PI;
+    wide::sincos(b.arg, b.sin, b.cos, n);
     const double* a = series.a + base;
     for (std::size_t i = 0; i < n; ++i) {
-      out.sum += a[i] * std::sin(b.arg[i]);
-      if constexpr (Rates) out.rate += a[i] * std::cos(b.arg[i]) * b.rate[i];
+      out.sum += a[i] * b.sin[i];
+      if constexpr (Rates) out.rate += a[i] * b.cos[i] * b.rate[i];
     }
   }
   return out;
@@ -201,12 +208,13 @@ SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args
       finish_arguments<Rates>(b, n, tp);
       const double* phase = group.phase + base;
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += phase[i];
+      wide::sincos(b.arg, b.sin, b.cos, n);
       const double* a = group.a + base;
       for (std::size_t i = 0; i < n; ++i) {
-        const double s = std::sin(b.arg[i]);
+        const double s = b.sin[i];
         out.sum += a[i] * tk * s;
         if constexpr (Rates) {
-          out.rate += a[i] * tk * std::cos(b.arg[i]) * b.rate[i];
+          out.rate += a[i] * tk * b.cos[i] * b.rate[i];
           if (k >= 1) out.rate += kd * a[i] * tk1 * s;
         }
       }
@@ -292,7 +300,13 @@ Vector3 elp_ecliptic_to_equator(const Vector3& v) {
   return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
 }
 
-std::array<double, 6> ElpMpp02Moon::evaluate(ElpFit fit, double days) { return evaluate_impl<true>(fit, days); }
+// The Moon of one instant serves the Earth at that instant and the Moon itself; the calling
+// thread remembers the last two by the exact day count.
+std::array<double, 6> ElpMpp02Moon::evaluate(ElpFit fit, double days) {
+  using Memo = quorin_core::InstantMemo<std::array<double, 6>, 2>;
+  thread_local Memo memo;
+  return memo.get(Memo::key(days, 0.0, static_cast<std::uint64_t>(fit)), [&] { return evaluate_impl<true>(fit, days); });
+}
 
 Vector3 ElpMpp02Moon::evaluate_position(ElpFit fit, double days) {
   const std::array<double, 6> e = evaluate_impl<false>(fit, days);

@@ -24,7 +24,6 @@ Vector3 rate(const Vector3& later, const Vector3& earlier) {
           (later.z - earlier.z) * VELOCITY_FACTOR};
 }
 
-JulianDate shifted(const JulianDate& tdb, double step) { return {tdb.jd1, tdb.jd2 + step}; }
 
 // The body as seen from the Earth, in the order planet, barycentre, Moon.
 EphemerisResult<Vector3> geocentric(Vsop2013Body body, const JulianDate& tdb) {
@@ -65,10 +64,17 @@ EphemerisResult<Vector3> vsop2013_heliocentric_position(Vsop2013Body body, const
   return quorin_coords::EclipticCartesian::to_icrs(ecliptic);
 }
 
+EphemerisResult<std::array<Vector3, 3>> vsop2013_heliocentric_positions_around(Vsop2013Body body,
+                                                                             const JulianDate& tdb) {
+  const std::array<Vsop2013Elements, 3> elements = vsop2013_elements_around(body, tdb, VELOCITY_STEP_DAYS);
+  std::array<Vector3, 3> out;
+  for (std::size_t k = 0; k < 3; ++k)
+    out[k] = quorin_coords::EclipticCartesian::to_icrs(BASE_TRY(elements_to_cartesian(elements[k])));
+  return out;
+}
+
 EphemerisResult<StateVector> vsop2013_heliocentric_state(Vsop2013Body body, const JulianDate& tdb) {
-  const Vector3 p0 = BASE_TRY(vsop2013_heliocentric_position(body, tdb));
-  const Vector3 before = BASE_TRY(vsop2013_heliocentric_position(body, shifted(tdb, -VELOCITY_STEP_DAYS)));
-  const Vector3 after = BASE_TRY(vsop2013_heliocentric_position(body, shifted(tdb, VELOCITY_STEP_DAYS)));
+  const auto [before, p0, after] = BASE_TRY(vsop2013_heliocentric_positions_around(body, tdb));
   return StateVector{p0, rate(after, before)};
 }
 
@@ -77,10 +83,9 @@ EphemerisResult<Vector3> vsop2013_geocentric_position(Vsop2013Body body, const J
 }
 
 EphemerisResult<StateVector> vsop2013_geocentric_state(Vsop2013Body body, const JulianDate& tdb) {
-  const Vector3 g0 = BASE_TRY(geocentric(body, tdb));
-  const Vector3 before = BASE_TRY(geocentric(body, shifted(tdb, -VELOCITY_STEP_DAYS)));
-  const Vector3 after = BASE_TRY(geocentric(body, shifted(tdb, VELOCITY_STEP_DAYS)));
-  return StateVector{g0, rate(after, before)};
+  const auto p = BASE_TRY(vsop2013_heliocentric_positions_around(body, tdb));
+  const auto e = BASE_TRY(earth_positions_around(ElpFit::Llr, tdb));
+  return StateVector{difference(p[1], e[1]), rate(difference(p[2], e[2]), difference(p[0], e[0]))};
 }
 
 }  // namespace quorin_ephemeris

@@ -5,6 +5,7 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_core/constants.hpp"
+#include "wide_trig.hpp"
 
 namespace quorin_ephemeris {
 
@@ -25,28 +26,65 @@ struct PhaseValues {
   double cos[VSOP2013_MAX_PHASES];
 };
 
+// Σ mᵢ·xᵢ for the phases [base, base + n) of the table.
+void form_block(const Vsop2013PhaseTable& table, const double* x, std::size_t base, std::size_t n, double* out) {
+  const std::size_t count = table.count;
+  for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
+  const std::int8_t* column = table.m;
+  for (std::size_t col = 0; col < table.n_columns; ++col) {
+    const std::size_t index = table.columns[col];
+    const double l = x[index];
+    if (index == MU) {
+      const std::int32_t* m = table.mu + base;
+      for (std::size_t i = 0; i < n; ++i) out[i] += static_cast<double>(m[i]) * l;
+    } else {
+      const std::int8_t* m = column + base;
+      for (std::size_t i = 0; i < n; ++i) out[i] += static_cast<double>(m[i]) * l;
+      column += count;
+    }
+  }
+}
+
 void evaluate_phases(const Vsop2013PhaseTable& table, const double (&arg)[17], PhaseValues& out) {
-  alignas(16) double phase[BLOCK];
+  alignas(32) double phase[BLOCK];
   const std::size_t count = table.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
-    for (std::size_t i = 0; i < n; ++i) phase[i] = 0.0;
-    const std::int8_t* column = table.m;
-    for (std::size_t col = 0; col < table.n_columns; ++col) {
-      const std::size_t index = table.columns[col];
-      const double l = arg[index];
-      if (index == MU) {
-        const std::int32_t* m = table.mu + base;
-        for (std::size_t i = 0; i < n; ++i) phase[i] += static_cast<double>(m[i]) * l;
-      } else {
-        const std::int8_t* m = column + base;
-        for (std::size_t i = 0; i < n; ++i) phase[i] += static_cast<double>(m[i]) * l;
-        column += count;
+    form_block(table, arg, base, n, phase);
+    wide::sincos(phase, out.sin + base, out.cos + base, n);
+  }
+}
+
+// The same at the middle date and at two dates dt⁻ and dt⁺ millennia from it. A phase there is
+// φ + δ with δ = dt·Σ mᵢ·νᵢ, below 1e-3 rad for the steps used here, so sin δ and cos δ − 1 are
+// their Taylor series to well beyond double precision and the two further dates cost a few
+// products instead of further sines and cosines.
+void evaluate_phases_around(const Vsop2013PhaseTable& table, const double (&arg)[17], double dt_minus,
+                            double dt_plus, PhaseValues (&out)[3]) {
+  alignas(32) double phase[BLOCK];
+  alignas(32) double rate[BLOCK];
+  const std::size_t count = table.count;
+  const double dts[2] = {dt_minus, dt_plus};
+  PhaseValues* sides[2] = {&out[0], &out[2]};
+  for (std::size_t base = 0; base < count; base += BLOCK) {
+    const std::size_t n = std::min(BLOCK, count - base);
+    form_block(table, arg, base, n, phase);
+    form_block(table, VSOP2013_FREQUENCIES.data(), base, n, rate);
+    double* s0 = out[1].sin + base;
+    double* c0 = out[1].cos + base;
+    wide::sincos(phase, s0, c0, n);
+    for (std::size_t side = 0; side < 2; ++side) {
+      double* s = sides[side]->sin + base;
+      double* c = sides[side]->cos + base;
+      const double dt = dts[side];
+      for (std::size_t i = 0; i < n; ++i) {
+        const double d = rate[i] * dt;
+        const double d2 = d * d;
+        const double sin_d = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+        const double cos_d_minus_1 = -0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+        s[i] = s0[i] + (s0[i] * cos_d_minus_1 + c0[i] * sin_d);
+        c[i] = c0[i] + (c0[i] * cos_d_minus_1 - s0[i] * sin_d);
       }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      out.sin[base + i] = std::sin(phase[i]);
-      out.cos[base + i] = std::cos(phase[i]);
     }
   }
 }
@@ -123,16 +161,53 @@ const Vsop2013BodyTables& vsop2013_tables_of(Vsop2013Body body) {
   return PLUTO;  // not reached: every enumerator is listed
 }
 
-Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianDate& tdb) {
-  const double t = ((tdb.jd1 + tdb.jd2) - J2000) / DAYS_PER_JULIAN_MILLENNIUM;
-  double arg[17];
+namespace {
+
+double millennia(const quorin_time::JulianDate& tdb) {
+  return ((tdb.jd1 + tdb.jd2) - J2000) / DAYS_PER_JULIAN_MILLENNIUM;
+}
+
+void arguments(double t, double (&arg)[17]) {
   for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
-  const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
-  PhaseValues values;
-  evaluate_phases(*tables.phases, arg, values);
+}
+
+Vsop2013Elements sum_elements(const Vsop2013BodyTables& tables, double t, const PhaseValues& values) {
   double v[6];
   for (std::size_t i = 0; i < 6; ++i) v[i] = evaluate_variable(tables.variables[i], t, values);
   return Vsop2013Elements{v[0], vsop2013_reduce_longitude(v[1]), v[2], v[3], v[4], v[5]};
+}
+
+// Beyond about half a minute the Taylor series of δ would need more terms; such steps (dates so
+// large that a second is lost in their rounding) are evaluated date by date.
+constexpr double MAX_AROUND_STEP_MILLENNIA = 1e-9;
+
+}  // namespace
+
+Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianDate& tdb) {
+  const double t = millennia(tdb);
+  double arg[17];
+  arguments(t, arg);
+  const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
+  PhaseValues values;
+  evaluate_phases(*tables.phases, arg, values);
+  return sum_elements(tables, t, values);
+}
+
+std::array<Vsop2013Elements, 3> vsop2013_elements_around(Vsop2013Body body, const quorin_time::JulianDate& tdb,
+                                                         double step_days) {
+  const double t[3] = {millennia({tdb.jd1, tdb.jd2 - step_days}), millennia(tdb),
+                       millennia({tdb.jd1, tdb.jd2 + step_days})};
+  const double dt_minus = t[0] - t[1], dt_plus = t[2] - t[1];
+  if (!(std::fabs(dt_minus) <= MAX_AROUND_STEP_MILLENNIA && std::fabs(dt_plus) <= MAX_AROUND_STEP_MILLENNIA))
+    return {vsop2013_elements(body, {tdb.jd1, tdb.jd2 - step_days}), vsop2013_elements(body, tdb),
+            vsop2013_elements(body, {tdb.jd1, tdb.jd2 + step_days})};
+  double arg[17];
+  arguments(t[1], arg);
+  const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
+  PhaseValues values[3];
+  evaluate_phases_around(*tables.phases, arg, dt_minus, dt_plus, values);
+  return {sum_elements(tables, t[0], values[0]), sum_elements(tables, t[1], values[1]),
+          sum_elements(tables, t[2], values[2])};
 }
 
 }  // namespace quorin_ephemeris

@@ -32,6 +32,8 @@ TEST(SunAndEarth, SunIsTheNegatedEarthExactly) {
   }
 }
 
+// The state comes from one evaluation for the three dates; the velocity may differ from the
+// central difference of three separate positions by what rounding of 1e-14 in them allows.
 TEST(SunAndEarth, EarthStateIsTheCentralDifferenceOfEarthPositions) {
   constexpr double step = quorin_core::DAYS_PER_SECOND;
   for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
@@ -41,8 +43,12 @@ TEST(SunAndEarth, EarthStateIsTheCentralDifferenceOfEarthPositions) {
       const Vector3 before = *earth.heliocentric_position({date.jd1, date.jd2 - step});
       const Vector3 after = *earth.heliocentric_position({date.jd1, date.jd2 + step});
       EXPECT_EQ(s.position, *earth.heliocentric_position(date));
-      EXPECT_EQ(s.velocity, Vector3((after.x - before.x) * 43200.0, (after.y - before.y) * 43200.0,
-                                    (after.z - before.z) * 43200.0));
+      const Vector3 want((after.x - before.x) * 43200.0, (after.y - before.y) * 43200.0,
+                         (after.z - before.z) * 43200.0);
+      const double tolerance = 2.0 * 43200.0 * 1e-14 * 1.02;  // the Earth is within 1.02 AU of the Sun
+      EXPECT_NEAR(s.velocity.x, want.x, tolerance);
+      EXPECT_NEAR(s.velocity.y, want.y, tolerance);
+      EXPECT_NEAR(s.velocity.z, want.z, tolerance);
     }
   }
 }

@@ -31,7 +31,7 @@ TEST(ElpArguments, LlrConstantsInRadians) {
 
 // The theory written out term by term: each term's argument polynomial formed from its
 // multipliers, then its value and rate; the main and perturbation sums; the rotation to the
-// J2000 ecliptic and its derivative. The block-wise evaluation must give the same bits.
+// J2000 ecliptic and its derivative, with the C library's sines and cosines.
 std::array<double, 6> literal_moon(ElpFit fit, double days) {
   const ElpArgumentSet& a = elp_arguments(fit);
   const double t = days / quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -93,12 +93,21 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
            (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY};
 }
 
-TEST(ElpMoon, BitForBitTheTermByTermEvaluation) {
+// The block-wise evaluation (its sines and cosines possibly from vector functions good to one
+// unit in the last place) agrees to rounding: 1e-14 of the position and of the velocity, and a
+// unit in the last place of the mean longitude W1, thousands of radians centuries from J2000.
+TEST(ElpMoon, TheTermByTermEvaluationToRounding) {
   for (double days : {0.0, 0.5, -quorin_core::DAYS_PER_JULIAN_CENTURY * 1.7 + 0.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 2.2}) {
     for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
+      SCOPED_TRACE(days);
       const auto want = literal_moon(fit, days);
-      EXPECT_EQ(ElpMpp02Moon::evaluate(fit, days), want) << days;
-      EXPECT_EQ(ElpMpp02Moon::evaluate_position(fit, days), Vector3(want[0], want[1], want[2])) << days;
+      const auto got = ElpMpp02Moon::evaluate(fit, days);
+      const auto& w1 = elp_arguments(fit).w1;
+      const double w1_now = w1[0] + w1[1] * days / quorin_core::DAYS_PER_JULIAN_CENTURY;
+      const double relative = 1e-14 + 2.0 * 0x1p-52 * std::fabs(w1_now);
+      const double r = norm({want[0], want[1], want[2]}), v = norm({want[3], want[4], want[5]});
+      for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], relative * (i < 3 ? r : v)) << i;
+      EXPECT_EQ(ElpMpp02Moon::evaluate_position(fit, days), Vector3(got[0], got[1], got[2]));
     }
   }
 }

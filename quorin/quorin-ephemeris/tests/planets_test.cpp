@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/earth.hpp"
@@ -59,32 +60,81 @@ TEST(ElementsToCartesian, CircularOrbitAndNonConvergence) {
   EXPECT_TRUE(elements_to_cartesian({1.0, 1.0, 0.9, 0.9, 0.1, 0.1}).has_value());
 }
 
-TEST(PlanetStates, VelocityIsTheExactCentralDifferenceAndPositionsMatchBitForBit) {
-  constexpr double step = quorin_core::DAYS_PER_SECOND;
-  for (const JulianDate& date : {JulianDate{J2000, 0.0}, JulianDate{2460000.5, 0.123456789}}) {
-    for (Vsop2013Body body : ALL_BODIES) {
-      SCOPED_TRACE(static_cast<int>(body));
-      const Vector3 p = *vsop2013_heliocentric_position(body, date);
-      const Vector3 minus = *vsop2013_heliocentric_position(body, {date.jd1, date.jd2 - step});
-      const Vector3 plus = *vsop2013_heliocentric_position(body, {date.jd1, date.jd2 + step});
-      const StateVector helio = *vsop2013_heliocentric_state(body, date);
-      EXPECT_EQ(helio.position, p);
-      EXPECT_EQ(helio.velocity,
-                Vector3((plus.x - minus.x) * 43200.0, (plus.y - minus.y) * 43200.0, (plus.z - minus.z) * 43200.0));
+// Dates spread irregularly over 1800–2200, with a day fraction.
+std::vector<JulianDate> dates_1800_to_2200() {
+  std::vector<JulianDate> dates;
+  for (double jd = 2378496.5; jd < 2524593.5; jd += 997.13) dates.push_back({jd, 0.123456789});
+  dates.push_back({J2000, 0.0});
+  return dates;
+}
 
-      const Vector3 g = *vsop2013_geocentric_position(body, date);
-      const Vector3 e = *earth_heliocentric_position(ElpFit::Llr, date);
-      EXPECT_EQ(g, Vector3(p.x - e.x, p.y - e.y, p.z - e.z));
-      const Vector3 gm = *vsop2013_geocentric_position(body, {date.jd1, date.jd2 - step});
-      const Vector3 gp = *vsop2013_geocentric_position(body, {date.jd1, date.jd2 + step});
+// One evaluation for the three dates of a central difference may differ from three separate
+// evaluations by rounding: each coordinate by 1e-14 of the position's size, and by a unit in
+// the last place of the mean longitude before its reduction (the sum λ0 + ν·t + … rounds at
+// thousands of radians for the inner planets: 9e-13 rad for Mercury in 2200), which any other
+// order of the same arithmetic may flip. The velocity is the central difference of such
+// positions, so it may differ by as much over the two seconds.
+double rounding_tolerance(Vsop2013Body body, const JulianDate& date) {
+  const double t = ((date.jd1 + date.jd2) - J2000) / quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
+  const double nu = body == Vsop2013Body::Pluto ? 25.34 : VSOP2013_FREQUENCIES[static_cast<std::size_t>(body)];
+  return 1e-14 + 2.0 * 0x1p-52 * (quorin_core::TWO_PI + nu * std::fabs(t));
+}
+
+void expect_rounding_close(const Vector3& got, const Vector3& want, double scale) {
+  const double tolerance = scale;
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+  EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+Vector3 central_difference(const Vector3& minus, const Vector3& plus) {
+  return {(plus.x - minus.x) * 43200.0, (plus.y - minus.y) * 43200.0, (plus.z - minus.z) * 43200.0};
+}
+
+TEST(PlanetStates, StatesAgreeWithTheCentralDifferenceOfSeparatePositions) {
+  constexpr double step = quorin_core::DAYS_PER_SECOND;
+  for (const JulianDate& date : dates_1800_to_2200()) {
+    const JulianDate three[3] = {{date.jd1, date.jd2 - step}, date, {date.jd1, date.jd2 + step}};
+    Vector3 earth[3];
+    for (std::size_t k = 0; k < 3; ++k) earth[k] = *earth_heliocentric_position(ElpFit::Llr, three[k]);
+    const auto earth_around = *earth_positions_around(ElpFit::Llr, date);
+    EXPECT_EQ(earth_around[1], earth[1]);
+    const double earth_tolerance = rounding_tolerance(Vsop2013Body::Emb, date) * norm(earth[1]);
+    for (std::size_t k : {0u, 2u}) expect_rounding_close(earth_around[k], earth[k], earth_tolerance);
+
+    for (Vsop2013Body body : ALL_BODIES) {
+      SCOPED_TRACE(::testing::Message() << "body " << static_cast<int>(body) << " at " << date.jd1);
+      Vector3 p[3], g[3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        p[k] = *vsop2013_heliocentric_position(body, three[k]);
+        g[k] = *vsop2013_geocentric_position(body, three[k]);
+        EXPECT_EQ(g[k], Vector3(p[k].x - earth[k].x, p[k].y - earth[k].y, p[k].z - earth[k].z));
+      }
+      const auto around = *vsop2013_heliocentric_positions_around(body, date);
+      EXPECT_EQ(around[1], p[1]);
+      const double tolerance = rounding_tolerance(body, date) * norm(p[1]);
+      for (std::size_t k : {0u, 2u}) expect_rounding_close(around[k], p[k], tolerance);
+
+      const StateVector helio = *vsop2013_heliocentric_state(body, date);
+      EXPECT_EQ(helio.position, p[1]);
+      expect_rounding_close(helio.velocity, central_difference(p[0], p[2]), 2.0 * 43200.0 * tolerance);
       const StateVector geo = *vsop2013_geocentric_state(body, date);
-      EXPECT_EQ(geo.position, g);
-      EXPECT_EQ(geo.velocity, Vector3((gp.x - gm.x) * 43200.0, (gp.y - gm.y) * 43200.0, (gp.z - gm.z) * 43200.0));
+      EXPECT_EQ(geo.position, g[1]);
+      expect_rounding_close(geo.velocity, central_difference(g[0], g[2]), 2.0 * 43200.0 * (tolerance + earth_tolerance));
     }
   }
   // The typed bodies are the same operations.
   const JulianDate date{J2000, 0.3};
   EXPECT_EQ(*Vsop2013Saturn{}.geocentric_state(date), *vsop2013_geocentric_state(Vsop2013Body::Saturn, date));
+}
+
+// A step too large for the shared evaluation (here a day) is evaluated date by date.
+TEST(PlanetStates, LargeStepsAreEvaluatedDateByDate) {
+  const JulianDate date{2460000.5, 0.25};
+  const auto e = vsop2013_elements_around(Vsop2013Body::Mars, date, 1.0);
+  EXPECT_EQ(e[0], vsop2013_elements(Vsop2013Body::Mars, {date.jd1, date.jd2 - 1.0}));
+  EXPECT_EQ(e[1], vsop2013_elements(Vsop2013Body::Mars, date));
+  EXPECT_EQ(e[2], vsop2013_elements(Vsop2013Body::Mars, {date.jd1, date.jd2 + 1.0}));
 }
 
 TEST(PlanetStates, BarycentreSeenFromTheEarthIsTheMoonsShare) {

@@ -132,8 +132,11 @@ TEST(Vsop2013Elements, MarsAndBarycentreAtJ2000ToNineDigits) {
 }
 
 // The evaluation term by term, exactly as the theory is written: the phase of each term summed
-// over its non-zero multipliers in ascending order, one sine and one cosine per term. The
-// block-wise evaluation must give the same bits.
+// over its non-zero multipliers in ascending order, one sine and one cosine per term from the C
+// library. The block-wise evaluation (whose sines and cosines may come from vector functions
+// good to one unit in the last place) may differ from it by rounding only: 1e-14 of each
+// element, and for the mean longitude a unit in the last place of the unreduced sum, which
+// reaches thousands of radians.
 double literal_variable(const Vsop2013Variable& v, double t, const double (&arg)[17]) {
   double value = 0.0;
   for (std::size_t p = 0; p < v.n_series; ++p) {
@@ -154,7 +157,9 @@ double literal_variable(const Vsop2013Variable& v, double t, const double (&arg)
   return value;
 }
 
-TEST(Vsop2013Elements, BitForBitTheTermByTermEvaluation) {
+void expect_rounding_close(double got, double want) { EXPECT_NEAR(got, want, 1e-14 * std::fabs(want)); }
+
+TEST(Vsop2013Elements, TheTermByTermEvaluationToRounding) {
   for (double jd : {J2000, 2378496.5, 2524593.77, 1721057.5}) {
     const double t = ((jd + 0.125) - J2000) / DAYS_PER_JULIAN_MILLENNIUM;
     double arg[17];
@@ -162,12 +167,15 @@ TEST(Vsop2013Elements, BitForBitTheTermByTermEvaluation) {
     for (Vsop2013Body body : ALL_BODIES) {
       const Vsop2013Elements e = vsop2013_elements(body, {jd, 0.125});
       const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
-      EXPECT_EQ(e.a, literal_variable(tables.variables[0], t, arg));
-      EXPECT_EQ(e.lambda, vsop2013_reduce_longitude(literal_variable(tables.variables[1], t, arg)));
-      EXPECT_EQ(e.k, literal_variable(tables.variables[2], t, arg));
-      EXPECT_EQ(e.h, literal_variable(tables.variables[3], t, arg));
-      EXPECT_EQ(e.q, literal_variable(tables.variables[4], t, arg));
-      EXPECT_EQ(e.p, literal_variable(tables.variables[5], t, arg));
+      SCOPED_TRACE(::testing::Message() << "body " << static_cast<int>(body) << " at " << jd);
+      expect_rounding_close(e.a, literal_variable(tables.variables[0], t, arg));
+      const double lambda = literal_variable(tables.variables[1], t, arg);
+      const double turn = std::remainder(e.lambda - vsop2013_reduce_longitude(lambda), quorin_core::TWO_PI);
+      EXPECT_NEAR(turn, 0.0, 1e-14 + 2.0 * 0x1p-52 * std::fabs(lambda));
+      expect_rounding_close(e.k, literal_variable(tables.variables[2], t, arg));
+      expect_rounding_close(e.h, literal_variable(tables.variables[3], t, arg));
+      expect_rounding_close(e.q, literal_variable(tables.variables[4], t, arg));
+      expect_rounding_close(e.p, literal_variable(tables.variables[5], t, arg));
     }
   }
 }

@@ -2,6 +2,8 @@
 // Planet states from the VSOP2013 elements: heliocentric and geocentric, position alone or with
 // velocity, at a TDB date. Geometric, in AU and AU/day, on ICRS axes. Velocities are central
 // differences of positions one second either side of the date.
+#include <array>
+
 #include "quorin_core/vector3.hpp"
 #include "quorin_ephemeris/state.hpp"
 #include "quorin_ephemeris/vsop2013.hpp"
@@ -24,6 +26,11 @@ EphemerisResult<quorin_core::Vector3> vsop2013_heliocentric_position(Vsop2013Bod
 EphemerisResult<StateVector> vsop2013_heliocentric_state(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 EphemerisResult<quorin_core::Vector3> vsop2013_geocentric_position(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 EphemerisResult<StateVector> vsop2013_geocentric_state(Vsop2013Body body, const quorin_time::JulianDate& tdb);
+
+// The heliocentric positions one second before the date, at it and one second after, the
+// dates of the central difference (see `vsop2013_elements_around`).
+EphemerisResult<std::array<quorin_core::Vector3, 3>> vsop2013_heliocentric_positions_around(
+    Vsop2013Body body, const quorin_time::JulianDate& tdb);
 
 // One body of the theory: an empty value whose operations never read it.
 template <Vsop2013Body B>

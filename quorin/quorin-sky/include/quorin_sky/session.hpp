@@ -11,9 +11,9 @@
 //
 // Threads: a session is read-only once `open` returns. Every operation is const, keeps no shared
 // cache and takes no lock, so one session may be shared by reference among any number of
-// threads. The Earth, the nutation and TDB of the last few instants are remembered by each
-// thread on its own, keyed by the instant's exact bits, so that the bodies of one chart share
-// them; a remembered value is the one a fresh computation gives.
+// threads. The Earth, the Moon, the nutation and TDB of the last few instants are remembered by
+// each thread on its own, keyed by the instant's exact bits, so that the bodies of one chart
+// share them; a remembered value is the one a fresh computation gives.
 // It is move-only: it owns the memory maps of its kernels and releases them when destroyed.
 #include <expected>
 #include <filesystem>

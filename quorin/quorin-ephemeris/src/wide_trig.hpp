@@ -1,0 +1,20 @@
+#pragma once
+// Sines and cosines of many angles at once, for the series. Where the processor has AVX2 and
+// FMA they come from SLEEF's vector functions with a 1-ULP error bound, four at a time;
+// elsewhere from the C library one at a time. The choice is made once, at the first call, and
+// holds for the whole run, so a value never depends on which path computed a neighbour.
+#include <cstddef>
+
+namespace quorin_ephemeris::wide {
+
+// s[i] = sin x[i], c[i] = cos x[i] for i < n. The arrays may not overlap.
+void sincos(const double* x, double* s, double* c, std::size_t n);
+
+// Whether the vector functions are in use.
+bool vector_functions();
+
+// The two paths, for comparing them; `sincos` calls one of them.
+void sincos_scalar(const double* x, double* s, double* c, std::size_t n);
+void sincos_avx2(const double* x, double* s, double* c, std::size_t n);  // only where AVX2 and FMA run
+
+}  // namespace quorin_ephemeris::wide

@@ -1,0 +1,42 @@
+#include "wide_trig.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace quorin_ephemeris;
+
+// The angles the series produce: small and large phases of either sign, and a count that is not
+// a multiple of the vector width so that the last partial group is exercised.
+std::vector<double> angles() {
+  std::vector<double> x = {0.0, -0.0, 1e-300, 0.5, -3.0, 1e5 + 0.25, -7.5e4, 3.0e6};
+  for (double a = -50.0; a < 50.0; a += 0.731) x.push_back(a);
+  return x;  // 145 angles
+}
+
+TEST(WideTrig, VectorAndScalarPathsAgreeToTwoUnitsInTheLastPlace) {
+  if (!wide::vector_functions()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+  const std::vector<double> x = angles();
+  for (std::size_t n : {x.size(), std::size_t{3}, std::size_t{1}}) {
+    std::vector<double> s(n), c(n), s_ref(n), c_ref(n);
+    wide::sincos_avx2(x.data(), s.data(), c.data(), n);
+    wide::sincos_scalar(x.data(), s_ref.data(), c_ref.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(s[i], s_ref[i], 2.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(s_ref[i]), 1e-300))
+          << x[i];
+      EXPECT_NEAR(c[i], c_ref[i], 2.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(c_ref[i]), 1e-300))
+          << x[i];
+    }
+  }
+  // Not finite in, not finite out.
+  const double bad[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  double s[2], c[2];
+  wide::sincos(bad, s, c, 2);
+  EXPECT_TRUE(std::isnan(s[0]) && std::isnan(c[0]) && std::isnan(s[1]) && std::isnan(c[1]));
+}
+
+}  // namespace

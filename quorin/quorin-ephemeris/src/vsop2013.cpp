@@ -21,13 +21,22 @@ using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
 // product never changes a finite sum.
 constexpr std::size_t BLOCK = 256;
 
+// The loops over whole blocks of phases are built twice on x86-64, for AVX2 and for the
+// baseline, and the loader picks the one the processor runs. Products and sums are never
+// fused (-ffp-contract=off), so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_BLOCK_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define QUORIN_BLOCK_CLONES
+#endif
+
 struct PhaseValues {
   double sin[VSOP2013_MAX_PHASES];
   double cos[VSOP2013_MAX_PHASES];
 };
 
 // Σ mᵢ·xᵢ for the phases [base, base + n) of the table.
-void form_block(const Vsop2013PhaseTable& table, const double* x, std::size_t base, std::size_t n, double* out) {
+QUORIN_BLOCK_CLONES void form_block(const Vsop2013PhaseTable& table, const double* x, std::size_t base, std::size_t n, double* out) {
   const std::size_t count = table.count;
   for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
   const std::int8_t* column = table.m;
@@ -55,37 +64,51 @@ void evaluate_phases(const Vsop2013PhaseTable& table, const double (&arg)[17], P
   }
 }
 
+// Σ mᵢ·νᵢ of every phase of a body: its rate in radians per millennium, fixed by the tables and
+// formed once per run.
+const double* phase_rates(Vsop2013Body body) {
+  using Rates = std::array<double, VSOP2013_MAX_PHASES>;
+  static const std::array<Rates, 9> all = [] {
+    std::array<Rates, 9> r{};
+    for (std::size_t b = 0; b < 9; ++b) {
+      const Vsop2013PhaseTable& table = *vsop2013_tables_of(static_cast<Vsop2013Body>(b)).phases;
+      for (std::size_t base = 0; base < table.count; base += BLOCK)
+        form_block(table, VSOP2013_FREQUENCIES.data(), base, std::min(BLOCK, table.count - base), r[b].data() + base);
+    }
+    return r;
+  }();
+  return all[static_cast<std::size_t>(body)].data();
+}
+
+// sin(φ + δ) and cos(φ + δ) from sin φ and cos φ, with δ = rate·dt.
+QUORIN_BLOCK_CLONES void shift_phases(const double* __restrict s0, const double* __restrict c0, const double* __restrict rate, double dt,
+                  std::size_t n, double* __restrict s, double* __restrict c) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = rate[i] * dt;
+    const double d2 = d * d;
+    const double sin_d = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+    const double cos_d_minus_1 = -0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+    s[i] = s0[i] + (s0[i] * cos_d_minus_1 + c0[i] * sin_d);
+    c[i] = c0[i] + (c0[i] * cos_d_minus_1 - s0[i] * sin_d);
+  }
+}
+
 // The same at the middle date and at two dates dt⁻ and dt⁺ millennia from it. A phase there is
 // φ + δ with δ = dt·Σ mᵢ·νᵢ, below 1e-3 rad for the steps used here, so sin δ and cos δ − 1 are
 // their Taylor series to well beyond double precision and the two further dates cost a few
 // products instead of further sines and cosines.
-void evaluate_phases_around(const Vsop2013PhaseTable& table, const double (&arg)[17], double dt_minus,
-                            double dt_plus, PhaseValues (&out)[3]) {
+void evaluate_phases_around(const Vsop2013PhaseTable& table, const double* rates, const double (&arg)[17],
+                            double dt_minus, double dt_plus, PhaseValues (&out)[3]) {
   alignas(32) double phase[BLOCK];
-  alignas(32) double rate[BLOCK];
   const std::size_t count = table.count;
-  const double dts[2] = {dt_minus, dt_plus};
-  PhaseValues* sides[2] = {&out[0], &out[2]};
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
     form_block(table, arg, base, n, phase);
-    form_block(table, VSOP2013_FREQUENCIES.data(), base, n, rate);
-    double* s0 = out[1].sin + base;
-    double* c0 = out[1].cos + base;
-    wide::sincos(phase, s0, c0, n);
-    for (std::size_t side = 0; side < 2; ++side) {
-      double* s = sides[side]->sin + base;
-      double* c = sides[side]->cos + base;
-      const double dt = dts[side];
-      for (std::size_t i = 0; i < n; ++i) {
-        const double d = rate[i] * dt;
-        const double d2 = d * d;
-        const double sin_d = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
-        const double cos_d_minus_1 = -0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
-        s[i] = s0[i] + (s0[i] * cos_d_minus_1 + c0[i] * sin_d);
-        c[i] = c0[i] + (c0[i] * cos_d_minus_1 - s0[i] * sin_d);
-      }
-    }
+    const double* s0 = out[1].sin + base;
+    const double* c0 = out[1].cos + base;
+    wide::sincos(phase, out[1].sin + base, out[1].cos + base, n);
+    shift_phases(s0, c0, rates + base, dt_minus, n, out[0].sin + base, out[0].cos + base);
+    shift_phases(s0, c0, rates + base, dt_plus, n, out[2].sin + base, out[2].cos + base);
   }
 }
 
@@ -114,6 +137,45 @@ double evaluate_variable(const Vsop2013Variable& variable, double t, const Phase
     t_power *= t;
   }
   return value;
+}
+
+// The same at three dates in one pass over the terms; each date's sums are formed in the same
+// order as alone, so each gives the same bits as `evaluate_variable`.
+void sum_series_3(const Vsop2013Series& series, const PhaseValues (&values)[3], double (&out)[3]) {
+  double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
+  for (std::size_t i = 0; i < series.count; ++i) {
+    const std::size_t k = series.phase[i];
+    const double s = series.s[i], c = series.c[i];
+    sum0 += s * values[0].sin[k] + c * values[0].cos[k];
+    sum1 += s * values[1].sin[k] + c * values[1].cos[k];
+    sum2 += s * values[2].sin[k] + c * values[2].cos[k];
+  }
+  out[0] = sum0;
+  out[1] = sum1;
+  out[2] = sum2;
+}
+
+void evaluate_variable_3(const Vsop2013Variable& variable, const double (&t)[3], const PhaseValues (&values)[3],
+                         double (&out)[3]) {
+  double value[3] = {0.0, 0.0, 0.0};
+  double sums[3];
+  if (variable.powers != nullptr) {
+    for (std::size_t i = 0; i < variable.n_series; ++i) {
+      const Vsop2013PowerSeries& entry = variable.powers[i];
+      sum_series_3(*entry.series, values, sums);
+      for (std::size_t d = 0; d < 3; ++d) value[d] += std::pow(t[d], static_cast<double>(entry.power)) * sums[d];
+    }
+  } else {
+    double t_power[3] = {1.0, 1.0, 1.0};
+    for (std::size_t i = 0; i < variable.n_series; ++i) {
+      sum_series_3(variable.series[i], values, sums);
+      for (std::size_t d = 0; d < 3; ++d) {
+        value[d] += t_power[d] * sums[d];
+        t_power[d] *= t[d];
+      }
+    }
+  }
+  for (std::size_t d = 0; d < 3; ++d) out[d] = value[d];
 }
 
 }  // namespace
@@ -205,9 +267,13 @@ std::array<Vsop2013Elements, 3> vsop2013_elements_around(Vsop2013Body body, cons
   arguments(t[1], arg);
   const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
   PhaseValues values[3];
-  evaluate_phases_around(*tables.phases, arg, dt_minus, dt_plus, values);
-  return {sum_elements(tables, t[0], values[0]), sum_elements(tables, t[1], values[1]),
-          sum_elements(tables, t[2], values[2])};
+  evaluate_phases_around(*tables.phases, phase_rates(body), arg, dt_minus, dt_plus, values);
+  double v[6][3];
+  for (std::size_t i = 0; i < 6; ++i) evaluate_variable_3(tables.variables[i], t, values, v[i]);
+  std::array<Vsop2013Elements, 3> out;
+  for (std::size_t d = 0; d < 3; ++d)
+    out[d] = {v[0][d], vsop2013_reduce_longitude(v[1][d]), v[2][d], v[3][d], v[4][d], v[5][d]};
+  return out;
 }
 
 }  // namespace quorin_ephemeris

@@ -342,7 +342,9 @@ namespace {
 
 class Painter {
  public:
-  Painter(cairo_surface_t* surface, RasterCaches::Impl& caches) : surface_(surface), caches_(caches) {
+  // `grouped[k]` tells whether the k-th layer needs a group of its own (see needs_group).
+  Painter(cairo_surface_t* surface, RasterCaches::Impl& caches, std::vector<bool> grouped)
+      : surface_(surface), caches_(caches), grouped_(std::move(grouped)) {
     cr_ = cairo_create(surface_);
   }
   ~Painter() {
@@ -373,6 +375,7 @@ class Painter {
     cairo_operator_t op;
     double alpha;
     bool luminance;
+    bool direct;  // drawn straight into the enclosing surface under the clip, without a group
   };
 
   // Sets the source for a brush whose geometry is in brush space; false when it cannot be drawn.
@@ -513,16 +516,25 @@ class Painter {
       cairo_clip(cr_);
       cairo_identity_matrix(cr_);
     }
+    const std::size_t ordinal = next_layer_++;
+    if (ok && ordinal < grouped_.size() && !grouped_[ordinal]) {
+      layers_.push_back({false, CAIRO_OPERATOR_OVER, 1.0, false, true});
+      return;
+    }
     // A layer that cannot be drawn still takes its group, so that its pop pairs up; the group
     // is then dropped with everything drawn into it.
     cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
-    layers_.push_back({!ok, to_cairo(it.blend), clamp01(it.alpha), it.luminance_mask});
+    layers_.push_back({!ok, to_cairo(it.blend), clamp01(it.alpha), it.luminance_mask, false});
   }
 
   void end_layer() {
     if (layers_.empty()) return;
     const Layer l = layers_.back();
     layers_.pop_back();
+    if (l.direct) {
+      cairo_restore(cr_);
+      return;
+    }
     cairo_pattern_t* group = cairo_pop_group(cr_);
     if (!l.discard && l.luminance) {
       luminance_mask(group, l.alpha);
@@ -597,9 +609,36 @@ class Painter {
   RasterCaches::Impl& caches_;
   cairo_t* cr_;
   std::vector<Layer> layers_;
+  std::vector<bool> grouped_;
+  std::size_t next_layer_ = 0;
 };
 
 }  // namespace
+
+// A plain layer (normal mix, source-over, alpha 1, not a mask) whose layers inside are all plain
+// too gives the same pixels drawn straight under its clip as through a group: source-over is
+// associative. Only layers that are not plain, and the layers they composite into, need the group
+// (and its allocation and clearing); in a frame of many clipped cards most layers need none.
+static std::vector<bool> needs_group(const Encoding& e) {
+  std::vector<bool> grouped;
+  std::vector<std::size_t> open;
+  Decoder d(e);
+  while (auto it = d.next()) {
+    if (it->tag == DrawTag::EndLayer) {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    if (it->tag != DrawTag::BeginLayer) continue;
+    const bool breaks_over =
+        it->blend.mix != Mix::Normal || it->blend.compose != Compose::SrcOver || it->luminance_mask;
+    grouped.push_back(breaks_over || !(it->alpha >= 1));
+    // It composites onto what its enclosing layer holds, so that one must be a group; a plain
+    // group then composites over its own parent like anything else.
+    if (breaks_over && !open.empty()) grouped[open.back()] = true;
+    open.push_back(grouped.size() - 1);
+  }
+  return grouped;
+}
 
 void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCaches& caches) {
   const std::size_t need = static_cast<std::size_t>(target.width) * target.height;
@@ -621,7 +660,7 @@ void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCache
     cairo_set_source_rgba(cr, clamp01(b.r), clamp01(b.g), clamp01(b.b), clamp01(b.a));
     cairo_paint(cr);
     cairo_destroy(cr);
-    Painter p(surface, c);
+    Painter p(surface, c, needs_group(scene.encoding()));
     Decoder d(scene.encoding());
     while (auto it = d.next()) p.draw(*it);
   }

@@ -268,7 +268,9 @@ TEST(Raster, WritePngReportsFailure) {
 TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
   Scene s;
   const Affine id = Affine::identity();
-  // Left block: red content masked by white on its top half and black on its bottom half.
+  // Left block: red content masked by white on its top half and black on its bottom half, over a
+  // green backdrop that the mask must leave alone.
+  s.fill(Fill::NonZero, id, kGreen, std::nullopt, Rect{0, 0, 40, 40});
   s.push_layer({}, 1, id, Rect{0, 0, 40, 40});
   s.fill(Fill::NonZero, id, kRed, std::nullopt, Rect{0, 0, 40, 40});
   s.push_luminance_mask_layer(1, id, Rect{0, 0, 40, 40});
@@ -295,7 +297,7 @@ TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
   t.resize(150, 40);
   rasterize(s, t, Color{0, 0, 0, 0});
   EXPECT_PIXEL(t, 20, 10, 255, 0, 0, 255);
-  EXPECT_PIXEL(t, 20, 30, 0, 0, 0, 0);
+  EXPECT_PIXEL(t, 20, 30, 0, 128, 0, 255);
   EXPECT_PIXEL(t, 85, 25, 255, 0, 0, 255);  // below-right of the centre: early in the turn
   EXPECT_PIXEL(t, 55, 12, 0, 0, 255, 255);  // above-left: past half a turn
   EXPECT_PIXEL(t, 70, 3, 0, 0, 255, 255);   // above: three quarters
@@ -306,6 +308,7 @@ TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
   std::optional<DrawItem> it = d.next();
   ASSERT_TRUE(it);
   EXPECT_FALSE(it->luminance_mask);
+  d.next();
   d.next();
   it = d.next();
   EXPECT_TRUE(it && it->luminance_mask);

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "base/log.hpp"
 #include "base/text.hpp"
+#include "glimra_hal/aviso.hpp"
 
 namespace glimra_ui::eventloop {
 
-void aviso_error(std::string_view text) { base::eprintln(text); }
+void aviso_error(std::string_view text) { glimra_hal::aviso::escribir(text); }
 
 void timing_hito(std::string_view label) {
   if (std::getenv("GLIMRA_TIMING") == nullptr) return;

@@ -1,0 +1,153 @@
+#pragma once
+// The runtime core: the main window's state, the event handler the window layer drives, and the
+// frame loop. Plain code over the erased application (see app.hpp).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <utility>
+#include <vector>
+
+#include "glimra_compositor/memo.hpp"
+#include "glimra_compositor/mounted.hpp"
+#include "glimra_hal/hal.hpp"
+#include "glimra_hal/surface.hpp"
+#include "glimra_raster/renderer.hpp"
+#include "glimra_ui/app.hpp"
+#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/vigia.hpp"
+#include "glimra_ui/handle.hpp"
+#include "scene2d/scene.hpp"
+#include "winlayer/winlayer.hpp"
+
+namespace glimra_ui {
+
+// Frames that re-presented the retained scene, and frames skipped under a covered window.
+extern std::atomic<std::uint64_t> RETENIDOS;
+extern std::atomic<std::uint64_t> OCLUIDOS;
+
+inline constexpr std::uint32_t kAnchoInicial = 1200, kAltoInicial = 860;
+inline constexpr std::uint32_t kMaxAcquireFallidos = 8;
+
+struct OverlayCache {
+  std::optional<std::size_t> hovered;
+  glimra_compositor::Mounted mounted;
+  glimra_layout::ComputedLayout layout;
+};
+
+// The last full frame as input and accessibility see it.
+struct RenderCache {
+  std::optional<std::size_t> drop_target;
+  std::optional<OverlayCache> overlay;
+  glimra_compositor::Mounted mounted;
+  glimra_layout::ComputedLayout layout;
+};
+
+struct SceneFingerprint {
+  std::uint64_t hash = 0;
+  std::uint32_t width = 0, height = 0;
+};
+
+struct RuntimeState {
+  RuntimeState(std::shared_ptr<winlayer::Window> w, glimra_hal::Hal h, glimra_hal::WindowSurface surf,
+               glimra_raster::Renderer r)
+      : window(std::move(w)), hal(std::move(h)), surface(std::move(surf)), renderer(std::move(r)) {}
+
+  std::shared_ptr<winlayer::Window> window;
+  glimra_hal::Hal hal;
+  glimra_hal::WindowSurface surface;
+  glimra_raster::Renderer renderer;
+
+  glimra_layout::LayoutTree main_tree, overlay_tree;
+  std::optional<RenderCache> render_cache;
+  std::optional<glimra_compositor::Mounted> previous_mounted;
+  std::optional<glimra_layout::ComputedLayout> recycled_layout;
+  std::optional<glimra_compositor::RetainedLayout> retained_layout;
+  glimra_compositor::MemoRegistry memos;
+  scene2d::Scene scene;
+  std::optional<SceneFingerprint> scene_fingerprint;
+
+  // The fast-path record of the last full frame. gpu_post_work: 0 none, 1 GPU work after the
+  // scene render, 2 the next frame must be full.
+  std::pair<std::uint32_t, std::uint32_t> last_frame_size{0, 0};
+  bool was_animating = false, had_ripples = false, had_overlay = false;
+  std::uint8_t gpu_post_work = 2;
+
+  std::uint32_t acquire_failures = 0;
+  bool gpu_rebuild_requested = false;
+
+  std::optional<std::pair<double, double>> cursor;  // last pointer position
+  bool drag_active = false;
+  bool long_press_pending = false;
+
+  // Marks the retained frame stale; the next frame recycles its tree and layout storage.
+  void invalidar_render();
+};
+
+class Runtime final : public winlayer::Handler {
+ public:
+  Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel);
+
+  void resumed(winlayer::EventLoop& loop) override;
+  void suspended(winlayer::EventLoop& loop) override;
+  void window_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e) override;
+  void woken(winlayer::EventLoop& loop) override;
+  winlayer::ControlFlow about_to_wait(winlayer::EventLoop& loop) override;
+
+  void handle_user_event(winlayer::EventLoop& loop, UserEvent event);
+
+  // Applies one message through the watchdog, drops the render cache and asks for a redraw.
+  void aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc = std::source_location::current());
+
+  const std::optional<RuntimeState>& state() const { return state_; }
+  std::optional<RuntimeState>& state() { return state_; }
+
+ private:
+  ErasedApp& app_;
+  HandleCore handle_;
+  std::shared_ptr<UserChannel> channel_;
+  std::optional<RuntimeState> state_;
+};
+
+namespace eventloop {
+// The watchdog-timed calls into the application, reading the loop's clock.
+void aplicar_update(ErasedApp& app, MsgBox msg, vigia::Reloj reloj,
+                    std::source_location loc = std::source_location::current());
+ViewNode aplicar_view(const ErasedApp& app, vigia::Reloj reloj);
+std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vigia::Reloj reloj);
+
+// One frame of the main window.
+void handle_redraw(RuntimeState& state, const ErasedApp& app, winlayer::EventLoop& loop);
+}  // namespace eventloop
+
+// Runs the loop with the application until it ends: 0 on a normal end, 3 (with its line) when the
+// loop ends with an error. The channel is closed on return, so later sends are dropped.
+int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle);
+
+// The user-event channel and the handle of a loop.
+std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop& loop);
+
+// run's process end: flush and leave without static destructors (detached workers may still run).
+[[noreturn]] void terminar(int status);
+// run's start: SIGPIPE ignored, "run:entrada"; the SDL loop, or its line and exit 3.
+std::unique_ptr<winlayer::EventLoop> crear_loop_o_salir();
+
+// Tests: the whole run on a given loop; returns the exit status.
+template <App A>
+int run_con(winlayer::EventLoop& loop) {
+  eventloop::timing_hito("run:entrada");
+  auto [channel, handle] = canal_de(loop);
+  AppHolder<A> app(handle);
+  return correr(loop, app, channel, handle);
+}
+
+template <App A>
+[[noreturn]] void run() {
+  auto loop = crear_loop_o_salir();
+  auto [channel, handle] = canal_de(*loop);
+  AppHolder<A> app(handle);
+  terminar(correr(*loop, app, channel, handle));
+}
+
+}  // namespace glimra_ui

@@ -1,0 +1,187 @@
+#include "glimra_ui/runtime.hpp"
+
+#include <fmt/format.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "glimra_ui/eventloop/diagnostico.hpp"
+
+namespace glimra_ui {
+
+namespace ev = eventloop;
+namespace vg = eventloop::vigia;
+using glimra_compositor::detener;
+
+void RuntimeState::invalidar_render() {
+  if (!render_cache) return;
+  previous_mounted = std::move(render_cache->mounted);
+  recycled_layout = std::move(render_cache->layout);
+  render_cache.reset();
+}
+
+namespace eventloop {
+
+void aplicar_update(ErasedApp& app, MsgBox msg, vg::Reloj reloj, std::source_location loc) {
+  vg::Medida m(vg::umbral_ms(), reloj);
+  app.update(std::move(msg));
+  if (auto e = m.fin()) vg::avisar(vg::sitio(loc), *e, m.umbral());
+}
+
+ViewNode aplicar_view(const ErasedApp& app, vg::Reloj reloj) {
+  vg::Medida m(vg::umbral_view_ms(), reloj);
+  ViewNode v = app.view();
+  if (auto e = m.fin()) vg::avisar_vista_primera(*e, m.umbral());
+  return v;
+}
+
+std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vg::Reloj reloj) {
+  vg::Medida m(vg::umbral_view_ms(), reloj);
+  auto v = app.view_overlay();
+  if (auto e = m.fin()) vg::avisar_vista("view_overlay()", *e, m.umbral());
+  return v;
+}
+
+}  // namespace eventloop
+
+Runtime::Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel)
+    : app_(app), handle_(std::move(handle)), channel_(std::move(channel)) {}
+
+void Runtime::resumed(winlayer::EventLoop& loop) {
+  if (state_) return;
+  ev::timing_hito("resumed:entrada");
+  winlayer::WindowAttributes attrs;
+  attrs.title = std::string(app_.titulo());
+  attrs.width = kAnchoInicial;
+  attrs.height = kAltoInicial;
+  attrs.visible = false;  // shown once the accessibility adapter is attached
+  auto window = loop.create_window(attrs);
+  if (!window) detener("create window: " + window.error());
+  switch (handle_.forma()) {
+    case HandleCore::Forma::EventLoop: break;
+    case HandleCore::Forma::Inert: detener("glimra-ui: resumed sin event loop real");
+    case HandleCore::Forma::Mapped: detener("glimra-ui: el runtime nunca corre con un handle lifteado");
+  }
+  // The accessibility adapter attaches here, to the still hidden window.
+  (*window)->set_visible(true);
+
+  ev::timing_hito("resumed:antes-de-Hal");
+  auto hal = glimra_hal::Hal::new_inner(loop.display());
+  if (!hal) detener("hal: " + hal.error().display());
+  ev::timing_hito("resumed:Hal-listo");
+  auto surface = glimra_hal::WindowSurface::create(*hal, *window);
+  if (!surface) detener("surface: " + surface.error().display());
+  auto renderer = glimra_raster::Renderer::create(*hal);
+  if (!renderer) detener("renderer: " + renderer.error().display());
+  ev::timing_hito("resumed:renderer-listo");
+  // The overlay, blur and colour-filter compositors and the typesetter join here.
+
+  (*window)->request_redraw();
+  if (!app_.tiene_modelo()) {
+    vg::Medida m(vg::umbral_ms(), [&loop] { return loop.now(); });
+    app_.init();
+    if (auto e = m.fin(); e && *e >= m.umbral()) ev::aviso_error(vg::linea_init(*e));
+  }
+  state_.emplace(std::move(*window), std::move(*hal), std::move(*surface), std::move(*renderer));
+}
+
+void Runtime::suspended(winlayer::EventLoop&) {
+  // The model stays with the application holder; the next resume reuses it without `init`.
+  state_.reset();
+}
+
+void Runtime::window_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e) {
+  if (!state_ || window != state_->window->id()) return;
+  RuntimeState& s = *state_;
+  std::visit(
+      [&](const auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
+          eventloop::handle_redraw(s, app_, loop);
+          // Device-loss recovery runs here once it exists.
+        } else if constexpr (std::is_same_v<E, winlayer::Resized>) {
+          s.surface.resize(ev.width, ev.height);
+          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
+            aplicar(loop, std::move(m));
+          }
+          s.window->request_redraw();
+        } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
+          loop.exit();
+        }
+        // Focus changes end a drag once pointer input exists.
+      },
+      e);
+}
+
+void Runtime::woken(winlayer::EventLoop& loop) {
+  // Only what is queued now: messages that `update` dispatches wait for the next pass.
+  std::vector<UserEvent> batch;
+  while (auto event = channel_->try_recv()) batch.push_back(std::move(*event));
+  for (auto& event : batch) handle_user_event(loop, std::move(event));
+}
+
+winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop&) {
+  // Synthetic key repeat, long presses and delayed clicks choose their deadlines here.
+  return winlayer::ControlFlow::wait();
+}
+
+void Runtime::handle_user_event(winlayer::EventLoop& loop, UserEvent event) {
+  std::visit(
+      [&](auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<E, user_event::Message>) {
+          if (state_) aplicar(loop, std::move(ev.msg));  // discarded while there is no window
+        } else if constexpr (std::is_same_v<E, user_event::Exit>) {
+          loop.exit();
+        } else if constexpr (std::is_same_v<E, user_event::FileDrop>) {
+          if (!state_) return;
+          if (MsgBox m = app_.on_file_drop(ev.path)) aplicar(loop, std::move(m));
+        }
+        // Secondary windows, minimise, fullscreen and accessibility requests are answered once
+        // their parts exist; Wake only wakes.
+      },
+      event);
+}
+
+void Runtime::aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
+  eventloop::aplicar_update(
+      app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+  state_->invalidar_render();
+  state_->window->request_redraw();
+}
+
+std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop& loop) {
+  auto channel = std::make_shared<UserChannel>();
+  return {channel, HandleCore::event_loop(channel, loop.waker())};
+}
+
+int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle) {
+  Runtime rt(app, std::move(handle), channel);
+  auto r = loop.run(rt);
+  channel->close();  // handles now drop their messages and periodic threads end
+  if (!r) {
+    ev::aviso_error("glimra-ui · el event loop terminó con error: " + r.error());
+    return 3;
+  }
+  return 0;
+}
+
+void terminar(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+std::unique_ptr<winlayer::EventLoop> crear_loop_o_salir() {
+  std::signal(SIGPIPE, SIG_IGN);
+  ev::timing_hito("run:entrada");
+  auto loop = winlayer::create_sdl_event_loop();
+  if (!loop) {
+    ev::aviso_error(fmt::format(
+        "glimra-ui · no pude crear el event loop ({}): no hay compositor/display accesible. Salgo sin panichear.",
+        loop.error()));
+    terminar(3);
+  }
+  return std::move(*loop);
+}
+
+}  // namespace glimra_ui

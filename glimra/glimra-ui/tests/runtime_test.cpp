@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,8 @@ struct Record {
   FakeEventLoop* loop = nullptr;
   int redraws_before_init = -1;
   bool visible_at_init = false;
-  std::chrono::milliseconds init_cost{0};  // advances the fake clock inside init
+  std::chrono::milliseconds init_cost{0};  // advance the fake clock inside init and update
+  std::vector<std::chrono::milliseconds> update_costs;
   std::function<void(glimra_ui::Handle<struct Msg>&)> on_init;
 
   void add(std::string s) {
@@ -70,6 +72,10 @@ struct Counter {
     rec->in_update = true;
     ++rec->updates;
     ++m.value;
+    if (!rec->update_costs.empty()) {
+      rec->loop->advance(rec->update_costs.front());
+      rec->update_costs.erase(rec->update_costs.begin());
+    }
     rec->add(msg.text);
     if (msg.echo) h.dispatch(Msg{"echo:" + msg.text});
     rec->in_update = false;
@@ -136,6 +142,208 @@ TEST_F(Runtime, MessagesApplyInOrderAndOnesFromUpdateInALaterPass) {
   EXPECT_EQ(record.log[1], "b");  // a's echo waits for the next pass
   EXPECT_TRUE(std::is_permutation(record.log.begin() + 2, record.log.end(),
                                   std::vector<std::string>{"echo:a", "worker"}.begin()));
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime driven step by step, without the loop's own passes.
+struct Rig {
+  FakeEventLoop loop;
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
+  glimra_ui::AppHolder<Counter> app{canal.second};
+  glimra_ui::Runtime rt{app, canal.second, canal.first};
+
+  glimra_ui::RuntimeState& s() { return *rt.state(); }
+  std::shared_ptr<winlayer::FakeWindow> window() { return loop.window(1); }
+  gpu::testing::HeadlessScript& script() { return *window()->script(); }
+  void redraw() { rt.window_event(loop, 1, winlayer::RedrawRequested{}); }
+};
+
+class Frames : public Runtime {
+ protected:
+  void SetUp() override {
+    Runtime::SetUp();
+    record.loop = &rig.loop;
+    rig.rt.resumed(rig.loop);
+  }
+  Rig rig;
+};
+
+TEST_F(Frames, UnchangedWindowRepresentsTheRetainedSceneAndAResizeOrMessageRebuilds) {
+  rig.redraw();
+  EXPECT_EQ(record.views, 1);
+  const auto retained = glimra_ui::RETENIDOS.load();
+  const int presents = rig.script().presents;
+  rig.redraw();
+  EXPECT_EQ(record.views, 1);  // no view, no layout
+  EXPECT_EQ(glimra_ui::RETENIDOS.load(), retained + 1);
+  EXPECT_EQ(rig.script().presents, presents + 1);
+
+  rig.window()->set_inner_size(640, 480);
+  rig.rt.window_event(rig.loop, 1, winlayer::Resized{640, 480});
+  EXPECT_EQ(record.log.back(), "resize 640x480");  // on_resize's message applied at once
+  rig.redraw();
+  EXPECT_EQ(record.views, 2);
+
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"x"})});
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"y"})});
+  EXPECT_FALSE(rig.s().render_cache);
+  rig.redraw();
+  EXPECT_EQ(record.views, 3);
+}
+
+TEST_F(Frames, GpuPaintCallbackForcesTheNextFrameFull) {
+  struct Painted : Counter {
+    static View<Msg> view(const Model&) {
+      ++rec->views;
+      View<Msg> v;
+      v.gpu_paint_with([](const glimra_compositor::GpuPaintArgs&) {});
+      return v;
+    }
+  };
+  Rig r;
+  record.loop = &r.loop;
+  glimra_ui::AppHolder<Painted> app{r.canal.second};
+  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
+  rt.resumed(r.loop);
+  const int views = record.views;
+  rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
+  EXPECT_EQ(rt.state()->gpu_post_work, 1);
+  rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
+  EXPECT_EQ(record.views, views + 2);
+}
+
+TEST_F(Frames, AcquisitionLadderWarnsThreeTimesRetriesSevenAndRebuildsAtEight) {
+  const glimra_hal::SurfaceError outdated(glimra_hal::SurfaceError::Kind::Outdated);
+  auto& s = rig.s();
+  testing::internal::CaptureStderr();
+  std::vector<int> asked;
+  for (int i = 0; i < 8; ++i) {
+    const int before = rig.window()->redraw_requests();
+    glimra_ui::eventloop::fallo_de_acquire(s, outdated);
+    asked.push_back(rig.window()->redraw_requests() - before);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "glimra-ui: acquire falló (Outdated), salteo el frame (1/8)\n"
+            "glimra-ui: acquire falló (Outdated), salteo el frame (2/8)\n"
+            "glimra-ui: acquire falló (Outdated), salteo el frame (3/8)\n"
+            "glimra-ui: 8 acquire fallidos seguidos (último: Outdated) → rehago el stack GPU\n");
+  EXPECT_EQ(asked, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 0}));
+  EXPECT_TRUE(s.gpu_rebuild_requested);
+  EXPECT_EQ(s.acquire_failures, 0u);
+  // While the rebuild is pending a redraw touches nothing.
+  const int presents = rig.script().presents;
+  rig.redraw();
+  EXPECT_EQ(rig.script().presents, presents);
+}
+
+TEST_F(Frames, ScriptedFailuresCountUntilASuccessAndOcclusionOnlyCounts) {
+  auto& q = rig.script().acquisitions;
+  q.push_back(gpu::AcquireStatus::Timeout);
+  q.push_back(gpu::AcquireStatus::Timeout);
+  testing::internal::CaptureStderr();
+  rig.redraw();
+  rig.redraw();
+  rig.redraw();  // succeeds: the count restarts
+  q.push_back(gpu::AcquireStatus::Timeout);
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"x"})});
+  rig.redraw();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glimra-ui: acquire falló (Timeout), salteo el frame (1/8)\n"
+            "glimra-ui: acquire falló (Timeout), salteo el frame (2/8)\n"
+            "glimra-ui: acquire falló (Timeout), salteo el frame (1/8)\n");
+
+  const auto occluded = glimra_ui::OCLUIDOS.load();
+  q.push_back(gpu::AcquireStatus::Occluded);
+  const int before = rig.window()->redraw_requests();
+  rig.redraw();
+  EXPECT_EQ(glimra_ui::OCLUIDOS.load(), occluded + 1);
+  EXPECT_EQ(rig.window()->redraw_requests(), before);
+}
+
+TEST_F(Frames, SlowUpdatesAreNamedByTheRuntimesCallSite) {
+  record.update_costs = {150ms, 120ms, 200ms};
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"slow"})});
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::regex lines(
+      "glimra: update bloqueó el hilo de UI 150 ms \\((src/eventloop/runtime\\.cpp:[0-9]+)\\) — el trabajo pesado va a "
+      "un worker \\(ver COMPUTO-FUERA-DEL-HILO-UI\\.md\\)\n"
+      "glimra: update bloqueó el hilo de UI 200 ms \\(\\1\\) — peor de 3 veces en este sitio\n");
+  EXPECT_TRUE(std::regex_match(err, lines)) << err;
+}
+
+TEST_F(Frames, SuspensionKeepsTheModelAndDiscardsMessages) {
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"x"})});
+  rig.rt.suspended(rig.loop);
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"lost"})});
+  rig.rt.resumed(rig.loop);
+  EXPECT_EQ(record.inits, 1);
+  EXPECT_EQ(rig.app.model().value, 1);
+  EXPECT_EQ(record.log, std::vector<std::string>{"x"});
+}
+
+TEST(Handle, FormsOutsideALoop) {
+  // Inert: spawn still runs the callable; spawn_periodic starts nothing.
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto h = glimra_ui::Handle<Msg>::inert();
+  h.dispatch(Msg{"dropped"});
+  h.spawn([ran] {
+    ++*ran;
+    return Msg{"discarded"};
+  });
+  h.spawn_periodic(1ms, [ran] {
+    *ran += 100;
+    return Msg{"never"};
+  });
+  for (int i = 0; i < 200 && ran->load() == 0; ++i) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ran->load(), 1);
+
+  // Mapped: called on the dispatching thread; map() forwards a child's messages.
+  std::vector<std::string> got;
+  auto parent = glimra_ui::Handle<Msg>::mapped([&](Msg m) { got.push_back(m.text); });
+  auto child = parent.map<int>([](int n) { return Msg{std::to_string(n)}; });
+  child.dispatch(7);
+  parent.despachar(Msg{"p"});
+  EXPECT_EQ(got, (std::vector<std::string>{"7", "p"}));
+}
+
+TEST(Handle, EventLoopFormDropsSilentlyOnceTheLoopHasEnded) {
+  FakeEventLoop loop;
+  auto [channel, core] = glimra_ui::canal_de(loop);
+  glimra_ui::Handle<Msg> h(core);
+  h.dispatch(Msg{"before"});
+  EXPECT_TRUE(channel->try_recv());
+  channel->close();  // what the end of the run does
+  testing::internal::CaptureStderr();
+  h.dispatch(Msg{"after"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(channel->try_recv());
+}
+
+// Run with GLIMRA_TIMING set (its own CTest entry): the milestones of one run, in order.
+TEST(Timing, MilestonesOfARunInOrder) {
+  if (std::getenv("GLIMRA_TIMING") == nullptr) GTEST_SKIP() << "needs GLIMRA_TIMING";
+  Record r;
+  FakeEventLoop loop;
+  rec = &r;
+  r.loop = &loop;
+  testing::internal::CaptureStderr();
+  glimra_ui::run_con<Counter>(loop);
+  const std::string err = testing::internal::GetCapturedStderr();
+  rec = nullptr;
+  std::vector<std::string> labels;
+  const std::regex line(R"(\[glimra-timing\] (\S+) epoch_ms=[0-9]+)");
+  for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it) labels.push_back((*it)[1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"run:entrada", "resumed:entrada", "resumed:antes-de-Hal",
+                                              "resumed:Hal-listo", "resumed:renderer-listo", "primer-present"}))
+      << err;
 }
 
 }  // namespace

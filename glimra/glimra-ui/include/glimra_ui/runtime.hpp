@@ -119,6 +119,8 @@ std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vigia::Reloj 
 
 // One frame of the main window.
 void handle_redraw(RuntimeState& state, const ErasedApp& app, winlayer::EventLoop& loop);
+// A full frame's failed acquisition: counted, reported, retried or escalated to a GPU rebuild.
+void fallo_de_acquire(RuntimeState& state, const glimra_hal::SurfaceError& error);
 }  // namespace eventloop
 
 // Runs the loop with the application until it ends: 0 on a normal end, 3 (with its line) when the

@@ -53,24 +53,6 @@ bool camino_rapido(RuntimeState& s) {
   return true;
 }
 
-void fallo_de_acquire(RuntimeState& s, const glimra_hal::SurfaceError& e) {
-  switch (e.kind()) {
-    case Kind::Occluded: OCLUIDOS.fetch_add(1, std::memory_order_relaxed); return;
-    case Kind::DeviceLost: s.gpu_rebuild_requested = true; return;
-    default: break;
-  }
-  const std::uint32_t n = ++s.acquire_failures;
-  if (n < 4) aviso_error(fmt::format("glimra-ui: acquire falló ({}), salteo el frame ({}/{})", e.debug(), n, 8));
-  if (n < kMaxAcquireFallidos) {
-    s.window->request_redraw();
-    return;
-  }
-  aviso_error(fmt::format("glimra-ui: {} acquire fallidos seguidos (último: {}) → rehago el stack GPU",
-                          kMaxAcquireFallidos, e.debug()));
-  s.acquire_failures = 0;
-  s.gpu_rebuild_requested = true;
-}
-
 bool hay_gpu_painter(const glimra_compositor::Mounted& m) {
   for (const auto& n : m.nodes) {
     if (n.r().gpu_painter) return true;
@@ -183,6 +165,24 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
 }
 
 }  // namespace
+
+void fallo_de_acquire(RuntimeState& s, const glimra_hal::SurfaceError& e) {
+  switch (e.kind()) {
+    case Kind::Occluded: OCLUIDOS.fetch_add(1, std::memory_order_relaxed); return;
+    case Kind::DeviceLost: s.gpu_rebuild_requested = true; return;
+    default: break;
+  }
+  const std::uint32_t n = ++s.acquire_failures;
+  if (n < 4) aviso_error(fmt::format("glimra-ui: acquire falló ({}), salteo el frame ({}/{})", e.debug(), n, 8));
+  if (n < kMaxAcquireFallidos) {
+    s.window->request_redraw();
+    return;
+  }
+  aviso_error(fmt::format("glimra-ui: {} acquire fallidos seguidos (último: {}) → rehago el stack GPU",
+                          kMaxAcquireFallidos, e.debug()));
+  s.acquire_failures = 0;
+  s.gpu_rebuild_requested = true;
+}
 
 void handle_redraw(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
   // Acquiring while the stack awaits its rebuild would touch a released surface.

@@ -121,33 +121,151 @@ struct Block {
 // Per term: the value Σk ck·t^k of its argument polynomial and the rate Σk k·ck·t^(k−1). The
 // caller then adds π/2 (distance series) or the term's phase φ (perturbations).
 template <bool Rates>
-void finish_arguments(Block& b, std::size_t n, const Powers& tp) {
+void finish_arguments(Block& b, const double* const (&c)[5], std::size_t n, const Powers& tp) {
   for (std::size_t i = 0; i < n; ++i)
-    b.arg[i] = b.c[0][i] * tp.p[0] + b.c[1][i] * tp.p[1] + b.c[2][i] * tp.p[2] + b.c[3][i] * tp.p[3] +
-               b.c[4][i] * tp.p[4];
+    b.arg[i] = c[0][i] * tp.p[0] + c[1][i] * tp.p[1] + c[2][i] * tp.p[2] + c[3][i] * tp.p[3] + c[4][i] * tp.p[4];
   if constexpr (Rates)
     for (std::size_t i = 0; i < n; ++i)
-      b.rate[i] = b.c[1][i] * tp.p[0] + 2.0 * b.c[2][i] * tp.p[1] + 3.0 * b.c[3][i] * tp.p[2] +
-                  4.0 * b.c[4][i] * tp.p[3];
+      b.rate[i] = c[1][i] * tp.p[0] + 2.0 * c[2][i] * tp.p[1] + 3.0 * c[3][i] * tp.p[2] + 4.0 * c[4][i] * tp.p[3];
 }
 
+// The argument polynomials of the main terms [base, base + n) into b.c.
+void form_main_block(const ElpMainSeries& series, const ElpArgumentSet& args, std::size_t base, std::size_t n,
+                     Block& b) {
+  const std::size_t count = series.count;
+  for (std::size_t j = 0; j < 4; ++j) {
+    const std::int8_t* m = series.i + j * count + base;
+    for (std::size_t i = 0; i < n; ++i) b.m[j][i] = static_cast<double>(m[i]);
+  }
+  for (std::size_t k = 0; k < 5; ++k) {
+    const double d = args.args[0][k], f = args.args[1][k], l = args.args[2][k], lp = args.args[3][k];
+    for (std::size_t i = 0; i < n; ++i) b.c[k][i] = b.m[0][i] * d + b.m[1][i] * f + b.m[2][i] * l + b.m[3][i] * lp;
+  }
+}
+
+// The same for the perturbation terms [base, base + n) of a group.
+void form_pert_block(const ElpPertGroup& group, const ElpArgumentSet& args, std::size_t base, std::size_t n,
+                     Block& b) {
+  const std::size_t count = group.count;
+  // Multipliers as doubles, the last tile padded with zeros.
+  const std::size_t padded = (n + TILE - 1) / TILE * TILE;
+  for (std::size_t col = 0; col < group.n_columns; ++col) {
+    const std::int8_t* m = group.i + col * count + base;
+    for (std::size_t i = 0; i < n; ++i) b.m[col][i] = static_cast<double>(m[i]);
+    for (std::size_t i = n; i < padded; ++i) b.m[col][i] = 0.0;
+  }
+  // The polynomial of each term's argument, Σj ij·argj coefficient by coefficient, summed in
+  // ascending j from 0.0, a tile of terms at a time in registers. The planetary arguments
+  // (Me … N) are linear: their higher coefficients are zero and would add only zero products.
+  for (std::size_t i0 = 0; i0 < padded; i0 += TILE) {
+    double acc[5][TILE] = {};
+    for (std::size_t col = 0; col < group.n_columns; ++col) {
+      const std::size_t j = group.columns[col];
+      const double* m = b.m[col] + i0;
+      const std::array<double, 5>& coef = args.args[j];
+      if (j >= 4 && j <= 11) {
+#pragma GCC unroll 2
+        for (std::size_t p = 0; p < 2; ++p)
+#pragma GCC unroll 4
+          for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
+      } else {
+#pragma GCC unroll 5
+        for (std::size_t p = 0; p < 5; ++p)
+#pragma GCC unroll 4
+          for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
+      }
+    }
+#pragma GCC unroll 5
+    for (std::size_t p = 0; p < 5; ++p)
+#pragma GCC unroll 4
+      for (std::size_t t = 0; t < TILE; ++t) b.c[p][i0 + t] = acc[p][t];
+  }
+}
+
+// Every term's argument polynomial depends on the fit alone. It is formed once per run, by the
+// same loops and so to the same bits, and read back at every evaluation. Should the tables ever
+// outgrow the room here, the polynomials are formed at each evaluation as before.
+constexpr std::size_t MAX_TERMS = 4096;
+
+struct TermPolynomials {
+  bool complete = false;
+  std::size_t main_offset[3] = {};
+  std::size_t pert_offset[3][4] = {};
+  double c[5][MAX_TERMS] = {};
+};
+
+void fill_polynomials(TermPolynomials& t, ElpFit fit) {
+  const ElpArgumentSet& args = elp_arguments(fit);
+  Block b;
+  std::size_t offset = 0;
+  const auto keep = [&](std::size_t at, std::size_t n) {
+    for (std::size_t k = 0; k < 5; ++k)
+      for (std::size_t i = 0; i < n; ++i) t.c[k][at + i] = b.c[k][i];
+  };
+  for (std::size_t s = 0; s < 3; ++s) {
+    const ElpMainSeries& series = elpmpp02_tables::MAIN[s];
+    if (series.count > MAX_TERMS - offset) return;
+    t.main_offset[s] = offset;
+    for (std::size_t base = 0; base < series.count; base += BLOCK) {
+      const std::size_t n = std::min(BLOCK, series.count - base);
+      form_main_block(series, args, base, n, b);
+      keep(offset + base, n);
+    }
+    offset += series.count;
+    for (std::size_t g = 0; g < 4; ++g) {
+      const ElpPertGroup& group = elpmpp02_tables::PERT[s].groups[g];
+      if (group.count > MAX_TERMS - offset) return;
+      t.pert_offset[s][g] = offset;
+      for (std::size_t base = 0; base < group.count; base += BLOCK) {
+        const std::size_t n = std::min(BLOCK, group.count - base);
+        form_pert_block(group, args, base, n, b);
+        keep(offset + base, n);
+      }
+      offset += group.count;
+    }
+  }
+  t.complete = true;
+}
+
+const TermPolynomials& term_polynomials(ElpFit fit) {
+  static TermPolynomials tables[2];
+  static const bool filled = [] {
+    fill_polynomials(tables[0], ElpFit::Llr);
+    fill_polynomials(tables[1], ElpFit::De405);
+    return true;
+  }();
+  (void)filled;
+  return tables[fit == ElpFit::De405 ? 1 : 0];
+}
+
+// The coefficient rows of terms [base, base + n): from the table when it holds them, else
+// formed into the block.
+struct Rows {
+  const double* c[5];
+};
+
+Rows table_rows(const TermPolynomials& t, std::size_t at) {
+  return {{t.c[0] + at, t.c[1] + at, t.c[2] + at, t.c[3] + at, t.c[4] + at}};
+}
+
+Rows block_rows(const Block& b) { return {{b.c[0], b.c[1], b.c[2], b.c[3], b.c[4]}}; }
+
 template <bool Rates>
-SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args, const Powers& tp, bool cosine) {
+SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args, const TermPolynomials& polys,
+                         std::size_t s, const Powers& tp, bool cosine) {
   SumAndRate out;
   Block b;
   const std::size_t count = series.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
-    for (std::size_t j = 0; j < 4; ++j) {
-      const std::int8_t* m = series.i + j * count + base;
-      for (std::size_t i = 0; i < n; ++i) b.m[j][i] = static_cast<double>(m[i]);
+    Rows rows;
+    if (polys.complete) {
+      rows = table_rows(polys, polys.main_offset[s] + base);
+    } else {
+      form_main_block(series, args, base, n, b);
+      rows = block_rows(b);
     }
-    for (std::size_t k = 0; k < 5; ++k) {
-      const double d = args.args[0][k], f = args.args[1][k], l = args.args[2][k], lp = args.args[3][k];
-      for (std::size_t i = 0; i < n; ++i)
-        b.c[k][i] = b.m[0][i] * d + b.m[1][i] * f + b.m[2][i] * l + b.m[3][i] * lp;
-    }
-    finish_arguments<Rates>(b, n, tp);
+    finish_arguments<Rates>(b, rows.c, n, tp);
     if (cosine)
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += quorin_core::HALF_PI;
     wide::sincos(b.arg, b.sin, b.cos, n);
@@ -161,10 +279,12 @@ SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args
 }
 
 template <bool Rates>
-SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args, const Powers& tp) {
+SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args, const TermPolynomials& polys,
+                         std::size_t s, const Powers& tp) {
   SumAndRate out;
   Block b;
-  for (const ElpPertGroup& group : series.groups) {
+  for (std::size_t g = 0; g < 4; ++g) {
+    const ElpPertGroup& group = series.groups[g];
     const std::size_t count = group.count;
     const std::size_t k = group.power;
     const double tk = tp.p[k];
@@ -172,40 +292,14 @@ SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args
     const double kd = static_cast<double>(k);
     for (std::size_t base = 0; base < count; base += BLOCK) {
       const std::size_t n = std::min(BLOCK, count - base);
-      // Multipliers as doubles, the last tile padded with zeros.
-      const std::size_t padded = (n + TILE - 1) / TILE * TILE;
-      for (std::size_t col = 0; col < group.n_columns; ++col) {
-        const std::int8_t* m = group.i + col * count + base;
-        for (std::size_t i = 0; i < n; ++i) b.m[col][i] = static_cast<double>(m[i]);
-        for (std::size_t i = n; i < padded; ++i) b.m[col][i] = 0.0;
+      Rows rows;
+      if (polys.complete) {
+        rows = table_rows(polys, polys.pert_offset[s][g] + base);
+      } else {
+        form_pert_block(group, args, base, n, b);
+        rows = block_rows(b);
       }
-      // The polynomial of each term's argument, Σj ij·argj coefficient by coefficient, summed in
-      // ascending j from 0.0, a tile of terms at a time in registers. The planetary arguments
-      // (Me … N) are linear: their higher coefficients are zero and would add only zero products.
-      for (std::size_t i0 = 0; i0 < padded; i0 += TILE) {
-        double acc[5][TILE] = {};
-        for (std::size_t col = 0; col < group.n_columns; ++col) {
-          const std::size_t j = group.columns[col];
-          const double* m = b.m[col] + i0;
-          const std::array<double, 5>& coef = args.args[j];
-          if (j >= 4 && j <= 11) {
-#pragma GCC unroll 2
-            for (std::size_t p = 0; p < 2; ++p)
-#pragma GCC unroll 4
-              for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
-          } else {
-#pragma GCC unroll 5
-            for (std::size_t p = 0; p < 5; ++p)
-#pragma GCC unroll 4
-              for (std::size_t t = 0; t < TILE; ++t) acc[p][t] += m[t] * coef[p];
-          }
-        }
-#pragma GCC unroll 5
-        for (std::size_t p = 0; p < 5; ++p)
-#pragma GCC unroll 4
-          for (std::size_t t = 0; t < TILE; ++t) b.c[p][i0 + t] = acc[p][t];
-      }
-      finish_arguments<Rates>(b, n, tp);
+      finish_arguments<Rates>(b, rows.c, n, tp);
       const double* phase = group.phase + base;
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += phase[i];
       wide::sincos(b.arg, b.sin, b.cos, n);
@@ -239,6 +333,7 @@ EclipticPrecession ecliptic_precession(double t) {
 template <bool Rates>
 std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
   const ElpArgumentSet& args = elp_arguments(fit);
+  const TermPolynomials& polys = term_polynomials(fit);
   const double t = days / DAYS_PER_JULIAN_CENTURY;
   Powers tp;
   tp.p[0] = 1.0;
@@ -246,8 +341,8 @@ std::array<double, 6> evaluate_impl(ElpFit fit, double days) {
 
   SumAndRate sums[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    const SumAndRate main = evaluate_main<Rates>(elpmpp02_tables::MAIN[c], args, tp, c == 2);
-    const SumAndRate pert = evaluate_pert<Rates>(elpmpp02_tables::PERT[c], args, tp);
+    const SumAndRate main = evaluate_main<Rates>(elpmpp02_tables::MAIN[c], args, polys, c, tp, c == 2);
+    const SumAndRate pert = evaluate_pert<Rates>(elpmpp02_tables::PERT[c], args, polys, c, tp);
     sums[c] = {main.sum + pert.sum, main.rate + pert.rate};
   }
   const double lambda = poly_value(args.w1, tp) + sums[0].sum / RAD_TO_ARCSEC;

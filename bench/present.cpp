@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::uint32_t kW = 1200, kH = 860;
 
-void BM_UploadBlitPresent(benchmark::State& state) {
+// The three steps, or one of them: bit 0 upload, bit 1 blit and present.
+void run(benchmark::State& state, int steps) {
   winlayer::FakeEventLoop loop;
   auto window = *loop.create_window({"bench", kW, kH});
   loop.window(window->id())->script()->read_back_presented = false;
@@ -37,13 +38,20 @@ void BM_UploadBlitPresent(benchmark::State& state) {
       state.SkipWithError(frame.error().display().c_str());
       return;
     }
-    hal->queue->write_texture({frame->intermediate_view.texture()}, std::as_bytes(std::span(raster)),
-                              {0, kW * 4, kH, gpu::TextureFormat::Bgra8Unorm}, {kW, kH, 1});
-    surface->present(std::move(*frame), *hal);
+    if (steps & 1)
+      hal->queue->write_texture({frame->intermediate_view.texture()}, std::as_bytes(std::span(raster)),
+                                {0, kW * 4, kH, gpu::TextureFormat::Bgra8Unorm}, {kW, kH, 1});
+    if (steps & 2) surface->present(std::move(*frame), *hal);
     hal->queue->wait_idle();
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_UploadBlitPresent(benchmark::State& state) { run(state, 3); }
+void BM_Upload(benchmark::State& state) { run(state, 1); }
+void BM_BlitPresent(benchmark::State& state) { run(state, 2); }
 BENCHMARK(BM_UploadBlitPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

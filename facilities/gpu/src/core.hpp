@@ -124,6 +124,7 @@ struct SurfaceTextureCore {
   }
 };
 
+GLenum gl_internal_format(TextureFormat f);
 std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& device, const TextureDescriptor& desc);
 std::vector<std::uint8_t> read_rgba8(const std::shared_ptr<DeviceCore>& device, const TextureCore& texture);
 

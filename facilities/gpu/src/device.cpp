@@ -373,6 +373,8 @@ void DeviceCore::lose(LostReason reason, std::string message) {
   if (lost_callback) lost_callback(reason, std::move(message));
 }
 
+GLenum gl_internal_format(TextureFormat f) { return gl_format(f).internal; }
+
 std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& device, const TextureDescriptor& desc) {
   auto t = std::make_shared<TextureCore>();
   t->device = device;

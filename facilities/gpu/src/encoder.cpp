@@ -227,6 +227,39 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& src, const 
   });
 }
 
+void CommandEncoder::blit_texture(const TextureView& source, const TextureView& target) {
+  const auto s = source.core();
+  const auto d = target.core();
+  if (!s || !d || !s->name || (!d->name && !d->window)) return;
+  if (s->desc.size.width != d->desc.size.width || s->desc.size.height != d->desc.size.height) {
+    device_->report(
+        {ErrorFilter::Validation, fmt::format("blit of {}x{} onto {}x{}", s->desc.size.width, s->desc.size.height,
+                                              d->desc.size.width, d->desc.size.height)});
+    return;
+  }
+  commands_.push_back([dev = device_, s, d] {
+    const auto w = static_cast<GLint>(s->desc.size.width), h = static_cast<GLint>(s->desc.size.height);
+    glDisable(GL_SCISSOR_TEST);
+    if (!d->window && detail::gl_internal_format(s->desc.format) == detail::gl_internal_format(d->desc.format)) {
+      glCopyImageSubData(s->name, GL_TEXTURE_2D, 0, 0, 0, 0, d->name, GL_TEXTURE_2D, 0, 0, 0, 0, w, h, 1);
+      return;
+    }
+    glNamedFramebufferTexture(dev->read_framebuffer, GL_COLOR_ATTACHMENT0, s->name, 0);
+    glNamedFramebufferReadBuffer(dev->read_framebuffer, GL_COLOR_ATTACHMENT0);
+    if (d->window) {
+      // The window keeps row 0 at the bottom: the copy turns the picture upright.
+      dev->make_current(d->window->surface);
+      glNamedFramebufferDrawBuffer(0, GL_BACK);
+      glBlitNamedFramebuffer(dev->read_framebuffer, 0, 0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      glNamedFramebufferTexture(dev->framebuffer, GL_COLOR_ATTACHMENT0, d->name, 0);
+      glNamedFramebufferDrawBuffer(dev->framebuffer, GL_COLOR_ATTACHMENT0);
+      glBlitNamedFramebuffer(dev->read_framebuffer, dev->framebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
+    }
+  });
+}
+
 CommandBuffer CommandEncoder::finish() {
   if (pass_) {
     device_->report({ErrorFilter::Validation, fmt::format("encoder '{}' finished with a render pass open", label_)});

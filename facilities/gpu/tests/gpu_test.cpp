@@ -239,6 +239,26 @@ void fs() { o = texture(src, uv); }
   EXPECT_EQ(s.queue->read_texture_rgba8(dst), std::vector<std::uint8_t>(std::begin(rgba_in), std::end(rgba_in)));
 }
 
+TEST_F(Gpu, BlitCopiesOrConvertsAndRefusesOtherSizes) {
+  const std::uint8_t rgba_in[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+  auto src = target(*s.device, 2, 2);
+  s.queue->write_texture({src}, std::as_bytes(std::span(rgba_in)), {}, {2, 2, 1});
+  for (auto f : {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm, TextureFormat::Rgb10a2Unorm,
+                 TextureFormat::Rgba16Float}) {
+    auto dst = target(*s.device, 2, 2, f);
+    auto enc = s.device->create_command_encoder("blit");
+    enc.blit_texture(src.create_view(), dst.create_view());
+    s.queue->submit(enc.finish());
+    const auto out = s.queue->read_texture_rgba8(dst);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], rgba_in[i], 1) << debug_name(f) << " byte " << i;
+  }
+  auto other = target(*s.device, 4, 2);
+  s.device->push_error_scope(ErrorFilter::Validation);
+  auto enc = s.device->create_command_encoder("blit");
+  enc.blit_texture(src.create_view(), other.create_view());
+  EXPECT_TRUE(s.device->pop_error_scope().has_value());
+}
+
 TEST_F(Gpu, ErrorScopesCatchWhatTheyFilterTheRestIsUncaptured) {
   std::vector<std::string> uncaptured;
   s.device->on_uncaptured_error([&](const Error& e) { uncaptured.push_back(e.display()); });

@@ -76,48 +76,11 @@ bool trip() {
 
 // --- blitter -------------------------------------------------------------------------------------
 
-namespace {
-
-constexpr const char* kBlit = R"(
-layout(binding = 0) uniform sampler2D src;
-#ifdef VERTEX
-layout(location = 0) out vec2 uv;
-void vs() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  uv = p;
-  gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-layout(location = 0) in vec2 uv;
-layout(location = 0) out vec4 color;
-void fs() { color = texture(src, uv); }
-#endif
-)";
-
-}  // namespace
-
-Blitter::Blitter(std::shared_ptr<gpu::Device> dev, gpu::TextureFormat target) : device_(std::move(dev)) {
-  gpu::Device& device = *device_;
-  auto module = device.create_shader_module("glimra-blit", kBlit);
-  layout_ = device.create_bind_group_layout("glimra-blit", {{0, gpu::BindGroupLayoutEntry::Kind::Texture, 1u},
-                                                            {1, gpu::BindGroupLayoutEntry::Kind::Sampler, {}}});
-  gpu::RenderPipelineDescriptor d;
-  d.label = "glimra-blit";
-  d.bind_group_layouts = {layout_};
-  d.vertex_module = d.fragment_module = module;
-  d.targets = {{target, std::nullopt}};
-  pipeline_ = device.create_render_pipeline(d);
-  sampler_ = device.create_sampler({"glimra-blit"});
-}
-
+// One copy on the GPU: memory when the formats agree, else a converting framebuffer copy; onto a
+// window it also turns the picture upright. No shader of ours runs: on llvmpipe this is the
+// cheapest full-screen copy.
 void Blitter::copy(gpu::CommandEncoder& encoder, const gpu::TextureView& source, const gpu::TextureView& target) const {
-  auto group = device_->create_bind_group({"glimra-blit", layout_, {{0, source}, {1, sampler_}}});
-  auto pass = encoder.begin_render_pass({"glimra-blit", {{target, gpu::LoadOp::Load, {}}}});
-  pass.set_pipeline(pipeline_);
-  pass.set_bind_group(0, group);
-  pass.draw(3);
-  pass.end();
+  encoder.blit_texture(source, target);
 }
 
 // --- supporting operations -------------------------------------------------------------------
@@ -285,7 +248,7 @@ std::expected<Built, HalError> build(const Hal& hal, gpu::Surface& surface, std:
     return std::unexpected(HalError::create_surface(r.error()));
   b.inter[0] = create_intermediate(*hal.device, b.config.width, b.config.height);
   b.inter[1] = create_intermediate(*hal.device, b.config.width, b.config.height);
-  b.blitter = std::make_shared<Blitter>(hal.device, *format);
+  b.blitter = std::make_shared<Blitter>(*format);
   return b;
 }
 
@@ -301,7 +264,23 @@ std::expected<Frame, SurfaceError> frame_from(gpu::AcquireResult&& r, const Inte
   return f;
 }
 
-bool usable(gpu::AcquireStatus s) { return s == gpu::AcquireStatus::Success || s == gpu::AcquireStatus::Suboptimal; }
+// The answers both surfaces treat alike: a frame, or the error of a timeout, an occlusion or a
+// validation failure. Outdated and lost swapchains get none: the caller repairs them (first
+// attempt) or gives up with DeviceLost (second attempt).
+std::optional<std::expected<Frame, SurfaceError>> plain_answer(gpu::AcquireResult&& r, const Intermediate (&inter)[2],
+                                                               const gpu::SurfaceConfiguration& c) {
+  switch (r.status) {
+    case gpu::AcquireStatus::Success:
+    case gpu::AcquireStatus::Suboptimal: return frame_from(std::move(r), inter, c);
+    case gpu::AcquireStatus::Timeout: return std::unexpected(SurfaceError::Kind::Timeout);
+    case gpu::AcquireStatus::Occluded: return std::unexpected(SurfaceError::Kind::Occluded);
+    case gpu::AcquireStatus::Validation:
+      return std::unexpected(SurfaceError::other(std::string(gpu::debug_name(r.status))));
+    case gpu::AcquireStatus::Outdated:
+    case gpu::AcquireStatus::Lost: break;
+  }
+  return std::nullopt;
+}
 
 void blit(const Blitter& blitter, const Hal& hal, const Frame& frame, std::string_view label) {
   auto enc = hal.device->create_command_encoder(label);
@@ -354,17 +333,8 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   // A failed repair left no platform surface: only a new stack helps.
   if (!surface_) return std::unexpected(SurfaceError::Kind::DeviceLost);
   auto r = surface_->get_current_texture();
-  switch (r.status) {
-    case gpu::AcquireStatus::Success:
-    case gpu::AcquireStatus::Suboptimal: return frame_from(std::move(r), inter_, config_);
-    case gpu::AcquireStatus::Timeout: return std::unexpected(SurfaceError::Kind::Timeout);
-    case gpu::AcquireStatus::Occluded: return std::unexpected(SurfaceError::Kind::Occluded);
-    case gpu::AcquireStatus::Validation:
-      return std::unexpected(SurfaceError::other(std::string(gpu::debug_name(r.status))));
-    case gpu::AcquireStatus::Outdated:
-    case gpu::AcquireStatus::Lost: break;
-  }
   const std::string_view answer = gpu::debug_name(r.status);
+  if (auto done = plain_answer(std::move(r), inter_, config_)) return std::move(*done);
   if (auto c = configure_checked(*device_, *surface_, config_); !c) {
     surface_.reset();
     auto fresh = instance_->create_surface(window_->native());
@@ -385,15 +355,8 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
         fmt::format("glimra-hal: WindowSurface RECREADA tras {} (reconfigure falló: {})", answer, c.error()));
   }
   auto again = surface_->get_current_texture();
-  switch (again.status) {
-    case gpu::AcquireStatus::Success:
-    case gpu::AcquireStatus::Suboptimal: return frame_from(std::move(again), inter_, config_);
-    case gpu::AcquireStatus::Timeout: return std::unexpected(SurfaceError::Kind::Timeout);
-    case gpu::AcquireStatus::Occluded: return std::unexpected(SurfaceError::Kind::Occluded);
-    case gpu::AcquireStatus::Validation:
-      return std::unexpected(SurfaceError::other(std::string(gpu::debug_name(again.status))));
-    default: return std::unexpected(SurfaceError::Kind::DeviceLost);
-  }
+  if (auto done = plain_answer(std::move(again), inter_, config_)) return std::move(*done);
+  return std::unexpected(SurfaceError::Kind::DeviceLost);
 }
 
 void WindowSurface::present(Frame frame, const Hal& hal) {
@@ -458,17 +421,8 @@ std::expected<void, std::string> RawSurface::recreate() {
 std::expected<Frame, SurfaceError> RawSurface::acquire() {
   if (simulate_device_loss_trip::trip()) return std::unexpected(SurfaceError::Kind::DeviceLost);
   auto r = surface_->get_current_texture();
-  switch (r.status) {
-    case gpu::AcquireStatus::Success:
-    case gpu::AcquireStatus::Suboptimal: return frame_from(std::move(r), inter_, config_);
-    case gpu::AcquireStatus::Timeout: return std::unexpected(SurfaceError::Kind::Timeout);
-    case gpu::AcquireStatus::Occluded: return std::unexpected(SurfaceError::Kind::Occluded);
-    case gpu::AcquireStatus::Validation:
-      return std::unexpected(SurfaceError::other(std::string(gpu::debug_name(r.status))));
-    case gpu::AcquireStatus::Outdated:
-    case gpu::AcquireStatus::Lost: break;
-  }
   const std::string_view answer = gpu::debug_name(r.status);
+  if (auto done = plain_answer(std::move(r), inter_, config_)) return std::move(*done);
   if (auto c = configure_checked(*device_, *surface_, config_); !c) {
     if (auto re = recreate(); !re) {
       aviso::escribir(
@@ -478,8 +432,10 @@ std::expected<Frame, SurfaceError> RawSurface::acquire() {
     }
     aviso::escribir(fmt::format("glimra-hal: surface RECREADA tras {} (reconfigure falló: {})", answer, c.error()));
   }
+  // The second attempt: anything but a frame means the surface is gone for good.
   auto again = surface_->get_current_texture();
-  if (usable(again.status)) return frame_from(std::move(again), inter_, config_);
+  const bool usable = again.status == gpu::AcquireStatus::Success || again.status == gpu::AcquireStatus::Suboptimal;
+  if (usable) return frame_from(std::move(again), inter_, config_);
   return std::unexpected(SurfaceError::Kind::DeviceLost);
 }
 

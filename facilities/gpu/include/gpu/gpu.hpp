@@ -387,6 +387,9 @@ class CommandEncoder {
  public:
   RenderPass begin_render_pass(const RenderPassDescriptor& desc);
   void copy_texture_to_texture(const TexelCopyTexture& src, const TexelCopyTexture& dst, Extent3d size);
+  // The whole of `source` onto `target` of the same size (a window's swapchain texture included),
+  // converting between colour formats; no blending, no scaling. Equal formats copy memory.
+  void blit_texture(const TextureView& source, const TextureView& target);
   CommandBuffer finish();
   const std::string& label() const { return label_; }
 

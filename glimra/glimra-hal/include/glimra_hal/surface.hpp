@@ -61,14 +61,12 @@ std::optional<std::uint64_t> parse(std::optional<std::string_view> raw);
 // The full-screen copy of an intermediate texture onto a swapchain texture (no blending).
 class Blitter {
  public:
-  Blitter(std::shared_ptr<gpu::Device> device, gpu::TextureFormat target);
+  explicit Blitter(gpu::TextureFormat target) : target_(target) {}
   void copy(gpu::CommandEncoder& encoder, const gpu::TextureView& source, const gpu::TextureView& target) const;
+  gpu::TextureFormat target_format() const { return target_; }
 
  private:
-  std::shared_ptr<gpu::Device> device_;
-  gpu::RenderPipeline pipeline_;
-  gpu::BindGroupLayout layout_;
-  gpu::Sampler sampler_;
+  gpu::TextureFormat target_;
 };
 
 struct Intermediate {

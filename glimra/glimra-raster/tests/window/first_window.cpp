@@ -27,7 +27,8 @@ using scene2d::Fill;
 constexpr std::uint32_t kW = 1200, kH = 860;
 
 // A chart-like canvas: a dark ground, a ringed disc with twelve spokes, side panels and a dashed
-// orbit. Flat areas for the probes: the ground, a panel, the disc's centre.
+// orbit, and a title strip at the top. Flat areas for the probes: the ground, the panels, the
+// disc's centre, the strip.
 scene2d::Scene canvas_scene() {
   scene2d::Scene s;
   const Affine id = Affine::identity();
@@ -47,6 +48,9 @@ scene2d::Scene canvas_scene() {
   s.stroke(scene2d::Stroke(2).with_dashes(0, {12, 8}), id, Color::rgba8(0x6a, 0xc8, 0xb4), std::nullopt,
            scene2d::Circle{{600, 430}, 160});
   s.fill(Fill::NonZero, id, Color::rgba8(0xe8, 0x5a, 0x4f), std::nullopt, scene2d::Circle{{600, 430}, 40});
+  // A title strip at the top only: a picture upside down fails the probes.
+  s.fill(Fill::NonZero, id, Color::rgba8(0xd8, 0xb4, 0x6a), std::nullopt,
+         scene2d::RoundedRect(scene2d::Rect{300, 12, 900, 36}, 6));
   // Side panels.
   for (int i = 0; i < 4; ++i) {
     const double y = 60 + i * 190;
@@ -64,10 +68,9 @@ struct Probe {
   std::array<int, 3> rgb;
 };
 const Probe kProbes[] = {
-    {"ground", 400, 20, {0x12, 0x16, 0x22}},
-    {"left panel", 130, 140, {0x1e, 0x24, 0x36}},
-    {"right panel", 1070, 700, {0x3c, 0x78, 0xdc}},
-    {"centre", 600, 430, {0xe8, 0x5a, 0x4f}},
+    {"ground", 100, 20, {0x12, 0x16, 0x22}},        {"left panel", 130, 140, {0x1e, 0x24, 0x36}},
+    {"right panel", 1070, 700, {0x3c, 0x78, 0xdc}}, {"centre", 600, 430, {0xe8, 0x5a, 0x4f}},
+    {"title strip", 600, 24, {0xd8, 0xb4, 0x6a}},   {"below the disc", 600, 845, {0x12, 0x16, 0x22}},
 };
 
 // Runs a program with its arguments (no shell) and waits for it.
@@ -152,12 +155,29 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
   const std::string xwd = dir + "quorin-first-window.xwd", png = dir + "quorin-first-window.png",
                     raw = dir + "quorin-first-window.rgb";
   const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
-  ASSERT_EQ(run({"xwd", "-silent", "-id", id, "-out", xwd}), 0) << "xwd (x11-apps) failed";
-  ASSERT_EQ(run({"convert", "xwd:" + xwd, "png:" + png}), 0) << "convert (imagemagick) failed";
-  ASSERT_EQ(run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}), 0);
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<std::uint8_t> shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "the capture is the window's client area";
+  auto capture = [&]() -> std::vector<std::uint8_t> {
+    if (run({"xwd", "-silent", "-id", id, "-out", xwd}) != 0) return {};
+    if (run({"convert", "xwd:" + xwd, "png:" + png}) != 0) return {};
+    if (run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}) != 0) return {};
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  auto matches = [&](const std::vector<std::uint8_t>& shown) {
+    for (const auto& p : kProbes) {
+      const std::size_t i = (std::size_t{p.y} * kW + p.x) * 3;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(shown[i + static_cast<std::size_t>(c)] - p.rgb[static_cast<std::size_t>(c)]) > 2) return false;
+    }
+    return true;
+  };
+  // The last swap may still be on its way to the server: a few captures, a little apart.
+  std::vector<std::uint8_t> shown;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    shown = capture();
+    ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
+    if (matches(shown)) break;
+    usleep(200000);
+  }
   for (const auto& p : kProbes) {
     const std::size_t i = (std::size_t{p.y} * kW + p.x) * 3;
     for (int c = 0; c < 3; ++c)

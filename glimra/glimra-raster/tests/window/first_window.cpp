@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -152,8 +153,9 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
 
   // What the X server shows.
   const std::string dir = ::testing::TempDir();
-  const std::string xwd = dir + "quorin-first-window.xwd", png = dir + "quorin-first-window.png",
-                    raw = dir + "quorin-first-window.rgb";
+  // Named per process: other checkouts may run this test at the same time.
+  const std::string stem = fmt::format("{}quorin-first-window-{}", dir, getpid());
+  const std::string xwd = stem + ".xwd", png = stem + ".png", raw = stem + ".rgb";
   const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
   auto capture = [&]() -> std::vector<std::uint8_t> {
     if (run({"xwd", "-silent", "-id", id, "-out", xwd}) != 0) return {};
@@ -183,7 +185,12 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(shown[i + static_cast<std::size_t>(c)], p.rgb[static_cast<std::size_t>(c)], 2) << p.what;
   }
-  std::printf("first window capture: %s\n", png.c_str());
+  std::remove(xwd.c_str());
+  std::remove(raw.c_str());
+  // One picture to look at, replaced whole (rename is atomic) by the latest run.
+  const std::string shown_png = dir + "quorin-first-window.png";
+  std::rename(png.c_str(), shown_png.c_str());
+  std::printf("first window capture: %s\n", shown_png.c_str());
 }
 
 }  // namespace

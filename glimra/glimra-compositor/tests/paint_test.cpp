@@ -116,6 +116,23 @@ TEST(Paint, ImagesFitTheirNode) {
   }
 }
 
+TEST(Paint, NodeTransformsTurnAboutTheirOrigin) {
+  const LayoutRect r{10, 10, 20, 20};
+  EXPECT_FALSE(resolve_node_transform({}, {}, {}, r));
+  // Scaled by 2 about the centre (20, 20): the top-left corner goes to (0, 0).
+  const scene2d::Point corner_pt{10, 10};
+  EXPECT_EQ(*resolve_node_transform(Affine::scale(2), {}, {}, r) * corner_pt, (scene2d::Point{0, 0}));
+  // About the top-left corner it stays; a translation by half the width moves everything by 10.
+  const std::array<double, 4> corner{0, 0, 0, 0};
+  EXPECT_EQ(*resolve_node_transform(Affine::scale(2), {}, corner, r) * corner_pt, corner_pt);
+  EXPECT_EQ(*resolve_node_transform({}, std::pair{0.5, 0.0}, {}, r) * corner_pt, (scene2d::Point{20, 10}));
+  // Painting uses it: the fill of a node rotated half a turn covers the same box.
+  V v = V{}.child(boxed(10, 10)).child(boxed(20, 20).background(kRed));
+  v.node().children[1].rare_mut().transform = Affine::scale(-1);
+  Painted p(std::move(v));
+  expect_rect_near(bounds(*p.of(DrawTag::Path).at(0)), {10, 0, 30, 20});
+}
+
 TEST(Paint, ExtraShadowsAreDrawnLastFirstAndOnlyOuterOnes) {
   V v = boxed(50, 50);
   v.rare().shadows = {{ShadowKind::Outer, kRed, 4, 0, 2, 0},

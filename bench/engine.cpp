@@ -10,7 +10,7 @@
 #include "quorin_render/wheel.hpp"
 
 #ifdef QUORIN_HAVE_SWE
-#include <swephexp.h>
+#include "swiss_chart.hpp"
 #endif
 
 namespace {
@@ -47,23 +47,11 @@ BENCHMARK(BM_EngineRoadWarm)->Unit(benchmark::kMicrosecond);
 #ifdef QUORIN_HAVE_SWE
 void BM_SwissEphemerisSamePoints(benchmark::State& state) {
   swe_set_ephe_path(nullptr);
-  const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
-  const int bodies[] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS, SE_MARS,     SE_JUPITER,
-                        SE_SATURN, SE_URANUS, SE_NEPTUNE, SE_PLUTO, SE_MEAN_NODE};
-  double points[12][6];
-  double cusps[13], ascmc[10];
-  char serr[256];
   int minute = 0;
   for (auto _ : state) {
-    double jd[2];  // TT and UT1; a minute later every time, like the cold road
-    swe_utc_to_jd(1990, 6, 21, 17, minute, 0.0, SE_GREG_CAL, jd, serr);
+    // A minute later every time, like the cold road.
+    bench_peer::swiss_chart(1990, 6, 21, 17, minute, 0.0);
     minute = (minute + 1) % 60;
-    for (int k = 0; k < 11; ++k) swe_calc(jd[0], bodies[k], flags, points[k], serr);
-    points[11][0] = points[10][0] + 180.0;  // the south node
-    swe_houses_ex(jd[1], 0, -12.0464, -77.0428, 'P', cusps, ascmc);
-    benchmark::DoNotOptimize(points);
-    benchmark::DoNotOptimize(cusps);
-    benchmark::DoNotOptimize(ascmc);
   }
 }
 BENCHMARK(BM_SwissEphemerisSamePoints)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@
 #include "quorin_core/constants.hpp"
 
 #ifdef QUORIN_HAVE_SWE
-#include <swephexp.h>
+#include "swiss_chart.hpp"
 #endif
 
 namespace {
@@ -50,9 +50,6 @@ BENCHMARK(BM_NatalChartCompute)->Unit(benchmark::kMicrosecond);
 #ifdef QUORIN_HAVE_SWE
 void BM_SwissEphemerisChart(benchmark::State& state) {
   swe_set_ephe_path(nullptr);
-  const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
-  const int bodies[] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS,   SE_MARS,     SE_JUPITER,
-                        SE_SATURN, SE_URANUS, SE_NEPTUNE, SE_PLUTO,   SE_MEAN_NODE};
   // The civil UTC readings of the same moments, prepared outside the timed loop.
   struct Civil {
     int y, m, d, h, mi;
@@ -67,20 +64,10 @@ void BM_SwissEphemerisChart(benchmark::State& state) {
     c.mi = static_cast<int>((hours - c.h) * 60.0);
     c.s = ((hours - c.h) * 60.0 - c.mi) * 60.0;
   }
-  double points[12][6];
-  double cusps[13], ascmc[10];
-  char serr[256];
   std::int64_t i = 0;
   for (auto _ : state) {
     const Civil& c = civil[i++ % 1024];
-    double jd[2];  // TT and UT1
-    swe_utc_to_jd(c.y, c.m, c.d, c.h, c.mi, c.s, SE_GREG_CAL, jd, serr);
-    for (int k = 0; k < 11; ++k) swe_calc(jd[0], bodies[k], flags, points[k], serr);
-    points[11][0] = points[10][0] + 180.0;  // the south node
-    swe_houses_ex(jd[1], 0, kLatDeg, kLonDeg, 'P', cusps, ascmc);
-    benchmark::DoNotOptimize(points);
-    benchmark::DoNotOptimize(cusps);
-    benchmark::DoNotOptimize(ascmc);
+    bench_peer::swiss_chart(c.y, c.m, c.d, c.h, c.mi, c.s);
   }
 }
 BENCHMARK(BM_SwissEphemerisChart)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@
 #include "quorin_model/chart.hpp"
 
 #ifdef QUORIN_HAVE_SWE
-#include <swephexp.h>
+#include "swiss_chart.hpp"
 #endif
 
 namespace {
@@ -38,28 +38,15 @@ BENCHMARK(BM_RectificationWindow120)->Unit(benchmark::kMillisecond);
 #ifdef QUORIN_HAVE_SWE
 void BM_SwissEphemeris362Charts(benchmark::State& state) {
   swe_set_ephe_path(nullptr);
-  const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
-  const int bodies[] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS, SE_MARS,     SE_JUPITER,
-                        SE_SATURN, SE_URANUS, SE_NEPTUNE, SE_PLUTO, SE_MEAN_NODE};
   // The rectification's moments as UTC seconds from 17:00: the minutes of ±120, then the
   // seconds of ±60 around the stored time.
   std::vector<int> offsets;
   for (int m = -120; m <= 120; ++m) offsets.push_back(60 * m);
   for (int s = -60; s <= 60; ++s) offsets.push_back(s);
-  double points[12][6];
-  double cusps[13], ascmc[10];
-  char serr[256];
   for (auto _ : state) {
     for (const int offset : offsets) {
       const int total = 17 * 3600 + offset;
-      double jd[2];  // TT and UT1
-      swe_utc_to_jd(1990, 6, 21, total / 3600, total / 60 % 60, static_cast<double>(total % 60), SE_GREG_CAL, jd, serr);
-      for (int k = 0; k < 11; ++k) swe_calc(jd[0], bodies[k], flags, points[k], serr);
-      points[11][0] = points[10][0] + 180.0;  // the south node
-      swe_houses_ex(jd[1], 0, -12.0464, -77.0428, 'P', cusps, ascmc);
-      benchmark::DoNotOptimize(points);
-      benchmark::DoNotOptimize(cusps);
-      benchmark::DoNotOptimize(ascmc);
+      bench_peer::swiss_chart(1990, 6, 21, total / 3600, total / 60 % 60, static_cast<double>(total % 60));
     }
   }
   state.counters["charts"] = 362;

@@ -1,0 +1,177 @@
+// The counter demo as a user would run it, under a private X server: its titled 1200 × 860
+// window shows the first colour, then the colour the worker's message brings, and a close
+// request from the window system ends it with status 0. Both captures stay as PNGs in the test's
+// temporary folder to be looked at.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "xvfb_testing/xvfb.hpp"
+
+// Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kW = 1200, kH = 860;
+constexpr std::array<int, 3> kAntes{0x3c, 0x78, 0xdc}, kDespues{0x4c, 0xc0, 0x6a}, kFondo{0x12, 0x16, 0x22};
+
+pid_t lanzar(std::vector<std::string> argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int esperar(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> nombre(Display* d, Window w) {
+  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) != Success ||
+      !data)
+    return std::nullopt;
+  std::string s(reinterpret_cast<char*>(data), n);
+  XFree(data);
+  return s;
+}
+
+// The demo's top-level window, once it is mapped.
+std::optional<Window> buscar(Display* d, const std::string& title) {
+  Window root_ret, parent;
+  Window* kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && nombre(d, kids[i]) == title) {
+      found = kids[i];
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// The window's pixels through xwd, as RGB rows; the PNG is kept beside.
+std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
+  const std::string xwd = base + ".xwd", raw = base + ".rgb";
+  if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
+  const char* convert = std::getenv("CONVERT") ? std::getenv("CONVERT") : "/usr/local/bin/convert";
+  if (access(convert, X_OK) != 0) convert = "/usr/bin/convert";
+  esperar(lanzar({convert, "xwd:" + xwd, "png:" + base + ".png"}));
+  if (esperar(lanzar({convert, "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool es(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<int, 3> rgb) {
+  const std::size_t i = (std::size_t{y} * kW + x) * 3;
+  if (px.size() < i + 3) return false;
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(px[i + static_cast<std::size_t>(c)] - rgb[static_cast<std::size_t>(c)]) > 2) return false;
+  }
+  return true;
+}
+
+TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
+  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+  auto server = xvfb_testing::shared_server();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+
+  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO});
+  std::optional<Window> w;
+  for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
+    std::this_thread::sleep_for(20ms);
+    w = buscar(d, "glimra · contador");
+  }
+  ASSERT_TRUE(w) << "no window titled \"glimra · contador\"";
+  XWindowAttributes a;
+  XGetWindowAttributes(d, *w, &a);
+  EXPECT_EQ(a.width, static_cast<int>(kW));
+  EXPECT_EQ(a.height, static_cast<int>(kH));
+
+  // Before the worker's message: the first colour in the middle, the ground at the edge.
+  const std::string dir = ::testing::TempDir();
+  std::vector<std::uint8_t> px;
+  for (int i = 0; i < 100 && !es(px, 600, 430, kAntes); ++i) {
+    std::this_thread::sleep_for(10ms);
+    px = capturar(*w, dir + "glimra-contador-antes");
+  }
+  EXPECT_TRUE(es(px, 600, 430, kAntes));
+  EXPECT_TRUE(es(px, 20, 20, kFondo));
+  // The worker reports two seconds after init.
+  for (auto t0 = std::chrono::steady_clock::now();
+       !es(px, 600, 430, kDespues) && std::chrono::steady_clock::now() - t0 < 15s;) {
+    std::this_thread::sleep_for(100ms);
+    px = capturar(*w, dir + "glimra-contador-despues");
+  }
+  EXPECT_TRUE(es(px, 600, 430, kDespues));
+  EXPECT_TRUE(es(px, 20, 20, kFondo));
+
+  // The window system's close request.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = *w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, *w, False, NoEventMask, &ev);
+  XFlush(d);
+  EXPECT_EQ(esperar(demo), 0);
+  XCloseDisplay(d);
+  std::printf("captures: %sglimra-contador-antes.png, %sglimra-contador-despues.png\n", dir.c_str(), dir.c_str());
+}
+
+TEST(CounterDemo, WithoutADisplayExitsThreeWithItsLine) {
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    dup2(pipefd[1], 2);
+    close(pipefd[0]);
+    execl(GLIMRA_COUNTER_DEMO, GLIMRA_COUNTER_DEMO, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipefd[1]);
+  std::string err;
+  char buf[512];
+  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
+  close(pipefd[0]);
+  EXPECT_EQ(esperar(pid), 3);
+  EXPECT_TRUE(err.starts_with("glimra-ui · no pude crear el event loop (")) << err;
+  EXPECT_TRUE(err.ends_with("): no hay compositor/display accesible. Salgo sin panichear.\n")) << err;
+}
+
+}  // namespace

@@ -120,7 +120,8 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
   EXPECT_EQ(a.height, static_cast<int>(kH));
 
   // Before the worker's message: the first colour in the middle, the ground at the edge.
-  const std::string dir = ::testing::TempDir();
+  // Named per process: other checkouts run this test at the same time.
+  const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
   std::vector<std::uint8_t> px;
   for (int i = 0; i < 100 && !es(px, 600, 430, kAntes); ++i) {
     std::this_thread::sleep_for(10ms);

@@ -1,7 +1,8 @@
 // The first toolkit application: a counter whose colour changes when a worker started by `init`
-// reports back. Not part of the program; the window test runs it under its own X server.
-#include <chrono>
-#include <thread>
+// reports back; the worker reports once a line arrives on standard input (Enter, when run by
+// hand). Not part of the program; the window test runs it under its own X server.
+#include <iostream>
+#include <string>
 
 #include "glimra_ui/runtime.hpp"
 
@@ -19,7 +20,8 @@ struct Contador {
 
   static Model init(glimra_ui::Handle<Msg>& h) {
     h.spawn([] {
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      std::string line;
+      std::getline(std::cin, line);
       return Msg::Incrementar;
     });
     return {};

@@ -30,9 +30,14 @@ using namespace std::chrono_literals;
 constexpr unsigned kW = 1200, kH = 860;
 constexpr std::array<int, 3> kAntes{0x3c, 0x78, 0xdc}, kDespues{0x4c, 0xc0, 0x6a}, kFondo{0x12, 0x16, 0x22};
 
-pid_t lanzar(std::vector<std::string> argv) {
+// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe.
+pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (entrada) {
+      dup2(entrada[0], 0);
+      close(entrada[1]);
+    }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -79,14 +84,17 @@ std::optional<Window> buscar(Display* d, const std::string& title) {
   return found;
 }
 
-// The window's pixels through xwd, as RGB rows; the PNG is kept beside.
+// The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.
+const char* convert() {
+  return access("/usr/local/bin/convert", X_OK) == 0 ? "/usr/local/bin/convert" : "/usr/bin/convert";
+}
+
+void png(const std::string& base) { esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"})); }
+
 std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
   const std::string xwd = base + ".xwd", raw = base + ".rgb";
   if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
-  const char* convert = std::getenv("CONVERT") ? std::getenv("CONVERT") : "/usr/local/bin/convert";
-  if (access(convert, X_OK) != 0) convert = "/usr/bin/convert";
-  esperar(lanzar({convert, "xwd:" + xwd, "png:" + base + ".png"}));
-  if (esperar(lanzar({convert, "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
+  if (esperar(lanzar({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
   std::ifstream in(raw, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -107,7 +115,10 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
 
-  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO});
+  int entrada[2];
+  ASSERT_EQ(pipe(entrada), 0);
+  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO}, entrada);
+  close(entrada[0]);
   std::optional<Window> w;
   for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
     std::this_thread::sleep_for(20ms);
@@ -123,20 +134,26 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
   // Named per process: other checkouts run this test at the same time.
   const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
   std::vector<std::uint8_t> px;
-  for (int i = 0; i < 100 && !es(px, 600, 430, kAntes); ++i) {
-    std::this_thread::sleep_for(10ms);
+  // Until the first frame has reached the server.
+  for (auto t0 = std::chrono::steady_clock::now();
+       !es(px, 600, 430, kAntes) && std::chrono::steady_clock::now() - t0 < 60s;) {
+    std::this_thread::sleep_for(20ms);
     px = capturar(*w, dir + "glimra-contador-antes");
   }
+  png(dir + "glimra-contador-antes");
   EXPECT_TRUE(es(px, 600, 430, kAntes));
   EXPECT_TRUE(es(px, 20, 20, kFondo));
-  // The worker reports two seconds after init.
+  // The worker started by init reports once it reads a line.
+  ASSERT_EQ(write(entrada[1], "\n", 1), 1);
   for (auto t0 = std::chrono::steady_clock::now();
-       !es(px, 600, 430, kDespues) && std::chrono::steady_clock::now() - t0 < 15s;) {
-    std::this_thread::sleep_for(100ms);
+       !es(px, 600, 430, kDespues) && std::chrono::steady_clock::now() - t0 < 60s;) {
+    std::this_thread::sleep_for(20ms);
     px = capturar(*w, dir + "glimra-contador-despues");
   }
+  png(dir + "glimra-contador-despues");
   EXPECT_TRUE(es(px, 600, 430, kDespues));
   EXPECT_TRUE(es(px, 20, 20, kFondo));
+  close(entrada[1]);
 
   // The window system's close request.
   XEvent ev{};

@@ -27,9 +27,10 @@ using quorin_core::Vector3;
 using quorin_ephemeris::SpkError;
 
 using quorin_core::AU_KM;
-using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 using quorin_core::AU_PER_DAY_TO_KM_S;
 using quorin_core::SECONDS_PER_DAY;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_core::SUN_RADIUS_KM;
 using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
 constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
@@ -242,11 +243,20 @@ std::expected<StateVector, OracleError> Oracle::spk_apparent_observer_state(std:
   const Vector3 e_hat = divide(e, e_norm);
   const Vector3 q = divide(p, r);
 
-  // Deflection by the Sun (SOFA's iauLdsun: the body's direction is both p and q).
-  const double dlim = DEFLECTION_LIMITER / std::fmax(1.0, em * em);
-  const double qdqpe = dot(q, add(q, e_hat));
-  const double w = (SUN_SCHWARZSCHILD_RADIUS_AU / em) / std::fmax(qdqpe, dlim);
-  const Vector3 q1 = add(q, scale(cross(q, cross(e_hat, q)), w));
+  // Deflection by the Sun of light from a body at a finite distance (the form of SOFA's iauLd):
+  // p is the body's direction from the observer, h its direction from the Sun (at the time the
+  // light left it). Taking the body for a star (h = p) bends the light of the Moon or of a
+  // planet behind the Sun by far too much. The Sun's own light is not deflected by the Sun.
+  Vector3 q1 = q;
+  const Vector3 helio = sub(add(obs.position, p), sun.position);
+  const double helio_norm = norm(helio);
+  if (helio_norm > SUN_RADIUS_KM) {
+    const Vector3 h = divide(helio, helio_norm);
+    const double dlim = DEFLECTION_LIMITER / std::fmax(1.0, em * em);
+    const double hdhpe = dot(h, add(h, e_hat));
+    const double w = (SUN_SCHWARZSCHILD_RADIUS_AU / em) / std::fmax(hdhpe, dlim);
+    q1 = add(q, scale(cross(q, cross(e_hat, h)), w));
+  }
 
   const Vector3 d = aberrate(q1, beta_of(obs.velocity), SUN_SCHWARZSCHILD_RADIUS_AU / em);
 

@@ -1,7 +1,9 @@
 // The oracle on both backends. The kernel path is checked against kernels written here: type 2
-// segments fitted to the built-in theories over one month, so that its geometric states can be
-// compared with the theories and its corrections with ERFA's aberration and deflection steps.
+// segments fitted to the built-in theories over one month (and a few days near the Sun), so that
+// its geometric states can be compared with the theories and its corrections with ERFA's
+// aberration and deflection steps.
 #include <erfa.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -464,6 +466,36 @@ TEST_F(OracleKernel, AberrationMatchesErfa) {
   }
 }
 
+// ERFA's chain for the apparent direction of date of a body seen from the Earth: deflection by
+// the Sun of light from the body at its distance (eraLd; eraLdsun, as for a star, when
+// `as_star`), aberration (eraAb), then the bias-precession-nutation matrix (eraPnm06a).
+Vector3 erfa_apparent(const Oracle& oracle, std::int32_t code, double jd, bool as_star = false) {
+  const auto astrometric = oracle.corrected_state(code, 399, jd, Frame::Icrf, LIGHT_TIME).value();
+  const auto earth = qv::ssb_state(oracle, 399, jd).value();
+  const auto sun = qv::ssb_state(oracle, 10, jd).value();
+  const Vector3 e = sub(earth.position, sun.position);
+  const Vector3 helio = sub(add(earth.position, astrometric.position), sun.position);
+  const double em = norm(e) / AU_KM;
+  double pnat[3], q[3], ehat[3], v[3], p1[3], ppr[3];
+  to_array(scale(astrometric.position, 1.0 / norm(astrometric.position)), pnat);
+  to_array(scale(helio, 1.0 / norm(helio)), q);
+  to_array(scale(e, 1.0 / norm(e)), ehat);
+  to_array(scale(earth.velocity, 1.0 / C_KM_S), v);
+  if (code == 10)
+    eraCp(pnat, p1);  // the Sun's own light
+  else if (as_star)
+    eraLdsun(pnat, ehat, em, p1);
+  else
+    eraLd(1.0, pnat, q, ehat, em, 1e-6 / std::fmax(1.0, em * em), p1);
+  const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+  eraAb(p1, v, em, bm1, ppr);
+  const auto tt = quorin_time::TDB(jd, 0.0).to_tt_greenwich().value();
+  double npb[3][3], d[3];
+  eraPnm06a(tt.jd1(), tt.jd2(), npb);
+  eraRxp(npb, ppr, d);
+  return from_array(d);
+}
+
 TEST_F(OracleKernel, ApparentPlaceOfDateMatchesErfa) {
   const Oracle& oracle = *oracle_;
   for (const auto& target : TARGETS) {
@@ -472,28 +504,15 @@ TEST_F(OracleKernel, ApparentPlaceOfDateMatchesErfa) {
       const auto astrometric = oracle.corrected_state(target.code, 399, jd, Frame::Icrf, LIGHT_TIME).value();
       const auto apparent =
           oracle.corrected_state(target.code, 399, jd, Frame::TrueEquatorEquinoxOfDate, APPARENT).value();
-      const auto earth = qv::ssb_state(oracle, 399, jd).value();
-      const auto sun = qv::ssb_state(oracle, 10, jd).value();
-
       const double r = norm(astrometric.position);
-      const Vector3 e = sub(earth.position, sun.position);
-      const double em = norm(e) / AU_KM;
-      double pnat[3], ehat[3], v[3], p1[3], ppr[3];
-      to_array(scale(astrometric.position, 1.0 / r), pnat);
-      to_array(scale(e, 1.0 / norm(e)), ehat);
-      to_array(scale(earth.velocity, 1.0 / C_KM_S), v);
-      const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
-      eraLdsun(pnat, ehat, em, p1);
-      eraAb(p1, v, em, bm1, ppr);
 
       const auto tt = quorin_time::TDB(jd, 0.0).to_tt_greenwich().value();
-      double npb[3][3], d[3], vel[3], vel_of_date[3];
+      double npb[3][3], vel[3], vel_of_date[3];
       eraPnm06a(tt.jd1(), tt.jd2(), npb);
-      eraRxp(npb, ppr, d);
       to_array(astrometric.velocity, vel);
       eraRxp(npb, vel, vel_of_date);
 
-      EXPECT_LT(angle(apparent.position, from_array(d)), 1e-13);
+      EXPECT_LT(angle(apparent.position, erfa_apparent(oracle, target.code, jd)), 1e-13);
       EXPECT_NEAR(norm(apparent.position), r, 1e-14 * r);
       EXPECT_LT(norm(sub(apparent.velocity, from_array(vel_of_date))), 1e-13 * norm(astrometric.velocity));
     }
@@ -522,6 +541,63 @@ TEST_F(OracleKernel, ZeroRelativePositionIsPassedThrough) {
   // The observer's and the Sun's states are read first, so their failures still show.
   EXPECT_EQ(oracle.spk_apparent_vector_state(399, J2000, zero).error(),
             OracleError(qe::SpkError::segment_not_found(399, 3, J2000)));
+}
+
+// A kernel fitted to the theories around the total solar eclipse of 2024-04-08 and Venus'
+// conjunction behind the Sun on 2024-06-04, where a body's light passes close to the Sun.
+class OracleNearTheSun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<spk_writer::Segment> segments;
+    for (const auto& [start, days] : WINDOWS) {
+      const double init = (start - J2000) * SECONDS_PER_DAY;
+      const double span = days * SECONDS_PER_DAY;
+      segments.push_back(spk_writer::type2(10, 0, init, span, fit(sun_ssb_p, init, span, 1, 12)));
+      segments.push_back(spk_writer::type2(3, 0, init, span, fit(emb_ssb_p, init, span, 1, 14)));
+      segments.push_back(spk_writer::type2(2, 0, init, span, fit(venus_ssb_p, init, span, 1, 14)));
+      segments.push_back(spk_writer::type2(399, 3, init, span / 4, fit(earth_emb_p, init, span / 4, 4, 14)));
+      segments.push_back(spk_writer::type2(301, 3, init, span / 4, fit(moon_emb_p, init, span / 4, 4, 14)));
+    }
+    file_ = new spk_writer::TempFile(spk_writer::build(segments).bytes);
+    auto oracle = Oracle::create(file_->path());
+    ASSERT_TRUE(oracle) << oracle.error().display();
+    oracle_ = new Oracle(std::move(*oracle));
+  }
+  static void TearDownTestSuite() {
+    delete oracle_;
+    delete file_;
+    oracle_ = nullptr;
+    file_ = nullptr;
+  }
+  static Vector3 venus_ssb_p(const quorin_time::JulianDate& t) {
+    return add(vsop_km(qe::Vsop2013Body::Venus, t), sun_ssb_p(t));
+  }
+
+  static constexpr std::pair<double, double> WINDOWS[] = {{2460408.5, 2.0}, {2460464.5, 4.0}};
+  static inline spk_writer::TempFile* file_ = nullptr;
+  static inline Oracle* oracle_ = nullptr;
+};
+
+TEST_F(OracleNearTheSun, DeflectionOfLightFromABodyAtItsDistanceMatchesErfa) {
+  const Oracle& oracle = *oracle_;
+  struct Case {
+    std::int32_t code;
+    double jd;
+    const char* what;
+  } cases[] = {{301, 2460409.265, "the Moon at the eclipse"}, {301, 2460409.225, "the Moon an hour before"},
+               {2, 2460466.25, "Venus behind the Sun"},     {2, 2460465.25, "Venus a day before"},
+               {2, 2460467.25, "Venus a day after"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto apparent = oracle.corrected_state(c.code, 399, c.jd, Frame::TrueEquatorEquinoxOfDate, APPARENT).value();
+    const auto sun = oracle.corrected_state(10, 399, c.jd, Frame::TrueEquatorEquinoxOfDate, APPARENT).value();
+    EXPECT_LT(angle(apparent.position, sun.position), 1.0 * std::numbers::pi / 180);  // near conjunction indeed
+    EXPECT_LT(angle(apparent.position, erfa_apparent(oracle, c.code, c.jd)) / ARCSEC_TO_RAD, 1e-6);
+    // Deflected as light from a star, the place would be off by a noticeable part of an arcsecond.
+    const double as_star = angle(apparent.position, erfa_apparent(oracle, c.code, c.jd, true)) / ARCSEC_TO_RAD;
+    EXPECT_GT(as_star, 0.02);
+    RecordProperty(fmt::format("star_form_offset_{}_{}", c.code, c.jd), fmt::format("{:.3f}", as_star));
+  }
 }
 
 TEST(OracleLightTime, NineTargetEvaluationsAtMost) {

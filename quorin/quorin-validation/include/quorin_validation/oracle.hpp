@@ -97,8 +97,9 @@ class Oracle {
   // light-time-corrected relative state, on ICRF axes; the velocity is passed through.
   std::expected<StateVector, OracleError> spk_apparent_vector_state(std::int32_t observer, double jd_tdb,
                                                                     const StateVector& relative) const;
-  // Deflection by the Sun and aberration, then the bias-precession-nutation matrix of the date:
-  // position and (geometric) velocity on the true equator and equinox of date.
+  // Deflection by the Sun (of light from the body at its distance) and aberration, then the
+  // bias-precession-nutation matrix of the date: position and (geometric) velocity on the true
+  // equator and equinox of date.
   std::expected<StateVector, OracleError> spk_apparent_observer_state(std::int32_t observer, double jd_tdb,
                                                                       const StateVector& relative) const;
 

@@ -195,17 +195,18 @@ TEST(FluentSyntax, JunkEndsAtTheNextEntryStart) {
 }
 
 // Every line a broken entry: each error's line number must not be counted from the start of
-// the text again. The bound is far above the linear time and far below the quadratic one.
+// the text again. Long lines make the counting dominate, so the bound is far above the linear
+// time (tens of milliseconds) and far below the quadratic one (many seconds).
 TEST(FluentSyntax, ManyBrokenEntriesTakeLinearTime) {
-  constexpr std::size_t kBroken = 80'000;  // 240 KB
+  constexpr std::size_t kBroken = 8'000;  // 3.2 MB
   std::string src;
-  for (std::size_t i = 0; i < kBroken; ++i) src += "m}\n";
+  for (std::size_t i = 0; i < kBroken; ++i) src.append("m}").append(398, 'x').append("\n");
   src += "ok = fine\n";
   const auto start = std::chrono::steady_clock::now();
   const auto r = vl::parse_resource(src);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
   ASSERT_EQ(r.errors.size(), kBroken);
-  for (std::size_t i = 0; i < kBroken; i += 7919) EXPECT_EQ(r.errors[i].line, i + 1) << i;
+  for (std::size_t i = 0; i < kBroken; i += 797) EXPECT_EQ(r.errors[i].line, i + 1) << i;
   EXPECT_EQ(r.errors.back().line, kBroken);
   EXPECT_EQ(r.entries.back().kind, vl::Entry::Kind::Message);
 }

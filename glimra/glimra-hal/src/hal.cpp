@@ -25,8 +25,8 @@ std::string HalError::display() const {
 std::string HalError::debug() const {
   switch (kind_) {
     case Kind::NoAdapter: return "NoAdapter";
-    case Kind::RequestDevice: return fmt::format("RequestDevice({})", text_);
-    case Kind::CreateSurface: return fmt::format("CreateSurface({})", text_);
+    case Kind::RequestDevice: return fmt::format("RequestDevice({:?})", text_);
+    case Kind::CreateSurface: return fmt::format("CreateSurface({:?})", text_);
   }
   return {};
 }
@@ -89,7 +89,9 @@ std::shared_ptr<gpu::Instance> instancia(gpu::Backends backends) {
 }
 
 std::shared_ptr<gpu::Instance> instancia_con(gpu::Backends backends, const std::shared_ptr<winlayer::Window>& window) {
-  return gpu::Instance::create(backends, window->native().display);
+  auto instance = gpu::Instance::create(backends, window->native().display);
+  instance->keep_alive(window);
+  return instance;
 }
 
 void instalar_handler_errores(gpu::Device& device) {

@@ -50,8 +50,8 @@ TEST(HalError, TextsAndDebugForms) {
   };
   const Case cases[] = {
       {HalError::no_adapter(), "no GPU adapter available", "NoAdapter"},
-      {HalError::request_device("x"), "request_device failed: x", "RequestDevice(x)"},
-      {HalError::create_surface("y"), "create_surface failed: y", "CreateSurface(y)"},
+      {HalError::request_device("x"), "request_device failed: x", "RequestDevice(\"x\")"},
+      {HalError::create_surface("y"), "create_surface failed: y", "CreateSurface(\"y\")"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.e.display(), c.display);
@@ -430,7 +430,8 @@ TEST_F(Surfaces, ConstructionFailures) {
     ASSERT_FALSE(ws.has_value());
     EXPECT_EQ(
         ws.error().debug(),
-        "CreateSurface(la superficie no expone formatos (adapter Gl/Cpu): el compositor no la soporta por Gl WSI)");
+        "CreateSurface(\"la superficie no expone formatos (adapter Gl/Cpu): el compositor no la soporta por Gl "
+        "WSI\")");
   }
   {
     Rig r;

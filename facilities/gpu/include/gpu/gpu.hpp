@@ -574,11 +574,14 @@ class Instance {
   std::shared_ptr<Adapter> request_adapter(PowerPreference power, bool force_fallback_adapter,
                                            const Surface* compatible_surface);
   std::expected<std::unique_ptr<Surface>, Error> create_surface(const NativeWindow& window);
+  // Keeps `owner` (the window whose display the instance uses) alive as long as the instance.
+  void keep_alive(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
 
  private:
   Instance() = default;
   Backends backends_;
   std::shared_ptr<InstanceCore> core_;
+  std::vector<std::shared_ptr<const void>> owners_;
 };
 
 }  // namespace gpu

@@ -32,7 +32,7 @@ class HalError {
   const std::string& text() const { return text_; }
   // "no GPU adapter available", "request_device failed: …", "create_surface failed: …"
   std::string display() const;
-  // "NoAdapter", "RequestDevice(…)", "CreateSurface(…)"
+  // NoAdapter, RequestDevice("…"), CreateSurface("…")
   std::string debug() const;
   friend bool operator==(const HalError&, const HalError&) = default;
 

@@ -17,9 +17,15 @@ namespace winlayer {
 
 namespace {
 
+// SDL's video subsystem, shut down when the loop and its last window are gone (a window may
+// outlive the loop that made it).
+struct Video {
+  ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
 class SdlWindow final : public Window {
  public:
-  explicit SdlWindow(SDL_Window* w) : w_(w), id_(SDL_GetWindowID(w)) {}
+  SdlWindow(SDL_Window* w, std::shared_ptr<Video> video) : w_(w), id_(SDL_GetWindowID(w)), video_(std::move(video)) {}
   ~SdlWindow() override { SDL_DestroyWindow(w_); }
   WindowId id() const override { return id_; }
   gpu::Size2u inner_size() const override {
@@ -56,6 +62,7 @@ class SdlWindow final : public Window {
  private:
   SDL_Window* w_;
   WindowId id_;
+  std::shared_ptr<Video> video_;
 };
 
 class SdlWaker final : public Waker {
@@ -75,11 +82,7 @@ class SdlWaker final : public Waker {
 
 class SdlEventLoop final : public EventLoop {
  public:
-  explicit SdlEventLoop(Uint32 wake_type) : wake_type_(wake_type) {}
-  ~SdlEventLoop() override {
-    windows_.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  SdlEventLoop(Uint32 wake_type, std::shared_ptr<Video> video) : wake_type_(wake_type), video_(std::move(video)) {}
 
   std::expected<std::shared_ptr<Window>, std::string> create_window(const WindowAttributes& a) override {
     Uint32 flags = a.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
@@ -87,7 +90,7 @@ class SdlEventLoop final : public EventLoop {
     SDL_Window* w = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
     if (!w) return std::unexpected(std::string(SDL_GetError()));
-    auto win = std::make_shared<SdlWindow>(w);
+    auto win = std::make_shared<SdlWindow>(w, video_);
     windows_[win->id()] = win;
     return win;
   }
@@ -171,6 +174,7 @@ class SdlEventLoop final : public EventLoop {
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   std::unordered_map<WindowId, std::weak_ptr<SdlWindow>> windows_;
   bool exit_ = false;
+  std::shared_ptr<Video> video_;
 };
 
 }  // namespace
@@ -185,7 +189,7 @@ std::expected<std::unique_ptr<EventLoop>, std::string> create_sdl_event_loop() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return std::unexpected(std::string("no SDL user event left for the waker"));
   }
-  return std::make_unique<SdlEventLoop>(wake);
+  return std::make_unique<SdlEventLoop>(wake, std::make_shared<Video>());
 }
 
 }  // namespace winlayer

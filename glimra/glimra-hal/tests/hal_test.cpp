@@ -428,10 +428,9 @@ TEST_F(Surfaces, ConstructionFailures) {
     r.script->formats.clear();
     auto ws = WindowSurface::create(r.hal, r.window);
     ASSERT_FALSE(ws.has_value());
-    EXPECT_EQ(
-        ws.error().debug(),
-        "CreateSurface(\"la superficie no expone formatos (adapter Gl/Cpu): el compositor no la soporta por Gl "
-        "WSI\")");
+    EXPECT_EQ(ws.error().debug(),
+              "CreateSurface(\"la superficie no expone formatos (adapter Gl/Cpu): el compositor no la soporta por Gl "
+              "WSI\")");
   }
   {
     Rig r;

@@ -24,7 +24,7 @@ struct Frames {
     return r.recycled;
   }
   void layout() {
-    ASSERT_TRUE(tree.compute_with_measure_reciclando(mounted->root, 400, 300, medidor_de(*mounted, nullptr)));
+    ASSERT_TRUE(tree.compute_with_measure_reciclando(mounted->root, 400, 300, medidor_de(*mounted, &typesetter())));
   }
   std::vector<bool> dirty() const {
     std::vector<bool> out;
@@ -106,6 +106,24 @@ TEST(Mount, RunsAreNeverMeasuredNorMarked) {
   f.layout();
   f.frame(runs_view("otro texto"));
   EXPECT_EQ(f.dirty(), (std::vector<bool>{false, false}));
+}
+
+TEST(Mount, SpansAreLaidOutAgainEveryFrame) {
+  const auto tree = [] {
+    V t = V{}.text("hola mundo", 14, kRed);
+    glimra_text::TextSpan bold;
+    bold.end = 4;
+    bold.weight = 700;
+    t.text_spec()->spans = std::vector{bold};
+    return V{}.child(std::move(t)).child(V{}.text("quieto", 14, kRed));
+  };
+  Frames f;
+  f.frame(tree());
+  for (int frame = 0; frame < 2; ++frame) {
+    f.layout();
+    EXPECT_TRUE(f.frame(tree()));
+    EXPECT_EQ(f.dirty(), (std::vector<bool>{true, true, false}));
+  }
 }
 
 TEST(Mount, OneMoreChildAnywhereRebuildsTheLayoutTree) {

@@ -1,8 +1,11 @@
 #pragma once
 // Small builders shared by the compositor tests.
+#include <memory>
 #include <string>
 
 #include "glimra_compositor/view.hpp"
+#include "glimra_text/font_source.hpp"
+#include "glimra_text/typesetter.hpp"
 
 namespace compositor_test {
 
@@ -17,6 +20,12 @@ inline V boxed(float w, float h) {
   V v;
   v.style().size = {px(w), px(h)};
   return v;
+}
+
+// The embedded fonts only, so that measurements do not depend on the machine's fonts.
+inline glimra_text::Typesetter& typesetter() {
+  static glimra_text::Typesetter ts(std::make_unique<glimra_text::ScriptedFontSource>());
+  return ts;
 }
 
 inline const Color kRed{1, 0, 0, 1};

@@ -57,9 +57,9 @@ TEST(ViewBuilders, SemanticsAreCreatedAsGenericContainerAndKeptByRole) {
 TEST(ViewBuilders, ASecondCallableOrMessageReleasesTheFirst) {
   auto token = std::make_shared<int>(1);
   std::weak_ptr<int> watch = token;
-  V v = V{}.gpu_paint_with([t = std::move(token)](const GpuPaintArgs&) {});
+  V v = V{}.paint_with([t = std::move(token)](scene2d::Scene&, glimra_text::Typesetter&, LayoutRect) {});
   EXPECT_FALSE(watch.expired());
-  v.gpu_paint_with([](const GpuPaintArgs&) {});
+  v.paint_with([](scene2d::Scene&, glimra_text::Typesetter&, LayoutRect) {});
   EXPECT_TRUE(watch.expired());
 
   // A move-only capture is fine: callables are shared, never copied.

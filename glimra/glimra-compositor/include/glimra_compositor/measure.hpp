@@ -16,6 +16,10 @@ using SizeF = glimra_layout::Size<float>;
 
 SizeF measure_intrinsic(IntrinsicSize natural, KnownSize known, AvailSize avail);
 
+// A text leaf's size: laid out with the typesetter under the width limit that the known size or
+// the available space gives (none without wrapping, so trailing spaces count then).
+SizeF measure_text_node(glimra_text::Typesetter& ts, const TextMeasure& text, KnownSize known, AvailSize avail);
+
 // The measure function handed to the layout run. Without a typesetter, text measures as empty;
 // without the intrinsic-size table (every caller but the per-frame layout of the main and the
 // overlay tree), so do nodes with a natural size.

@@ -36,7 +36,7 @@ struct TextMeasure {
   std::optional<std::size_t> max_lines;
   std::string text, features, variations;
   std::optional<std::string> family;
-  std::shared_ptr<const std::vector<glimra_text::TextSpan>> spans;
+  std::optional<std::vector<glimra_text::TextSpan>> spans;
   float size = 14.0f, weight = 400.0f, line_height = 1.2f, letter_spacing = 0.0f, word_spacing = 0.0f, stretch = 100.0f;
   bool italic = false, ellipsis = false, underline = false, strikethrough = false, no_wrap = false,
        break_anywhere = false;

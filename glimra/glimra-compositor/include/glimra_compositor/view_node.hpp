@@ -13,14 +13,10 @@
 #include "glimra_compositor/msg_box.hpp"
 #include "glimra_layout/layout.hpp"
 #include "glimra_layout/style.hpp"
+#include "glimra_text/typesetter.hpp"
 #include "scene2d/brush.hpp"
 #include "scene2d/geometry.hpp"
 #include "scene2d/scene.hpp"
-
-namespace glimra_text {
-class Typesetter;
-struct TextSpan;
-}  // namespace glimra_text
 
 namespace gpu {
 class Device;
@@ -94,8 +90,7 @@ struct TextSpec {
   std::string variations;
   std::optional<std::string> family;
   std::optional<std::vector<TextRun>> runs;
-  // Styled byte ranges; the typesetter's span records, held opaquely here.
-  std::shared_ptr<const std::vector<glimra_text::TextSpan>> spans;
+  std::optional<std::vector<glimra_text::TextSpan>> spans;
   Color color;
   float size = 14.0f;
   float weight = 400.0f;

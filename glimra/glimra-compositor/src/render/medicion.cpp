@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "glimra_compositor/measure.hpp"
+#include "texto.hpp"
 
 namespace glimra_compositor {
 
@@ -32,8 +33,25 @@ SizeF measure_intrinsic(IntrinsicSize natural, KnownSize known, AvailSize avail)
   return {w, h};
 }
 
+SizeF measure_text_node(glimra_text::Typesetter& ts, const TextMeasure& m, KnownSize known, AvailSize avail) {
+  std::optional<float> limit;
+  if (!m.no_wrap) {
+    if (known.width)
+      limit = *known.width + 1.0f;
+    else if (avail.width.kind == AvailableSpace::Kind::Definite)
+      limit = avail.width.px;
+    else if (avail.width.kind == AvailableSpace::Kind::MinContent)
+      limit = 0.0f;  // break at every opportunity
+  }
+  const glimra_text::Layout l = lay_out(ts, m, {0, 0, 0, 1}, limit);
+  return {limit ? l.width() : l.full_width(), l.height()};
+}
+
 SizeF Medidor::operator()(KnownSize known, AvailSize avail, NodeId node) const {
-  if (text && text->find(node.v)) return {};  // text measuring arrives with the typesetter
+  if (text) {
+    if (const TextMeasure* t = text->find(node.v))
+      return typesetter ? measure_text_node(*typesetter, *t, known, avail) : SizeF{};
+  }
   if (intrinsic) {
     if (const IntrinsicSize* s = intrinsic->find(node.v)) return measure_intrinsic(*s, known, avail);
   }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "glimra_compositor/paint.hpp"
+#include "texto.hpp"
 
 namespace glimra_compositor {
 
@@ -133,7 +134,9 @@ class RangePainter {
           current_, rare.border->first, std::nullopt, node_rrect(box, n.radius, rare.radius_corners, bw / 2));
     }
     if (rare.image) image(*rare.image, rare.image_fit, n, rare, box);
-    // TEXT-SEAM: paint callbacks and text are drawn here once the typesetter is in.
+    // Callbacks draw in layout coordinates: the current transform is not theirs.
+    if (n.paint && ts_) (*n.paint)(scene_, *ts_, r);
+    if (n.text && ts_) paint_text(scene_, *ts_, *n.text, r, current_);
 
     if (n.clip && clip_depth_ < 3) {
       if (std::optional<ClipShape> shape = clip_shape(r, rare))

@@ -1,4 +1,8 @@
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include <algorithm>
 #include <bit>
@@ -295,7 +299,55 @@ std::uint32_t bits(double v) { return std::bit_cast<std::uint32_t>(static_cast<f
 
 }  // namespace
 
+struct FontFaceDeleter {
+  void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+};
+using FontFacePtr = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
+
+// The FreeType face behind a cairo face: freed with the cairo face, keeping the font bytes alive.
+struct FtFaceHolder {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  Font font;
+  ~FtFaceHolder() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+const cairo_user_data_key_t kFtFaceKey{};
+
+// A cairo face for one font identity and variation position; null when FreeType refuses the data.
+FontFacePtr make_font_face(const Font& font, std::span<const std::int16_t> coords) {
+  auto holder = std::make_unique<FtFaceHolder>();
+  holder->font = font;
+  if (FT_Init_FreeType(&holder->library) != 0) return nullptr;
+  const auto data = font.data();
+  if (FT_New_Memory_Face(holder->library, data.data(), static_cast<FT_Long>(data.size()),
+                         static_cast<FT_Long>(font.face_index()), &holder->face) != 0)
+    return nullptr;
+  if (!coords.empty() && FT_HAS_MULTIPLE_MASTERS(holder->face)) {
+    std::vector<FT_Fixed> blend(coords.begin(), coords.end());
+    for (FT_Fixed& v : blend) v *= 4;  // F2Dot14 to 16.16
+    FT_Set_Var_Blend_Coordinates(holder->face, static_cast<FT_UInt>(blend.size()), blend.data());
+  }
+  // Colour glyphs (emoji bitmaps) come out in colour.
+  FontFacePtr face(cairo_ft_font_face_create_for_ft_face(holder->face, FT_LOAD_COLOR));
+  if (cairo_font_face_status(face.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (cairo_font_face_set_user_data(face.get(), &kFtFaceKey, holder.get(),
+                                    [](void* p) { delete static_cast<FtFaceHolder*>(p); }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  holder.release();
+  return face;
+}
+
+struct CachedFont {
+  FontFacePtr face;
+  std::uint64_t last_used = 0;
+};
+
 struct RasterCaches::Impl {
+  std::map<std::tuple<std::uint64_t, std::uint32_t, std::vector<std::int16_t>>, CachedFont> fonts;
   std::unordered_map<std::uint64_t, CachedSurface> images;
   std::map<BlurKey, CachedSurface> blurs;
   std::uint64_t frame = 0;
@@ -321,7 +373,15 @@ struct RasterCaches::Impl {
     it->second.last_used = frame;
     return it->second.surface.get();
   }
+  cairo_font_face_t* font(const Font& f, std::span<const std::int16_t> coords) {
+    auto key = std::make_tuple(f.data_id(), f.face_index(), std::vector<std::int16_t>(coords.begin(), coords.end()));
+    auto it = fonts.find(key);
+    if (it == fonts.end()) it = fonts.emplace(std::move(key), CachedFont{make_font_face(f, coords), frame}).first;
+    it->second.last_used = frame;
+    return it->second.face.get();
+  }
   void evict() {
+    std::erase_if(fonts, [&](const auto& kv) { return frame - kv.second.last_used > kKeepFrames; });
     std::erase_if(images, [&](const auto& kv) { return frame - kv.second.last_used > kKeepFrames; });
     std::erase_if(blurs, [&](const auto& kv) { return frame - kv.second.last_used > kKeepFrames; });
   }
@@ -333,7 +393,9 @@ RasterCaches::RasterCaches(RasterCaches&&) noexcept = default;
 RasterCaches& RasterCaches::operator=(RasterCaches&&) noexcept = default;
 std::size_t RasterCaches::image_count() const { return impl_->images.size(); }
 std::size_t RasterCaches::blur_mask_count() const { return impl_->blurs.size(); }
+std::size_t RasterCaches::font_count() const { return impl_->fonts.size(); }
 void RasterCaches::clear() {
+  impl_->fonts.clear();
   impl_->images.clear();
   impl_->blurs.clear();
 }
@@ -343,8 +405,8 @@ namespace {
 class Painter {
  public:
   // `grouped[k]` tells whether the k-th layer needs a group of its own (see needs_group).
-  Painter(cairo_surface_t* surface, RasterCaches::Impl& caches, std::vector<bool> grouped)
-      : surface_(surface), caches_(caches), grouped_(std::move(grouped)) {
+  Painter(cairo_surface_t* surface, RasterCaches::Impl& caches, std::vector<bool> grouped, const Encoding& enc)
+      : surface_(surface), caches_(caches), enc_(enc), grouped_(std::move(grouped)) {
     cr_ = cairo_create(surface_);
   }
   ~Painter() {
@@ -358,7 +420,7 @@ class Painter {
       case DrawTag::BeginLayer: begin_layer(it); break;
       case DrawTag::EndLayer: end_layer(); break;
       case DrawTag::BlurredRoundedRect: blurred(it); break;
-      case DrawTag::GlyphRun: break;
+      case DrawTag::GlyphRun: glyph_run(it); break;
     }
     // Nothing above should leave cairo in an error state; if it ever does, a fresh context on
     // the same pixels keeps the rest of the frame (open layers are lost with the old one).
@@ -458,6 +520,58 @@ class Painter {
     if (ok) cairo_set_source(cr_, pat);
     cairo_pattern_destroy(pat);
     return ok;
+  }
+
+  void glyph_run(const DrawItem& it) {
+    const Resources& res = enc_.resources;
+    if (it.glyph_run >= res.glyph_runs.size()) return;
+    const GlyphRun& run = res.glyph_runs[it.glyph_run];
+    if (run.font_index >= res.fonts.size() || run.glyphs_end > res.glyphs.size() ||
+        run.glyphs_begin >= run.glyphs_end || run.coords_end > res.normalized_coords.size() ||
+        run.coords_begin > run.coords_end)
+      return;
+    const Affine xf = run.transform.to_affine();
+    if (!usable(xf) || !finite(run.font_size) || run.font_size <= 0) return;
+    Affine font_m = Affine::scale(run.font_size);
+    if (run.glyph_transform) font_m = font_m * run.glyph_transform->to_affine();
+    if (!usable(font_m)) return;
+    cairo_font_face_t* face = caches_.font(
+        res.fonts[run.font_index],
+        std::span<const std::int16_t>(res.normalized_coords).subspan(run.coords_begin, run.coords_end - run.coords_begin));
+    if (!face) return;
+    glyphs_.clear();
+    for (std::uint32_t g = run.glyphs_begin; g < run.glyphs_end; ++g) {
+      const Glyph& gl = res.glyphs[g];
+      if (!finite(gl.x) || !finite(gl.y)) continue;
+      glyphs_.push_back(cairo_glyph_t{gl.id, gl.x, gl.y});
+    }
+    cairo_save(cr_);
+    if (!set_brush(it.brush, nullptr)) {
+      cairo_restore(cr_);
+      return;
+    }
+    const cairo_matrix_t m = to_cairo(xf);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_font_face(cr_, face);
+    const cairo_matrix_t fm = to_cairo(font_m);
+    cairo_set_font_matrix(cr_, &fm);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opts, run.hint ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr_, opts);
+    cairo_font_options_destroy(opts);
+    if (const Stroke* st = std::get_if<Stroke>(&run.style)) {
+      if (finite(st->width) && st->width > 0) {
+        cairo_new_path(cr_);
+        cairo_glyph_path(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+        cairo_set_line_width(cr_, st->width);
+        cairo_stroke(cr_);
+      }
+    } else {
+      cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    }
+    cairo_restore(cr_);
   }
 
   void path(const DrawItem& it) {
@@ -607,6 +721,8 @@ class Painter {
 
   cairo_surface_t* surface_;
   RasterCaches::Impl& caches_;
+  const Encoding& enc_;
+  std::vector<cairo_glyph_t> glyphs_;
   cairo_t* cr_;
   std::vector<Layer> layers_;
   std::vector<bool> grouped_;
@@ -660,7 +776,7 @@ void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCache
     cairo_set_source_rgba(cr, clamp01(b.r), clamp01(b.g), clamp01(b.b), clamp01(b.a));
     cairo_paint(cr);
     cairo_destroy(cr);
-    Painter p(surface, c, needs_group(scene.encoding()));
+    Painter p(surface, c, needs_group(scene.encoding()), scene.encoding());
     Decoder d(scene.encoding());
     while (auto it = d.next()) p.draw(*it);
   }

@@ -23,14 +23,16 @@ struct RasterTarget {
   std::uint32_t at(std::uint32_t x, std::uint32_t y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// What survives between frames: images converted to the raster format (by identity) and blur
-// masks (by width, height, radius and deviation). Entries unused for a while are dropped.
+// What survives between frames: font faces (by font identity and variation position), images
+// converted to the raster format (by identity) and blur masks (by width, height, radius and
+// deviation). Entries unused for a while are dropped.
 class RasterCaches {
  public:
   RasterCaches();
   ~RasterCaches();
   RasterCaches(RasterCaches&&) noexcept;
   RasterCaches& operator=(RasterCaches&&) noexcept;
+  std::size_t font_count() const;
   std::size_t image_count() const;
   std::size_t blur_mask_count() const;
   void clear();
@@ -44,8 +46,8 @@ class RasterCaches {
 
 // Clears `target` to `base` and draws the scene over it. Objects that cannot be drawn (a
 // non-finite coordinate, a singular transform, an all-zero dash pattern, an empty image, a blur
-// too large to make) are skipped one by one; the rest of the frame is drawn. Glyph runs are
-// drawn by the text layer's own pass and skipped here.
+// too large to make, a font FreeType cannot read) are skipped one by one; the rest of the frame
+// is drawn. Glyph runs are drawn with cairo's FreeType faces, colour (emoji) glyphs in colour.
 void rasterize(const Scene& scene, RasterTarget& target, Color base, RasterCaches& caches);
 void rasterize(const Scene& scene, RasterTarget& target, Color base);
 

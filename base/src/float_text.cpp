@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -83,7 +84,12 @@ std::string exp_f64(double v, std::optional<int> precision) {
   return mantissa + "e" + std::to_string(exponent);
 }
 
-std::optional<double> parse_f64(std::string_view text) {
+namespace {
+
+// The grammar shared by parse_f64 and parse_f32; the value is read straight into F, so an f32
+// is rounded once.
+template <class F>
+std::optional<F> parse_float(std::string_view text) {
   std::string_view s = text;
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -100,8 +106,9 @@ std::optional<double> parse_f64(std::string_view text) {
     return true;
   };
   if (lower_eq(s, "inf") || lower_eq(s, "infinity"))
-    return negative ? -HUGE_VAL : HUGE_VAL;
-  if (lower_eq(s, "nan")) return negative ? -NAN : NAN;
+    return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
+  if (lower_eq(s, "nan"))
+    return negative ? -std::numeric_limits<F>::quiet_NaN() : std::numeric_limits<F>::quiet_NaN();
 
   // Grammar: digits [ "." digits ] [ (e|E) [sign] digits ], at least one mantissa digit.
   std::size_t i = 0, mant_digits = 0;
@@ -120,9 +127,14 @@ std::optional<double> parse_f64(std::string_view text) {
   }
   if (i != s.size()) return std::nullopt;
 
-  auto v = detail::decimal_to_float<double>(s);
+  auto v = detail::decimal_to_float<F>(s);
   if (!v) return std::nullopt;
   return negative ? -*v : *v;
 }
+
+}  // namespace
+
+std::optional<double> parse_f64(std::string_view text) { return parse_float<double>(text); }
+std::optional<float> parse_f32(std::string_view text) { return parse_float<float>(text); }
 
 }  // namespace base

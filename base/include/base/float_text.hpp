@@ -19,5 +19,7 @@ std::string exp_f64(double v, std::optional<int> precision = std::nullopt);
 // Reads a whole text as an f64: optional sign ("+" too), digits with an optional point and
 // exponent, or inf/infinity/nan in any letter case. No surrounding spaces, no hex, no "nan(...)".
 std::optional<double> parse_f64(std::string_view text);
+// The same text rules, read straight to the nearest f32.
+std::optional<float> parse_f32(std::string_view text);
 
 }  // namespace base

@@ -31,11 +31,11 @@ TEST(Ids, FreshIdsRoundTripThroughText) {
 }
 
 TEST(Ids, KnownTextAndExtremes) {
-  auto u = qm::Ulid::from_str("01ARYZ6S41TSV4RRFFQ69G5FAV").value();
+  auto u = base::Ulid::from_str("01ARYZ6S41TSV4RRFFQ69G5FAV").value();
   EXPECT_EQ(u.timestamp_ms(), 1469918176385u);
   EXPECT_EQ(u.display(), "01ARYZ6S41TSV4RRFFQ69G5FAV");
-  EXPECT_EQ(qm::Ulid(~0ull, ~0ull).display(), "7ZZZZZZZZZZZZZZZZZZZZZZZZZ");
-  EXPECT_EQ(qm::Ulid().display(), "00000000000000000000000000");
+  EXPECT_EQ(base::Ulid(~0ull, ~0ull).display(), "7ZZZZZZZZZZZZZZZZZZZZZZZZZ");
+  EXPECT_EQ(base::Ulid().display(), "00000000000000000000000000");
 }
 
 TEST(Ids, MalformedTextsAreRefused) {
@@ -64,11 +64,11 @@ TEST(Ids, MalformedTextsAreRefused) {
 
 TEST(Ids, TimeFillsTheTopBitsAndRandomTheRest) {
   auto t = std::chrono::system_clock::time_point(1700000000123ms);
-  qm::Ulid a = qm::Ulid::at(t), b = qm::Ulid::at(t), later = qm::Ulid::at(t + 1ms);
+  base::Ulid a = base::Ulid::at(t), b = base::Ulid::at(t), later = base::Ulid::at(t + 1ms);
   EXPECT_EQ(a.timestamp_ms(), 1700000000123u);
   EXPECT_NE(a, b);
   EXPECT_GT(later.timestamp_ms(), a.timestamp_ms());
-  EXPECT_EQ(qm::Ulid::at(std::chrono::system_clock::time_point(-5s)).timestamp_ms(), 0u);
+  EXPECT_EQ(base::Ulid::at(std::chrono::system_clock::time_point(-5s)).timestamp_ms(), 0u);
   // Ids made now carry the current time.
   auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::system_clock::now().time_since_epoch()).count();

@@ -42,7 +42,7 @@ struct StoreErrorKinds {
     friend bool operator==(const SchemaDowngrade&, const SchemaDowngrade&) = default;
   };
   struct UlidDecode {
-    quorin_model::UlidDecodeError error;
+    base::UlidDecodeError error;
     friend bool operator==(const UlidDecode&, const UlidDecode&) = default;
   };
   struct ModelInvariant {
@@ -60,7 +60,7 @@ class StoreError : public base::VariantError<StoreErrorKinds> {
  public:
   // Lower errors convert into their variant, so operations pass them up unchanged.
   StoreError(base::json::Error e) : VariantError(Json{std::move(e)}) {}                    // NOLINT
-  StoreError(quorin_model::UlidDecodeError e) : VariantError(UlidDecode{e}) {}             // NOLINT
+  StoreError(base::UlidDecodeError e) : VariantError(UlidDecode{e}) {}             // NOLINT
   StoreError(quorin_model::ModelError e) : VariantError(ModelInvariant{std::move(e)}) {}  // NOLINT
 
   static StoreError sqlite(int code, std::string message) { return StoreError(Sqlite{code, std::move(message)}); }

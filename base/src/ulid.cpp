@@ -1,4 +1,4 @@
-#include "quorin_model/ids.hpp"
+#include "base/ulid.hpp"
 
 #include <sys/random.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-namespace quorin_model {
+namespace base {
 namespace {
 
 constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
@@ -96,4 +96,4 @@ std::string Ulid::display() const {
   return out;
 }
 
-}  // namespace quorin_model
+}  // namespace base

@@ -82,7 +82,7 @@ std::array<std::uint32_t, 16> compress(const Words8& cv, const std::uint32_t blo
 
 void load_block(const std::uint8_t* bytes, std::size_t len, std::uint32_t out[16]) {
   std::uint8_t padded[kBlockLen] = {};
-  std::memcpy(padded, bytes, len);
+  if (len != 0) std::memcpy(padded, bytes, len);  // empty input may come with a null pointer
   for (int i = 0; i < 16; ++i)
     out[i] = std::uint32_t{padded[4 * i]} | std::uint32_t{padded[4 * i + 1]} << 8 |
              std::uint32_t{padded[4 * i + 2]} << 16 | std::uint32_t{padded[4 * i + 3]} << 24;

@@ -14,6 +14,7 @@
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
 #include "glimra_raster/renderer.hpp"
+#include "glimra_text/typesetter.hpp"
 #include "glimra_ui/app.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/vigia.hpp"
@@ -58,6 +59,7 @@ struct RuntimeState {
   glimra_hal::Hal hal;
   glimra_hal::WindowSurface surface;
   glimra_raster::Renderer renderer;
+  glimra_text::Typesetter* typesetter = nullptr;  // owned by the runtime; outlives suspensions
 
   glimra_layout::LayoutTree main_tree, overlay_tree;
   std::optional<RenderCache> render_cache;
@@ -108,6 +110,8 @@ class Runtime final : public winlayer::Handler {
   HandleCore handle_;
   std::shared_ptr<UserChannel> channel_;
   std::optional<RuntimeState> state_;
+  // Built on the first resume: loading the fonts is the slowest part of start-up after the GPU.
+  std::unique_ptr<glimra_text::Typesetter> typesetter_;
 };
 
 namespace eventloop {

@@ -70,7 +70,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   const auto w = static_cast<float>(W), h = static_cast<float>(H);
 
   // View, resolving layout builders in two passes.
-  ViewNode view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, nullptr);
+  ViewNode view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
   // Size animations adjust the view here.
   std::optional<ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
   std::vector<glimra_compositor::MemoBuilder> builders;
@@ -90,17 +90,17 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   glimra_compositor::Mounted mounted = std::move(im.mounted);
 
   auto laid = s.main_tree.compute_with_measure_reciclando(
-      mounted.root, w, h, glimra_compositor::medidor_de(mounted, nullptr), std::move(recycled));
+      mounted.root, w, h, glimra_compositor::medidor_de(mounted, s.typesetter), std::move(recycled));
   if (!laid) detener("layout");
   glimra_layout::ComputedLayout layout = std::move(*laid);
-  if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, nullptr);
+  if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
   // Enter/exit and hero animations reconcile here.
 
   std::optional<OverlayCache> overlay;
   if (overlay_view) {
     s.overlay_tree.clear();
     glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*overlay_view));
-    auto ol = s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, nullptr));
+    auto ol = s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
     if (!ol) detener("layout overlay");
     overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
   }
@@ -110,11 +110,11 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
 
   s.scene.reset();
   // The repaint cache takes over this paint; meanwhile the whole tree is painted.
-  glimra_compositor::paint_range(s.scene, mounted.nodes, layout, nullptr, hovered, drop_target, 0, mounted.nodes.size(),
+  glimra_compositor::paint_range(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, 0, mounted.nodes.size(),
                                  scene2d::Affine{});
   // Boundary hints, live exits and ghosts, the text selection and ripples paint here.
   if (overlay && !overlay_aparte) {
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, nullptr, overlay->hovered,
+    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
   }
 
@@ -125,7 +125,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   }
   if (overlay_aparte) {
     s.scene.reset();
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, nullptr, overlay->hovered,
+    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
     if (auto r = s.renderer.render_to_view(s.hal, s.scene, frame.overlay_view, W, H, kTransparente); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));

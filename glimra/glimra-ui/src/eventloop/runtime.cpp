@@ -74,7 +74,8 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   auto renderer = glimra_raster::Renderer::create(*hal);
   if (!renderer) detener("renderer: " + renderer.error().display());
   ev::timing_hito("resumed:renderer-listo");
-  // The overlay, blur and colour-filter compositors and the typesetter join here.
+  // The overlay, blur and colour-filter compositors join here.
+  if (!typesetter_) typesetter_ = std::make_unique<glimra_text::Typesetter>();
 
   (*window)->request_redraw();
   if (!app_.tiene_modelo()) {
@@ -83,6 +84,7 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
     if (auto e = m.fin(); e && *e >= m.umbral()) ev::aviso_error(vg::linea_init(*e));
   }
   state_.emplace(std::move(*window), std::move(*hal), std::move(*surface), std::move(*renderer));
+  state_->typesetter = typesetter_.get();
 }
 
 void Runtime::suspended(winlayer::EventLoop&) {

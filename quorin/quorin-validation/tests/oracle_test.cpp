@@ -282,18 +282,11 @@ std::vector<spk_writer::Type2Record> fit(Position f, double init_et, double intl
 constexpr double SPAN_START = 2460370.5;  // 2024-03-01, one month of coverage
 constexpr double SPAN_DAYS = 32.0;
 
-class OracleKernel : public testing::Test {
+// One fitted kernel and its oracle per test suite (Suite names the suite, so each has its own).
+template <class Suite>
+class KernelOracleSuite : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const double init = (SPAN_START - J2000) * SECONDS_PER_DAY;
-    const double span = SPAN_DAYS * SECONDS_PER_DAY;
-    const std::vector<spk_writer::Segment> segments = {
-        spk_writer::type2(10, 0, init, span / 2, fit(sun_ssb_p, init, span / 2, 2, 12)),
-        spk_writer::type2(3, 0, init, span / 4, fit(emb_ssb_p, init, span / 4, 4, 14)),
-        spk_writer::type2(4, 0, init, span / 4, fit(mars_ssb_p, init, span / 4, 4, 14)),
-        spk_writer::type2(399, 3, init, span / 8, fit(earth_emb_p, init, span / 8, 8, 14)),
-        spk_writer::type2(301, 3, init, span / 8, fit(moon_emb_p, init, span / 8, 8, 14)),
-    };
+  static void install(const std::vector<spk_writer::Segment>& segments) {
     file_ = new spk_writer::TempFile(spk_writer::build(segments).bytes);
     auto oracle = Oracle::create(file_->path());
     ASSERT_TRUE(oracle) << oracle.error().display();
@@ -308,6 +301,22 @@ class OracleKernel : public testing::Test {
 
   static inline spk_writer::TempFile* file_ = nullptr;
   static inline Oracle* oracle_ = nullptr;
+};
+
+class OracleKernel : public KernelOracleSuite<OracleKernel> {
+ protected:
+  static void SetUpTestSuite() {
+    const double init = (SPAN_START - J2000) * SECONDS_PER_DAY;
+    const double span = SPAN_DAYS * SECONDS_PER_DAY;
+    const std::vector<spk_writer::Segment> segments = {
+        spk_writer::type2(10, 0, init, span / 2, fit(sun_ssb_p, init, span / 2, 2, 12)),
+        spk_writer::type2(3, 0, init, span / 4, fit(emb_ssb_p, init, span / 4, 4, 14)),
+        spk_writer::type2(4, 0, init, span / 4, fit(mars_ssb_p, init, span / 4, 4, 14)),
+        spk_writer::type2(399, 3, init, span / 8, fit(earth_emb_p, init, span / 8, 8, 14)),
+        spk_writer::type2(301, 3, init, span / 8, fit(moon_emb_p, init, span / 8, 8, 14)),
+    };
+    install(segments);
+  }
 
   static constexpr double EPOCHS[] = {SPAN_START + 1.25, SPAN_START + 10.6, SPAN_START + 20.875, SPAN_START + 30.5};
 };
@@ -545,7 +554,7 @@ TEST_F(OracleKernel, ZeroRelativePositionIsPassedThrough) {
 
 // A kernel fitted to the theories around the total solar eclipse of 2024-04-08 and Venus'
 // conjunction behind the Sun on 2024-06-04, where a body's light passes close to the Sun.
-class OracleNearTheSun : public testing::Test {
+class OracleNearTheSun : public KernelOracleSuite<OracleNearTheSun> {
  protected:
   static void SetUpTestSuite() {
     std::vector<spk_writer::Segment> segments;
@@ -558,24 +567,13 @@ class OracleNearTheSun : public testing::Test {
       segments.push_back(spk_writer::type2(399, 3, init, span / 4, fit(earth_emb_p, init, span / 4, 4, 14)));
       segments.push_back(spk_writer::type2(301, 3, init, span / 4, fit(moon_emb_p, init, span / 4, 4, 14)));
     }
-    file_ = new spk_writer::TempFile(spk_writer::build(segments).bytes);
-    auto oracle = Oracle::create(file_->path());
-    ASSERT_TRUE(oracle) << oracle.error().display();
-    oracle_ = new Oracle(std::move(*oracle));
-  }
-  static void TearDownTestSuite() {
-    delete oracle_;
-    delete file_;
-    oracle_ = nullptr;
-    file_ = nullptr;
+    install(segments);
   }
   static Vector3 venus_ssb_p(const quorin_time::JulianDate& t) {
     return add(vsop_km(qe::Vsop2013Body::Venus, t), sun_ssb_p(t));
   }
 
   static constexpr std::pair<double, double> WINDOWS[] = {{2460408.5, 2.0}, {2460464.5, 4.0}};
-  static inline spk_writer::TempFile* file_ = nullptr;
-  static inline Oracle* oracle_ = nullptr;
 };
 
 TEST_F(OracleNearTheSun, DeflectionOfLightFromABodyAtItsDistanceMatchesErfa) {

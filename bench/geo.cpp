@@ -46,14 +46,14 @@ void BM_CachedViewport48(benchmark::State& state) {
   std::vector<fixtures::TileSpec> tiles;
   for (std::uint32_t x = 0; x < 16; ++x)
     for (std::uint32_t y = 0; y < 16; ++y) tiles.push_back({4, x, y, busy_tile(x * 16 + y)});
-  fixtures::ArchiveSpec spec;
-  spec.min_zoom = 4;
-  spec.max_zoom = 4;
-  spec.bounds_e7[0] = -1125000000;
-  spec.bounds_e7[1] = -700000000;
-  spec.bounds_e7[2] = 1125000000;
-  spec.bounds_e7[3] = 700000000;
-  auto b = basemap::Basemap::open(fixtures::archive_of(spec, std::move(tiles)));
+  fixtures::ArchiveHeader hdr;
+  hdr.min_zoom = 4;
+  hdr.max_zoom = 4;
+  hdr.bounds_e7[0] = -1125000000;
+  hdr.bounds_e7[1] = -700000000;
+  hdr.bounds_e7[2] = 1125000000;
+  hdr.bounds_e7[3] = 700000000;
+  auto b = basemap::Basemap::open(fixtures::archive_of(hdr, std::move(tiles)));
   if (!b) {
     state.SkipWithError("archive did not open");
     return;

@@ -13,8 +13,8 @@ using namespace fixtures;
 
 namespace {
 
-ArchiveSpec spec_with(std::uint8_t min_zoom, std::uint8_t max_zoom, std::array<double, 4> bounds = {0, 0, 0, 0}) {
-  ArchiveSpec s;
+ArchiveHeader header_with(std::uint8_t min_zoom, std::uint8_t max_zoom, std::array<double, 4> bounds = {0, 0, 0, 0}) {
+  ArchiveHeader s;
   s.min_zoom = min_zoom;
   s.max_zoom = max_zoom;
   for (int i = 0; i < 4; ++i) s.bounds_e7[i] = static_cast<std::int32_t>(bounds[i] * 1e7);
@@ -36,7 +36,7 @@ double vt_lat(std::uint32_t z, std::uint32_t y) { return tg::vt::tile_to_lonlat(
 }  // namespace
 
 TEST(TileBasemap, RefusesRasterArchives) {
-  ArchiveSpec s;
+  ArchiveHeader s;
   s.tile_type = 2;
   Bytes raster = archive_of(s, {});
   auto b = bm::Basemap::open(raster);
@@ -65,7 +65,7 @@ TEST(TileBasemap, Extent) {
       {{0, 0, 0, 0}, {}, {-180, -85.05, 180, 85.05}},
   };
   for (const auto& c : cases) {
-    auto p = tg::pmtiles::PmTiles::from_bytes(archive_of(spec_with(0, 14, c.header), c.tiles));
+    auto p = tg::pmtiles::PmTiles::from_bytes(archive_of(header_with(0, 14, c.header), c.tiles));
     ASSERT_TRUE(p);
     auto e = bm::pmtiles_extent(*p);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(e[i], c.want[i], 1e-9) << c.header[0] << " " << i;
@@ -73,7 +73,7 @@ TEST(TileBasemap, Extent) {
 }
 
 TEST(TileBasemap, WholeWorldUsesOneTile) {
-  auto b = bm::Basemap::open(archive_of(spec_with(0, 14, {-180, -85, 180, 85}), {{0, 0, 0, square_tile()}}));
+  auto b = bm::Basemap::open(archive_of(header_with(0, 14, {-180, -85, 180, 85}), {{0, 0, 0, square_tile()}}));
   ASSERT_TRUE(b);
   tg::MapView view;
   tg::MapData none = b->viewport(view);
@@ -92,7 +92,7 @@ TEST(TileBasemap, WholeWorldUsesOneTile) {
   view.zoom = 64;
   b->viewport(view);
   for (const auto& [k, e] : b->cache) EXPECT_TRUE(k.z == 0 || k.z >= 5) << k.z;
-  bm::Basemap shallow = *bm::Basemap::open(archive_of(spec_with(0, 2, {-180, -85, 180, 85}), {}));
+  bm::Basemap shallow = *bm::Basemap::open(archive_of(header_with(0, 2, {-180, -85, 180, 85}), {}));
   shallow.viewport(view);
   ASSERT_FALSE(shallow.cache.empty());
   EXPECT_EQ(shallow.cache.begin()->first.z, 2u);
@@ -101,7 +101,7 @@ TEST(TileBasemap, WholeWorldUsesOneTile) {
 }
 
 TEST(TileBasemap, ViewportTakesTheFirst48InColumnOrder) {
-  auto b = bm::Basemap::open(archive_of(spec_with(4, 4, {-112.5, -70, 112.5, 70}), full_level(4)));
+  auto b = bm::Basemap::open(archive_of(header_with(4, 4, {-112.5, -70, 112.5, 70}), full_level(4)));
   ASSERT_TRUE(b);
   tg::MapView view;
   view.record_rect({0, 0, 800, 600});
@@ -124,7 +124,7 @@ TEST(TileBasemap, ViewportTakesTheFirst48InColumnOrder) {
 }
 
 TEST(TileBasemap, CacheKeepsTheNewest256) {
-  auto b = bm::Basemap::open(archive_of(spec_with(5, 5, {-180, -85, 180, 85}), {}));
+  auto b = bm::Basemap::open(archive_of(header_with(5, 5, {-180, -85, 180, 85}), {}));
   ASSERT_TRUE(b);
   tg::MapView view;
   view.record_rect({0, 0, 512, 512});
@@ -154,7 +154,7 @@ TEST(TileBasemap, EvictLru) {
 
 TEST(TileBasemap, Overview) {
   auto o = bm::load_pmtiles_overview(archive_of(
-      spec_with(0, 14), {{3, 5, 1, square_tile("b")}, {3, 2, 6, square_tile("a")}, {2, 0, 0, square_tile("z2")}}));
+      header_with(0, 14), {{3, 5, 1, square_tile("b")}, {3, 2, 6, square_tile("a")}, {2, 0, 0, square_tile("z2")}}));
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->truncated);
   ASSERT_EQ(o->map.features.size(), 2u);
@@ -162,8 +162,8 @@ TEST(TileBasemap, Overview) {
   EXPECT_EQ(o->map.features[1].name, "b");
   EXPECT_TRUE(o->map.bounds.has_value());
 
-  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(spec_with(0, 14), {})).error(), tg::LoadError::empty());
+  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(header_with(0, 14), {})).error(), tg::LoadError::empty());
   // A crafted minimum zoom does not make the overview walk 4^30 tiles.
-  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(spec_with(30, 30), {})).error(), tg::LoadError::empty());
-  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(spec_with(200, 200), {})).error(), tg::LoadError::empty());
+  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(header_with(30, 30), {})).error(), tg::LoadError::empty());
+  EXPECT_EQ(bm::load_pmtiles_overview(archive_of(header_with(200, 200), {})).error(), tg::LoadError::empty());
 }

@@ -113,7 +113,7 @@ inline Bytes directory(const std::vector<DirEntry>& entries) {
   return out;
 }
 
-struct ArchiveSpec {
+struct ArchiveHeader {
   std::uint8_t version = 3;
   std::uint8_t internal_compression = 1;
   std::uint8_t tile_compression = 1;
@@ -128,8 +128,8 @@ inline void put_le(Bytes& b, std::size_t at, std::uint64_t v, int n) {
 }
 
 // Header, root directory, leaf directories, then tile data, each section as given (already
-// compressed when the spec says so).
-inline Bytes archive(const ArchiveSpec& s, const Bytes& root, const Bytes& leaves, const Bytes& data) {
+// compressed when the header fields say so).
+inline Bytes archive(const ArchiveHeader& s, const Bytes& root, const Bytes& leaves, const Bytes& data) {
   Bytes b(127, 0);
   std::copy_n("PMTiles", 7, b.begin());
   b[7] = s.version;
@@ -157,7 +157,7 @@ struct TileSpec {
   std::uint32_t z, x, y;
   Bytes bytes;
 };
-inline Bytes archive_of(const ArchiveSpec& s, std::vector<TileSpec> tiles) {
+inline Bytes archive_of(const ArchiveHeader& s, std::vector<TileSpec> tiles) {
   std::vector<std::pair<std::uint64_t, Bytes>> by_id;
   for (auto& t : tiles) by_id.emplace_back(terrak_geo_core::pmtiles::zxy_to_tile_id(t.z, t.x, t.y), std::move(t.bytes));
   std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

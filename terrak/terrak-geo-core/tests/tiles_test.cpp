@@ -40,13 +40,13 @@ TEST(PmTiles, Varints) {
 }
 
 TEST(PmTiles, HeaderErrors) {
-  ArchiveSpec spec;
-  Bytes good = archive(spec, directory({}), {}, {});
+  ArchiveHeader hdr;
+  Bytes good = archive(hdr, directory({}), {}, {});
   Bytes short_one(good.begin(), good.begin() + 126);
   Bytes bad_magic = good;
   bad_magic[0] = 'X';
-  spec.version = 2;
-  Bytes v2 = archive(spec, directory({}), {}, {});
+  hdr.version = 2;
+  Bytes v2 = archive(hdr, directory({}), {}, {});
   struct Case {
     Bytes bytes;
     std::string error;
@@ -65,13 +65,13 @@ TEST(PmTiles, HeaderErrors) {
 }
 
 TEST(PmTiles, HeaderFields) {
-  ArchiveSpec spec;
-  spec.min_zoom = 2;
-  spec.max_zoom = 9;
-  spec.tile_compression = 2;
-  spec.bounds_e7[0] = -100000000;
-  spec.bounds_e7[3] = 455000000;
-  auto p = pm::PmTiles::from_bytes(archive(spec, directory({}), Bytes(5), Bytes(9)));
+  ArchiveHeader hdr;
+  hdr.min_zoom = 2;
+  hdr.max_zoom = 9;
+  hdr.tile_compression = 2;
+  hdr.bounds_e7[0] = -100000000;
+  hdr.bounds_e7[3] = 455000000;
+  auto p = pm::PmTiles::from_bytes(archive(hdr, directory({}), Bytes(5), Bytes(9)));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->min_zoom, 2);
   EXPECT_EQ(p->max_zoom, 9);
@@ -116,7 +116,7 @@ TEST(PmTiles, CompressionAndBadDirectories) {
   Bytes gz = gzip(t);
   // Gzip directories and tiles.
   {
-    ArchiveSpec s;
+    ArchiveHeader s;
     s.internal_compression = 2;
     s.tile_compression = 2;
     Bytes r = gzip(directory({{0, 1, gz.size(), 1}}));
@@ -126,7 +126,7 @@ TEST(PmTiles, CompressionAndBadDirectories) {
   }
   // Brotli and zstd tiles open but are absent.
   for (std::uint8_t code : {0, 3, 4}) {
-    ArchiveSpec s;
+    ArchiveHeader s;
     s.tile_compression = code;
     auto p = pm::PmTiles::from_bytes(archive(s, directory({{0, 1, t.size(), 1}}), {}, t));
     ASSERT_TRUE(p);

@@ -165,7 +165,7 @@ TEST(LoadMap, SniffsTheContent) {
   const std::string geojson = R"({"type":"Point","coordinates":[1,2]})";
   const std::string gpx_doc = R"(<gpx><wpt lat="1" lon="2"/></gpx>)";
   const std::string kml_doc = R"(<kml><Placemark><Point><coordinates>5,6</coordinates></Point></Placemark></kml>)";
-  fixtures::ArchiveSpec one_level;
+  fixtures::ArchiveHeader one_level;
   one_level.max_zoom = 0;
   auto pm = fixtures::archive_of(one_level, {{0, 0, 0, fixtures::square_tile()}});
   struct Case {

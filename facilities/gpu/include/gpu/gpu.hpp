@@ -62,7 +62,7 @@ struct AdapterInfo {
   DeviceType device_type = DeviceType::Other;
 };
 
-// The WebGPU limits by their model names; the defaults are the WebGPU specification's defaults.
+// The WebGPU limits by their model names, with WebGPU's own default values.
 struct Limits {
   std::uint32_t max_texture_dimension_1d = 8192;
   std::uint32_t max_texture_dimension_2d = 8192;

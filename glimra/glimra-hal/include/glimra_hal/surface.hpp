@@ -93,7 +93,8 @@ std::optional<gpu::TextureFormat> formato_de_swapchain(std::span<const gpu::Text
 
 class WindowSurface {
  public:
-  // The Part's `new`: a platform surface for the window on the stack's instance, then from_surface.
+  // A platform surface for the window on the stack's instance, then `from_surface` (named
+  // `create` because `new` is a keyword).
   static std::expected<WindowSurface, HalError> create(const Hal& hal, const std::shared_ptr<winlayer::Window>& window);
   static std::expected<WindowSurface, HalError> from_surface(const Hal& hal,
                                                              const std::shared_ptr<winlayer::Window>& window,

@@ -33,8 +33,8 @@ class RasterError {
 
 class Renderer {
  public:
-  // The Part's `new`. Images are immutable and cached by identity, so no image needs to be
-  // announced to the rasteriser before it is drawn.
+  // Named `create` because `new` is a keyword. Images are immutable and cached by identity, so no
+  // image needs to be announced to the rasteriser before it is drawn.
   static std::expected<Renderer, RasterError> create(const glimra_hal::Hal& hal);
 
   // Clears the target to `base` (straight RGBA in 0..1) and draws the scene over it. The view's

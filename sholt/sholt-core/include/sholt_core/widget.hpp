@@ -288,7 +288,7 @@ class Placeholder final : public Widget {
   std::string kind_;
 };
 
-// The widget a specification names (its kind, exactly); an unknown kind gives a Placeholder.
+// The widget a `WidgetSpec` names (its kind, exactly); an unknown kind gives a Placeholder.
 std::unique_ptr<Widget> build(const WidgetSpec& spec);
 std::vector<std::unique_ptr<Widget>> build_all(const std::vector<WidgetSpec>& specs);
 // The display name of a kind; an unknown kind is returned as it is.

@@ -159,15 +159,20 @@ class Parser {
       }
       v.items.push_back(BASE_TRY(value(depth)));
       BASE_TRY(skip_ws());
-      if (peek() == ',' && !at_end()) {
-        bump();
-        BASE_TRY(skip_ws());
-      } else if (peek() != ')' || at_end()) {
-        return end_or("expected `,` or `)`");
-      }
+      BASE_TRY(separator(')'));
     }
     bump();  // ")"
     return v;
+  }
+
+  // After an item: a comma (then blanks) or, left unread, the closing bracket.
+  std::expected<void, Error> separator(char close) {
+    if (peek() == ',' && !at_end()) {
+      bump();
+      return skip_ws();
+    }
+    if (peek() != close || at_end()) return end_or(fmt::format("expected `,` or `{}`", close));
+    return {};
   }
 
   std::expected<Value, Error> sequence(std::size_t depth, Value::Kind kind, char close) {
@@ -186,12 +191,7 @@ class Parser {
         v.items.push_back(BASE_TRY(value(depth)));
         BASE_TRY(skip_ws());
       }
-      if (peek() == ',' && !at_end()) {
-        bump();
-        BASE_TRY(skip_ws());
-      } else if (peek() != close || at_end()) {
-        return end_or(fmt::format("expected `,` or `{}`", close));
-      }
+      BASE_TRY(separator(close));
     }
     bump();
     return v;

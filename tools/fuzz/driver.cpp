@@ -12,7 +12,8 @@
 //
 // An input that runs longer than the per-input timeout, or that dies, is written to
 // "crash-<target>" in the working folder before the process ends. The memory limit is the
-// sanitizer's hard_rss_limit_mb (2048 by default; ASAN_OPTIONS can change it).
+// sanitizer's hard_rss_limit_mb (2048 by default; ASAN_OPTIONS can change it). Without
+// --max-len, mutants are at most 256 bytes long, or as long as the longest seed.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
   long long runs = 1'000'000'000;
   double seconds = 10;
   std::uint64_t seed = 1;
-  std::size_t max_len = 256;
+  std::size_t max_len = 0;  // unless given: 256, or the longest seed if that is longer
   unsigned timeout = 10;
   std::filesystem::path save_dir;
   std::vector<Bytes> seeds;
@@ -273,6 +274,9 @@ int main(int argc, char** argv) {
   if (!save_dir.empty()) std::filesystem::create_directories(save_dir);
 
   if (seeds.empty()) seeds.emplace_back();
+  // Mutants of a seed longer than the limit would all be cut short (a kernel file is kilobytes).
+  if (max_len == 0)
+    for (const Bytes& s : seeds) max_len = std::max({max_len, std::size_t{256}, s.size()});
   std::array<std::uint8_t, kMapSize> seen{};
   for (const Bytes& s : seeds) run(s, seen, timeout);
 

@@ -59,8 +59,14 @@ FakeEventLoop::~FakeEventLoop() {
 }
 
 std::expected<std::shared_ptr<Window>, std::string> FakeEventLoop::create_window(const WindowAttributes& attrs) {
+  if (!window_failures.empty()) {
+    std::string error = std::move(window_failures.front());
+    window_failures.pop_front();
+    return std::unexpected(std::move(error));
+  }
   auto w = std::make_shared<FakeWindow>(next_id_++, attrs);
   w->loop_ = this;
+  if (on_new_window) on_new_window(*w);
   windows_.push_back(w);
   return w;
 }

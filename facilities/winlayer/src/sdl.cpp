@@ -39,6 +39,17 @@ class SdlWindow final : public Window {
   void set_inner_size(std::uint32_t width, std::uint32_t height) override {
     SDL_SetWindowSize(w_, static_cast<int>(width), static_cast<int>(height));
   }
+  void set_minimized(bool minimized) override { minimized ? SDL_MinimizeWindow(w_) : SDL_RestoreWindow(w_); }
+  bool is_minimized() const override { return (SDL_GetWindowFlags(w_) & SDL_WINDOW_MINIMIZED) != 0; }
+  void set_fullscreen(bool fullscreen) override {
+    SDL_SetWindowFullscreen(w_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  bool is_fullscreen() const override { return (SDL_GetWindowFlags(w_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  void focus_window() override {
+    const Uint32 f = SDL_GetWindowFlags(w_);
+    if ((f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 || (f & SDL_WINDOW_INPUT_FOCUS) != 0) return;
+    SDL_RaiseWindow(w_);
+  }
   void request_redraw() override { redraw_pending = true; }
   gpu::NativeWindow native() const override {
     SDL_SysWMinfo info;
@@ -152,6 +163,27 @@ class SdlEventLoop final : public EventLoop {
       handler.woken(*this);
       return;
     }
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // touch arrives as touch
+        handler.window_event(*this, e.motion.windowID,
+                             CursorMoved{e.motion.which, double(e.motion.x), double(e.motion.y)});
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) return;
+        MouseButton b = MouseButton::Other;
+        if (e.button.button == SDL_BUTTON_LEFT) b = MouseButton::Left;
+        if (e.button.button == SDL_BUTTON_RIGHT) b = MouseButton::Right;
+        if (e.button.button == SDL_BUTTON_MIDDLE) b = MouseButton::Middle;
+        handler.window_event(*this, e.button.windowID, MouseInput{e.button.which, b, e.type == SDL_MOUSEBUTTONDOWN});
+        return;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: touch(handler, e.tfinger, e.type); return;
+      default: break;
+    }
     if (e.type != SDL_WINDOWEVENT) return;
     const WindowId id = e.window.windowID;
     switch (e.window.event) {
@@ -170,6 +202,20 @@ class SdlEventLoop final : public EventLoop {
     }
   }
 
+  // SDL gives finger positions as fractions of the window.
+  void touch(Handler& handler, const SDL_TouchFingerEvent& f, Uint32 type) {
+    auto it = windows_.find(f.windowID);
+    auto sw = it == windows_.end() ? nullptr : it->second.lock();
+    if (!sw) return;
+    const gpu::Size2u size = sw->inner_size();
+    const TouchPhase phase = type == SDL_FINGERDOWN ? TouchPhase::Started
+                             : type == SDL_FINGERUP ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
+    handler.window_event(*this, f.windowID,
+                         Touch{static_cast<DeviceId>(f.touchId), static_cast<std::uint64_t>(f.fingerId), phase,
+                               double(f.x) * size.width, double(f.y) * size.height});
+  }
+
   Uint32 wake_type_;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   std::unordered_map<WindowId, std::weak_ptr<SdlWindow>> windows_;
@@ -183,6 +229,8 @@ std::expected<std::unique_ptr<EventLoop>, std::string> create_sdl_event_loop() {
   // X11 only (Wayland sessions go through XWayland): EGL is opened on the X11 display.
   setenv("SDL_VIDEODRIVER", "x11", 0);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Touch is delivered as touch; the runtime decides which finger acts as the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake == static_cast<Uint32>(-1)) {

@@ -25,6 +25,7 @@ struct Recorder : Handler {
             return "resized " + std::to_string(v.width) + "x" + std::to_string(v.height);
           if constexpr (std::is_same_v<T, Focused>) return v.focused ? "focused" : "unfocused";
           if constexpr (std::is_same_v<T, CloseRequested>) return "close";
+          return "input";
         },
         e);
     log.push_back(std::to_string(id) + " " + s);

@@ -6,6 +6,7 @@
 #include "winlayer/winlayer.hpp"
 #include "xvfb_testing/xvfb.hpp"
 // After our headers: Xlib's macros (Success, None) would break them.
+#include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -139,6 +140,63 @@ TEST_F(Sdl, CloseRequestReachesTheHandler) {
   };
   ASSERT_TRUE(loop->run(s).has_value());
   EXPECT_TRUE(closed);
+}
+
+TEST_F(Sdl, FingersArriveAsTouchInPixelsAndTheMouseAsPointer) {
+  auto w = *loop->create_window({"touch", 200, 100, true});
+  const auto id = static_cast<Uint32>(w->id());
+  Script s;
+  std::vector<WindowEvent> got;
+  s.on_resumed = [&](EventLoop&) {
+    auto finger = [&](Uint32 type, float x, float y) {
+      SDL_Event e{};
+      e.type = type;
+      e.tfinger.touchId = 7;
+      e.tfinger.fingerId = 3;
+      e.tfinger.x = x;
+      e.tfinger.y = y;
+      e.tfinger.windowID = id;
+      SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 0.5f, 0.25f);
+    finger(SDL_FINGERMOTION, 0.25f, 0.5f);
+    finger(SDL_FINGERUP, 0.25f, 0.5f);
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.windowID = id;
+    m.button.button = SDL_BUTTON_RIGHT;
+    m.button.which = SDL_TOUCH_MOUSEID;  // synthesised from touch: not a pointer event
+    SDL_PushEvent(&m);
+    m.button.which = 0;
+    SDL_PushEvent(&m);
+  };
+  s.on_event = [&](EventLoop& l, WindowId, const WindowEvent& e) {
+    if (std::holds_alternative<Touch>(e) || std::holds_alternative<MouseInput>(e)) got.push_back(e);
+    if (got.size() == 4) l.exit();
+  };
+  const auto deadline = Clock::now() + 5s;
+  s.next = [&](EventLoop& l) {
+    if (Clock::now() > deadline) l.exit();
+    return ControlFlow::wait_until(Clock::now() + 50ms);
+  };
+  ASSERT_TRUE(loop->run(s).has_value());
+  EXPECT_EQ(
+      got, (std::vector<WindowEvent>{Touch{7, 3, TouchPhase::Started, 100, 25}, Touch{7, 3, TouchPhase::Moved, 50, 50},
+                                     Touch{7, 3, TouchPhase::Ended, 50, 50}, MouseInput{0, MouseButton::Right, true}}));
+}
+
+TEST_F(Sdl, FullscreenAndMinimiseSwitchBackAndForth) {
+  auto w = *loop->create_window({"ops", 200, 100, true});
+  EXPECT_FALSE(w->is_fullscreen());
+  w->set_fullscreen(true);
+  EXPECT_TRUE(w->is_fullscreen());
+  w->set_fullscreen(false);
+  EXPECT_FALSE(w->is_fullscreen());
+  w->focus_window();
+  // Without a window manager iconifying is only a request; restoring must not fail either way.
+  w->set_minimized(true);
+  w->set_minimized(false);
+  EXPECT_TRUE(w->is_visible());
 }
 
 }  // namespace

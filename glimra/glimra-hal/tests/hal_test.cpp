@@ -494,7 +494,9 @@ TEST_F(Surfaces, LossIsWrittenThePresentSkippedAndARebuildPresentsAgain) {
   EXPECT_EQ(r.script->discarded, 1);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(ws.acquire().error(), SurfaceError::Kind::DeviceLost);
 
+  EXPECT_TRUE(ws.has_platform_surface());
   ws.soltar_vk_surface();
+  EXPECT_FALSE(ws.has_platform_surface());
   auto rebuilt = Hal::recreate_for_window(r.window);
   ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error().display();
   EXPECT_FALSE(DEVICE_PERDIDO_GLOBAL.load());

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "glimra_ui/eventloop/toque.hpp"
 #include "glimra_ui/runtime.hpp"
 #include "winlayer/fake.hpp"
 
@@ -286,6 +287,129 @@ TEST_F(Frames, SuspensionKeepsTheModelAndDiscardsMessages) {
   EXPECT_EQ(record.inits, 1);
   EXPECT_EQ(rig.app.model().value, 1);
   EXPECT_EQ(record.log, std::vector<std::string>{"x"});
+}
+
+TEST_F(Frames, WithoutAPlatformSurfaceARedrawTouchesNothing) {
+  rig.redraw();
+  const int presents = rig.script().presents;
+  const int views = record.views;
+  rig.s().surface.soltar_vk_surface();  // acquiring now would stop the program
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"x"})});
+  rig.redraw();
+  EXPECT_EQ(rig.script().presents, presents);
+  EXPECT_EQ(record.views, views);
+}
+
+TEST_F(Frames, ALayoutBuilderCostsTwoViewCallsAndGetsTheFirstPassSize) {
+  struct Sized : Counter {
+    static View<Msg> view(const Model&) {
+      ++rec->views;
+      View<Msg> panel;
+      panel.style().size = {glimra_layout::Dimension::length(300), glimra_layout::Dimension::length(200)};
+      panel.layout_builder([](float w, float h) {
+        rec->add(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)));
+        return View<Msg>{};
+      });
+      return View<Msg>{}.child(std::move(panel));
+    }
+  };
+  Rig r;
+  record.loop = &r.loop;
+  glimra_ui::AppHolder<Sized> app{r.canal.second};
+  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
+  rt.resumed(r.loop);
+  rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
+  EXPECT_EQ(record.views, 2);
+  EXPECT_EQ(record.log, std::vector<std::string>{"300x200"});  // the builder ran once, with pass 1's size
+}
+
+TEST_F(Frames, MinimiseAndFullscreenActOnTheMainWindow) {
+  namespace ue = glimra_ui::user_event;
+  auto w = rig.window();
+  rig.rt.handle_user_event(rig.loop, ue::Minimize{true});
+  EXPECT_TRUE(w->is_minimized());
+  rig.rt.handle_user_event(rig.loop, ue::Minimize{false});
+  EXPECT_FALSE(w->is_minimized());
+  rig.rt.handle_user_event(rig.loop, ue::Fullscreen{true});
+  EXPECT_TRUE(w->is_fullscreen());
+  rig.rt.handle_user_event(rig.loop, ue::Fullscreen{false});
+  EXPECT_FALSE(w->is_fullscreen());
+}
+
+TEST_F(Frames, SecondaryWindowsOpenOnceCloseByKeyAndFailuresLeaveTheListAlone) {
+  namespace ue = glimra_ui::user_event;
+  const auto keys = [&] {
+    std::vector<std::uint64_t> k;
+    for (const auto& w : rig.rt.secundarias()) k.push_back(w.key);
+    return k;
+  };
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{7, "tabla", 400, 300});
+  ASSERT_EQ(keys(), std::vector<std::uint64_t>{7});
+  auto second = rig.loop.window(2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->title(), "tabla");
+  EXPECT_EQ(second->inner_size(), (gpu::Size2u{400, 300}));
+  EXPECT_TRUE(second->is_visible());
+  EXPECT_EQ(second->redraw_requests(), 1);
+
+  // An open key is only brought forward, whatever its title and size.
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{7, "otra", 10, 10});
+  EXPECT_EQ(second->focus_requests(), 1);
+  EXPECT_FALSE(rig.loop.window(3));
+  EXPECT_EQ(second->title(), "tabla");
+
+  testing::internal::CaptureStderr();
+  rig.loop.window_failures.push_back("sin display");
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{8, "a", 100, 100});
+  rig.loop.on_new_window = [](winlayer::FakeWindow& w) { w.script()->failing_creations = 1; };
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{9, "b", 100, 100});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "open_window: no pude crear la ventana: sin display\n"
+            "open_window: no pude crear la surface: create_surface failed: Validation Error: scripted surface creation "
+            "failure\n");
+  EXPECT_EQ(keys(), std::vector<std::uint64_t>{7});
+  rig.loop.on_new_window = nullptr;
+
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{10, "c", 100, 100});
+  rig.rt.handle_user_event(rig.loop, ue::CloseWindow{99});
+  EXPECT_EQ(keys(), (std::vector<std::uint64_t>{7, 10}));
+  rig.rt.handle_user_event(rig.loop, ue::CloseWindow{7});
+  EXPECT_EQ(keys(), std::vector<std::uint64_t>{10});
+  // Secondary windows do not survive a suspension, and none opens without a main window.
+  rig.rt.suspended(rig.loop);
+  EXPECT_TRUE(keys().empty());
+  rig.rt.handle_user_event(rig.loop, ue::OpenWindow{11, "d", 100, 100});
+  EXPECT_TRUE(keys().empty());
+}
+
+TEST(Touch, TheFirstFingerActsAsTheLeftButtonAndOthersAreIgnoredMeanwhile) {
+  using winlayer::CursorMoved;
+  using winlayer::MouseInput;
+  using winlayer::Touch;
+  using P = winlayer::TouchPhase;
+  using E = std::vector<winlayer::WindowEvent>;
+  constexpr auto L = winlayer::MouseButton::Left;
+  struct Step {
+    Touch touch;
+    E want;
+  };
+  const std::vector<Step> steps{
+      {{4, 1, P::Moved, 1, 1}, {}},  // no finger down: only a start counts
+      {{4, 1, P::Started, 10, 20}, {CursorMoved{4, 10, 20}, MouseInput{4, L, true}}},
+      {{4, 2, P::Started, 50, 50}, {}},  // a second finger while the first is down
+      {{4, 2, P::Moved, 55, 50}, {}},
+      {{4, 1, P::Moved, 12, 22}, {CursorMoved{4, 12, 22}}},
+      {{4, 2, P::Ended, 55, 50}, {}},
+      {{4, 1, P::Ended, 13, 23}, {CursorMoved{4, 13, 23}, MouseInput{4, L, false}}},
+      {{4, 2, P::Moved, 56, 50}, {}},  // still down, but it never became the active finger
+      {{4, 3, P::Started, 5, 5}, {CursorMoved{4, 5, 5}, MouseInput{4, L, true}}},
+      {{4, 3, P::Cancelled, 6, 6}, {CursorMoved{4, 6, 6}, MouseInput{4, L, false}}},
+  };
+  std::optional<std::uint64_t> active;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(glimra_ui::eventloop::traducir_toque(active, steps[i].touch), steps[i].want) << "step " << i;
+  }
+  EXPECT_FALSE(active);
 }
 
 TEST(Handle, FormsOutsideALoop) {

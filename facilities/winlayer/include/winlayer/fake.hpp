@@ -3,6 +3,7 @@
 // headless (their GPU surfaces are gpu::testing surfaces) and record what was done to them.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,13 @@ class FakeWindow final : public Window {
   bool is_visible() const override { return visible_; }
   // Takes the new size at once and queues a Resized event, as a window system would.
   void set_inner_size(std::uint32_t width, std::uint32_t height) override;
+  void set_minimized(bool minimized) override { minimized_ = minimized; }
+  bool is_minimized() const override { return minimized_; }
+  void set_fullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
+  bool is_fullscreen() const override { return fullscreen_; }
+  void focus_window() override {
+    if (!minimized_ && visible_) ++focus_requests_;
+  }
   void request_redraw() override {
     redraw_pending_ = true;
     ++redraw_requests_;
@@ -30,6 +38,8 @@ class FakeWindow final : public Window {
   // Observations and scripting.
   const std::vector<bool>& visibility_changes() const { return visibility_; }
   int redraw_requests() const { return redraw_requests_; }
+  // Times the window was brought to the front.
+  int focus_requests() const { return focus_requests_; }
   const std::shared_ptr<gpu::testing::HeadlessScript>& script() const { return script_; }
 
  private:
@@ -39,7 +49,8 @@ class FakeWindow final : public Window {
   std::shared_ptr<gpu::Size2u> size_;
   bool visible_;
   bool redraw_pending_ = false;
-  int redraw_requests_ = 0;
+  bool minimized_ = false, fullscreen_ = false;
+  int redraw_requests_ = 0, focus_requests_ = 0;
   std::vector<bool> visibility_;
   std::shared_ptr<gpu::testing::HeadlessScript> script_ = gpu::testing::make_script();
   class FakeEventLoop* loop_ = nullptr;
@@ -65,6 +76,10 @@ class FakeEventLoop final : public EventLoop {
   void advance(Clock::duration d) { now_ += d; }
   Clock::duration idle_timeout = std::chrono::milliseconds(0);
   std::shared_ptr<FakeWindow> window(WindowId id) const;
+  // Scripting window creation: the next creations fail with these texts, in order; each window
+  // made is first handed to `on_new_window` (to script its GPU surface, for example).
+  std::deque<std::string> window_failures;
+  std::function<void(FakeWindow&)> on_new_window;
 
   struct Shared;
 

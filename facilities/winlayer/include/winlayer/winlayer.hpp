@@ -34,6 +34,13 @@ class Window {
   virtual void set_visible(bool visible) = 0;
   virtual bool is_visible() const = 0;
   virtual void set_inner_size(std::uint32_t width, std::uint32_t height) = 0;
+  virtual void set_minimized(bool minimized) = 0;
+  virtual bool is_minimized() const = 0;
+  // Borderless fullscreen on the window's current monitor (true) or back to windowed (false).
+  virtual void set_fullscreen(bool fullscreen) = 0;
+  virtual bool is_fullscreen() const = 0;
+  // Brings the window to the front and activates it, unless it is minimised or hidden.
+  virtual void focus_window() = 0;
   // Coalesced: any number of requests before the loop's next pass give one RedrawRequested.
   virtual void request_redraw() = 0;
   // What the GPU layer needs to make a surface for this window.
@@ -54,7 +61,29 @@ struct Focused {
 struct CloseRequested {
   friend bool operator==(CloseRequested, CloseRequested) = default;
 };
-using WindowEvent = std::variant<RedrawRequested, Resized, Focused, CloseRequested>;
+// Pointer and touch positions are physical pixels from the window's top-left corner.
+using DeviceId = std::uint64_t;
+struct CursorMoved {
+  DeviceId device = 0;
+  double x = 0, y = 0;
+  friend bool operator==(CursorMoved, CursorMoved) = default;
+};
+enum class MouseButton : std::uint8_t { Left, Right, Middle, Other };
+struct MouseInput {
+  DeviceId device = 0;
+  MouseButton button = MouseButton::Left;
+  bool pressed = false;
+  friend bool operator==(MouseInput, MouseInput) = default;
+};
+enum class TouchPhase : std::uint8_t { Started, Moved, Ended, Cancelled };
+struct Touch {
+  DeviceId device = 0;
+  std::uint64_t finger = 0;
+  TouchPhase phase = TouchPhase::Started;
+  double x = 0, y = 0;
+  friend bool operator==(Touch, Touch) = default;
+};
+using WindowEvent = std::variant<RedrawRequested, Resized, Focused, CloseRequested, CursorMoved, MouseInput, Touch>;
 
 struct ControlFlow {
   enum class Kind : std::uint8_t { Poll, Wait, WaitUntil };

@@ -111,6 +111,9 @@ class WindowSurface {
 
   const gpu::SurfaceConfiguration& configuration() const { return config_; }
   bool lost() const { return lost_; }
+  // False once the platform surface is gone (released, or a failed repair): only a new stack
+  // can draw again, and acquiring would stop the program.
+  bool has_platform_surface() const { return surface_ != nullptr; }
 
  private:
   WindowSurface() = default;

@@ -87,6 +87,14 @@ struct RuntimeState {
   void invalidar_render();
 };
 
+// An open secondary window: its key, and the window with its surface on the main window's
+// device. Its view, input and accessibility join it with the secondary-window views.
+struct SecondaryState {
+  std::uint64_t key = 0;
+  std::shared_ptr<winlayer::Window> window;
+  glimra_hal::WindowSurface surface;
+};
+
 class Runtime final : public winlayer::Handler {
  public:
   Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel);
@@ -104,12 +112,18 @@ class Runtime final : public winlayer::Handler {
 
   const std::optional<RuntimeState>& state() const { return state_; }
   std::optional<RuntimeState>& state() { return state_; }
+  const std::vector<SecondaryState>& secundarias() const { return secundarias_; }
 
  private:
+  void abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWindow& pedido);
+
   ErasedApp& app_;
   HandleCore handle_;
   std::shared_ptr<UserChannel> channel_;
   std::optional<RuntimeState> state_;
+  std::vector<SecondaryState> secundarias_;
+  // The finger acting as the mouse.
+  std::optional<std::uint64_t> toque_activo_;
   // Built on the first resume: loading the fonts is the slowest part of start-up after the GPU.
   std::unique_ptr<glimra_text::Typesetter> typesetter_;
 };

@@ -185,8 +185,9 @@ void fallo_de_acquire(RuntimeState& s, const glimra_hal::SurfaceError& e) {
 }
 
 void handle_redraw(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
-  // Acquiring while the stack awaits its rebuild would touch a released surface.
-  if (s.gpu_rebuild_requested) return;
+  // Acquiring while the stack awaits its rebuild, or without a platform surface, would touch a
+  // released surface.
+  if (s.gpu_rebuild_requested || !s.surface.has_platform_surface()) return;
   if (!app.tiene_modelo()) detener("model");
   if (camino_rapido_posible(s) && camino_rapido(s)) return;
   full_frame(s, app, loop);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/toque.hpp"
 
 namespace glimra_ui {
 
@@ -89,11 +90,18 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
 
 void Runtime::suspended(winlayer::EventLoop&) {
   // The model stays with the application holder; the next resume reuses it without `init`.
+  secundarias_.clear();
   state_.reset();
+  toque_activo_.reset();
 }
 
 void Runtime::window_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e) {
+  // Secondary windows' events are answered once their views exist.
   if (!state_ || window != state_->window->id()) return;
+  if (const auto* t = std::get_if<winlayer::Touch>(&e)) {
+    for (const auto& pointer : ev::traducir_toque(toque_activo_, *t)) window_event(loop, window, pointer);
+    return;
+  }
   RuntimeState& s = *state_;
   std::visit(
       [&](const auto& ev) {
@@ -138,11 +146,38 @@ void Runtime::handle_user_event(winlayer::EventLoop& loop, UserEvent event) {
         } else if constexpr (std::is_same_v<E, user_event::FileDrop>) {
           if (!state_) return;
           if (MsgBox m = app_.on_file_drop(ev.path)) aplicar(loop, std::move(m));
+        } else if constexpr (std::is_same_v<E, user_event::OpenWindow>) {
+          abrir_ventana(loop, ev);
+        } else if constexpr (std::is_same_v<E, user_event::CloseWindow>) {
+          std::erase_if(secundarias_, [&](const SecondaryState& w) { return w.key == ev.key; });
+        } else if constexpr (std::is_same_v<E, user_event::Minimize>) {
+          if (state_) state_->window->set_minimized(ev.minimized);
+        } else if constexpr (std::is_same_v<E, user_event::Fullscreen>) {
+          if (state_) state_->window->set_fullscreen(ev.fullscreen);
         }
-        // Secondary windows, minimise, fullscreen and accessibility requests are answered once
-        // their parts exist; Wake only wakes.
+        // Accessibility requests are answered once the adapter exists; Wake only wakes.
       },
       event);
+}
+
+void Runtime::abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWindow& pedido) {
+  for (const SecondaryState& w : secundarias_) {
+    if (w.key == pedido.key) {
+      w.window->focus_window();  // title and size of the request are not used
+      return;
+    }
+  }
+  if (!state_) return;
+  winlayer::WindowAttributes attrs;
+  attrs.title = pedido.title;
+  attrs.width = pedido.width;
+  attrs.height = pedido.height;
+  auto window = loop.create_window(attrs);
+  if (!window) return ev::aviso_error("open_window: no pude crear la ventana: " + window.error());
+  auto surface = glimra_hal::WindowSurface::create(state_->hal, *window);
+  if (!surface) return ev::aviso_error("open_window: no pude crear la surface: " + surface.error().display());
+  (*window)->request_redraw();
+  secundarias_.push_back(SecondaryState{pedido.key, std::move(*window), std::move(*surface)});
 }
 
 void Runtime::aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quorin_core/constants.hpp"
+
 namespace quorin_app_glimra::model {
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = static_cast<float>(quorin_core::DEG_TO_RAD);
+constexpr float kRadToDeg = static_cast<float>(quorin_core::RAD_TO_DEG);
 }  // namespace
 
 Quat yaw_pitch_to_orient(float yaw_deg, float pitch_deg) {

@@ -9,7 +9,8 @@ std::vector<std::vector<Span>> Highlighter::highlight(std::string_view text) con
   std::size_t start = 0;
   while (true) {
     const std::size_t nl = text.find('\n', start);
-    const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const std::string_view line =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     std::vector<Span> spans;
     if (const std::uint64_t n = chars::count_chars(line); n > 0) spans.push_back(Span{0, n, SpanKind::Plain});
     out.push_back(std::move(spans));

@@ -76,7 +76,8 @@ EditOutcome EditorState::named_key(SpecialKey key, const KeyEvent& event) {
       return EditOutcome::Handled;
     case SpecialKey::Enter:
       if (options.single_line) return EditOutcome::Ignored;
-      return edited(apply_edit_all([](Buffer& b, Cursor& c) -> ops::Delta { return ops::insert_newline_auto_indent(b, c); }));
+      return edited(
+          apply_edit_all([](Buffer& b, Cursor& c) -> ops::Delta { return ops::insert_newline_auto_indent(b, c); }));
     case SpecialKey::Backspace:
       return edited(primary ? apply_edit_all(ops::delete_word_backward) : apply_edit_all(ops::delete_backward));
     case SpecialKey::Delete:
@@ -84,8 +85,7 @@ EditOutcome EditorState::named_key(SpecialKey key, const KeyEvent& event) {
     case SpecialKey::Tab: {
       const bool spaces = options.use_spaces;
       const std::uint64_t width = options.indent_width;
-      if (shift)
-        return edited(apply_edit_all([&](Buffer& b, Cursor& c) { return ops::dedent(b, c, spaces, width); }));
+      if (shift) return edited(apply_edit_all([&](Buffer& b, Cursor& c) { return ops::dedent(b, c, spaces, width); }));
       return edited(apply_edit_all(
           [&](Buffer& b, Cursor& c) -> ops::Delta { return ops::indent_or_insert_tab(b, c, spaces, width); }));
     }
@@ -118,10 +118,8 @@ EditOutcome EditorState::named_key(SpecialKey key, const KeyEvent& event) {
       if (!primary && mods.alt) return edited(apply_edit_all(up ? ops::move_line_up : ops::move_line_down));
       return rows_or(up ? -1 : 1, up ? &Cursor::move_up : &Cursor::move_down);
     }
-    case SpecialKey::ArrowLeft:
-      return move(primary ? &Cursor::move_word_left : &Cursor::move_left, shift);
-    case SpecialKey::ArrowRight:
-      return move(primary ? &Cursor::move_word_right : &Cursor::move_right, shift);
+    case SpecialKey::ArrowLeft: return move(primary ? &Cursor::move_word_left : &Cursor::move_left, shift);
+    case SpecialKey::ArrowRight: return move(primary ? &Cursor::move_word_right : &Cursor::move_right, shift);
     default:
       if (primary) return EditOutcome::Ignored;
       return text_path(event.text ? std::string_view(*event.text) : std::string_view());
@@ -152,7 +150,9 @@ EditOutcome EditorState::command_key(char c, bool alt, bool shift, Clipboard& cl
     case 'v': {
       auto t = clipboard.get();
       if (!t || t->empty()) return EditOutcome::Ignored;
-      if (options.single_line) std::replace_if(t->begin(), t->end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+      if (options.single_line)
+        std::replace_if(
+            t->begin(), t->end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
       const EditDelta d = ops::replace_selection(buffer, cursor, *t);
       record(d);
       undo.push(d);
@@ -160,16 +160,13 @@ EditOutcome EditorState::command_key(char c, bool alt, bool shift, Clipboard& cl
     }
     case 'd':
       return edited(apply_edit_all([](Buffer& b, Cursor& cur) -> ops::Delta { return ops::duplicate_line(b, cur); }));
-    case 'z':
-      return undo_redo(shift);
-    case 'y':
-      return undo_redo(true);
+    case 'z': return undo_redo(shift);
+    case 'y': return undo_redo(true);
     case '/': {
       const std::string_view prefix = options.comment_prefix;
       return edited(apply_edit_all([&](Buffer& b, Cursor& cur) { return ops::toggle_line_comment(b, cur, prefix); }));
     }
-    default:
-      return EditOutcome::Ignored;
+    default: return EditOutcome::Ignored;
   }
 }
 

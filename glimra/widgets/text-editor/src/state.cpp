@@ -106,7 +106,9 @@ TreeEdit EditorState::compute_input_edit(std::uint64_t at, std::string_view remo
   return TreeEdit{b, b + removed.size(), b + inserted.size(), {r, c}, end_point(removed), end_point(inserted)};
 }
 
-void EditorState::record(const EditDelta& d) { pending_edits.push_back(compute_input_edit(d.at, d.removed, d.inserted)); }
+void EditorState::record(const EditDelta& d) {
+  pending_edits.push_back(compute_input_edit(d.at, d.removed, d.inserted));
+}
 
 bool EditorState::edit_all(EditOp op, bool typing) {
   struct Entry {
@@ -306,8 +308,7 @@ void EditorState::pointer_drag(const MetricasEditor& m, float x, float y, float 
     drag_delta.second += dy;
   } else {
     const auto row = base::saturating_cast<std::uint64_t>(std::floor(std::fmax(y - 7.0, 0.0) / m.alto_linea));
-    const auto col =
-        base::saturating_cast<std::uint64_t>(std::floor(std::fmax(x - 10.0, 0.0) / m.ancho_char + 0.5));
+    const auto col = base::saturating_cast<std::uint64_t>(std::floor(std::fmax(x - 10.0, 0.0) / m.ancho_char + 0.5));
     cursor.set_caret(buffer, row + desplazamiento.fila, col);
     snap_cursor_off_guard(cursor, 0);
     drag_origin = std::make_pair(x, y);
@@ -316,9 +317,9 @@ void EditorState::pointer_drag(const MetricasEditor& m, float x, float y, float 
   const auto rows =
       base::saturating_cast<std::uint64_t>(std::floor(std::fmax(y + drag_delta.second - 7.0, 0.0) / m.alto_linea));
   const std::uint64_t line = std::min(desplazamiento.fila + rows, buffer.len_lines() - 1);
-  const std::uint64_t col = std::min(
-      base::saturating_cast<std::uint64_t>(std::floor(std::fmax(x + drag_delta.first - 10.0, 0.0) / m.ancho_char + 0.5)),
-      buffer.line_len_chars(line));
+  const std::uint64_t col = std::min(base::saturating_cast<std::uint64_t>(
+                                         std::floor(std::fmax(x + drag_delta.first - 10.0, 0.0) / m.ancho_char + 0.5)),
+                                     buffer.line_len_chars(line));
   if (!cursor.anchor) cursor.anchor = cursor.head;
   cursor.head = Pos{line, col};
   cursor.goal_col = col;
@@ -339,8 +340,7 @@ EditOutcome EditorState::apply_ime_event(const glimra_entrada::ImeEvent& event) 
   if (const auto* c = std::get_if<glimra_entrada::ImeCommit>(&event)) {
     if (c->text.empty()) return clear();
     preedit.reset();
-    if (!edit_all([&](Buffer& b, Cursor& cur) -> ops::Delta { return ops::replace_selection(b, cur, c->text); },
-                  false))
+    if (!edit_all([&](Buffer& b, Cursor& cur) -> ops::Delta { return ops::replace_selection(b, cur, c->text); }, false))
       return EditOutcome::Ignored;
     ++revision;
     return EditOutcome::Changed;

@@ -59,9 +59,8 @@ class ConfigFolderTest : public ::testing::Test {
     dir_ = scratch_.path() / "roaming" / "vuxo" / "config";
     ASSERT_EQ(vuxo_config::config_dir(), dir_);
   }
-  fs::path file(std::string_view name) const { return dir_ / name; }
-  void write(std::string_view name, std::string_view text) const {
-    fs::create_directories(dir_);
+  fs::path file(const fs::path& name) const { return dir_ / name; }
+  void write(const fs::path& name, std::string_view text) const {
     scratch_.write(fs::relative(file(name), scratch_.path()), text);
   }
 

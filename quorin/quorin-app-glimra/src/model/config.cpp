@@ -5,10 +5,12 @@
 #include <limits>
 
 #include "base/float32_text.hpp"
+#include "../json_util.hpp"
 
 namespace quorin_app_glimra::model {
 
 namespace json = base::json;
+using detail::into;
 
 namespace {
 
@@ -27,13 +29,6 @@ constexpr std::array<json::FieldSpec, 11> kConfigFields{{
     {"user_location", false},
     {"hoy_locations", false},
 }};
-
-template <class T, class R>
-std::expected<void, json::Error> into(T& field, R&& result) {
-  if (!result) return std::unexpected(std::move(result).error());
-  field = std::move(*result);
-  return {};
-}
 
 }  // namespace
 

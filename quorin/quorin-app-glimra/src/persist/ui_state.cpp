@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "../json_util.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "vuxo_config/layers.hpp"
 
 namespace quorin_app_glimra::persist {
 
 namespace json = base::json;
+using detail::into;
 using namespace quorin_app_glimra::model;
 
 namespace {
@@ -30,13 +32,6 @@ constexpr std::array<json::FieldSpec, 16> kFields{{
     {"sphere_pitch", false},
     {"sky_nadir", false},
 }};
-
-template <class T, class R>
-std::expected<void, json::Error> into(T& field, R&& result) {
-  if (!result) return std::unexpected(std::move(result).error());
-  field = std::move(*result);
-  return {};
-}
 
 std::expected<UiState, json::Error> read_value(const json::Value& v) {
   UiState s;

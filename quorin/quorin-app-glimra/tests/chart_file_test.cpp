@@ -94,8 +94,10 @@ TEST(GroupFileReader, ReadsTheTreeWithDefaultsAndRefusesBadParts) {
   EXPECT_EQ(*only_name, (GroupFile{"Familia", {}, {}}));
 
   const std::string tree = R"({"name": "A", "id": 3, "contacts": [{"name": "Ana", "notes": "n", "charts": [
-      {"label": "natal", "birth_data": )" + kBirth + R"(},
-      ["tránsito", "transit", )" + kBirth + R"(]]}],
+      {"label": "natal", "birth_data": )" +
+                           kBirth + R"(},
+      ["tránsito", "transit", )" +
+                           kBirth + R"(]]}],
       "subgroups": [{"name": "B", "subgroups": [{"name": "C"}]}]})";
   auto g = GroupFile::deserialize(tree);
   ASSERT_TRUE(g) << g.error().display();
@@ -113,8 +115,8 @@ TEST(GroupFileReader, ReadsTheTreeWithDefaultsAndRefusesBadParts) {
   const std::vector<Case> bad = {
       {R"({"name": "A", "contacts": [{"name": "c", "charts": [["x"]]}]})",
        "invalid length 2, expected struct GroupChartFile with 4 elements"},
-      {R"({"name": "A", "contacts": [{"name": "c", "charts": [{"label": "x", "kind": "nope", "birth_data": )" +
-           kBirth + "}]}]}",
+      {R"({"name": "A", "contacts": [{"name": "c", "charts": [{"label": "x", "kind": "nope", "birth_data": )" + kBirth +
+           "}]}]}",
        "unknown variant `nope`"},
       {R"({"name": "A", "contacts": null})", "invalid type: null"},
       {R"({"name": "A", "subgroups": [{}]})", "missing field `name`"},
@@ -261,7 +263,8 @@ TEST_F(ChartFiles, MissingFileOrFolderIsSilent) {
 
 TEST_F(ChartFiles, CardsListByExactExtensionInByteOrder) {
   const std::string card = chart_file_json(ChartFile::from(quorin_model::sample_chart()));
-  for (const char* name : {"a.json", "B.json", "c.JSON", "d.json.bak", "noext"}) write(fs::path(kCardsFolder) / name, card);
+  for (const char* name : {"a.json", "B.json", "c.JSON", "d.json.bak", "noext"})
+    write(fs::path(kCardsFolder) / name, card);
   write(fs::path(kCardsFolder) / "roto.json", "{\"label\": 1}");
   EXPECT_EQ(list_cards(), (std::vector<std::string>{"B", "a", "roto"}));
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/float32_text.hpp"
 #include "../json_util.hpp"
+#include "base/float32_text.hpp"
 
 namespace quorin_app_glimra::model {
 

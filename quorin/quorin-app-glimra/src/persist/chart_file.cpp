@@ -20,8 +20,7 @@ using quorin_model::from_json_value;
 
 namespace {
 
-constexpr std::array<json::FieldSpec, 3> kChartFileFields{
-    {{"label", true}, {"birth_data", true}, {"config", false}}};
+constexpr std::array<json::FieldSpec, 3> kChartFileFields{{{"label", true}, {"birth_data", true}, {"config", false}}};
 constexpr std::array<json::FieldSpec, 4> kGroupChartFields{
     {{"label", true}, {"kind", false}, {"birth_data", true}, {"config", false}}};
 constexpr std::array<json::FieldSpec, 2> kContactFields{{{"name", true}, {"charts", false}}};

@@ -1,0 +1,60 @@
+#include "quorin_app_glimra/model/msg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace quorin_app_glimra::model;
+
+TEST(MsgTable, NumbersAndNamesGoBothWays) {
+  std::set<std::string_view> distinct(kMsgNames.begin(), kMsgNames.end());
+  EXPECT_EQ(distinct.size(), kMsgCount);
+  for (std::size_t i = 0; i < kMsgCount; ++i) EXPECT_EQ(msg_number(msg_name(i)), i) << i;
+
+  struct Case {
+    std::uint8_t number;
+    std::string_view name;
+  };
+  for (const Case& c : {Case{0, "ConfigChanged"}, Case{24, "RenameInput"}, Case{27, "ChartFileChanged"},
+                        Case{56, "AddHoy"}, Case{71, "DialogInput"}, Case{83, "Nothing"}, Case{90, "Sidebar"},
+                        Case{93, "AstroReady"}, Case{94, "StarsReady"}}) {
+    EXPECT_EQ(msg_name(c.number), c.name);
+    EXPECT_EQ(msg_number(c.name), c.number);
+  }
+  EXPECT_EQ(msg_name(95), "");
+  EXPECT_FALSE(msg_number("chartfilechanged"));
+}
+
+TEST(MsgTable, EachVariantKnowsItsNumber) {
+  EXPECT_EQ(Msg(msg::ConfigChanged{}).name(), "ConfigChanged");
+  EXPECT_EQ(Msg(msg::RenameKey{}).number(), 23);
+  EXPECT_EQ(Msg(msg::CommitRename{}).number(), 25);
+  EXPECT_EQ(Msg(msg::DialogKey{}).number(), 72);
+  EXPECT_EQ(Msg(msg::ActivateTool{}).name(), "ActivateTool");
+  EXPECT_EQ(Msg(msg::StarsReady{}).number(), 94);
+}
+
+TEST(MsgCopy, SharesBackgroundResultsAndCopiesTheRest) {
+  // An owner standing in for the state's allocation; the message only counts owners.
+  auto owner = std::make_shared<int>(0);
+  std::shared_ptr<const quorin_app_glimra::astroview::AstroState> state(owner, nullptr);
+  Msg ready(msg::AstroReady{state, 7});
+  const long before = owner.use_count();
+  Msg copy = ready.clone();
+  EXPECT_EQ(owner.use_count(), before + 1);
+  EXPECT_EQ(copy.get_if<msg::AstroReady>()->generation, 7u);
+
+  glimra_entrada::KeyEvent key{std::string("a"), std::string("a"), {}, {}, false};
+  Msg typed(msg::DialogKey{key});
+  Msg typed_copy = typed.clone();
+  EXPECT_EQ(typed_copy.get_if<msg::DialogKey>()->key, key);
+
+  Msg cfg(msg::ConfigChanged{});
+  Msg cfg_copy = cfg.clone();
+  std::get<msg::ConfigChanged>(cfg_copy.variant()).config.lang = "en-US";
+  EXPECT_NE(cfg.get_if<msg::ConfigChanged>()->config.lang, "en-US");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/toque.hpp"
+#include "glimra_ui/rueda.hpp"
 
 namespace glimra_ui {
 
@@ -211,6 +212,7 @@ void terminar(int status) {
 std::unique_ptr<winlayer::EventLoop> crear_loop_o_salir() {
   std::signal(SIGPIPE, SIG_IGN);
   ev::timing_hito("run:entrada");
+  rueda::sembrar_politica_rueda();
   auto loop = winlayer::create_sdl_event_loop();
   if (!loop) {
     ev::aviso_error(fmt::format(

@@ -1,9 +1,12 @@
 // Angle text: an accepted text is a finite angle, and the same text with a leading minus reads
-// as its negative.
+// as its negative unless it already begins with a sign once trimmed (all leading signs are
+// skipped and only the first one counts, so "-" before "-12" changes nothing).
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "base/text.hpp"
 #include "check.hpp"
 #include "quorin_core/angle_format.hpp"
 
@@ -15,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(std::isfinite(*a));
-  if (!text.empty() && text[0] != '-' && text[0] != '+' && text[0] != ' ') {
+  const std::string_view trimmed = base::trim(text);
+  if (!trimmed.empty() && trimmed.front() != '-' && trimmed.front() != '+') {
     auto negated = quorin_core::parse_angle("-" + text);
     if (negated) FUZZ_CHECK(*negated == -*a || (*a == 0 && *negated == 0));
   }

@@ -80,35 +80,42 @@ const double* phase_rates(Vsop2013Body body) {
   return all[static_cast<std::size_t>(body)].data();
 }
 
-// sin(φ + δ) and cos(φ + δ) from sin φ and cos φ, with δ = rate·dt.
-QUORIN_BLOCK_CLONES void shift_phases(const double* __restrict s0, const double* __restrict c0, const double* __restrict rate, double dt,
-                  std::size_t n, double* __restrict s, double* __restrict c) {
+// For δ = rate·dt, the halved sum and the difference of the phase's sine and cosine at the dates
+// dt after and dt before: sin φ·cos δ, cos φ·cos δ, 2·cos φ·sin δ and −2·sin φ·sin δ. Formed
+// from sin φ and cos φ directly, the difference keeps its own precision instead of being the
+// small remainder of two nearly equal values.
+QUORIN_BLOCK_CLONES void change_phases(const double* __restrict s0, const double* __restrict c0,
+                                       const double* __restrict rate, double dt, std::size_t n,
+                                       double* __restrict mean_s, double* __restrict mean_c,
+                                       double* __restrict change_s, double* __restrict change_c) {
   for (std::size_t i = 0; i < n; ++i) {
     const double d = rate[i] * dt;
     const double d2 = d * d;
     const double sin_d = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
-    const double cos_d_minus_1 = -0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
-    s[i] = s0[i] + (s0[i] * cos_d_minus_1 + c0[i] * sin_d);
-    c[i] = c0[i] + (c0[i] * cos_d_minus_1 - s0[i] * sin_d);
+    const double cos_d = 1.0 - 0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+    mean_s[i] = s0[i] * cos_d;
+    mean_c[i] = c0[i] * cos_d;
+    change_s[i] = 2.0 * c0[i] * sin_d;
+    change_c[i] = -2.0 * s0[i] * sin_d;
   }
 }
 
-// The same at the middle date and at two dates dt⁻ and dt⁺ millennia from it. A phase there is
-// φ + δ with δ = dt·Σ mᵢ·νᵢ, below 1e-3 rad for the steps used here, so sin δ and cos δ − 1 are
-// their Taylor series to well beyond double precision and the two further dates cost a few
-// products instead of further sines and cosines.
-void evaluate_phases_around(const Vsop2013PhaseTable& table, const double* rates, const double (&arg)[17],
-                            double dt_minus, double dt_plus, PhaseValues (&out)[3]) {
+// The phases' values at the date (AT), their halved sums (MEAN) and differences (CHANGE) between
+// the dates dt after and dt before. δ = dt·Σ mᵢ·νᵢ stays below 1e-3 rad for the steps used
+// here, so sin δ and cos δ are their Taylor series to well beyond double precision.
+enum : std::size_t { AT = 0, MEAN = 1, CHANGE = 2 };
+void evaluate_phases_change(const Vsop2013PhaseTable& table, const double* rates, const double (&arg)[17], double dt,
+                            PhaseValues (&out)[3]) {
   alignas(32) double phase[BLOCK];
   const std::size_t count = table.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
     form_block(table, arg, base, n, phase);
-    const double* s0 = out[1].sin + base;
-    const double* c0 = out[1].cos + base;
-    wide::sincos(phase, out[1].sin + base, out[1].cos + base, n);
-    shift_phases(s0, c0, rates + base, dt_minus, n, out[0].sin + base, out[0].cos + base);
-    shift_phases(s0, c0, rates + base, dt_plus, n, out[2].sin + base, out[2].cos + base);
+    const double* s0 = out[AT].sin + base;
+    const double* c0 = out[AT].cos + base;
+    wide::sincos(phase, out[AT].sin + base, out[AT].cos + base, n);
+    change_phases(s0, c0, rates + base, dt, n, out[MEAN].sin + base, out[MEAN].cos + base, out[CHANGE].sin + base,
+                  out[CHANGE].cos + base);
   }
 }
 
@@ -139,8 +146,8 @@ double evaluate_variable(const Vsop2013Variable& variable, double t, const Phase
   return value;
 }
 
-// The same at three dates in one pass over the terms; each date's sums are formed in the same
-// order as alone, so each gives the same bits as `evaluate_variable`.
+// Σ S·x + C·y over the series for the three pairs (x, y) of `values`, in one pass over the terms
+// and each in stored order (so the AT sum has the bits of `sum_series`).
 void sum_series_3(const Vsop2013Series& series, const PhaseValues (&values)[3], double (&out)[3]) {
   double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
   for (std::size_t i = 0; i < series.count; ++i) {
@@ -155,27 +162,54 @@ void sum_series_3(const Vsop2013Series& series, const PhaseValues (&values)[3], 
   out[2] = sum2;
 }
 
-void evaluate_variable_3(const Vsop2013Variable& variable, const double (&t)[3], const PhaseValues (&values)[3],
-                         double (&out)[3]) {
-  double value[3] = {0.0, 0.0, 0.0};
+// (t + dt)ᵏ + (t − dt)ᵏ and (t + dt)ᵏ − (t − dt)ᵏ by the binomial theorem: the even and the odd
+// powers of dt, each doubled. The difference is then exact to rounding rather than the remainder
+// of two rounded powers.
+void power_sum_and_change(unsigned k, double t, double dt, double& sum, double& change) {
+  k = std::min(k, 31u);
+  double t_power[32];  // the tables run to t⁸
+  t_power[0] = 1.0;
+  for (unsigned j = 1; j <= k; ++j) t_power[j] = t_power[j - 1] * t;
+  double even = 0.0, odd = 0.0, binomial = 1.0, dt_power = 1.0;
+  for (unsigned j = 0; j <= k; ++j) {
+    const double term = binomial * t_power[k - j] * dt_power;
+    (j % 2 == 0 ? even : odd) += term;
+    binomial = binomial * static_cast<double>(k - j) / static_cast<double>(j + 1);
+    dt_power *= dt;
+  }
+  sum = 2.0 * even;
+  change = 2.0 * odd;
+}
+
+// The variable at t (the bits of `evaluate_variable`) and its change from t − dt to t + dt:
+// Σ over the powers k of tᵏ⁺·S⁺ − tᵏ⁻·S⁻ = (tᵏ⁺ − tᵏ⁻)·(S⁺ + S⁻)/2 + (tᵏ⁺ + tᵏ⁻)/2·(S⁺ − S⁻).
+void evaluate_variable_change(const Vsop2013Variable& variable, double t, double dt, const PhaseValues (&values)[3],
+                              double& at, double& change) {
+  double value = 0.0, delta = 0.0;
   double sums[3];
+  auto add_change = [&](unsigned power) {
+    double power_sum, power_change;
+    power_sum_and_change(power, t, dt, power_sum, power_change);
+    delta += power_change * sums[MEAN] + 0.5 * power_sum * sums[CHANGE];
+  };
   if (variable.powers != nullptr) {
     for (std::size_t i = 0; i < variable.n_series; ++i) {
       const Vsop2013PowerSeries& entry = variable.powers[i];
       sum_series_3(*entry.series, values, sums);
-      for (std::size_t d = 0; d < 3; ++d) value[d] += std::pow(t[d], static_cast<double>(entry.power)) * sums[d];
+      value += std::pow(t, static_cast<double>(entry.power)) * sums[AT];
+      add_change(entry.power);
     }
   } else {
-    double t_power[3] = {1.0, 1.0, 1.0};
+    double t_power = 1.0;
     for (std::size_t i = 0; i < variable.n_series; ++i) {
       sum_series_3(variable.series[i], values, sums);
-      for (std::size_t d = 0; d < 3; ++d) {
-        value[d] += t_power[d] * sums[d];
-        t_power[d] *= t[d];
-      }
+      value += t_power * sums[AT];
+      t_power *= t;
+      add_change(static_cast<unsigned>(i));
     }
   }
-  for (std::size_t d = 0; d < 3; ++d) out[d] = value[d];
+  at = value;
+  change = delta;
 }
 
 }  // namespace
@@ -233,14 +267,23 @@ void arguments(double t, double (&arg)[17]) {
   for (std::size_t i = 0; i < 17; ++i) arg[i] = VSOP2013_PHASES[i] + VSOP2013_FREQUENCIES[i] * t;
 }
 
+// The six variables at t, the mean longitude unreduced.
+void raw_elements(const Vsop2013BodyTables& tables, double t, double (&v)[6]) {
+  double arg[17];
+  arguments(t, arg);
+  PhaseValues values;
+  evaluate_phases(*tables.phases, arg, values);
+  for (std::size_t i = 0; i < 6; ++i) v[i] = evaluate_variable(tables.variables[i], t, values);
+}
+
 Vsop2013Elements sum_elements(const Vsop2013BodyTables& tables, double t, const PhaseValues& values) {
   double v[6];
   for (std::size_t i = 0; i < 6; ++i) v[i] = evaluate_variable(tables.variables[i], t, values);
   return Vsop2013Elements{v[0], vsop2013_reduce_longitude(v[1]), v[2], v[3], v[4], v[5]};
 }
 
-// Beyond about half a minute the Taylor series of δ would need more terms; such steps (dates so
-// large that a second is lost in their rounding) are evaluated date by date.
+// Beyond about half a minute the Taylor series of δ would need more terms; such steps are
+// evaluated date by date.
 constexpr double MAX_AROUND_STEP_MILLENNIA = 1e-9;
 
 }  // namespace
@@ -255,25 +298,29 @@ Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianD
   return sum_elements(tables, t, values);
 }
 
-std::array<Vsop2013Elements, 3> vsop2013_elements_around(Vsop2013Body body, const quorin_time::JulianDate& tdb,
-                                                         double step_days) {
-  const double t[3] = {millennia({tdb.jd1, tdb.jd2 - step_days}), millennia(tdb),
-                       millennia({tdb.jd1, tdb.jd2 + step_days})};
-  const double dt_minus = t[0] - t[1], dt_plus = t[2] - t[1];
-  if (!(std::fabs(dt_minus) <= MAX_AROUND_STEP_MILLENNIA && std::fabs(dt_plus) <= MAX_AROUND_STEP_MILLENNIA))
-    return {vsop2013_elements(body, {tdb.jd1, tdb.jd2 - step_days}), vsop2013_elements(body, tdb),
-            vsop2013_elements(body, {tdb.jd1, tdb.jd2 + step_days})};
-  double arg[17];
-  arguments(t[1], arg);
+Vsop2013ElementsChange vsop2013_elements_change(Vsop2013Body body, const quorin_time::JulianDate& tdb,
+                                                double step_days) {
+  const double t = millennia(tdb);
+  // The step in the series' own time argument: formed from the date it would lose the step's
+  // low bits to the rounding of a Julian date near 2.4 million.
+  const double dt = step_days / DAYS_PER_JULIAN_MILLENNIUM;
   const Vsop2013BodyTables& tables = vsop2013_tables_of(body);
+  double arg[17];
+  if (!(std::fabs(dt) <= MAX_AROUND_STEP_MILLENNIA)) {
+    double before[6], after[6];
+    raw_elements(tables, t - dt, before);
+    raw_elements(tables, t + dt, after);
+    return {vsop2013_elements(body, tdb),
+            {after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3],
+             after[4] - before[4], after[5] - before[5]}};
+  }
+  arguments(t, arg);
   PhaseValues values[3];
-  evaluate_phases_around(*tables.phases, phase_rates(body), arg, dt_minus, dt_plus, values);
-  double v[6][3];
-  for (std::size_t i = 0; i < 6; ++i) evaluate_variable_3(tables.variables[i], t, values, v[i]);
-  std::array<Vsop2013Elements, 3> out;
-  for (std::size_t d = 0; d < 3; ++d)
-    out[d] = {v[0][d], vsop2013_reduce_longitude(v[1][d]), v[2][d], v[3][d], v[4][d], v[5][d]};
-  return out;
+  evaluate_phases_change(*tables.phases, phase_rates(body), arg, dt, values);
+  double v[6], change[6];
+  for (std::size_t i = 0; i < 6; ++i) evaluate_variable_change(tables.variables[i], t, dt, values, v[i], change[i]);
+  return {{v[0], vsop2013_reduce_longitude(v[1]), v[2], v[3], v[4], v[5]},
+          {change[0], change[1], change[2], change[3], change[4], change[5]}};
 }
 
 }  // namespace quorin_ephemeris

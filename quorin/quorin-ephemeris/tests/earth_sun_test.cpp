@@ -45,7 +45,11 @@ TEST(SunAndEarth, EarthStateIsTheCentralDifferenceOfEarthPositions) {
       EXPECT_EQ(s.position, *earth.heliocentric_position(date));
       const Vector3 want((after.x - before.x) * 43200.0, (after.y - before.y) * 43200.0,
                          (after.z - before.z) * 43200.0);
-      const double tolerance = 2.0 * 43200.0 * 1e-14 * 1.02;  // the Earth is within 1.02 AU of the Sun
+      // The separate dates jd ± 1 s round to 4.7e-10 day near 2.4 million, which moves their
+      // difference by up to 2e-5 of the velocity; the state's own step is exact (its precision is
+      // held to a quadruple-precision reference in the planet tests).
+      const double speed = std::sqrt(want.x * want.x + want.y * want.y + want.z * want.z);
+      const double tolerance = 2.0 * 43200.0 * 1e-14 * 1.02 + 2.1e-5 * speed;
       EXPECT_NEAR(s.velocity.x, want.x, tolerance);
       EXPECT_NEAR(s.velocity.y, want.y, tolerance);
       EXPECT_NEAR(s.velocity.z, want.z, tolerance);

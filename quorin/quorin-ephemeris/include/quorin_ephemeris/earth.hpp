@@ -15,7 +15,7 @@ struct Vsop2013Earth {
   Vsop2013Emb barycentre{};
 
   // AU on the ICRS axes of the barycentre's position; the velocity (AU/day) is the central
-  // difference of two further Earth positions one second either side of the date.
+  // difference over one second either side of the date (see `earth_position_change`).
   EphemerisResult<quorin_core::Vector3> heliocentric_position(const quorin_time::JulianDate& tdb) const;
   EphemerisResult<StateVector> heliocentric_state(const quorin_time::JulianDate& tdb) const;
 };
@@ -24,12 +24,10 @@ struct Vsop2013Earth {
 // turned from the J2000 ecliptic to the equator by ε0 alone.
 EphemerisResult<quorin_core::Vector3> earth_heliocentric_position(ElpFit fit, const quorin_time::JulianDate& tdb);
 
-// The Earth one second before the date, at it and one second after: the dates of every
-// geocentric velocity. The middle one is `earth_heliocentric_position` bit for bit. The
-// barycentre comes from one shared evaluation of its series and the Moon's share either side
-// from the Moon's position and exact rate at the date; the term left out, ½·M̈·(1 s)², is about
-// 1e-6 km of the Moon, 1e-16 AU of the Earth, and cancels in the central difference.
-EphemerisResult<std::array<quorin_core::Vector3, 3>> earth_positions_around(ElpFit fit,
-                                                                           const quorin_time::JulianDate& tdb);
+// The Earth at the date and its change from one second before to one second after, which every
+// geocentric velocity subtracts. `at` is `earth_heliocentric_position` bit for bit. The
+// barycentre's change comes from its elements' change, the Moon's share from the Moon's exact
+// rate at the date; the term left out, M⃛·(1 s)³/3, is far below the rounding of the change.
+EphemerisResult<PositionChange> earth_position_change(ElpFit fit, const quorin_time::JulianDate& tdb);
 
 }  // namespace quorin_ephemeris

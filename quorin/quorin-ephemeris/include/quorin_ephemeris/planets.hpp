@@ -1,7 +1,8 @@
 #pragma once
 // Planet states from the VSOP2013 elements: heliocentric and geocentric, position alone or with
 // velocity, at a TDB date. Geometric, in AU and AU/day, on ICRS axes. Velocities are central
-// differences of positions one second either side of the date.
+// differences over one second either side of the date, the position's change formed as a
+// difference (see `vsop2013_heliocentric_position_change`).
 #include <array>
 
 #include "quorin_core/vector3.hpp"
@@ -27,10 +28,18 @@ EphemerisResult<StateVector> vsop2013_heliocentric_state(Vsop2013Body body, cons
 EphemerisResult<quorin_core::Vector3> vsop2013_geocentric_position(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 EphemerisResult<StateVector> vsop2013_geocentric_state(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 
-// The heliocentric positions one second before the date, at it and one second after, the
-// dates of the central difference (see `vsop2013_elements_around`).
-EphemerisResult<std::array<quorin_core::Vector3, 3>> vsop2013_heliocentric_positions_around(
-    Vsop2013Body body, const quorin_time::JulianDate& tdb);
+// A position at a date and its change from one second before the date to one second after: the
+// numerator of the central difference.
+struct PositionChange {
+  quorin_core::Vector3 at;
+  quorin_core::Vector3 change;
+};
+
+// The heliocentric position at the date and its change over the two seconds, the latter from the
+// change of the elements (see `vsop2013_elements_change`): `at` is
+// `vsop2013_heliocentric_position` bit for bit.
+EphemerisResult<PositionChange> vsop2013_heliocentric_position_change(Vsop2013Body body,
+                                                                      const quorin_time::JulianDate& tdb);
 
 // One body of the theory: an empty value whose operations never read it.
 template <Vsop2013Body B>

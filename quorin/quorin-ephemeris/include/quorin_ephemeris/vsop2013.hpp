@@ -114,11 +114,17 @@ double vsop2013_reduce_longitude(double lambda);
 // that is not finite gives elements that are not finite.
 Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 
-// The elements at {jd1, jd2 − step}, tdb and {jd1, jd2 + step} from one evaluation of the
-// sines and cosines: the middle set is `vsop2013_elements(tdb)` bit for bit, the others differ
-// from their own evaluation by rounding only. Meant for the one-second step of the velocities;
-// a step beyond about half a minute is evaluated date by date.
-std::array<Vsop2013Elements, 3> vsop2013_elements_around(Vsop2013Body body, const quorin_time::JulianDate& tdb,
-                                                         double step_days);
+// The elements at a date and their change from `step_days` before it to `step_days` after (the
+// mean longitude's change unreduced), from one evaluation of the sines and cosines: `at` is
+// `vsop2013_elements(tdb)` bit for bit. The step is taken in the series' time argument, so a
+// second stays a second however the date rounds, and the change is summed as a difference term
+// by term rather than left as the remainder of two nearly equal sums. Meant for the one-second
+// step of the velocities; a step beyond about half a minute is evaluated date by date.
+struct Vsop2013ElementsChange {
+  Vsop2013Elements at;
+  Vsop2013Elements change;
+};
+Vsop2013ElementsChange vsop2013_elements_change(Vsop2013Body body, const quorin_time::JulianDate& tdb,
+                                                double step_days);
 
 }  // namespace quorin_ephemeris

@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // ---- coverage hooks (the driver itself is compiled without instrumentation) ----
 
+// The hooks also run inside the resolvers of functions built for several instruction sets, which
+// the dynamic loader calls before AddressSanitizer has mapped its shadow memory: a checked store
+// there faults. The hooks touch only the driver's own fixed arrays, so they go unchecked.
+#define FUZZ_HOOK __attribute__((no_sanitize_coverage, no_sanitize("address", "undefined")))
+
 namespace {
 
 constexpr std::size_t kMapSize = 1 << 16;
@@ -49,7 +54,7 @@ std::array<std::uint64_t, kCmpSlots> g_cmp_values{};
 std::array<std::uint8_t, kCmpSlots> g_cmp_sizes{};
 std::size_t g_cmp_next = 0;
 
-__attribute__((no_sanitize_coverage)) inline void note_cmp(std::uint64_t a, std::uint64_t b, std::uint8_t size) {
+FUZZ_HOOK inline void note_cmp(std::uint64_t a, std::uint64_t b, std::uint8_t size) {
   if (a == b) return;
   const std::size_t i = g_cmp_next++ % kCmpSlots;
   // The operand that is not the input's is usually the constant worth trying.
@@ -60,23 +65,23 @@ __attribute__((no_sanitize_coverage)) inline void note_cmp(std::uint64_t a, std:
 }  // namespace
 
 extern "C" {
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_pc() {
+FUZZ_HOOK void __sanitizer_cov_trace_pc() {
   const auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   g_instrumented = true;
   g_edges[(pc ^ g_prev) % kMapSize] = 1;
   g_prev = pc >> 1;
 }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmp1(std::uint8_t a, std::uint8_t b) { note_cmp(a, b, 1); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmp2(std::uint16_t a, std::uint16_t b) { note_cmp(a, b, 2); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmp4(std::uint32_t a, std::uint32_t b) { note_cmp(a, b, 4); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmp8(std::uint64_t a, std::uint64_t b) { note_cmp(a, b, 8); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_const_cmp1(std::uint8_t a, std::uint8_t b) { note_cmp(a, b, 1); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_const_cmp2(std::uint16_t a, std::uint16_t b) { note_cmp(a, b, 2); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_const_cmp4(std::uint32_t a, std::uint32_t b) { note_cmp(a, b, 4); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_const_cmp8(std::uint64_t a, std::uint64_t b) { note_cmp(a, b, 8); }
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float, float) {}
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double, double) {}
-__attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_switch(std::uint64_t val, std::uint64_t* cases) {
+FUZZ_HOOK void __sanitizer_cov_trace_cmp1(std::uint8_t a, std::uint8_t b) { note_cmp(a, b, 1); }
+FUZZ_HOOK void __sanitizer_cov_trace_cmp2(std::uint16_t a, std::uint16_t b) { note_cmp(a, b, 2); }
+FUZZ_HOOK void __sanitizer_cov_trace_cmp4(std::uint32_t a, std::uint32_t b) { note_cmp(a, b, 4); }
+FUZZ_HOOK void __sanitizer_cov_trace_cmp8(std::uint64_t a, std::uint64_t b) { note_cmp(a, b, 8); }
+FUZZ_HOOK void __sanitizer_cov_trace_const_cmp1(std::uint8_t a, std::uint8_t b) { note_cmp(a, b, 1); }
+FUZZ_HOOK void __sanitizer_cov_trace_const_cmp2(std::uint16_t a, std::uint16_t b) { note_cmp(a, b, 2); }
+FUZZ_HOOK void __sanitizer_cov_trace_const_cmp4(std::uint32_t a, std::uint32_t b) { note_cmp(a, b, 4); }
+FUZZ_HOOK void __sanitizer_cov_trace_const_cmp8(std::uint64_t a, std::uint64_t b) { note_cmp(a, b, 8); }
+FUZZ_HOOK void __sanitizer_cov_trace_cmpf(float, float) {}
+FUZZ_HOOK void __sanitizer_cov_trace_cmpd(double, double) {}
+FUZZ_HOOK void __sanitizer_cov_trace_switch(std::uint64_t val, std::uint64_t* cases) {
   // cases[0] is the number of case values, cases[1] their width in bits, then the values.
   for (std::uint64_t i = 0; i < cases[0] && i < 64; ++i) note_cmp(val, cases[2 + i], static_cast<std::uint8_t>(cases[1] / 8));
 }

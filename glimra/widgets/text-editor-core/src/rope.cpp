@@ -9,7 +9,7 @@ namespace glimra_widget_text_editor_core::rope {
 namespace {
 
 // Chunks are cut at about this size; a seam whose two chunks fit in it is merged back.
-constexpr std::size_t kMaxChunk = 1024;
+constexpr std::size_t kMaxChunk = 512;
 
 bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -36,13 +36,18 @@ std::size_t break_len_at(std::string_view s, std::size_t i) {
   }
 }
 
+// Cheap first test: only these lead bytes can start a break.
+inline bool may_break(unsigned char b) {
+  return b == '\n' || b == '\r' || b == 0x0B || b == 0x0C || b == 0xC2 || b == 0xE2;
+}
+
 Counts count(std::string_view s) {
   Counts c;
   c.bytes = s.size();
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (is_cont(static_cast<unsigned char>(s[i]))) continue;
     ++c.chars;
-    if (break_len_at(s, i) != 0) ++c.breaks;
+    if (may_break(static_cast<unsigned char>(s[i])) && break_len_at(s, i) != 0) ++c.breaks;
   }
   return c;
 }
@@ -65,7 +70,7 @@ std::uint64_t breaks_before(std::string_view s, std::uint64_t k) {
   for (std::size_t i = 0; i < s.size() && k > 0; ++i) {
     if (is_cont(static_cast<unsigned char>(s[i]))) continue;
     --k;
-    if (break_len_at(s, i) != 0) ++n;
+    if (may_break(static_cast<unsigned char>(s[i])) && break_len_at(s, i) != 0) ++n;
   }
   return n;
 }
@@ -76,6 +81,7 @@ std::pair<std::uint64_t, std::uint64_t> after_break(std::string_view s, std::uin
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (is_cont(static_cast<unsigned char>(s[i]))) continue;
     ++chars;
+    if (!may_break(static_cast<unsigned char>(s[i]))) continue;
     const std::size_t len = break_len_at(s, i);
     if (len != 0 && --k == 0) return {chars, i + len};
   }

@@ -21,35 +21,7 @@ std::uint64_t Nucleo::line_len_chars(std::uint64_t l) const {
   return end - start;
 }
 
-std::vector<std::uint64_t> Nucleo::line_lens() const {
-  std::vector<std::uint64_t> out;
-  out.reserve(rope_.len_lines());
-  // One pass over the chunks; the rope's break rule, with CR LF kept inside one chunk.
-  std::uint64_t len = 0;
-  rope_.for_each_chunk([&](std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const auto b = static_cast<unsigned char>(s[i]);
-      if ((b & 0xC0) == 0x80) continue;
-      if (b == '\n') {
-        out.push_back(len);
-        len = 0;
-        continue;
-      }
-      ++len;
-      bool brk = b == 0x0B || b == 0x0C || (b == '\r' && !(i + 1 < s.size() && s[i + 1] == '\n'));
-      if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) brk = true;
-      if (b == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-          (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
-        brk = true;
-      if (brk) {
-        out.push_back(len);
-        len = 0;
-      }
-    }
-  });
-  out.push_back(len);
-  return out;
-}
+std::vector<std::uint64_t> Nucleo::line_lens() const { return rope_.line_lens(); }
 
 }  // namespace nucleo
 

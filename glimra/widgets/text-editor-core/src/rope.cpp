@@ -1,6 +1,7 @@
 #include "glimra_widget_text_editor_core/rope.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "base/text.hpp"
 
@@ -283,40 +284,56 @@ std::uint64_t Rope::len_bytes() const { return all_of(root_).bytes; }
 std::uint64_t Rope::len_chars() const { return all_of(root_).chars; }
 std::uint64_t Rope::len_breaks() const { return all_of(root_).breaks; }
 
-std::uint64_t Rope::char_to_byte(std::uint64_t c) const {
-  std::uint64_t bytes = 0;
-  for (const Node* n = root_.get(); n;) {
+namespace {
+// Walks to the chunk holding char c, adding `pick` of everything before it and `local` of the
+// chunk's first chars up to c.
+template <class Pick, class Local>
+std::uint64_t along_chars(const Node* n, std::uint64_t c, Pick pick, Local local) {
+  std::uint64_t acc = 0;
+  while (n) {
     const Counts l = all_of(n->l);
     if (c < l.chars) {
       n = n->l.get();
       continue;
     }
-    bytes += l.bytes;
+    acc += pick(l);
     c -= l.chars;
-    if (c <= n->own.chars) return bytes + byte_of_char(n->s, c);
-    bytes += n->own.bytes;
+    if (c <= n->own.chars) return acc + local(n->s, c);
+    acc += pick(n->own);
     c -= n->own.chars;
     n = n->r.get();
   }
-  return bytes;
+  return acc;
+}
+}  // namespace
+
+std::uint64_t Rope::char_to_byte(std::uint64_t c) const {
+  return along_chars(
+      root_.get(), c, [](const Counts& k) { return k.bytes; }, byte_of_char);
 }
 
 std::uint64_t Rope::char_to_line(std::uint64_t c) const {
-  std::uint64_t lines = 0;
-  for (const Node* n = root_.get(); n;) {
-    const Counts l = all_of(n->l);
-    if (c < l.chars) {
-      n = n->l.get();
-      continue;
+  return along_chars(
+      root_.get(), c, [](const Counts& k) { return k.breaks; }, breaks_before);
+}
+
+std::vector<std::uint64_t> Rope::line_lens() const {
+  std::vector<std::uint64_t> out;
+  out.reserve(len_lines());
+  std::uint64_t len = 0;
+  for_each_chunk([&](std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (is_cont(b)) continue;
+      if (b != '\n') ++len;  // only an LF is left out of a line's length
+      if (may_break(b) && break_len_at(s, i) != 0) {
+        out.push_back(len);
+        len = 0;
+      }
     }
-    lines += l.breaks;
-    c -= l.chars;
-    if (c <= n->own.chars) return lines + breaks_before(n->s, c);
-    lines += n->own.breaks;
-    c -= n->own.chars;
-    n = n->r.get();
-  }
-  return lines;
+  });
+  out.push_back(len);
+  return out;
 }
 
 namespace {

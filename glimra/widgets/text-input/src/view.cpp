@@ -100,19 +100,24 @@ ViewNode build_field(const TextInputState& state, const std::string& placeholder
                      scene2d::RoundedRect(rect, radius));
         });
   }
+  inner.children.push_back(std::move(text));
   if (focused) {
     const auto [s, e] = state.editor.cursor.has_selection() ? state.editor.cursor.selection_range(state.editor.buffer)
                                                             : std::pair<std::uint64_t, std::uint64_t>{0, 0};
     const std::string display = state.display_text();
     const std::uint64_t caret = std::min(state.editor.cursor.head.col, chars::count_chars(display));
-    inner.rare_mut().over_painter =
-        glimra_compositor::make_shared_fn<void(scene2d::Scene&, glimra_text::Typesetter&, LayoutRect)>(
-            [display, s, e, caret, scroll, palette, cell = state.box_width](scene2d::Scene& scene,
-                                                                            glimra_text::Typesetter& ts, LayoutRect b) {
-              paint_focused(scene, ts, b, display, s, e, caret, scroll, palette, *cell);
-            });
+    // A layer over the whole inner box, after the text, so the caret is drawn on top of it.
+    ViewNode over;
+    over.style.position = glimra_layout::Position::Absolute;
+    const auto zero = Dimension::length(0);
+    over.style.inset = {zero, zero, zero, zero};
+    over.paint = glimra_compositor::make_shared_fn<void(scene2d::Scene&, glimra_text::Typesetter&, LayoutRect)>(
+        [display, s, e, caret, scroll, palette, cell = state.box_width](scene2d::Scene& scene,
+                                                                        glimra_text::Typesetter& ts, LayoutRect b) {
+          paint_focused(scene, ts, b, display, s, e, caret, scroll, palette, *cell);
+        });
+    inner.children.push_back(std::move(over));
   }
-  inner.children.push_back(std::move(text));
 
   ViewNode outer;
   outer.style.size = {Dimension::percent(100.0f), Dimension::length(34)};
@@ -128,6 +133,7 @@ ViewNode build_field(const TextInputState& state, const std::string& placeholder
                                   focused ? palette.shadow_blur * 1.5 : palette.shadow_blur, 0, palette.shadow_dy, -1};
   }
   outer.rare_mut().cursor = glimra_compositor::CursorShape::Text;
+  outer.clip = true;  // a field narrower than its paddings keeps its text inside
   auto& sem = outer.semantics_mut();
   sem.role = glimra_compositor::semantics::Role::TextInput;
   if (!state.masked) sem.value = glimra_compositor::shared_str(state.text());

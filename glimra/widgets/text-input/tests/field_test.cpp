@@ -180,7 +180,7 @@ TEST(TextFieldView, FocusBorderShadowAndPainter) {
   TextInputState s = field("abc");
   auto unfocused = build(s, false);
   EXPECT_EQ(unfocused.rare->border->second, 1.0);
-  EXPECT_FALSE(unfocused.children.at(0).rare && unfocused.children.at(0).rare->over_painter);
+  EXPECT_EQ(unfocused.children.at(0).children.size(), 1u);  // the text only: no caret layer
   EXPECT_TRUE(unfocused.rare->shadow);
   EXPECT_TRUE(unfocused.children.at(0).paint);  // the sheen
 
@@ -191,12 +191,14 @@ TEST(TextFieldView, FocusBorderShadowAndPainter) {
   EXPECT_EQ(focused.rare->border->first, flat.border_focus);
   EXPECT_FALSE(focused.rare->shadow);
   EXPECT_FALSE(focused.children.at(0).paint);
-  ASSERT_TRUE(focused.children.at(0).rare->over_painter);
+  ASSERT_EQ(focused.children.at(0).children.size(), 2u);
+  const auto& painter = focused.children.at(0).children.at(1).paint;
+  ASSERT_TRUE(painter);
 
   // The painter reports the box width back and draws the caret after the text.
   glimra_text::Typesetter ts;
   scene2d::Scene scene;
-  (*focused.children.at(0).rare->over_painter)(scene, ts, {0, 0, 180, 30});
+  (*painter)(scene, ts, {0, 0, 180, 30});
   EXPECT_EQ(*s.box_width, 180.0f);
   const auto drawn = rects(scene);
   ASSERT_EQ(drawn.size(), 1u);
@@ -204,7 +206,7 @@ TEST(TextFieldView, FocusBorderShadowAndPainter) {
 
   // Too narrow for the paddings: nothing drawn, nothing fails.
   scene2d::Scene narrow;
-  (*focused.children.at(0).rare->over_painter)(narrow, ts, {0, 0, 12, 30});
+  (*painter)(narrow, ts, {0, 0, 12, 30});
   EXPECT_TRUE(rects(narrow).empty());
 }
 
@@ -216,7 +218,7 @@ TEST(TextFieldView, MaskedSelectionSpansTheDots) {
   auto n = build(s, true);
   glimra_text::Typesetter ts;
   scene2d::Scene scene;
-  (*n.children.at(0).rare->over_painter)(scene, ts, {0, 0, 300, 30});
+  (*n.children.at(0).children.at(1).paint)(scene, ts, {0, 0, 300, 30});
   const auto drawn = rects(scene);
   ASSERT_EQ(drawn.size(), 2u);  // selection, caret
   EXPECT_NEAR(drawn[0].second - drawn[0].first, glimra_text::text_width_with(ts, "•••", 13), 1e-3);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glimra_widget_text_editor_core::rope {
 
@@ -39,6 +40,7 @@ class Rope {
   std::string text() const;
   std::string slice(std::uint64_t a, std::uint64_t b) const;  // a ≤ b ≤ len_chars
   std::string line(std::uint64_t l) const;                    // with its break
+  std::vector<std::uint64_t> line_lens() const;               // chars of every line, an LF left out
 
   void insert(std::uint64_t c, std::string_view text);  // invalid UTF-8 is replaced by U+FFFD
   void remove(std::uint64_t a, std::uint64_t b);

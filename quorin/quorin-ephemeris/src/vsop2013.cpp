@@ -80,42 +80,43 @@ const double* phase_rates(Vsop2013Body body) {
   return all[static_cast<std::size_t>(body)].data();
 }
 
-// For δ = rate·dt, the halved sum and the difference of the phase's sine and cosine at the dates
-// dt after and dt before: sin φ·cos δ, cos φ·cos δ, 2·cos φ·sin δ and −2·sin φ·sin δ. Formed
-// from sin φ and cos φ directly, the difference keeps its own precision instead of being the
-// small remainder of two nearly equal values.
+// What the sums of a velocity read of one phase: its sine and its cosine at the date (AT), their
+// halved sums (MEAN) and differences (CHANGE) between the dates dt after and dt before, one lane
+// each (the fourth lane is zero). Side by side, one term's three sums read one cache line and add
+// all lanes at once.
+enum : std::size_t { AT = 0, MEAN = 1, CHANGE = 2 };
+using Lanes = double __attribute__((vector_size(32)));
+struct alignas(64) PhaseLanes {
+  Lanes sin;
+  Lanes cos;
+};
+
+// For δ = rate·dt: sin φ·cos δ, cos φ·cos δ, 2·cos φ·sin δ and −2·sin φ·sin δ. Formed from sin φ
+// and cos φ directly, the difference keeps its own precision instead of being the small remainder
+// of two nearly equal values. δ = dt·Σ mᵢ·νᵢ stays below 1e-3 rad for the steps used here, so
+// sin δ and cos δ are their Taylor series to well beyond double precision.
 QUORIN_BLOCK_CLONES void change_phases(const double* __restrict s0, const double* __restrict c0,
                                        const double* __restrict rate, double dt, std::size_t n,
-                                       double* __restrict mean_s, double* __restrict mean_c,
-                                       double* __restrict change_s, double* __restrict change_c) {
+                                       PhaseLanes* __restrict out) {
   for (std::size_t i = 0; i < n; ++i) {
     const double d = rate[i] * dt;
     const double d2 = d * d;
     const double sin_d = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
     const double cos_d = 1.0 - 0.5 * d2 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
-    mean_s[i] = s0[i] * cos_d;
-    mean_c[i] = c0[i] * cos_d;
-    change_s[i] = 2.0 * c0[i] * sin_d;
-    change_c[i] = -2.0 * s0[i] * sin_d;
+    out[i].sin = Lanes{s0[i], s0[i] * cos_d, 2.0 * c0[i] * sin_d, 0.0};
+    out[i].cos = Lanes{c0[i], c0[i] * cos_d, -2.0 * s0[i] * sin_d, 0.0};
   }
 }
 
-// The phases' values at the date (AT), their halved sums (MEAN) and differences (CHANGE) between
-// the dates dt after and dt before. δ = dt·Σ mᵢ·νᵢ stays below 1e-3 rad for the steps used
-// here, so sin δ and cos δ are their Taylor series to well beyond double precision.
-enum : std::size_t { AT = 0, MEAN = 1, CHANGE = 2 };
 void evaluate_phases_change(const Vsop2013PhaseTable& table, const double* rates, const double (&arg)[17], double dt,
-                            PhaseValues (&out)[3]) {
+                            PhaseValues& at, PhaseLanes* lanes) {
   alignas(32) double phase[BLOCK];
   const std::size_t count = table.count;
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
     form_block(table, arg, base, n, phase);
-    const double* s0 = out[AT].sin + base;
-    const double* c0 = out[AT].cos + base;
-    wide::sincos(phase, out[AT].sin + base, out[AT].cos + base, n);
-    change_phases(s0, c0, rates + base, dt, n, out[MEAN].sin + base, out[MEAN].cos + base, out[CHANGE].sin + base,
-                  out[CHANGE].cos + base);
+    wide::sincos(phase, at.sin + base, at.cos + base, n);
+    change_phases(at.sin + base, at.cos + base, rates + base, dt, n, lanes + base);
   }
 }
 
@@ -146,20 +147,18 @@ double evaluate_variable(const Vsop2013Variable& variable, double t, const Phase
   return value;
 }
 
-// Σ S·x + C·y over the series for the three pairs (x, y) of `values`, in one pass over the terms
-// and each in stored order (so the AT sum has the bits of `sum_series`).
-void sum_series_3(const Vsop2013Series& series, const PhaseValues (&values)[3], double (&out)[3]) {
-  double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
+// Σ S·x + C·y over the series for the three lanes, in one pass over the terms and each lane in
+// stored order with the same roundings (products are never fused), so the AT sum has the bits of
+// `sum_series`.
+QUORIN_BLOCK_CLONES void sum_series_3(const Vsop2013Series& series, const PhaseLanes* lanes, double (&out)[3]) {
+  Lanes sum = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < series.count; ++i) {
-    const std::size_t k = series.phase[i];
-    const double s = series.s[i], c = series.c[i];
-    sum0 += s * values[0].sin[k] + c * values[0].cos[k];
-    sum1 += s * values[1].sin[k] + c * values[1].cos[k];
-    sum2 += s * values[2].sin[k] + c * values[2].cos[k];
+    const PhaseLanes& p = lanes[series.phase[i]];
+    sum += series.s[i] * p.sin + series.c[i] * p.cos;
   }
-  out[0] = sum0;
-  out[1] = sum1;
-  out[2] = sum2;
+  out[0] = sum[0];
+  out[1] = sum[1];
+  out[2] = sum[2];
 }
 
 // (t + dt)ᵏ + (t − dt)ᵏ and (t + dt)ᵏ − (t − dt)ᵏ by the binomial theorem: the even and the odd
@@ -183,7 +182,7 @@ void power_sum_and_change(unsigned k, double t, double dt, double& sum, double& 
 
 // The variable at t (the bits of `evaluate_variable`) and its change from t − dt to t + dt:
 // Σ over the powers k of tᵏ⁺·S⁺ − tᵏ⁻·S⁻ = (tᵏ⁺ − tᵏ⁻)·(S⁺ + S⁻)/2 + (tᵏ⁺ + tᵏ⁻)/2·(S⁺ − S⁻).
-void evaluate_variable_change(const Vsop2013Variable& variable, double t, double dt, const PhaseValues (&values)[3],
+void evaluate_variable_change(const Vsop2013Variable& variable, double t, double dt, const PhaseLanes* lanes,
                               double& at, double& change) {
   double value = 0.0, delta = 0.0;
   double sums[3];
@@ -195,14 +194,14 @@ void evaluate_variable_change(const Vsop2013Variable& variable, double t, double
   if (variable.powers != nullptr) {
     for (std::size_t i = 0; i < variable.n_series; ++i) {
       const Vsop2013PowerSeries& entry = variable.powers[i];
-      sum_series_3(*entry.series, values, sums);
+      sum_series_3(*entry.series, lanes, sums);
       value += std::pow(t, static_cast<double>(entry.power)) * sums[AT];
       add_change(entry.power);
     }
   } else {
     double t_power = 1.0;
     for (std::size_t i = 0; i < variable.n_series; ++i) {
-      sum_series_3(variable.series[i], values, sums);
+      sum_series_3(variable.series[i], lanes, sums);
       value += t_power * sums[AT];
       t_power *= t;
       add_change(static_cast<unsigned>(i));
@@ -315,10 +314,11 @@ Vsop2013ElementsChange vsop2013_elements_change(Vsop2013Body body, const quorin_
              after[4] - before[4], after[5] - before[5]}};
   }
   arguments(t, arg);
-  PhaseValues values[3];
-  evaluate_phases_change(*tables.phases, phase_rates(body), arg, dt, values);
+  PhaseValues at;
+  PhaseLanes lanes[VSOP2013_MAX_PHASES];
+  evaluate_phases_change(*tables.phases, phase_rates(body), arg, dt, at, lanes);
   double v[6], change[6];
-  for (std::size_t i = 0; i < 6; ++i) evaluate_variable_change(tables.variables[i], t, dt, values, v[i], change[i]);
+  for (std::size_t i = 0; i < 6; ++i) evaluate_variable_change(tables.variables[i], t, dt, lanes, v[i], change[i]);
   return {{v[0], vsop2013_reduce_longitude(v[1]), v[2], v[3], v[4], v[5]},
           {change[0], change[1], change[2], change[3], change[4], change[5]}};
 }

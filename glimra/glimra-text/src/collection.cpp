@@ -158,7 +158,20 @@ const LoadedFace* FontContext::Impl::best_face(const Family& f, bool italic, flo
   return best ? best->get() : nullptr;
 }
 
-FontContext::FontContext(std::unique_ptr<FontSource> source) : impl_(std::make_unique<Impl>()) {
+const std::vector<std::string>& FontContext::Impl::script_list(std::string_view script) const {
+  if (auto it = script_fallbacks.find(script); it != script_fallbacks.end()) return it->second;
+  std::vector<std::string> members;
+  if (source) {
+    for (std::string& name : source->script_families(std::string(script)))
+      if (const Family* f = find(name); f && std::find(members.begin(), members.end(), f->name) == members.end())
+        members.push_back(f->name);
+  }
+  return script_fallbacks.emplace(std::string(script), std::move(members)).first->second;
+}
+
+FontContext::FontContext(std::unique_ptr<FontSource> src) : impl_(std::make_unique<Impl>()) {
+  impl_->source = std::move(src);
+  FontSource* source = impl_->source.get();
   if (!source) return;
   for (SystemFace& f : source->faces()) {
     if (f.family.empty()) continue;
@@ -240,13 +253,11 @@ void FontContext::set_generic(std::string_view name, const std::vector<std::stri
   impl_->generics[std::string(name)] = families;
 }
 
-std::vector<std::string> FontContext::fallbacks(std::string_view script) const {
-  auto it = impl_->script_fallbacks.find(script);
-  return it == impl_->script_fallbacks.end() ? std::vector<std::string>{} : it->second;
-}
+std::vector<std::string> FontContext::fallbacks(std::string_view script) const { return impl_->script_list(script); }
 
 void FontContext::append_fallback(std::string_view script, const std::string& family) {
-  impl_->script_fallbacks[std::string(script)].push_back(family);
+  impl_->script_list(script);  // the system's own list comes first
+  impl_->script_fallbacks.find(script)->second.push_back(family);
 }
 
 }  // namespace glimra_text

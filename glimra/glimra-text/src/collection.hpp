@@ -57,7 +57,11 @@ struct FontContext::Impl {
   std::vector<Family> families;
   std::unordered_map<std::string, std::size_t> by_folded_name;  // ASCII-lower-cased name → index
   std::map<std::string, std::vector<std::string>, std::less<>> generics;
-  std::map<std::string, std::vector<std::string>, std::less<>> script_fallbacks;
+  // Formed per script from the source on first use.
+  mutable std::map<std::string, std::vector<std::string>, std::less<>> script_fallbacks;
+  std::unique_ptr<FontSource> source;
+
+  const std::vector<std::string>& script_list(std::string_view script) const;
 
   const Family* find(std::string_view name) const;
   Family& family_for(const std::string& name);

@@ -264,12 +264,9 @@ Layout build_layout(const FontContext::Impl& fonts, const RangedBuilder& builder
       if (auto face = try_family(f)) return face;
     std::vector<const Family*> fallback;
     const char* script_name = uscript_getShortName(own_script[k]);
-    if (script_name) {
-      if (auto it = fonts.script_fallbacks.find(script_name); it != fonts.script_fallbacks.end())
-        for (const std::string& m : it->second) add_families(fonts, m, fallback);
-    }
-    if (auto it = fonts.script_fallbacks.find("Zyyy"); it != fonts.script_fallbacks.end())
-      for (const std::string& m : it->second) add_families(fonts, m, fallback);
+    if (script_name && std::string_view(script_name) != "Zyyy")
+      for (const std::string& m : fonts.script_list(script_name)) add_families(fonts, m, fallback);
+    for (const std::string& m : fonts.script_list("Zyyy")) add_families(fonts, m, fallback);
     add_families(fonts, "sans-serif", fallback);
     add_families(fonts, "emoji", fallback);
     for (const Family* f : fallback)

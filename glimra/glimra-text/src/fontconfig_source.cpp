@@ -1,4 +1,9 @@
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
 
 #include "glimra_text/font_source.hpp"
 
@@ -56,6 +61,45 @@ class FontconfigSource final : public FontSource {
       if (s != generic) out.push_back(std::move(s));
     }
     FcPatternDestroy(pat);
+    return out;
+  }
+
+  std::vector<std::string> script_families(const std::string& script) override {
+    std::vector<std::string> out;
+    if (!config_) return out;
+    // The script's sample character (ICU's), and the families fontconfig sorts first for a
+    // pattern asking for it, kept when they really cover it. Common and Inherited have none.
+    const int code = u_getPropertyValueEnum(UCHAR_SCRIPT, script.c_str());
+    if (code == UCHAR_INVALID_CODE) return out;
+    UChar sample[4];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t len = uscript_getSampleString(static_cast<UScriptCode>(code), sample, 4, &err);
+    if (U_FAILURE(err) || len <= 0) return out;
+    UChar32 ch = 0;
+    int32_t i = 0;
+    U16_NEXT(sample, i, len, ch);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, static_cast<FcChar32>(ch));
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+    FcConfigSubstitute(config_, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(config_, pat, FcFalse, nullptr, &result);
+    FcPatternDestroy(pat);
+    FcCharSetDestroy(wanted);
+    if (!set) return out;
+    constexpr std::size_t kMaxFamilies = 8;  // enough to find a face; the rest is never reached
+    for (int k = 0; k < set->nfont && out.size() < kMaxFamilies; ++k) {
+      FcCharSet* cs = nullptr;
+      FcChar8* family = nullptr;
+      if (FcPatternGetCharSet(set->fonts[k], FC_CHARSET, 0, &cs) != FcResultMatch) continue;
+      if (!FcCharSetHasChar(cs, static_cast<FcChar32>(ch))) continue;
+      if (FcPatternGetString(set->fonts[k], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+      std::string name(reinterpret_cast<const char*>(family));
+      if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+    }
+    FcFontSetDestroy(set);
     return out;
   }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,6 +111,56 @@ TEST(Shaping, FontsCoverTheirCharactersAndFallBackPerCluster) {
   EXPECT_NE(mixed.runs()[0].font.data_id(), mixed.runs()[1].font.data_id());
   EXPECT_EQ(mixed.runs()[0].font.data_id(), mixed.runs()[2].font.data_id());
   EXPECT_TRUE(plain(ts, "שלום").runs()[0].rtl);
+}
+
+TEST(Shaping, AScriptsOwnFallbacksComeBeforeTheCommonOnes) {
+  constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  if (!std::filesystem::exists(kLiberationSans)) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  auto source = std::make_unique<ScriptedFontSource>(std::vector<SystemFace>{{"Hebrew Face", kLiberationSans}},
+                                                     std::vector<std::string>{}, std::vector<std::string>{},
+                                                     std::vector<std::string>{});
+  source->scripts["Hebr"] = {"Not Installed", "Hebrew Face"};
+  ScriptedFontSource* seen = source.get();
+  Typesetter ts(std::move(source));
+  EXPECT_EQ(seen->asked_scripts, std::vector<std::string>{"Zyyy"});  // the Common list is formed at once
+  EXPECT_EQ(ts.font_context_mut().fallbacks("Hebr"), std::vector<std::string>{"Hebrew Face"});
+
+  const auto face_of = [](Typesetter& t, std::string_view text) {
+    Layout l = plain(t, text);
+    return l.runs().empty() ? 0 : l.runs()[0].font.data_id();
+  };
+  Typesetter& plain_ts = shared_typesetter();  // Hebrew from DejaVu Sans, the Common fallback
+  EXPECT_NE(face_of(ts, "שלום"), face_of(plain_ts, "שלום"));
+  EXPECT_NE(face_of(ts, "שלום"), face_of(ts, "hola"));
+  // The style's own families win over a script's list; Common characters still reach DejaVu.
+  EXPECT_EQ(face_of(ts, "hola"), face_of(plain_ts, "hola"));
+  EXPECT_EQ(face_of(ts, "♄"), face_of(plain_ts, "♄"));
+  for (const GlyphRun& r : plain(ts, "שלום ♄").runs())
+    for (const auto& g : r.glyphs) EXPECT_NE(g.id, 0u);
+  // Each script's list is asked for once.
+  plain(ts, "עולם");
+  EXPECT_EQ(std::count(seen->asked_scripts.begin(), seen->asked_scripts.end(), "Hebr"), 1);
+}
+
+TEST(Shaping, FontconfigFormsAScriptsListFromFacesCoveringItsSampleCharacter) {
+  const std::filesystem::path dir = "/usr/share/fonts/truetype/dejavu";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const auto conf = std::filesystem::temp_directory_path() / "glimra-text-tests-dejavu.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir.string() << "</dir></fontconfig>\n";
+  const std::string isolated = std::getenv("FONTCONFIG_FILE");
+  setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  auto source = fontconfig_source();
+  setenv("FONTCONFIG_FILE", isolated.c_str(), 1);
+  // Only faces covering the script's sample character: the math face has '@' but no Hebrew.
+  const auto has = [](const std::vector<std::string>& list, const char* family) {
+    return std::find(list.begin(), list.end(), family) != list.end();
+  };
+  const auto hebrew = source->script_families("Hebr"), common = source->script_families("Zyyy");
+  EXPECT_TRUE(has(hebrew, "DejaVu Sans"));
+  EXPECT_FALSE(has(hebrew, "DejaVu Math TeX Gyre"));
+  EXPECT_TRUE(has(common, "DejaVu Math TeX Gyre"));
+  // No face covers Han here, and an unknown code is no script: nothing.
+  for (const char* script : {"Hani", "Nope"}) EXPECT_TRUE(source->script_families(script).empty()) << script;
 }
 
 TEST(Shaping, WidthIgnoresTrailingWhiteSpaceFullWidthKeepsIt) {

@@ -1,5 +1,6 @@
 #pragma once
 // Where the system's fonts come from: fontconfig in the program, a scripted list in tests.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ class FontSource {
   virtual std::vector<SystemFace> faces() = 0;
   // The family names of a generic family ("sans-serif", "monospace", "emoji"), preferred first.
   virtual std::vector<std::string> generic_families(const std::string& generic) = 0;
+  // The families the system prefers for a script (ISO 15924 code, "Hebr", "Deva", …), preferred
+  // first; asked once per script, when text of that script first needs a fallback.
+  virtual std::vector<std::string> script_families(const std::string& script) {
+    (void)script;
+    return {};
+  }
 };
 
 // The system's fonts through fontconfig (honours FONTCONFIG_FILE).
@@ -41,6 +48,14 @@ class ScriptedFontSource final : public FontSource {
     if (generic == "emoji") return emoji_;
     return {};
   }
+  std::vector<std::string> script_families(const std::string& script) override {
+    asked_scripts.push_back(script);
+    auto it = scripts.find(script);
+    return it == scripts.end() ? std::vector<std::string>{} : it->second;
+  }
+
+  std::map<std::string, std::vector<std::string>> scripts;
+  std::vector<std::string> asked_scripts;
 
  private:
   std::vector<SystemFace> faces_;

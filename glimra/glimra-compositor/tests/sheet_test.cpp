@@ -93,9 +93,9 @@ V screen() {
 TEST(Sheet, CardsWithTextBordersShadowsImagesClipsAndAMask) {
   LayoutTree tree;
   Mounted m = mount(tree, screen().into_node());
-  const auto layout = *tree.compute_with_measure_reciclando(m.root, 1000, 320, medidor_de(m, nullptr));
+  const auto layout = *tree.compute_with_measure_reciclando(m.root, 1000, 320, medidor_de(m, &typesetter()));
   scene2d::Scene scene;
-  paint_range(scene, m.nodes, layout, nullptr, {}, {}, 0, m.nodes.size(), Affine{});
+  paint_range(scene, m.nodes, layout, &typesetter(), {}, {}, 0, m.nodes.size(), Affine{});
   scene2d::RasterTarget t;
   t.resize(1000, 320);
   scene2d::rasterize(scene, t, Color{1, 1, 1, 1});
@@ -114,6 +114,13 @@ TEST(Sheet, CardsWithTextBordersShadowsImagesClipsAndAMask) {
   EXPECT_EQ(t.at(24 + 3 * 244 + 110, 36 + 55) >> 24, 0xffu);
   // The shadow darkens just below each card.
   EXPECT_LT(t.at(24 + 110, 24 + 250 + 3) & 0xff, 0xee);
+  // Each card's title has ink under its media frame (y 154 to 174).
+  for (std::uint32_t card = 0; card < 4; ++card) {
+    int ink = 0;
+    for (std::uint32_t y = 154; y < 174; ++y)
+      for (std::uint32_t x = 36 + 244 * card; x < 36 + 244 * card + 190; ++x) ink += (t.at(x, y) & 0xff) < 0xa0;
+    EXPECT_GT(ink, 30) << "card " << card;
+  }
 }
 
 }  // namespace

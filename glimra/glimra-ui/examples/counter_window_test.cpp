@@ -18,10 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "ventana_x11.hpp"
 #include "xvfb_testing/xvfb.hpp"
-
-// Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -29,75 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kW = 1200, kH = 860;
 constexpr std::array<int, 3> kAntes{0x3c, 0x78, 0xdc}, kDespues{0x4c, 0xc0, 0x6a}, kFondo{0x12, 0x16, 0x22};
-
-// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe.
-pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (entrada) {
-      dup2(entrada[0], 0);
-      close(entrada[1]);
-    }
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int esperar(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::optional<std::string> nombre(Display* d, Window w) {
-  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) != Success ||
-      !data)
-    return std::nullopt;
-  std::string s(reinterpret_cast<char*>(data), n);
-  XFree(data);
-  return s;
-}
-
-// The demo's top-level window, once it is mapped.
-std::optional<Window> buscar(Display* d, const std::string& title) {
-  Window root_ret, parent;
-  Window* kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && nombre(d, kids[i]) == title) {
-      found = kids[i];
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
-// The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.
-const char* convert() {
-  return access("/usr/local/bin/convert", X_OK) == 0 ? "/usr/local/bin/convert" : "/usr/bin/convert";
-}
-
-void png(const std::string& base) { esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"})); }
-
-std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
-  const std::string xwd = base + ".xwd", raw = base + ".rgb";
-  if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
-  if (esperar(lanzar({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
-  std::ifstream in(raw, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool es(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<int, 3> rgb) {
   const std::size_t i = (std::size_t{y} * kW + x) * 3;
@@ -155,16 +84,7 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
   EXPECT_TRUE(es(px, 20, 20, kFondo));
   close(entrada[1]);
 
-  // The window system's close request.
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = *w;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, *w, False, NoEventMask, &ev);
-  XFlush(d);
+  pedir_cierre(d, *w);
   EXPECT_EQ(esperar(demo), 0);
   XCloseDisplay(d);
   std::printf("captures: %sglimra-contador-antes.png, %sglimra-contador-despues.png\n", dir.c_str(), dir.c_str());

@@ -1,0 +1,102 @@
+#pragma once
+// What the example window tests share: starting a program without a shell, finding its mapped
+// top-level window by title and capturing it with xwd (as RGB rows, and as a PNG to look at).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+
+namespace {
+
+// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe.
+pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (entrada) {
+      dup2(entrada[0], 0);
+      close(entrada[1]);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int esperar(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> nombre(Display* d, Window w) {
+  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) != Success ||
+      !data)
+    return std::nullopt;
+  std::string s(reinterpret_cast<char*>(data), n);
+  XFree(data);
+  return s;
+}
+
+// The demo's top-level window, once it is mapped.
+std::optional<Window> buscar(Display* d, const std::string& title) {
+  Window root_ret, parent;
+  Window* kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &kids, &n)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && nombre(d, kids[i]) == title) {
+      found = kids[i];
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.
+const char* convert() {
+  return access("/usr/local/bin/convert", X_OK) == 0 ? "/usr/local/bin/convert" : "/usr/bin/convert";
+}
+
+void png(const std::string& base) { esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"})); }
+
+std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
+  const std::string xwd = base + ".xwd", raw = base + ".rgb";
+  if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
+  if (esperar(lanzar({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window system's close request (WM_DELETE_WINDOW).
+void pedir_cierre(Display* d, Window w) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
+}  // namespace

@@ -1,8 +1,9 @@
 // One frame of a screen-like View tree of about 2,000 nodes (a list of rows of cards taller than
 // the window, each card with a shadow, a border, a title and two lines of text, an image in a
-// clipping frame and a badge) through view → mount → layout → paint → raster at 1200 × 860, per stage, for the first
-// frame (mounted from scratch) and for a recycled one. Target: the whole frame within the
-// 16.7 ms budget on a CPU-only machine.
+// clipping frame and a badge) through view → mount → layout → paint → raster at 1200 × 860, per
+// stage, for the first frame (mounted from scratch) and for a recycled one, without and with
+// text (984 labels, about 300 of them in the window, measured and drawn with the embedded
+// fonts). Target: the whole frame within the 16.7 ms budget on a CPU-only machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,8 +25,11 @@ using glimra_layout::Dimension;
 
 constexpr float kWidth = 1200, kHeight = 860;
 
-// Text is measured and drawn once the runtime hands a typesetter to the compositor.
-glimra_text::Typesetter* typesetter() { return nullptr; }
+// Without a typesetter text measures empty and is not drawn: the frame's cost without text.
+glimra_text::Typesetter* typesetter(bool text) {
+  static glimra_text::Typesetter ts(std::make_unique<glimra_text::ScriptedFontSource>());
+  return text ? &ts : nullptr;
+}
 
 const scene2d::Image& photo() {
   static const scene2d::Image img = [] {
@@ -83,6 +87,8 @@ ViewNode screen() {
 
 // Runtime state kept between frames.
 struct Frame {
+  explicit Frame(bool text) : ts(typesetter(text)) {}
+  glimra_text::Typesetter* ts;
   LayoutTree tree;
   std::optional<RetainedLayout> retained;
   std::optional<Mounted> mounted;
@@ -97,12 +103,12 @@ struct Frame {
     mounted = std::move(m.mounted);
   }
   void lay_out() {
-    layout = *tree.compute_with_measure_reciclando(mounted->root, kWidth, kHeight, medidor_de(*mounted, typesetter()),
+    layout = *tree.compute_with_measure_reciclando(mounted->root, kWidth, kHeight, medidor_de(*mounted, ts),
                                                    std::move(layout));
   }
   void paint() {
     scene.reset();
-    paint_range(scene, mounted->nodes, *layout, typesetter(), {}, {}, 0, mounted->nodes.size(), Affine{});
+    paint_range(scene, mounted->nodes, *layout, ts, {}, {}, 0, mounted->nodes.size(), Affine{});
   }
   void raster() {
     if (target.width != kWidth) target.resize(static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight));
@@ -123,7 +129,7 @@ BENCHMARK(BM_View)->Unit(benchmark::kMillisecond);
 
 // Mounting from scratch (first frame) and recycled (same shape).
 void BM_Mount(benchmark::State& state) {
-  Frame f;
+  Frame f(false);
   f.full();
   const bool recycled = state.range(0) != 0;
   for (auto _ : state) {
@@ -137,7 +143,7 @@ void BM_Mount(benchmark::State& state) {
 BENCHMARK(BM_Mount)->Arg(0)->Arg(1)->ArgNames({"recycled"})->Unit(benchmark::kMillisecond);
 
 void BM_Layout(benchmark::State& state) {
-  Frame f;
+  Frame f(state.range(1) != 0);
   f.full();
   const bool recycled = state.range(0) != 0;
   for (auto _ : state) {
@@ -148,25 +154,25 @@ void BM_Layout(benchmark::State& state) {
     f.lay_out();
   }
 }
-BENCHMARK(BM_Layout)->Arg(0)->Arg(1)->ArgNames({"recycled"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"recycled", "text"})->Unit(benchmark::kMillisecond);
 
 void BM_Paint(benchmark::State& state) {
-  Frame f;
+  Frame f(state.range(0) != 0);
   f.full();
   for (auto _ : state) f.paint();
 }
-BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Arg(0)->Arg(1)->ArgNames({"text"})->Unit(benchmark::kMillisecond);
 
 void BM_Raster(benchmark::State& state) {
-  Frame f;
+  Frame f(state.range(0) != 0);
   f.full();
   for (auto _ : state) f.raster();
 }
-BENCHMARK(BM_Raster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raster)->Arg(0)->Arg(1)->ArgNames({"text"})->Unit(benchmark::kMillisecond);
 
 // The whole frame: the first one (from scratch, cold typesetter cache aside) and recycled ones.
 void BM_Frame(benchmark::State& state) {
-  Frame f;
+  Frame f(state.range(1) != 0);
   f.full();
   const bool recycled = state.range(0) != 0;
   for (auto _ : state) {
@@ -175,6 +181,6 @@ void BM_Frame(benchmark::State& state) {
   }
   state.counters["nodes"] = static_cast<double>(f.mounted->nodes.size());
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->ArgNames({"recycled"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"recycled", "text"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

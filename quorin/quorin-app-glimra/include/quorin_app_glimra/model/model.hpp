@@ -1,0 +1,163 @@
+#pragma once
+// The application's whole state, owned by the UI thread: the chart on screen and its tabs, the
+// library tree's selection, the settings and the dock layout, the chart view, the results of
+// background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
+//
+// Fields whose types the toolkit has not built yet are not here: the tree rows and the open
+// dialog with its text fields, the two dock sidebar states, the menu tween, the empty-state
+// animation, the clipboard, the shell-host client and the 3D sphere's GPU slot.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "glimra_theme/theme.hpp"
+#include "quorin_app_glimra/model/config.hpp"
+#include "quorin_app_glimra/model/enums.hpp"
+#include "quorin_app_glimra/model/msg.hpp"
+#include "quorin_app_glimra/model/orient.hpp"
+#include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_corpus/corpus.hpp"
+#include "quorin_engine/rectification.hpp"
+#include "quorin_model/chart.hpp"
+#include "quorin_render/model.hpp"
+#include "quorin_store/store.hpp"
+#include "vuxo_config/watch.hpp"
+
+namespace quorin_app_glimra::model {
+
+struct OpenTab {
+  quorin_model::Chart chart;
+  quorin_render::RenderModel render;
+  std::optional<std::string> key;  // library id of the chart, none for a chart outside the library
+};
+
+struct Rect {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Where the chart canvas was painted last: written by its paint callback, read by the wheel
+// handler, both on the UI thread, each for one paint or one wheel event.
+struct CanvasCell {
+  std::mutex mutex;
+  std::optional<Rect> rect;
+};
+
+struct Model {
+  // Chart and tabs.
+  quorin_model::Chart chart;
+  quorin_render::RenderModel render;
+  std::optional<std::string> error;
+  std::optional<std::string> status;
+  std::optional<std::string> chart_id;
+  std::vector<OpenTab> tabs;
+  std::size_t active_tab = 0;
+  std::int64_t time_offset = 0;  // minutes added by the rectification nudges
+
+  // Library tree.
+  std::shared_ptr<quorin_store::Store> store;
+  std::set<std::string> nav_expanded;
+  std::optional<std::string> selected;
+  std::optional<std::string> cut_key;
+  std::optional<std::string> nav_ctx_key;
+  std::optional<std::string> renaming;
+  std::optional<std::string> hoy_key;
+  float nav_scroll = 0.0f;
+
+  // Dialog.
+  std::uint8_t dialog_focus = 0;
+
+  // Settings and layout, seeded from the UI-state file.
+  QuorinConfig cfg;
+  std::vector<OverlayKind> overlays = default_overlays();
+  std::uint32_t harmonic = 1;
+  ChartView chart_view = ChartView::Estandar;
+  ToolCat tool_cat = ToolCat::Principal;
+  std::vector<ToolPanel> expanded_panels = defaults_expanded();
+  std::vector<DockItem> dock_left = default_dock_left();
+  std::vector<DockItem> dock_right = default_dock_right();
+  std::optional<DockItem> dock_left_active = DockItem::Arbol;
+  std::optional<DockItem> dock_right_active = DockItem::Principal;
+  std::uint8_t dock_focus = 2;  // 0 left, 1 right, 2 none
+  std::optional<DockItem> shown_tool;
+  float nav_w = 232.0f;
+  float tools_w = 360.0f;
+  bool nav_open = true;
+  bool tools_open = true;
+  bool tile_mode = false;
+  bool sky_nadir = false;
+  Quat sphere_orient = yaw_pitch_to_orient(26.0f, -64.0f);
+  glimra_theme::Theme theme = glimra_theme::Theme::default_theme();
+
+  // Chart view.
+  std::pair<float, float> pan{0.0f, 0.0f};
+  float zoom = 1.0f;
+  float dial_rotation = 0.0f;  // degrees in [0, 90)
+  std::pair<float, float> window{1200.0f, 860.0f};
+  std::optional<std::string> selected_body;
+  std::shared_ptr<CanvasCell> canvas_cell = std::make_shared<CanvasCell>();
+  float tools_scroll = 0.0f;
+  float print_scroll = 0.0f;
+
+  // Background results; a result whose generation is not the current one is dropped.
+  std::shared_ptr<const astroview::AstroState> astro;
+  std::uint64_t astro_gen = 1;
+  bool astro_dirty = false;
+  std::shared_ptr<const std::vector<estrellas_catalogo::VisibleStar>> stars;
+  std::uint64_t stars_gen = 0;
+  bool stars_dirty = true;
+
+  // Menus and animation.
+  std::optional<MenuKind> open_menu;
+  std::size_t menu_hover = std::numeric_limits<std::size_t>::max();  // the largest value: none
+  std::optional<std::pair<float, float>> ctx_menu;
+  float anim_t = 0.0f;
+
+  // Rectification.
+  std::vector<double> rect_events;  // each in 0..120
+  double rect_span = 30.0;
+  bool rect_flag = true;
+  std::optional<quorin_engine::rectify::Rectificacion> rect_result;
+  std::vector<quorin_render::RqTrigger> triggers;
+  std::vector<quorin_engine::DireccionAgnostica> directions;
+
+  // Watchers and the corpus.
+  std::optional<vuxo_config::ConfigWatcher> config_watcher;
+  std::optional<vuxo_config::PathWatcher> chart_watcher;
+  quorin_corpus::Corpus corpus;
+  bool delegate_sidebar = false;
+  std::vector<std::uint32_t> host_tools;  // dock item indices last offered to the shell host
+
+  // Removes the key from the unfolded rows when present, else adds it.
+  void toggle_nav(const std::string& key);
+  // Removes the panel's first occurrence (the rest move up), else appends it.
+  void toggle_panel(ToolPanel panel);
+  // Side 0 is the left dock, anything else the right: the remembered item while it is still on
+  // that side's list, else the side's first item, else none.
+  std::optional<DockItem> dock_active(std::uint8_t side) const;
+  // Takes every occurrence of the item off both docks, appends it to the target dock, sorts that
+  // dock ascending and makes the item its active one; the other dock's active item is left.
+  void dock_move(DockItem item, bool to_right);
+  // The house system of the active tab's chart (the last tab when the index is past the end),
+  // else of `chart`.
+  quorin_model::HouseSystem active_house_system() const;
+
+  // Seeds the settings and layout from the UI-state file: values as they are, the sphere's
+  // orientation from its two angles, the docks' active items their first items, and the teeth last
+  // offered to the host the indices of both docks' items.
+  void apply_ui_state(const persist::UiState& s);
+  // The record the UI-state file is written from (the sphere as yaw and pitch).
+  persist::UiState ui_state() const;
+};
+
+}  // namespace quorin_app_glimra::model

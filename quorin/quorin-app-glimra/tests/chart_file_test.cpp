@@ -192,6 +192,17 @@ TEST_F(ChartFiles, SavedChartComesBackAsAFreshNatalChart) {
   EXPECT_EQ(app_test::names_in(dir_), std::vector<std::string>{"quorin-chart.json"});
 }
 
+TEST_F(ChartFiles, ALinkedFileIsReplacedAtItsTarget) {
+  write("guardado/real.json", "{}");
+  fs::create_symlink(file("guardado/real.json"), file(kChartFile));
+  save_chart_to_disk(quorin_model::sample_chart());
+  EXPECT_TRUE(fs::is_symlink(file(kChartFile)));
+  auto back = load_chart_from_disk();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->label, quorin_model::sample_chart().label);
+  EXPECT_EQ(app_test::names_in(file("guardado")), std::vector<std::string>{"real.json"});
+}
+
 TEST_F(ChartFiles, AnOutsideEditKeepsTheShownChartsIdentity) {
   Chart shown = quorin_model::sample_chart();
   shown.id = quorin_model::ChartId::create();

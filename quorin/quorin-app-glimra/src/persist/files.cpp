@@ -27,7 +27,15 @@ std::string errno_text(int err) { return std::error_code(err, std::system_catego
 
 }  // namespace
 
-std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes) {
+std::expected<void, std::string> write_file_atomically(const fs::path& link_or_file, std::string_view bytes) {
+  // A file kept as a link elsewhere (a dotfiles folder, say) is replaced at the link's target, so
+  // the rename does not turn the link into a plain file.
+  std::error_code link_ec;
+  fs::path path = link_or_file;
+  if (fs::is_symlink(link_or_file, link_ec)) {
+    fs::path target = fs::weakly_canonical(link_or_file, link_ec);
+    if (!link_ec) path = target;
+  }
   const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   std::error_code ec;
   fs::create_directories(dir, ec);  // a failure shows up when the temporary file cannot be made

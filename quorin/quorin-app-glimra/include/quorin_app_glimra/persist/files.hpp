@@ -10,7 +10,8 @@ namespace quorin_app_glimra::persist {
 
 // Writes `bytes` to a new temporary file in the target's folder, flushes it to disk and renames it
 // over `path`; the parent folder is created first when missing. On failure the target is left as
-// it was and the system's error text is returned.
+// it was and the system's error text is returned. A symbolic link is followed: its target is
+// replaced and the link stays.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // The whole file as bytes, none when it cannot be read.

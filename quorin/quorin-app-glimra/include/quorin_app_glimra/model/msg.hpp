@@ -26,10 +26,10 @@
 #include "vuxo_config/config.hpp"
 
 namespace quorin_app_glimra::astroview {
-struct AstroState;  // the astronomy state of the chart's place and moment
+struct AstroState;  // the astronomy state of the chart's place and moment (astronomy panels)
 }
 namespace quorin_app_glimra::estrellas_catalogo {
-struct VisibleStar;  // one catalogue star above the horizon
+struct VisibleStar;  // one catalogue star above the horizon (star-catalogue access)
 }
 
 namespace quorin_app_glimra::model {
@@ -267,8 +267,8 @@ struct SetHouseSystem {
 };
 struct SetTheme {
   static constexpr std::uint8_t kNumber = 32;
-  std::uint64_t theme = 0;
-};  // 1 light, 2 print, anything else dark
+  std::uint64_t theme = 0;  // 1 light, 2 print, anything else dark
+};
 struct Print {
   static constexpr std::uint8_t kNumber = 33;
 };

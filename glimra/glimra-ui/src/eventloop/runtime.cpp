@@ -81,7 +81,9 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
 
   (*window)->request_redraw();
   if (!app_.tiene_modelo()) {
-    vg::Medida m(vg::umbral_ms(), [&loop] { return loop.now(); });
+    // Named: the measurement keeps a reference to its clock until `fin`.
+    const auto reloj = [&loop] { return loop.now(); };
+    vg::Medida m(vg::umbral_ms(), reloj);
     app_.init();
     if (auto e = m.fin(); e && *e >= m.umbral()) ev::aviso_error(vg::linea_init(*e));
   }

@@ -1,0 +1,91 @@
+// Fuzz entry point: the input drives an editor as a stream of keys, pastes, input-method commits,
+// clicks and extra cursors, with text that may be malformed UTF-8. Afterwards the text must be
+// well-formed and the buffer's line table must agree with a count made on the plain text.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/text.hpp"
+#include "glimra_widget_text_editor/state.hpp"
+#include "glimra_widget_text_editor_core/chars.hpp"
+
+using namespace glimra_widget_text_editor::state;
+using glimra_entrada::KeyEvent;
+using glimra_entrada::Modifiers;
+using glimra_entrada::SpecialKey;
+
+namespace {
+
+std::uint64_t lines_of(std::string_view t) {
+  std::uint64_t n = 1;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+    if (b == '\n' || b == '\r' || b == 0x0B || b == 0x0C) ++n;
+    if (b == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x85) ++n;
+    if (b == 0xE2 && i + 2 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(t[i + 2]) == 0xA8 || static_cast<unsigned char>(t[i + 2]) == 0xA9))
+      ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  EditorOptions o;
+  o.single_line = (data[0] & 1) != 0;
+  EditorState s = EditorState::with_options(o);
+  glimra_widget_text_editor_core::clipboard::MemClipboard clip;
+  std::size_t i = 1;
+  auto take_text = [&] {
+    const std::size_t n = i < size ? data[i++] % 12 : 0;
+    const std::size_t end = std::min(size, i + n);
+    std::string t(reinterpret_cast<const char*>(data) + i, end - i);
+    i = end;
+    return t;
+  };
+  while (i < size) {
+    const std::uint8_t op = data[i++];
+    const std::uint8_t arg = i < size ? data[i] : 0;
+    const Modifiers mods{(op & 0x20) != 0, (op & 0x40) != 0, (op & 0x80) != 0, false};
+    switch (op & 0x07) {
+      case 0: {
+        std::string t = take_text();
+        s.apply_key_with_clipboard(KeyEvent{t, t, {}}, clip);
+        break;
+      }
+      case 1:
+        ++i;
+        s.apply_key_with_clipboard(KeyEvent{static_cast<SpecialKey>(arg % 33), std::nullopt, mods}, clip);
+        break;
+      case 2: {
+        ++i;
+        static const char cmds[] = "acxvdzy/";
+        s.apply_key_with_clipboard(KeyEvent{std::string(1, cmds[arg % 8]), std::nullopt, mods}, clip);
+        break;
+      }
+      case 3: clip.set(take_text()); break;
+      case 4:
+        ++i;
+        s.add_cursor_at(arg % 8, arg / 8);
+        break;
+      case 5:
+        ++i;
+        s.register_click_at(arg % 8, arg / 8, Instant{} + std::chrono::milliseconds(arg * 7));
+        break;
+      case 6: s.apply_ime_event(glimra_entrada::ImeCommit{take_text()}); break;
+      default:
+        ++i;
+        s.set_guard_lines({arg % 4u, arg % 7u});
+        break;
+    }
+  }
+  const std::string text = s.text();
+  if (!base::is_valid_utf8(text) || s.line_count() != lines_of(text) ||
+      s.buffer.len_chars() != glimra_widget_text_editor_core::chars::count_chars(text))
+    std::abort();
+  return 0;
+}

@@ -173,25 +173,15 @@ std::pair<Ptr, Ptr> split(Ptr t, std::uint64_t k) {
   return {std::move(t), std::move(right)};
 }
 
+// Changes the first (or last) chunk in place; a chunk left empty is dropped.
 template <class F>
-Ptr modify_first(Ptr t, F&& f) {
-  if (t->l) {
-    t->l = modify_first(std::move(t->l), f);
+Ptr modify_edge(Ptr t, bool first, F&& f) {
+  Ptr& next = first ? t->l : t->r;
+  if (next) {
+    next = modify_edge(std::move(next), first, f);
   } else {
     f(t->s);
-    if (t->s.empty()) return std::move(t->r);
-    t->own = count(t->s);
-  }
-  update(*t);
-  return t;
-}
-
-template <class F>
-Ptr modify_last(Ptr t, F&& f) {
-  if (t->r) {
-    t->r = modify_last(std::move(t->r), f);
-  } else {
-    f(t->s);
+    if (t->s.empty()) return std::move(first ? t->r : t->l);
     t->own = count(t->s);
   }
   update(*t);
@@ -216,11 +206,11 @@ Ptr join(Ptr a, Ptr b) {
   const std::string& first = first_chunk(b.get());
   if (last.size() + first.size() <= kMaxChunk) {
     std::string moved = first;
-    b = modify_first(std::move(b), [](std::string& s) { s.clear(); });
-    a = modify_last(std::move(a), [&](std::string& s) { s += moved; });
+    b = modify_edge(std::move(b), true, [](std::string& s) { s.clear(); });
+    a = modify_edge(std::move(a), false, [&](std::string& s) { s += moved; });
   } else if (last.back() == '\r' && first.front() == '\n') {
-    b = modify_first(std::move(b), [](std::string& s) { s.erase(0, 1); });
-    a = modify_last(std::move(a), [](std::string& s) { s += '\n'; });
+    b = modify_edge(std::move(b), true, [](std::string& s) { s.erase(0, 1); });
+    a = modify_edge(std::move(a), false, [](std::string& s) { s += '\n'; });
   }
   return merge(std::move(a), std::move(b));
 }

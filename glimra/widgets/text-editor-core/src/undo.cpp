@@ -30,23 +30,18 @@ void UndoStack::push_coalesce(EditDelta delta, bool typing) {
   push(std::move(delta));
 }
 
-bool UndoStack::undo(Buffer& b, Cursor& out) {
-  if (undo_.empty()) return false;
-  EditDelta d = std::move(undo_.back());
-  undo_.pop_back();
-  out = d.undo(b);
-  redo_.push_back(std::move(d));
+// Moves the newest entry of `from` to `to`, reverting or re-applying it.
+static bool step(std::vector<EditDelta>& from, std::vector<EditDelta>& to, Buffer& b, Cursor& out, bool revert) {
+  if (from.empty()) return false;
+  EditDelta d = std::move(from.back());
+  from.pop_back();
+  out = revert ? d.undo(b) : d.apply(b);
+  to.push_back(std::move(d));
   return true;
 }
 
-bool UndoStack::redo(Buffer& b, Cursor& out) {
-  if (redo_.empty()) return false;
-  EditDelta d = std::move(redo_.back());
-  redo_.pop_back();
-  out = d.apply(b);
-  undo_.push_back(std::move(d));
-  return true;
-}
+bool UndoStack::undo(Buffer& b, Cursor& out) { return step(undo_, redo_, b, out, true); }
+bool UndoStack::redo(Buffer& b, Cursor& out) { return step(redo_, undo_, b, out, false); }
 
 void UndoStack::clear() {
   undo_.clear();

@@ -210,6 +210,21 @@ TEST(TextFieldView, FocusBorderShadowAndPainter) {
   EXPECT_TRUE(rects(narrow).empty());
 }
 
+TEST(TextFieldView, OnlyAFocusedFieldScrolls) {
+  std::string text;
+  while (w(text) < 400) text += "m";
+  TextInputState s = field(text);
+  *s.box_width = 200;
+  auto text_node = [](const glimra_compositor::ViewNode& n) -> const glimra_compositor::ViewNode& {
+    return n.children.at(0).children.at(0);
+  };
+  const auto unfocused = build(s, false);
+  EXPECT_FALSE(text_node(unfocused).rare && text_node(unfocused).rare->transform);
+  const auto focused = build(s, true);
+  ASSERT_TRUE(text_node(focused).rare && text_node(focused).rare->transform);
+  EXPECT_FLOAT_EQ(static_cast<float>(-text_node(focused).rare->transform->e), s.scroll_x(s.display_text()));
+}
+
 TEST(TextFieldView, MaskedSelectionSpansTheDots) {
   TextInputState s = TextInputState::masked_field();
   s.set_text("1234567");

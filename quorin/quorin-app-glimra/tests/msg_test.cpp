@@ -31,6 +31,8 @@ TEST(MsgTable, EachVariantKnowsItsNumber) {
   EXPECT_EQ(Msg(msg::ConfigChanged{}).name(), "ConfigChanged");
   EXPECT_EQ(Msg(msg::RenameKey{}).number(), 23);
   EXPECT_EQ(Msg(msg::CommitRename{}).number(), 25);
+  EXPECT_EQ(Msg(msg::RenameInput{}).number(), 24);
+  EXPECT_EQ(Msg(msg::DialogInput{}).name(), "DialogInput");
   EXPECT_EQ(Msg(msg::DialogKey{}).number(), 72);
   EXPECT_EQ(Msg(msg::ActivateTool{}).name(), "ActivateTool");
   EXPECT_EQ(Msg(msg::StarsReady{}).number(), 94);
@@ -50,6 +52,12 @@ TEST(MsgCopy, SharesBackgroundResultsAndCopiesTheRest) {
   Msg typed(msg::DialogKey{key});
   Msg typed_copy = typed.clone();
   EXPECT_EQ(typed_copy.get_if<msg::DialogKey>()->key, key);
+
+  glimra_widget_text_input::TextInputEvent press{glimra_widget_text_input::TextInputEvent::Press{3.0f, 4.0f}};
+  Msg input(msg::DialogInput{press, 5});
+  Msg input_copy = input.clone();
+  EXPECT_EQ(input_copy.get_if<msg::DialogInput>()->event, press);
+  EXPECT_EQ(input_copy.get_if<msg::DialogInput>()->slot, 5);
 
   Msg cfg(msg::ConfigChanged{});
   Msg cfg_copy = cfg.clone();

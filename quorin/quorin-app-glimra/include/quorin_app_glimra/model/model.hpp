@@ -3,9 +3,9 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
-// Fields whose types the toolkit has not built yet are not here: the tree rows and the open
-// dialog with its text fields, the two dock sidebar states, the menu tween, the empty-state
-// animation, the clipboard, the shell-host client and the 3D sphere's GPU slot.
+// Fields whose types are not built yet are not here: the tree rows, the open dialog, the two dock
+// sidebar states, the menu tween, the empty-state animation, the clipboard, the shell-host client
+// and the 3D sphere's GPU slot.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "glimra_theme/theme.hpp"
+#include "glimra_widget_text_input/state.hpp"
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
@@ -71,11 +72,13 @@ struct Model {
   std::optional<std::string> cut_key;
   std::optional<std::string> nav_ctx_key;
   std::optional<std::string> renaming;
+  glimra_widget_text_input::TextInputState rename_input;
   std::optional<std::string> hoy_key;
   float nav_scroll = 0.0f;
 
   // Dialog.
-  std::uint8_t dialog_focus = 0;
+  glimra_widget_text_input::TextInputState dialog_input;  // the focused dialog field's text
+  std::uint8_t dialog_focus = 0;                          // its slot, 0 to 7
 
   // Settings and layout, seeded from the UI-state file.
   QuorinConfig cfg;

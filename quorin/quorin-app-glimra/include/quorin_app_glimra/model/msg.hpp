@@ -3,9 +3,8 @@
 // of the program refer to messages by number); each variant struct carries its number, and the
 // table below maps numbers to names and back.
 //
-// Three variants wait for the toolkit types they carry and are not in the variant yet: 24
-// RenameInput and 71 DialogInput (a text field's event) and 90 Sidebar (a dock sidebar message).
-// Their numbers and names are already in the table.
+// One variant waits for the toolkit type it carries and is not in the variant yet: 90 Sidebar (a
+// dock sidebar message). Its number and name are already in the table.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "glimra_entrada/key.hpp"
+#include "glimra_widget_text_input/state.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/orient.hpp"
 #include "quorin_model/chart.hpp"
@@ -240,6 +240,10 @@ struct RenameKey {
   static constexpr std::uint8_t kNumber = 23;
   glimra_entrada::KeyEvent key;
 };
+struct RenameInput {
+  static constexpr std::uint8_t kNumber = 24;
+  glimra_widget_text_input::TextInputEvent event;
+};
 struct CommitRename {
   static constexpr std::uint8_t kNumber = 25;
 };
@@ -408,6 +412,11 @@ struct DialogClick {
   float x = 0.0f;
   std::uint8_t slot = 0;
 };
+struct DialogInput {
+  static constexpr std::uint8_t kNumber = 71;
+  glimra_widget_text_input::TextInputEvent event;
+  std::uint8_t slot = 0;
+};
 struct DialogKey {
   static constexpr std::uint8_t kNumber = 72;
   glimra_entrada::KeyEvent key;
@@ -506,25 +515,24 @@ struct StarsReady {
 // (their owner count rises by one), not copied.
 class Msg {
  public:
-  using Variant =
-      std::variant<msg::ConfigChanged, msg::ActivateTab, msg::CloseTab, msg::ToggleTileMode, msg::SphereDrag,
-                   msg::SphereReset, msg::SphereOrient, msg::Pan, msg::Zoom, msg::ResetView, msg::DialRotate,
-                   msg::ZoomAt, msg::ToggleSkyNadir, msg::WindowResized, msg::ToolsScroll, msg::ToggleNav,
-                   msg::NavClick, msg::NewChartAt, msg::NewGroup, msg::DeleteSelected, msg::CutSelected, msg::PasteNode,
-                   msg::StartRename, msg::RenameKey, msg::CommitRename, msg::CancelRename, msg::ChartFileChanged,
-                   msg::PickBody, msg::ToggleOverlay, msg::SetHarmonic, msg::SetHouseSystem, msg::SetTheme, msg::Print,
-                   msg::ToggleWheel, msg::Rotate, msg::SetUseNow, msg::ToggleMenu, msg::MenuPick, msg::MenuStep,
-                   msg::MenuActivate, msg::MotionTick, msg::CloseMenu, msg::OpenContextMenu, msg::ContextPick,
-                   msg::CloseContextMenu, msg::NavContext, msg::NavContextPick, msg::NavScroll, msg::PrintScroll,
-                   msg::ImportGroup, msg::ImportChosen, msg::ExportGroup, msg::ExportChosen, msg::HourTick,
-                   msg::AnimTick, msg::AddHoy, msg::NudgeTime, msg::ResetNudge, msg::AddRectEvent, msg::AdjustRectEvent,
-                   msg::RemoveRectEvent, msg::RunRectify, msg::ApplyRectify, msg::SetDirectionKey, msg::AdjustRectSpan,
-                   msg::ComputeTriggers, msg::OpenContactDialog, msg::OpenChartDialog, msg::DialogFocus,
-                   msg::DialogClick, msg::DialogKey, msg::DialogPickCity, msg::DialogPickContact, msg::DialogSetKind,
-                   msg::DialogToggleKinds, msg::DialogToggleCalendar, msg::DialogCalendarPick, msg::DialogCalendarView,
-                   msg::DialogTimeStep, msg::DialogConfirm, msg::DialogClose, msg::Nothing, msg::ResizeLeftDock,
-                   msg::ResizeRightDock, msg::SaveUi, msg::TogglePanel, msg::DockRailClick, msg::DockMove,
-                   msg::ActivateTool, msg::SetChartView, msg::AstroReady, msg::StarsReady>;
+  using Variant = std::variant<
+      msg::ConfigChanged, msg::ActivateTab, msg::CloseTab, msg::ToggleTileMode, msg::SphereDrag, msg::SphereReset,
+      msg::SphereOrient, msg::Pan, msg::Zoom, msg::ResetView, msg::DialRotate, msg::ZoomAt, msg::ToggleSkyNadir,
+      msg::WindowResized, msg::ToolsScroll, msg::ToggleNav, msg::NavClick, msg::NewChartAt, msg::NewGroup,
+      msg::DeleteSelected, msg::CutSelected, msg::PasteNode, msg::StartRename, msg::RenameKey, msg::RenameInput,
+      msg::CommitRename, msg::CancelRename, msg::ChartFileChanged, msg::PickBody, msg::ToggleOverlay, msg::SetHarmonic,
+      msg::SetHouseSystem, msg::SetTheme, msg::Print, msg::ToggleWheel, msg::Rotate, msg::SetUseNow, msg::ToggleMenu,
+      msg::MenuPick, msg::MenuStep, msg::MenuActivate, msg::MotionTick, msg::CloseMenu, msg::OpenContextMenu,
+      msg::ContextPick, msg::CloseContextMenu, msg::NavContext, msg::NavContextPick, msg::NavScroll, msg::PrintScroll,
+      msg::ImportGroup, msg::ImportChosen, msg::ExportGroup, msg::ExportChosen, msg::HourTick, msg::AnimTick,
+      msg::AddHoy, msg::NudgeTime, msg::ResetNudge, msg::AddRectEvent, msg::AdjustRectEvent, msg::RemoveRectEvent,
+      msg::RunRectify, msg::ApplyRectify, msg::SetDirectionKey, msg::AdjustRectSpan, msg::ComputeTriggers,
+      msg::OpenContactDialog, msg::OpenChartDialog, msg::DialogFocus, msg::DialogClick, msg::DialogInput,
+      msg::DialogKey, msg::DialogPickCity, msg::DialogPickContact, msg::DialogSetKind, msg::DialogToggleKinds,
+      msg::DialogToggleCalendar, msg::DialogCalendarPick, msg::DialogCalendarView, msg::DialogTimeStep,
+      msg::DialogConfirm, msg::DialogClose, msg::Nothing, msg::ResizeLeftDock, msg::ResizeRightDock, msg::SaveUi,
+      msg::TogglePanel, msg::DockRailClick, msg::DockMove, msg::ActivateTool, msg::SetChartView, msg::AstroReady,
+      msg::StarsReady>;
 
   template <class T>
   requires(!std::is_same_v<std::remove_cvref_t<T>, Msg> && std::is_constructible_v<Variant, T&&>) Msg(T&& payload)

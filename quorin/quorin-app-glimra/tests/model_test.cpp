@@ -81,6 +81,9 @@ TEST(ModelUiState, SeedsTheModelAndComesBackWithTheSameSphereView) {
   back.sphere_pitch = s.sphere_pitch;
   EXPECT_EQ(back, s);
 
+  // A fresh model's menu animation has already finished.
+  EXPECT_EQ(m.menu_anim.progress(), 1.0f);
+
   // A fresh model's orientation is the file's default.
   auto fresh = Model{}.ui_state();
   EXPECT_NEAR(fresh.sphere_yaw, 26.0f, 1e-4f);

@@ -4,8 +4,10 @@
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
 // Fields whose types are not built yet are not here: the tree rows, the open dialog, the two dock
-// sidebar states, the menu tween, the empty-state animation, the clipboard, the shell-host client
+// sidebar states, the empty-state animation, the clipboard, the shell-host client
 // and the 3D sphere's GPU slot.
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_text_input/state.hpp"
 #include "quorin_app_glimra/model/config.hpp"
@@ -124,6 +127,9 @@ struct Model {
   std::optional<MenuKind> open_menu;
   std::size_t menu_hover = std::numeric_limits<std::size_t>::max();  // the largest value: none
   std::optional<std::pair<float, float>> ctx_menu;
+  // The menu's opening animation; at start-up one that began a second ago and lasted 1 ms.
+  glimra_motion::Tween<std::array<float, 2>> menu_anim{glimra_motion::Clock::now() - std::chrono::seconds(1),
+                                                       std::chrono::milliseconds(1)};
   float anim_t = 0.0f;
 
   // Rectification.

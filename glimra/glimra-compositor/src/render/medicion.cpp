@@ -1,7 +1,19 @@
-#include <algorithm>
-#include <cmath>
+// Measuring text and intrinsic leaves for layout, and the layer probe of painting.
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
 #include "glimra_compositor/measure.hpp"
+#include "glimra_compositor/medicion.hpp"
 #include "texto.hpp"
 
 namespace glimra_compositor {
@@ -56,6 +68,62 @@ SizeF Medidor::operator()(KnownSize known, AvailSize avail, NodeId node) const {
     if (const IntrinsicSize* s = intrinsic->find(node.v)) return measure_intrinsic(*s, known, avail);
   }
   return {};
+}
+
+}  // namespace glimra_compositor
+
+// ---- the layer probe ----
+
+namespace glimra_compositor {
+
+namespace {
+struct Forma {
+  std::uint64_t nodes = 0, calls = 0, images = 0, image_nodes = 0, deepest = 0;
+};
+std::mutex FORMAS_MUTEX;
+std::vector<Forma> FORMAS;
+std::atomic<std::uint64_t> PICO{0};
+std::uint64_t ULTIMO_MS = 0;
+const std::chrono::steady_clock::time_point T0 = std::chrono::steady_clock::now();
+}  // namespace
+
+bool sonda_capas_activa() {
+  static const bool on = [] {
+    const char* v = std::getenv("GLIMRA_DEBUG_CAPAS");
+    return v != nullptr && base::is_valid_utf8(v) && std::string_view(v) != "0";
+  }();
+  return on;
+}
+
+void reportar_capas(std::uint64_t deepest, std::uint64_t images, std::uint64_t image_nodes, std::uint64_t nodes) {
+  std::lock_guard lock(FORMAS_MUTEX);
+  auto it = std::find_if(FORMAS.begin(), FORMAS.end(), [&](const Forma& f) { return f.nodes == nodes; });
+  if (it == FORMAS.end()) {
+    FORMAS.push_back({nodes, 1, images, image_nodes, deepest});
+  } else {
+    ++it->calls;
+    it->images += images;
+    it->image_nodes += image_nodes;
+    it->deepest = std::max(it->deepest, deepest);
+  }
+  std::uint64_t pico = PICO.load();
+  while (deepest > pico && !PICO.compare_exchange_weak(pico, deepest)) {
+  }
+  const auto now = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T0).count());
+  if ((now > ULTIMO_MS ? now - ULTIMO_MS : 0) < 1000) return;
+  ULTIMO_MS = now;
+  std::stable_sort(FORMAS.begin(), FORMAS.end(), [](const Forma& a, const Forma& b) { return a.calls > b.calls; });
+  std::string joined;
+  for (const Forma& f : FORMAS) {
+    if (!joined.empty()) joined += " | ";
+    joined += fmt::format("{}n×{} img {}/{} prof {}", f.nodes, f.calls, f.images, f.image_nodes, f.deepest);
+  }
+  std::fputs(
+      fmt::format("glimra-capas · en 1s por árbol: {} · pico histórico {}\n", joined, std::max(PICO.load(), deepest))
+          .c_str(),
+      stderr);
+  FORMAS.clear();
 }
 
 }  // namespace glimra_compositor

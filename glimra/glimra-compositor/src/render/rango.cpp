@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "glimra_compositor/medicion.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "texto.hpp"
 
@@ -50,6 +51,7 @@ class RangePainter {
       paint_node(j, n, *rect);
     }
     while (!layers_.empty()) pop_layer();
+    if (sonda_capas_activa()) reportar_capas(deepest_, images_, image_nodes_, end > start ? end - start : 0);
   }
 
  private:
@@ -79,6 +81,7 @@ class RangePainter {
                   std::optional<MaskState> mask = std::nullopt, scene2d::Fill rule = scene2d::Fill::NonZero) {
     scene_.push_layer(blend, alpha, current_, clip, rule);
     layers_.push_back({end, is_clip, std::move(mask)});
+    deepest_ = std::max<std::uint64_t>(deepest_, layers_.size());
     if (is_clip) ++clip_depth_;
   }
 
@@ -133,7 +136,10 @@ class RangePainter {
           scene2d::Stroke(bw).with_join(scene2d::Join::Round).with_caps(scene2d::Cap::Round).with_miter_limit(4),
           current_, rare.border->first, std::nullopt, node_rrect(box, n.radius, rare.radius_corners, bw / 2));
     }
-    if (rare.image) image(*rare.image, rare.image_fit, n, rare, box);
+    if (rare.image) {
+      ++image_nodes_;
+      image(*rare.image, rare.image_fit, n, rare, box);
+    }
     // Callbacks draw in layout coordinates: the current transform is not theirs.
     if (n.paint && ts_) (*n.paint)(scene_, *ts_, r);
     if (n.text && ts_) paint_text(scene_, *ts_, *n.text, r, current_);
@@ -185,6 +191,8 @@ class RangePainter {
     const bool clipped = clip_depth_ < 3;
     if (clipped) scene_.push_layer({}, 1.0f, current_, node_rrect(box, n.radius, rare.radius_corners, 0));
     scene_.draw_image(img, current_ * place);
+    ++images_;
+    deepest_ = std::max<std::uint64_t>(deepest_, layers_.size() + (clipped ? 1 : 0));
     if (clipped) scene_.pop_layer();
   }
 
@@ -199,6 +207,7 @@ class RangePainter {
   std::vector<StickyContainer> sticky_;
   int clip_depth_ = 0;
   std::size_t skip_until_ = 0;
+  std::uint64_t deepest_ = 0, images_ = 0, image_nodes_ = 0;  // for the layer probe
 };
 
 }  // namespace

@@ -4,32 +4,12 @@
 
 #include <cstdlib>
 
-#include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/sugerencia.hpp"
 #include "support.hpp"
 
 namespace {
 
 using namespace compositor_test;
-
-struct Laid {
-  LayoutTree tree;
-  Mounted mounted;
-  glimra_layout::ComputedLayout layout;
-  explicit Laid(V root) {
-    mounted = mount(tree, std::move(root).into_node());
-    layout = *tree.compute_with_measure_reciclando(mounted.root, 1200, 860, medidor_de(mounted, &typesetter()));
-  }
-};
-
-// A box placed absolutely at (x, y).
-V placed(float x, float y, float w, float h) {
-  V v = boxed(w, h);
-  v.style().position = glimra_layout::Position::Absolute;
-  v.style().inset.left = px(x);
-  v.style().inset.top = px(y);
-  return v;
-}
 
 TEST(OverLayers, RegionsCoverContentShadowsAndAMargin) {
   EXPECT_FALSE(over_bbox(Laid(V{}.child(placed(100, 100, 50, 20))).mounted.nodes, Laid(V{}).layout));

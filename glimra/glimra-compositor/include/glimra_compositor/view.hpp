@@ -102,6 +102,10 @@ class View {
   GLIMRA_VIEW_BUILDER(aria_disabled, (bool v), n_.semantics_mut().disabled = v)
   GLIMRA_VIEW_BUILDER(intrinsic_size, (float w, float h), n_.rare_mut().intrinsic_size = IntrinsicSize{w, h})
   GLIMRA_VIEW_BUILDER(repaint_boundary, (std::uint64_t key), n_.rare_mut().repaint_boundary = key)
+  GLIMRA_VIEW_BUILDER(anim, (AnimSpec spec), n_.rare_mut().anim = spec)
+  GLIMRA_VIEW_BUILDER(size_anim, (SizeAnimSpec spec), n_.rare_mut().size_anim = spec)
+  GLIMRA_VIEW_BUILDER(hero, (HeroSpec spec), n_.rare_mut().hero = spec)
+  GLIMRA_VIEW_BUILDER(ripple, (RippleSpec spec), n_.rare_mut().ripple = spec)
 
   // Callables. Handlers return std::optional<Msg>; painters return nothing.
   GLIMRA_VIEW_BUILDER_F(

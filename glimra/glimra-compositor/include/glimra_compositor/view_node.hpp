@@ -259,15 +259,19 @@ struct MaskPlacement {
 
 using Easing = float (*)(float);
 
+// A keyed enter, exit and content-change animation; a null easing is linear.
 struct AnimSpec {
   std::uint64_t key = 0;
-  bool enter = false, exit = false;
-  std::optional<scene2d::Affine> start_transform, exit_transform;
-  float start_opacity = 0, exit_opacity = 0;
-  std::uint64_t version = 0;
+  bool enter = false;
+  std::optional<scene2d::Affine> from_transform;  // where the node starts when it enters or changes version
+  std::optional<std::uint64_t> version;           // a different value starts a content transition
+  bool exit = false;                              // the last picture leaves as a ghost
+  std::optional<scene2d::Affine> exit_transform;  // where the ghost moves to
   std::uint32_t duration_ms = 0;
   Easing easing = nullptr;
-  std::uint32_t flags = 0;
+  bool fade_on_change = false;  // a content transition fades the new content in
+  bool under = false;           // the ghost of a present node is drawn beneath it
+  bool hold = false;            // the ghost stays opaque until its duration ends
 };
 struct SizeAnimSpec {
   std::uint64_t key = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime core: the main window's state, the event handler the window layer drives, and the
 // frame loop. Plain code over the erased application (see app.hpp).
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,8 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "glimra_compositor/anim.hpp"
+#include "glimra_compositor/cache.hpp"
+#include "glimra_compositor/hero.hpp"
 #include "glimra_compositor/memo.hpp"
 #include "glimra_compositor/mounted.hpp"
+#include "glimra_compositor/ripple.hpp"
+#include "glimra_compositor/sugerencia.hpp"
+#include "glimra_hal/compositors.hpp"
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
 #include "glimra_raster/renderer.hpp"
@@ -53,7 +60,12 @@ struct SceneFingerprint {
 struct RuntimeState {
   RuntimeState(std::shared_ptr<winlayer::Window> w, glimra_hal::Hal h, glimra_hal::WindowSurface surf,
                glimra_raster::Renderer r)
-      : window(std::move(w)), hal(std::move(h)), surface(std::move(surf)), renderer(std::move(r)) {}
+      : window(std::move(w)), hal(std::move(h)), surface(std::move(surf)), renderer(std::move(r)) {
+    crear_pasadas();
+  }
+  // The blur, colour-filter and overlay compositors and the over-layer renderer on the current
+  // device; the over-layer scratch and its fingerprint belonged to the old one and are dropped.
+  void crear_pasadas();
 
   std::shared_ptr<winlayer::Window> window;
   glimra_hal::Hal hal;
@@ -69,6 +81,26 @@ struct RuntimeState {
   glimra_compositor::MemoRegistry memos;
   scene2d::Scene scene;
   std::optional<SceneFingerprint> scene_fingerprint;
+
+  // The engines of the full frame.
+  glimra_compositor::SizeAnimRegistry size_anims;
+  glimra_compositor::AnimRegistry anims;
+  glimra_compositor::HeroRegistry heroes;
+  glimra_compositor::RippleRegistry ripples;
+  glimra_compositor::RepaintCache repaint_cache;
+  std::optional<glimra_compositor::DetectorBoundaries> detector;  // only with boundary hints on
+  std::optional<glimra_hal::BlurCompositor> blur;
+  std::optional<glimra_hal::ColorFilterCompositor> color_filter;
+  std::optional<glimra_hal::OverlayCompositor> overlay_compositor;
+
+  // The over-layer pass: its scratch texture, the fingerprint of the scene last rendered into
+  // it, its own renderer (so that the main scene's raster stays cached) and the diagnostics'
+  // memory of the last over scene.
+  std::optional<glimra_hal::Scratch> over_scratch;
+  std::optional<std::uint64_t> over_scratch_fingerprint;
+  std::optional<glimra_raster::Renderer> over_renderer;
+  std::array<std::uint64_t, 6> over_debug_segments{};
+  std::vector<float> over_debug_coords;
 
   // The fast-path record of the last full frame. gpu_post_work: 0 none, 1 GPU work after the
   // scene render, 2 the next frame must be full.

@@ -2,10 +2,15 @@
 // frame in its fixed order. Steps whose engines do not exist yet keep their place as comments.
 #include <fmt/format.h>
 
+#include <chrono>
+
+#include "glimra_compositor/capas.hpp"
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "glimra_raster/huella.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/over.hpp"
+#include "glimra_ui/eventloop/perf.hpp"
 #include "glimra_ui/runtime.hpp"
 
 namespace glimra_ui {
@@ -50,31 +55,56 @@ bool camino_rapido(RuntimeState& s) {
   }
   if (!s.renderer.render(s.hal, s.scene, *frame, kNegro)) return false;
   presentar(s, std::move(*frame));
+  if (perf::interval()) perf::marcar_fin_previo(std::chrono::steady_clock::now());
   return true;
 }
 
-bool hay_gpu_painter(const glimra_compositor::Mounted& m) {
-  for (const auto& n : m.nodes) {
-    if (n.r().gpu_painter) return true;
+bool hay_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
+
+// Time points of the performance report, taken only while it is on.
+struct Cronos {
+  using Clock = std::chrono::steady_clock;
+  bool on = perf::interval().has_value();
+  Clock::time_point mark() const { return on ? Clock::now() : Clock::time_point{}; }
+  static double us(Clock::time_point a, Clock::time_point b) {
+    return a == Clock::time_point{} || b == Clock::time_point{}
+               ? 0.0
+               : std::chrono::duration<double, std::micro>(b - a).count();
   }
-  return false;
-}
+};
 
 void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
   const auto reloj = [&loop] { return loop.now(); };
+  const Cronos cr;
+  perf::FrameSample sample;
+  if (cr.on) {
+    if (auto fin = perf::fin_previo()) sample.entre = Cronos::us(*fin, Cronos::Clock::now());
+  }
+  const auto t0 = cr.mark();
   auto acquired = s.surface.acquire();
   if (!acquired) return fallo_de_acquire(s, acquired.error());
   s.acquire_failures = 0;
   glimra_hal::Frame frame = std::move(*acquired);
   const std::uint32_t W = frame.width, H = frame.height;
   const auto w = static_cast<float>(W), h = static_cast<float>(H);
+  const glimra_compositor::Instant now = loop.now();
+  const auto t_view = cr.mark();
+  sample.acquire = Cronos::us(t0, t_view);
+  if (cr.on) perf::set_tam_view(sizeof(ViewNode));
 
-  // View, resolving layout builders in two passes.
-  ViewNode view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
-  // Size animations adjust the view here.
+  // View, resolving layout builders in two passes; then size animations.
+  ViewNode view =
+      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
+  const bool size_animating = glimra_compositor::reconcile_size_anim(view, s.size_anims, now);
   std::optional<ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
   std::vector<glimra_compositor::MemoBuilder> builders;
   glimra_compositor::take_memo_builders(view, builders);
+  if (cr.on && !perf::CENSO_HECHO.exchange(true)) {
+    glimra_compositor::Censo c;
+    glimra_compositor::censo_rec(view, c);
+    perf::set_censo(c.views, c.rare);
+  }
+  const auto t_mount = cr.mark();
 
   // Recycling: the tree and layout storage of the invalidated (or last) frame.
   std::optional<glimra_layout::ComputedLayout> recycled = std::exchange(s.recycled_layout, std::nullopt);
@@ -84,23 +114,32 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     recycled = std::move(s.render_cache->layout);
     s.render_cache.reset();
   }
+  sample.mount_reciclo = previous.has_value();
+  sample.layout_reciclo = recycled.has_value();
   auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(view), std::move(s.retained_layout),
                                                             std::move(previous));
   s.retained_layout = std::move(im.retained);
+  sample.layout_reuso = im.recycled;
   glimra_compositor::Mounted mounted = std::move(im.mounted);
+  const auto t_layout = cr.mark();
 
   auto laid = s.main_tree.compute_with_measure_reciclando(
       mounted.root, w, h, glimra_compositor::medidor_de(mounted, s.typesetter), std::move(recycled));
   if (!laid) detener("layout");
   glimra_layout::ComputedLayout layout = std::move(*laid);
   if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
-  // Enter/exit and hero animations reconcile here.
+  const auto t_paint = cr.mark();
+
+  const bool animating = s.anims.reconcile(mounted.nodes, now);
+  s.anims.prepare_underlays(mounted.nodes, now);
+  const bool heroes = s.heroes.reconcile(mounted.nodes, layout, now);
 
   std::optional<OverlayCache> overlay;
   if (overlay_view) {
     s.overlay_tree.clear();
     glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*overlay_view));
-    auto ol = s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
+    auto ol =
+        s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
     if (!ol) detener("layout overlay");
     overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
   }
@@ -109,20 +148,36 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
 
   s.scene.reset();
-  // The repaint cache takes over this paint; meanwhile the whole tree is painted.
-  glimra_compositor::paint_range(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, 0, mounted.nodes.size(),
-                                 scene2d::Affine{});
-  // Boundary hints, live exits and ghosts, the text selection and ripples paint here.
+  glimra_compositor::paint_cached(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
+  if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
+  // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
+  for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
+    glimra_compositor::MountedNode& n = mounted.nodes[i];
+    if (!n.r().anim) detener("nodo exit lleva anim");
+    float cx = 0, cy = 0;
+    if (auto r = layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
+    std::optional<scene2d::Scene> underlay = std::exchange(n.underlay, std::nullopt);
+    scene2d::Scene picture;
+    glimra_compositor::paint_range(picture, mounted.nodes, layout, s.typesetter, std::nullopt, std::nullopt, i, end,
+                                   scene2d::Affine{});
+    n.underlay = std::move(underlay);
+    s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
+  }
+  s.anims.replay_ghosts(s.scene, now, w, h);
+  // The text selection paints here.
+  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
   if (overlay && !overlay_aparte) {
     glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
   }
+  const auto t_raster = cr.mark();
 
   if (auto f = glimra_raster::huella::huella_escena(s.scene)) s.scene_fingerprint = SceneFingerprint{*f, W, H};
   if (auto r = s.renderer.render(s.hal, s.scene, frame, kNegro); !r) {
     aviso_error(fmt::format("render error: {}", r.error().display()));
     s.scene_fingerprint.reset();
   }
+  const auto t_gpu = cr.mark();
   if (overlay_aparte) {
     s.scene.reset();
     glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
@@ -132,32 +187,70 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     }
   }
 
-  gpu::CommandEncoder encoder = s.hal.device->create_command_encoder("glimra-ui-gpu-paint");
+  gpu::Device& device = *s.hal.device;
+  gpu::Queue& queue = *s.hal.queue;
+  gpu::CommandEncoder encoder = device.create_command_encoder("glimra-ui-gpu-paint");
   bool encoded = false;
-  // Backdrop blurs and effects record into the encoder here.
-  auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
-                        const gpu::TextureView& target) {
-    for (const auto& n : m.nodes) {
-      const auto& painter = n.r().gpu_painter;
-      if (!painter) continue;
-      auto rect = l.get(n.layout_node);
-      if (!rect) continue;
-      (*painter)(glimra_compositor::GpuPaintArgs{*s.hal.device, *s.hal.queue, encoder, target, *rect, W, H});
+  // Backdrop blurs, then effects, in tree order; a node's subtree is not visited again.
+  for (std::size_t i = 0; i < mounted.nodes.size();) {
+    const auto& n = mounted.nodes[i];
+    const auto r = layout.get(n.layout_node);
+    if (n.rare && n.rare->backdrop_blur && r) {
+      s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, {r->x, r->y, r->width, r->height},
+                   *n.rare->backdrop_blur);
       encoded = true;
+      i = std::max(n.subtree_end, i + 1);
+      continue;
     }
+    ++i;
+  }
+  const auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
+                              const gpu::TextureView& target) {
+    encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H) || encoded;
   };
   pintar_gpu(mounted, layout, frame.intermediate_view);
   if (overlay)
     pintar_gpu(overlay->mounted, overlay->layout, overlay_aparte ? frame.overlay_view : frame.intermediate_view);
-  // The over-layer pass and the separate overlay's composite record here.
-  if (encoded) s.hal.queue->submit(encoder.finish());
+  const OverPaso over = pase_over(s, mounted, layout, overlay ? &*overlay : nullptr, hovered, drop_target, encoder,
+                                  frame.intermediate_view, W, H);
+  encoded = encoded || over.encoded;
+  if (overlay_aparte) {
+    s.overlay_compositor->composite(device, queue, encoder, frame.intermediate_view, frame.overlay_view);
+    encoded = true;
+  }
+  const auto t_submit = cr.mark();
+  if (encoded) queue.submit(encoder.finish());
+  const auto t_present = cr.mark();
 
   presentar(s, std::move(frame));
-  // Running animations and ripples ask for the next frame here.
+  const bool running = size_animating || animating || heroes;
+  if (cr.on) {
+    const auto t_end = cr.mark();
+    sample.view = Cronos::us(t_view, t_mount);
+    sample.mount = Cronos::us(t_mount, t_layout);
+    sample.layout = Cronos::us(t_layout, t_paint);
+    sample.paint = Cronos::us(t_paint, t_raster);
+    sample.raster = Cronos::us(t_raster, t_gpu);
+    sample.gpu = Cronos::us(t_gpu, t_present);
+    sample.submit = Cronos::us(t_submit, t_present);
+    sample.present = Cronos::us(t_present, t_end);
+    sample.total = Cronos::us(t_view, t_end);
+    sample.over_paint = over.paint_us;
+    sample.over_tex = over.tex_us;
+    sample.over_raster = over.raster_us;
+    sample.over_cache_hit = over.cache_hit;
+    sample.eventos = perf::tomar_otros();
+    sample.nodes = mounted.nodes.size();
+    sample.boundary_hits = s.repaint_cache.hits();
+    sample.boundary_miss = s.repaint_cache.misses();
+    perf::marcar_fin_previo(t_end);
+    perf::submit(sample);
+  }
+  if (running || ripples) s.window->request_redraw();
 
   s.last_frame_size = {W, H};
-  s.was_animating = false;
-  s.had_ripples = false;
+  s.was_animating = running;
+  s.had_ripples = ripples;
   s.had_overlay = overlay.has_value();
   s.gpu_post_work = encoded ? 1 : 0;
   s.render_cache.emplace(RenderCache{drop_target, std::move(overlay), std::move(mounted), std::move(layout)});

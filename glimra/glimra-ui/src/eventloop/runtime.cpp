@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/perf.hpp"
 #include "glimra_ui/eventloop/toque.hpp"
 #include "glimra_ui/rueda.hpp"
 
@@ -20,6 +21,17 @@ void RuntimeState::invalidar_render() {
   previous_mounted = std::move(render_cache->mounted);
   recycled_layout = std::move(render_cache->layout);
   render_cache.reset();
+}
+
+void RuntimeState::crear_pasadas() {
+  blur.emplace(*hal.device);
+  color_filter.emplace(*hal.device);
+  overlay_compositor.emplace(*hal.device);
+  over_renderer.reset();
+  if (auto r = glimra_raster::Renderer::create(hal)) over_renderer.emplace(std::move(*r));
+  over_scratch.reset();
+  over_scratch_fingerprint.reset();
+  if (eventloop::perf::boundary_hint()) detector.emplace();
 }
 
 namespace eventloop {
@@ -76,7 +88,7 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   auto renderer = glimra_raster::Renderer::create(*hal);
   if (!renderer) detener("renderer: " + renderer.error().display());
   ev::timing_hito("resumed:renderer-listo");
-  // The overlay, blur and colour-filter compositors join here.
+  // The overlay, blur and colour-filter compositors are made with the state, on this device.
   if (!typesetter_) typesetter_ = std::make_unique<glimra_text::Typesetter>();
 
   (*window)->request_redraw();

@@ -1,0 +1,27 @@
+#pragma once
+// The counting allocator behind the report's allocation figures. It is installed as the process
+// allocator only in builds with the CMake option GLIMRA_PERF_ALLOC; otherwise every counter
+// stays 0 and the report says the figures are not available.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace glimra_ui::alloc {
+
+extern std::atomic<std::uint64_t> ASIGNACIONES, BYTES, LIBERACIONES;
+
+struct HiloContadores {
+  std::uint64_t asignaciones = 0, bytes = 0, liberaciones = 0;
+};
+// The calling thread's counters.
+const HiloContadores& hilo();
+
+// Counts, then delegates to the system's heap.
+struct ContadorAlloc {
+  static void* alloc(std::size_t size);
+  static void* alloc_zeroed(std::size_t size);
+  static void* realloc(void* p, std::size_t old_size, std::size_t new_size);
+  static void dealloc(void* p);
+};
+
+}  // namespace glimra_ui::alloc

@@ -1,0 +1,35 @@
+#pragma once
+// The over-layer pass: over painters and over-layer subtrees of both trees painted into a
+// scratch scene, rendered into a scratch texture no larger than their 32-pixel-snapped bounding
+// box (kept while the scene is unchanged) and composited above the frame.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "glimra_ui/runtime.hpp"
+
+namespace glimra_ui::eventloop {
+
+struct OverPaso {
+  bool encoded = false;  // a composite was recorded
+  bool cache_hit = false;
+  double paint_us = 0, tex_us = 0, raster_us = 0;
+};
+
+// The union of the trees' over regions snapped outwards to 32 pixels within W × H; none when
+// there is nothing, or nothing left inside the frame.
+std::optional<std::array<float, 4>> region_over(const std::optional<std::array<float, 4>>& main,
+                                                const std::optional<std::array<float, 4>>& overlay, std::uint32_t W,
+                                                std::uint32_t H);
+
+OverPaso pase_over(RuntimeState& s, const glimra_compositor::Mounted& main, const glimra_layout::ComputedLayout& layout,
+                   const OverlayCache* overlay, std::optional<std::size_t> hovered,
+                   std::optional<std::size_t> drop_target, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+                   std::uint32_t W, std::uint32_t H);
+
+// GLIMRA_OVER_OFF, GLIMRA_OVER_FULLFRAME, GLIMRA_OVER_NOCACHE, read once.
+bool over_off();
+bool over_fullframe();
+bool over_nocache();
+
+}  // namespace glimra_ui::eventloop

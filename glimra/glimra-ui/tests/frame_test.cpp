@@ -1,0 +1,231 @@
+// The frame's later engines on the scripted window layer: over layers, the performance report's
+// switches and lines, boundary hints.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "glimra_ui/eventloop/over.hpp"
+#include "glimra_ui/eventloop/perf.hpp"
+#include "glimra_ui/runtime.hpp"
+#include "winlayer/fake.hpp"
+
+namespace {
+
+using glimra_ui::View;
+using namespace glimra_ui::eventloop;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+struct Msg {};
+
+// What the scripted application shows; set by each test.
+std::function<View<Msg>()> main_view;
+std::function<std::optional<View<Msg>>()> overlay_view;
+
+struct Scripted {
+  static constexpr std::string_view titulo = "marcos";
+  struct Model {};
+  using Msg = ::Msg;
+  static Model init(glimra_ui::Handle<Msg>&) { return {}; }
+  static View<Msg> view(const Model&) { return main_view ? main_view() : View<Msg>{}; }
+  static std::optional<View<Msg>> view_overlay(const Model&) { return overlay_view ? overlay_view() : std::nullopt; }
+  static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) { return m; }
+  static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
+  static std::optional<Msg> on_wheel(const Model&, float, float, float, float, glimra_entrada::Modifiers) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_resize(const Model&, float, float) { return std::nullopt; }
+};
+
+struct Rig {
+  winlayer::FakeEventLoop loop;
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
+  glimra_ui::AppHolder<Scripted> app{canal.second};
+  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  Rig() { rt.resumed(loop); }
+  ~Rig() {
+    main_view = nullptr;
+    overlay_view = nullptr;
+  }
+  glimra_ui::RuntimeState& s() { return *rt.state(); }
+  void redraw() { rt.window_event(loop, 1, winlayer::RedrawRequested{}); }
+  // A redraw after a message: always a full frame.
+  void full_frame() {
+    s().invalidar_render();
+    redraw();
+  }
+};
+
+View<Msg> placed(float x, float y, float w, float h) {
+  View<Msg> v;
+  v.style().size = {glimra_layout::Dimension::length(w), glimra_layout::Dimension::length(h)};
+  v.style().position = glimra_layout::Position::Absolute;
+  v.style().inset.left = glimra_layout::Dimension::length(x);
+  v.style().inset.top = glimra_layout::Dimension::length(y);
+  return v;
+}
+
+// An over-layer node whose region, margin included, spans (x − 8, y − 8) to (x + 29, y + 22).
+View<Msg> popup_at(float x, float y) {
+  View<Msg> p = placed(x, y, 21, 14).background({1, 0, 0, 1});
+  p.over_layer() = true;
+  return View<Msg>{}.child(std::move(p));
+}
+
+TEST(OverRegion, SnapsOutwardsToThirtyTwoPixelsInsideTheFrame) {
+  using R = std::optional<std::array<float, 4>>;
+  EXPECT_EQ(region_over(R{{33, 10, 70, 40}}, std::nullopt, 1200, 860), (R{{32, 0, 96, 64}}));
+  EXPECT_EQ(region_over(std::nullopt, R{{33, 10, 60, 40}}, 1200, 860), (R{{32, 0, 64, 64}}));
+  EXPECT_EQ(region_over(R{{10, 10, 20, 20}}, R{{100, 5, 130, 50}}, 1200, 860), (R{{0, 0, 160, 64}}));
+  EXPECT_EQ(region_over(R{{1190, 850, 1250, 900}}, std::nullopt, 1200, 860), (R{{1184, 832, 1200, 860}}));
+  EXPECT_EQ(region_over(R{{1300, 0, 1400, 50}}, std::nullopt, 1200, 860), std::nullopt);
+  EXPECT_EQ(region_over(std::nullopt, std::nullopt, 1200, 860), std::nullopt);
+}
+
+TEST(FullFrames, AnOverlayForcesAFullFrame) {
+  Rig rig;
+  overlay_view = [] { return std::optional<View<Msg>>(View<Msg>{}); };
+  rig.redraw();
+  const auto retained = glimra_ui::RETENIDOS.load();
+  rig.redraw();
+  EXPECT_EQ(glimra_ui::RETENIDOS.load(), retained);
+  EXPECT_TRUE(rig.s().had_overlay);
+  overlay_view = nullptr;
+  rig.full_frame();
+  rig.redraw();
+  EXPECT_EQ(glimra_ui::RETENIDOS.load(), retained + 1);
+}
+
+// CTest runs this with GLIMRA_DEBUG_OVER empty, and once more each with GLIMRA_OVER_NOCACHE and
+// GLIMRA_OVER_FULLFRAME.
+TEST(OverSwitch, TheScratchCoversTheSnappedBoxAndIsReusedWhileTheSceneStays) {
+  if (std::getenv("GLIMRA_DEBUG_OVER") == nullptr) GTEST_SKIP() << "needs GLIMRA_DEBUG_OVER";
+  const bool nocache = std::getenv("GLIMRA_OVER_NOCACHE") != nullptr;
+  const bool fullframe = std::getenv("GLIMRA_OVER_FULLFRAME") != nullptr;
+  Rig rig;
+  float x = 41;
+  main_view = [&] { return popup_at(x, 18); };
+  CaptureStderr();
+  rig.full_frame();
+  std::string err = GetCapturedStderr();
+  ASSERT_TRUE(rig.s().over_scratch);
+  const std::uint32_t side = rig.s().over_scratch->width;
+  if (fullframe) {
+    EXPECT_EQ(side, 1200u);
+    EXPECT_EQ(rig.s().over_scratch->height, 860u);
+    EXPECT_EQ(err.find("[over] recorte"), std::string::npos);
+  } else {
+    EXPECT_EQ(side, 64u);
+    EXPECT_EQ(rig.s().over_scratch->height, 64u);
+    EXPECT_NE(err.find("[over] recorte 64x64 en (32,0) — 0.4% del frame 1200x860\n"), std::string::npos) << err;
+  }
+  EXPECT_NE(err.find("[over] falla   scratch"), std::string::npos) << err;
+  EXPECT_EQ(rig.s().gpu_post_work, 1);
+
+  const gpu::Texture first = rig.s().over_scratch->texture;
+  CaptureStderr();
+  rig.full_frame();
+  err = GetCapturedStderr();
+  EXPECT_NE(err.find(nocache ? "[over] falla   scratch" : "[over] ACIERTO scratch"), std::string::npos) << err;
+
+  x = 44;  // the same 32-pixel cells: the texture stays, the scene is new
+  CaptureStderr();
+  rig.full_frame();
+  err = GetCapturedStderr();
+  EXPECT_EQ(rig.s().over_scratch->texture.core(), first.core());
+  EXPECT_NE(err.find("[over] falla   scratch " + std::to_string(side)), std::string::npos) << err;
+  EXPECT_NE(err.find("reusa=true cambió: path_data"), std::string::npos) << err;
+}
+
+TEST(FullFrames, APainterThatPaintsNothingComposesNothing) {
+  Rig rig;
+  main_view = [] {
+    return View<Msg>{}.child(placed(10, 10, 20, 20).paint_over([](auto&, auto&, glimra_layout::LayoutRect) {}));
+  };
+  rig.full_frame();
+  EXPECT_EQ(rig.s().gpu_post_work, 0);
+  EXPECT_FALSE(rig.s().over_scratch);
+}
+
+TEST(Perf, IntervalsFollowOneRule) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint64_t> want;
+  };
+  for (const Case& c :
+       {Case{nullptr, std::nullopt}, Case{"", std::nullopt}, Case{"0", std::nullopt}, Case{"1", 60}, Case{"abc", 60},
+        Case{"+", 60}, Case{"-5", 60}, Case{"00", 60}, Case{"18446744073709551616", 60}, Case{"+30", 30},
+        Case{"25", 25}, Case{" 25", 60}, Case{"\xff", std::nullopt}})
+    EXPECT_EQ(perf::leer_intervalo(c.value, 60), c.want) << (c.value ? c.value : "unset");
+  EXPECT_EQ(perf::leer_intervalo("1", 120), 120u);
+  EXPECT_EQ(perf::leer_intervalo("+45", 120), 45u);
+}
+
+TEST(Perf, TheLineTakesMeansAndTheNinetyFifthPercentile) {
+  std::vector<perf::FrameSample> s(60);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    s[i].total = double(59 - i);  // unsorted: 59 … 0
+    s[i].nodes = i;
+    s[i].layout_reuso = i % 2 == 0;
+  }
+  const std::string line = *perf::linea_report(s, 0, 0);
+  EXPECT_TRUE(line.starts_with("[glimra-perf] n=60 nodes=59 View=")) << line;
+  EXPECT_NE(line.find("| total 30/57 |"), std::string::npos) << line;  // mean 29.5 rounds to even
+  EXPECT_NE(line.find("layout-reuso 30/60 mount-reciclo 0/60 layout-reciclo 0/60 | alloc n/a"), std::string::npos);
+  EXPECT_TRUE(line.ends_with(" | alloc n/a (--features glimra-ui/perf-alloc)")) << line;
+  EXPECT_EQ(line.find("salteados"), std::string::npos);
+
+  std::vector<perf::FrameSample> two(2);
+  two[0].total = 5;
+  two[1].total = 3;
+  two[0].boundary_hits = 10;
+  two[1].boundary_hits = 14;
+  two[1].boundary_miss = 1;
+  const std::string l2 = *perf::linea_report(two, 3, 1);
+  EXPECT_NE(l2.find("| total 4/5 |"), std::string::npos) << l2;
+  EXPECT_NE(l2.find(" | salteados 0/2 retenidos 3 tapados 1 | boundary 4 hits / 1 miss | alloc"), std::string::npos)
+      << l2;
+  EXPECT_FALSE(perf::linea_report({}, 0, 0));
+}
+
+// CTest runs this once per value of GLIMRA_PERF (PERF_EXPECT names it, "unset" for none).
+TEST(PerfSwitch, TheReportIntervalIsReadOnce) {
+  if (std::getenv("PERF_EXPECT") == nullptr) GTEST_SKIP() << "run by CTest with PERF_EXPECT";
+  const std::string v = std::getenv("PERF_EXPECT");
+  const std::optional<std::uint64_t> want = v == "+30" ? std::optional<std::uint64_t>(30)
+                                            : v == "1" ? std::optional<std::uint64_t>(60)
+                                                       : std::nullopt;
+  EXPECT_EQ(perf::interval(), want);
+  if (!want) return;
+  // The first line follows the N-th full frame.
+  Rig rig;
+  CaptureStderr();
+  for (std::uint64_t i = 1; i < *want; ++i) rig.full_frame();
+  EXPECT_EQ(GetCapturedStderr().find("[glimra-perf]"), std::string::npos);
+  CaptureStderr();
+  rig.full_frame();
+  EXPECT_NE(GetCapturedStderr().find("[glimra-perf] n=" + std::to_string(*want) + " nodes=1 "), std::string::npos);
+}
+
+// CTest runs this with GLIMRA_BOUNDARY_HINT=2.
+TEST(HintSwitch, HintsPrintOnEveryNthFrameWithSuggestions) {
+  if (perf::boundary_hint() != 2u) GTEST_SKIP() << "needs GLIMRA_BOUNDARY_HINT=2";
+  const std::vector<glimra_compositor::SugerenciaBoundary> some{
+      {"Carta natal", 12, 40, {10.4f, 20.6f, 300.2f, 48.2f}, 31}};
+  const auto printed = [](const std::vector<glimra_compositor::SugerenciaBoundary>& s) {
+    ::testing::internal::CaptureStdout();
+    perf::reportar_boundaries(s);
+    return ::testing::internal::GetCapturedStdout();
+  };
+  EXPECT_EQ(printed(some), "");
+  EXPECT_EQ(printed(some),
+            "[glimra] 1 subárbol(es) quieto(s), 40 nodos que se repintan de gusto — poneles .repaint_boundary(clave):\n"
+            "  nodo 12 · 40 nodos · (10,21 300×48) · 31 cuadros quieto «Carta natal»\n");
+  EXPECT_EQ(printed(some), "");
+  EXPECT_EQ(printed({}), "");  // the N-th frame, but nothing to say
+  EXPECT_EQ(printed(some), "");
+}
+
+}  // namespace

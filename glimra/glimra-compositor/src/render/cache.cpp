@@ -2,6 +2,8 @@
 // appended from the last frame or painted into a fresh fragment.
 #include "glimra_compositor/cache.hpp"
 
+#include <bit>
+#include <string_view>
 #include <variant>
 
 #include "glimra_compositor/paint.hpp"
@@ -12,222 +14,270 @@ namespace {
 
 using scene2d::Affine;
 
-void hash_affine(const Affine& a, base::StableHasher& h) {
-  for (double v : {a.a, a.b, a.c, a.d, a.e, a.f}) h.write_f64(v);
+// Packs 32-bit values two to a word before they reach the hasher: a hit costs one walk over the
+// subtree's attributes, so the walk feeds as few words as it can.
+class Feed {
+ public:
+  explicit Feed(base::StableHasher& h) : h_(h) {}
+  ~Feed() { flush(); }
+  void u32(std::uint32_t v) {
+    if (half_) {
+      h_.write_u64(acc_ | (std::uint64_t{v} << 32));
+      half_ = false;
+    } else {
+      acc_ = v;
+      half_ = true;
+    }
+  }
+  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+  void f64(double v) {
+    const auto b = std::bit_cast<std::uint64_t>(v);
+    u32(static_cast<std::uint32_t>(b));
+    u32(static_cast<std::uint32_t>(b >> 32));
+  }
+  void u64(std::uint64_t v) {
+    u32(static_cast<std::uint32_t>(v));
+    u32(static_cast<std::uint32_t>(v >> 32));
+  }
+  void str(std::string_view v) {
+    u64(v.size());
+    flush();
+    h_.write_str(v);
+  }
+  void color(const scene2d::Color& c) {
+    f32(c.r);
+    f32(c.g);
+    f32(c.b);
+    f32(c.a);
+  }
+  void flush() {
+    if (half_) h_.write_u64(acc_);
+    half_ = false;
+  }
+  base::StableHasher& hasher() {
+    flush();
+    return h_;
+  }
+
+ private:
+  base::StableHasher& h_;
+  std::uint64_t acc_ = 0;
+  bool half_ = false;
+};
+
+void hash_affine(const Affine& a, Feed& f) {
+  for (double v : {a.a, a.b, a.c, a.d, a.e, a.f}) f.f64(v);
 }
 
-void hash_opt_f32(const std::optional<float>& v, base::StableHasher& h) {
-  h.write(v.has_value());
-  if (v) h.write_f32(*v);
+void hash_opt_f32(const std::optional<float>& v, Feed& f) {
+  f.u64(v.has_value());
+  if (v) f.f32(*v);
 }
 
-void hash_gradient(const scene2d::Gradient& g, base::StableHasher& h) {
-  h.write(g.kind.index());
+void hash_gradient(const scene2d::Gradient& g, Feed& f) {
+  f.u64(g.kind.index());
   std::visit(
       [&](const auto& k) {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, scene2d::LinearGradient>) {
-          for (double v : {k.start.x, k.start.y, k.end.x, k.end.y}) h.write_f64(v);
+          for (double v : {k.start.x, k.start.y, k.end.x, k.end.y}) f.f64(v);
         } else if constexpr (std::is_same_v<K, scene2d::RadialGradient>) {
           for (double v :
                {k.start_center.x, k.start_center.y, k.start_radius, k.end_center.x, k.end_center.y, k.end_radius})
-            h.write_f64(v);
+            f.f64(v);
         } else {
-          for (double v : {k.center.x, k.center.y, k.start_angle, k.end_angle}) h.write_f64(v);
+          for (double v : {k.center.x, k.center.y, k.start_angle, k.end_angle}) f.f64(v);
         }
       },
       g.kind);
-  h.write(static_cast<std::uint8_t>(g.extend));
-  h.write(g.stops.size());
+  f.u64(static_cast<std::uint8_t>(g.extend));
+  f.u64(g.stops.size());
   for (const scene2d::ColorStop& s : g.stops) {
-    h.write_f32(s.offset);
-    hash_color(s.color, h);
+    f.f32(s.offset);
+    f.color(s.color);
   }
 }
 
-void hash_image(const scene2d::Image& img, base::StableHasher& h) {
-  h.write(img.id());
-  h.write(static_cast<std::uint8_t>(img.format()));
-  h.write(img.width());
-  h.write(img.height());
-  h.write(static_cast<std::uint8_t>(img.alpha_kind()));
+void hash_image(const scene2d::Image& img, Feed& f) {
+  f.u64(img.id());
+  f.u64(static_cast<std::uint8_t>(img.format()));
+  f.u64(img.width());
+  f.u64(img.height());
+  f.u64(static_cast<std::uint8_t>(img.alpha_kind()));
 }
 
 // An underlay scene by its content: the encoded streams, with images and fonts by identity.
-void hash_scene(const scene2d::Scene& s, base::StableHasher& h) {
+void hash_scene(const scene2d::Scene& s, Feed& f) {
   const scene2d::Encoding& e = s.encoding();
   const auto bytes = [&](const auto& v) {
-    h.write(v.size());
-    h.write_bytes(std::as_bytes(std::span(v.data(), v.size())));
+    f.u64(v.size());
+    f.hasher().write_bytes(std::as_bytes(std::span(v.data(), v.size())));
   };
   bytes(e.path_tags);
   bytes(e.path_data);
   bytes(e.draw_tags);
   bytes(e.draw_data);
   for (const scene2d::Transform32& t : e.transforms)
-    for (float v : t.m) h.write_f32(v);
+    for (float v : t.m) f.f32(v);
   for (const scene2d::StyleWords& w : e.styles) {
-    h.write(w.flags);
-    h.write(w.width);
+    f.u64(w.flags);
+    f.u64(w.width);
   }
   for (const scene2d::ColorStop& c : e.resources.color_stops) {
-    h.write_f32(c.offset);
-    hash_color(c.color, h);
+    f.f32(c.offset);
+    f.color(c.color);
   }
-  for (const scene2d::Image& i : e.resources.images) h.write(i.id());
-  for (const scene2d::Font& f : e.resources.fonts) h.write(f.data_id());
+  for (const scene2d::Image& i : e.resources.images) f.u64(i.id());
+  for (const scene2d::Font& font : e.resources.fonts) f.u64(font.data_id());
   for (const scene2d::Glyph& g : e.resources.glyphs) {
-    h.write(g.id);
-    h.write_f32(g.x);
-    h.write_f32(g.y);
+    f.u64(g.id);
+    f.f32(g.x);
+    f.f32(g.y);
   }
 }
 
-void hash_insets(const std::optional<Insets>& v, base::StableHasher& h) {
-  h.write(v.has_value());
+void hash_insets(const std::optional<Insets>& v, Feed& f) {
   if (v)
-    for (float f : *v) h.write_f32(f);
+    for (float x : *v) f.f32(x);
 }
 
-void hash_radius_spec(const ShapeRadius& r, base::StableHasher& h) {
-  h.write(r.kind);
-  for (float f : {r.px, r.pct_width, r.pct_height, r.pct_diagonal}) h.write_f32(f);
+void hash_radius_spec(const ShapeRadius& r, Feed& f) {
+  f.u64(r.kind);
+  for (float v : {r.px, r.pct_width, r.pct_height, r.pct_diagonal}) f.f32(v);
 }
 
 // The 14 fields every node feeds, in their fixed order.
 void hash_core(const MountedNode& n, const ViewRare& r, const std::optional<LayoutRect>& rect, float ox, float oy,
-               base::StableHasher& h) {
+               Feed& f) {
   if (rect) {
-    h.write_f32(rect->x - ox);
-    h.write_f32(rect->y - oy);
-    h.write_f32(rect->width);
-    h.write_f32(rect->height);
+    f.f32(rect->x - ox);
+    f.f32(rect->y - oy);
+    f.f32(rect->width);
+    f.f32(rect->height);
   } else {
-    h.write(std::uint32_t{0xFFFFFFFFu});
+    f.u32(0xFFFFFFFFu);
   }
-  h.write(std::uint32_t{n.background.has_value()});
-  if (n.background) hash_color(*n.background, h);
-  h.write_f64(n.radius);
+  f.u32(n.background.has_value());
+  if (n.background) f.color(*n.background);
+  f.f64(n.radius);
   if (r.radius_corners)
-    for (double v : *r.radius_corners) h.write_f64(v);
+    for (double v : *r.radius_corners) f.f64(v);
   if (r.border) {
-    h.write_f64(r.border->second);
-    hash_color(r.border->first, h);
+    f.f64(r.border->second);
+    f.color(r.border->first);
   }
   if (r.shadow) {
-    hash_color(r.shadow->color, h);
-    for (double v : {r.shadow->blur, r.shadow->spread, r.shadow->offset_x, r.shadow->offset_y}) h.write_f64(v);
+    f.color(r.shadow->color);
+    for (double v : {r.shadow->blur, r.shadow->spread, r.shadow->offset_x, r.shadow->offset_y}) f.f64(v);
   }
-  if (n.opacity) h.write_f32(*n.opacity);
-  h.write(std::uint8_t{n.clip});
-  if (r.transform) hash_affine(*r.transform, h);
+  if (n.opacity) f.f32(*n.opacity);
+  f.u32(n.clip);
+  if (r.transform) hash_affine(*r.transform, f);
   if (r.translate_frac) {
-    h.write_f64(r.translate_frac->first);
-    h.write_f64(r.translate_frac->second);
+    f.f64(r.translate_frac->first);
+    f.f64(r.translate_frac->second);
   }
-  if (r.gradient) hash_gradient(*r.gradient, h);
-  if (r.image) hash_image(*r.image, h);
-  h.write(std::uint32_t{n.rare != nullptr && n.rare->image_fit != 4});
-  if (n.rare && n.rare->image_fit != 4) h.write(n.rare->image_fit);
+  if (r.gradient) hash_gradient(*r.gradient, f);
+  if (r.image) hash_image(*r.image, f);
+  f.u32(n.rare != nullptr && n.rare->image_fit != 4);
+  if (n.rare && n.rare->image_fit != 4) f.u32(n.rare->image_fit);
   if (n.text) {
     const TextSpec& t = *n.text;
-    h.write_str(t.text);
-    h.write(std::uint8_t{0xFF});
-    h.write_f32(t.size);
-    hash_color(t.color, h);
-    h.write_f32(t.weight);
-    h.write_f32(t.line_height);
-    h.write(std::uint8_t{t.italic});
-    h.write(t.align);
+    f.str(t.text);
+    f.u32(0xFF);
+    f.f32(t.size);
+    f.color(t.color);
+    f.f32(t.weight);
+    f.f32(t.line_height);
+    f.u32(t.italic);
+    f.u32(t.align);
   }
 }
 
 // Every other painted attribute, so that a change confined to one of them is not hidden behind
 // the old fragment.
-void hash_rest(const MountedNode& n, const ViewRare& r, base::StableHasher& h) {
-  h.write(n.underlay.has_value());
-  if (n.underlay) hash_scene(*n.underlay, h);
-  h.write(n.over_layer);
-  h.write(r.blend.has_value());
+void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
+  // Which of the rarely used attributes are present, in one word; only those are fed below.
+  const std::uint32_t present = (n.underlay ? 1u : 0u) | (n.over_layer ? 2u : 0u) | (r.blend ? 4u : 0u) |
+                                (!r.shadows.empty() ? 8u : 0u) | (r.transform_origin ? 16u : 0u) |
+                                (r.sticky ? 32u : 0u) | (r.clip_inset ? 64u : 0u) | (r.clip_ellipse ? 128u : 0u) |
+                                (r.clip_polygon ? 256u : 0u) | (r.clip_svg ? 512u : 0u) | (r.clip_margin ? 1024u : 0u);
+  f.u32(present);
+  if (n.underlay) hash_scene(*n.underlay, f);
   if (r.blend) {
-    h.write(static_cast<std::uint8_t>(r.blend->mix));
-    h.write(static_cast<std::uint8_t>(r.blend->compose));
+    f.u64(static_cast<std::uint8_t>(r.blend->mix));
+    f.u64(static_cast<std::uint8_t>(r.blend->compose));
   }
-  h.write(r.shadows.size());
+  if (!r.shadows.empty()) f.u64(r.shadows.size());
   for (const ShadowLayer& s : r.shadows) {
-    h.write(static_cast<std::uint8_t>(s.kind));
-    hash_color(s.color, h);
-    for (double v : {s.blur, s.offset_x, s.offset_y, s.spread}) h.write_f64(v);
+    f.u64(static_cast<std::uint8_t>(s.kind));
+    f.color(s.color);
+    for (double v : {s.blur, s.offset_x, s.offset_y, s.spread}) f.f64(v);
   }
-  h.write(r.transform_origin.has_value());
   if (r.transform_origin)
-    for (double v : *r.transform_origin) h.write_f64(v);
-  h.write(r.sticky.has_value());
+    for (double v : *r.transform_origin) f.f64(v);
   if (r.sticky)
-    for (const auto& s : {r.sticky->top, r.sticky->right, r.sticky->bottom, r.sticky->left}) hash_opt_f32(s, h);
-  hash_insets(r.clip_inset, h);
-  h.write(r.clip_ellipse.has_value());
+    for (const auto& s : {r.sticky->top, r.sticky->right, r.sticky->bottom, r.sticky->left}) hash_opt_f32(s, f);
+  hash_insets(r.clip_inset, f);
   if (r.clip_ellipse) {
-    for (float f : {r.clip_ellipse->cx.px, r.clip_ellipse->cx.pct, r.clip_ellipse->cy.px, r.clip_ellipse->cy.pct})
-      h.write_f32(f);
-    hash_radius_spec(r.clip_ellipse->rx, h);
-    hash_radius_spec(r.clip_ellipse->ry, h);
+    for (float v : {r.clip_ellipse->cx.px, r.clip_ellipse->cx.pct, r.clip_ellipse->cy.px, r.clip_ellipse->cy.pct})
+      f.f32(v);
+    hash_radius_spec(r.clip_ellipse->rx, f);
+    hash_radius_spec(r.clip_ellipse->ry, f);
   }
-  h.write(r.clip_polygon.has_value());
   if (r.clip_polygon) {
-    h.write(static_cast<std::uint8_t>(r.clip_polygon->rule));
-    h.write(r.clip_polygon->points.size());
+    f.u64(static_cast<std::uint8_t>(r.clip_polygon->rule));
+    f.u64(r.clip_polygon->points.size());
     for (const PolygonPoint& p : r.clip_polygon->points)
-      for (float f : {p.x_px, p.x_pct, p.y_px, p.y_pct}) h.write_f32(f);
+      for (float v : {p.x_px, p.x_pct, p.y_px, p.y_pct}) f.f32(v);
   }
-  h.write(r.clip_svg.has_value());
   if (r.clip_svg) {
-    h.write(static_cast<std::uint8_t>(r.clip_svg->rule));
-    h.write(r.clip_svg->data.size());
-    h.write_str(r.clip_svg->data);
+    f.u64(static_cast<std::uint8_t>(r.clip_svg->rule));
+    f.u64(r.clip_svg->data.size());
+    f.str(r.clip_svg->data);
   }
-  hash_insets(r.clip_margin, h);
+  hash_insets(r.clip_margin, f);
   if (n.text) {
     const TextSpec& t = *n.text;
-    h.write(t.family.has_value());
+    f.u64(t.family.has_value());
     if (t.family) {
-      h.write(t.family->size());
-      h.write_str(*t.family);
+      f.u64(t.family->size());
+      f.str(*t.family);
     }
     for (const std::string* s : {&t.features, &t.variations}) {
-      h.write(s->size());
-      h.write_str(*s);
+      f.u64(s->size());
+      f.str(*s);
     }
-    for (float f : {t.letter_spacing, t.word_spacing, t.stretch}) h.write_f32(f);
-    for (bool b : {t.ellipsis, t.underline, t.strikethrough, t.no_wrap, t.break_anywhere}) h.write(b);
-    h.write(t.max_lines.has_value());
-    if (t.max_lines) h.write(*t.max_lines);
-    h.write(t.spans.has_value());
+    for (float v : {t.letter_spacing, t.word_spacing, t.stretch}) f.f32(v);
+    for (bool b : {t.ellipsis, t.underline, t.strikethrough, t.no_wrap, t.break_anywhere}) f.u64(b);
+    f.u64(t.max_lines.has_value());
+    if (t.max_lines) f.u64(*t.max_lines);
+    f.u64(t.spans.has_value());
     if (t.spans) {
-      h.write(t.spans->size());
+      f.u64(t.spans->size());
       for (const glimra_text::TextSpan& s : *t.spans) {
-        h.write(s.start);
-        h.write(s.end);
-        h.write(s.family.has_value());
+        f.u64(s.start);
+        f.u64(s.end);
+        f.u64(s.family.has_value());
         if (s.family) {
-          h.write(s.family->size());
-          h.write_str(*s.family);
+          f.u64(s.family->size());
+          f.str(*s.family);
         }
-        hash_opt_f32(s.size, h);
-        hash_opt_f32(s.weight, h);
-        h.write(s.color.has_value());
+        hash_opt_f32(s.size, f);
+        hash_opt_f32(s.weight, f);
+        f.u64(s.color.has_value());
         if (s.color)
-          for (float f : *s.color) h.write_f32(f);
-        for (const auto& b : {s.italic, s.underline, s.strikethrough}) h.write(b ? 1 + int(*b) : 0);
+          for (float v : *s.color) f.f32(v);
+        for (const auto& b : {s.italic, s.underline, s.strikethrough}) f.u64(b ? 1 + int(*b) : 0);
       }
     }
-    h.write(t.runs.has_value());
+    f.u64(t.runs.has_value());
     if (t.runs) {
-      h.write(t.runs->size());
+      f.u64(t.runs->size());
       for (const TextRun& run : *t.runs) {
-        h.write(run.start);
-        h.write(run.end);
-        hash_color(run.color, h);
+        f.u64(run.start);
+        f.u64(run.end);
+        f.color(run.color);
       }
     }
   }
@@ -236,10 +286,8 @@ void hash_rest(const MountedNode& n, const ViewRare& r, base::StableHasher& h) {
 }  // namespace
 
 void hash_color(const scene2d::Color& c, base::StableHasher& h) {
-  h.write_f32(c.r);
-  h.write_f32(c.g);
-  h.write_f32(c.b);
-  h.write_f32(c.a);
+  Feed f(h);
+  f.color(c);
 }
 
 bool has_scope_attribute(const MountedNode& n) {
@@ -260,13 +308,16 @@ bool has_live_attribute(const MountedNode& n) {
 std::uint64_t boundary_hash(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout,
                             std::size_t start, std::size_t end, float ox, float oy) {
   base::StableHasher h;
-  end = std::min(end, nodes.size());
-  h.write_u64(end > start ? end - start : 0);
-  for (std::size_t i = start; i < end; ++i) {
-    const MountedNode& n = nodes[i];
-    const ViewRare& r = n.r();
-    hash_core(n, r, layout.get(n.layout_node), ox, oy, h);
-    hash_rest(n, r, h);
+  {
+    Feed f(h);
+    end = std::min(end, nodes.size());
+    f.u64(end > start ? end - start : 0);
+    for (std::size_t i = start; i < end; ++i) {
+      const MountedNode& n = nodes[i];
+      const ViewRare& r = n.r();
+      hash_core(n, r, layout.get(n.layout_node), ox, oy, f);
+      hash_rest(n, r, f);
+    }
   }
   return h.finish();
 }

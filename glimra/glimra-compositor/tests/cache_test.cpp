@@ -16,15 +16,9 @@ using scene2d::DrawTag;
 
 std::pair<std::uint64_t, std::uint64_t> counts(std::uint64_t a, std::uint64_t b) { return {a, b}; }
 
-// One laid-out frame of a tree.
-struct Frame {
-  LayoutTree tree;
-  Mounted mounted;
-  glimra_layout::ComputedLayout layout;
-  explicit Frame(V root) {
-    mounted = mount(tree, std::move(root).into_node());
-    layout = *tree.compute_with_measure_reciclando(mounted.root, 400, 300, medidor_de(mounted, &typesetter()));
-  }
+// One laid-out frame of a tree, painted through a cache.
+struct Frame : Laid {
+  using Laid::Laid;
   scene2d::Scene paint(RepaintCache& cache, std::optional<std::size_t> hovered = {}) const {
     scene2d::Scene s;
     paint_cached(s, mounted.nodes, layout, &typesetter(), hovered, std::nullopt, cache);

@@ -3,23 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "glimra_text/font_source.hpp"
+#include "glimra_compositor/paint_probe.hpp"
 #include "glimra_widget_badge/badge.hpp"
 
 namespace {
 
 using namespace glimra_widget_badge;
+using glimra_compositor::PaintProbe;
 using glimra_compositor::ViewNode;
-
-std::vector<scene2d::DrawItem> paint(const ViewNode& n, glimra_layout::LayoutRect r) {
-  static glimra_text::Typesetter ts(std::make_unique<glimra_text::ScriptedFontSource>());
-  scene2d::Scene scene;
-  (*n.paint)(scene, ts, r);
-  std::vector<scene2d::DrawItem> out;
-  scene2d::Decoder d(scene.encoding());
-  while (auto it = d.next()) out.push_back(*it);
-  return out;
-}
 
 TEST(Badge, CountPillWidthTextAndLabel) {
   struct Case {
@@ -51,16 +42,16 @@ TEST(Badge, KindColoursAndPaint) {
   EXPECT_EQ(dot.node().style.size.width.value, 8);
   EXPECT_EQ(dot.node().radius, 4);
   EXPECT_FALSE(dot.node().semantics);
-  auto hl = paint(dot.node(), {0, 0, 8, 8});
-  ASSERT_EQ(hl.size(), 1u);
-  EXPECT_FLOAT_EQ(hl[0].brush.color.a, 90.0f / 255);
-  EXPECT_TRUE(paint(dot.node(), {0, 0, 8, 0}).empty());
+  const PaintProbe hl(dot.node().paint, {0, 0, 8, 8});
+  ASSERT_EQ(hl.items.size(), 1u);
+  EXPECT_FLOAT_EQ(hl.items[0].brush.color.a, 90.0f / 255);
+  EXPECT_TRUE(PaintProbe(dot.node().paint, {0, 0, 8, 0}).items.empty());
 
   auto pill = count_badge_view<int>(5, BadgeKind::Blue);
-  auto gloss = paint(pill.node(), {0, 10, 16, 16});
-  ASSERT_EQ(gloss.size(), 1u);
-  EXPECT_DOUBLE_EQ(gloss[0].brush.p1.y, 18);
-  EXPECT_FLOAT_EQ(gloss[0].brush.stops[0].color.a, 35.0f / 255);
+  const PaintProbe gloss(pill.node().paint, {0, 10, 16, 16});
+  ASSERT_EQ(gloss.items.size(), 1u);
+  EXPECT_DOUBLE_EQ(gloss.items[0].brush.p1.y, 18);
+  EXPECT_FLOAT_EQ(gloss.items[0].brush.stops[0].color.a, 35.0f / 255);
 }
 
 }  // namespace

@@ -2,21 +2,19 @@
 
 #include <memory>
 
-#include "glimra_text/font_source.hpp"
+#include <bit>
+#include "glimra_compositor/paint_probe.hpp"
 #include "glimra_widget_panel/panel.hpp"
 
 namespace {
 
 using namespace glimra_widget_panel;
 
-std::vector<scene2d::DrawItem> paint(const PanelStyle& s, glimra_layout::LayoutRect r) {
-  static glimra_text::Typesetter ts(std::make_unique<glimra_text::ScriptedFontSource>());
-  scene2d::Scene scene;
-  panel_signature_painter(s)(scene, ts, r);
-  std::vector<scene2d::DrawItem> out;
-  scene2d::Decoder d(scene.encoding());
-  while (auto it = d.next()) out.push_back(*it);
-  return out;
+// What the panel painter draws over `r`.
+glimra_compositor::PaintProbe paint(const PanelStyle& s, glimra_layout::LayoutRect r) {
+  return glimra_compositor::PaintProbe([&](scene2d::Scene& scene) {
+    panel_signature_painter(s)(scene, glimra_compositor::PaintProbe::typesetter(), r);
+  });
 }
 
 void expect_color(Color got, Color want) {
@@ -37,26 +35,26 @@ TEST(Panel, GradientColoursClampButKeepAlpha) {
 
 TEST(Panel, AccentLineOnlyWhenItFits) {
   const PanelStyle s{{0.1f, 0.1f, 0.1f, 1}, {1, 0, 0, 0.8f}, 14, 0.5f, 0.05f};
-  auto items = paint(s, {10, 20, 100, 50});
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].brush.kind, scene2d::BrushKind::Linear);
-  EXPECT_DOUBLE_EQ(items[0].brush.p1.y, 70);
-  EXPECT_EQ(items[1].brush.kind, scene2d::BrushKind::Solid);
-  EXPECT_FLOAT_EQ(items[1].brush.color.a, 0.4f);
+  const auto p = paint(s, {10, 20, 100, 50});
+  ASSERT_EQ(p.items.size(), 2u);
+  EXPECT_EQ(p.items[0].brush.kind, scene2d::BrushKind::Linear);
+  EXPECT_DOUBLE_EQ(p.items[0].brush.p1.y, 70);
+  EXPECT_EQ(p.items[1].brush.kind, scene2d::BrushKind::Solid);
+  EXPECT_FLOAT_EQ(p.items[1].brush.color.a, 0.4f);
 
-  EXPECT_EQ(paint(s, {0, 0, 32, 50}).size(), 1u);  // 32 is not more than 2 × 14 + 4
+  EXPECT_EQ(paint(s, {0, 0, 32, 50}).items.size(), 1u);  // 32 is not more than 2 × 14 + 4
   PanelStyle off = s;
   off.signature_alpha = 0;
-  EXPECT_EQ(paint(off, {0, 0, 100, 50}).size(), 1u);
-  EXPECT_TRUE(paint(s, {0, 0, 100, 0}).empty());
+  EXPECT_EQ(paint(off, {0, 0, 100, 50}).items.size(), 1u);
+  EXPECT_TRUE(paint(s, {0, 0, 100, 0}).items.empty());
 }
 
 TEST(Panel, NegativeRadiusKeepsTheLineInside) {
   const PanelStyle s{{0.1f, 0.1f, 0.1f, 1}, {1, 0, 0, 1}, -10, 1, 0};
-  auto items = paint(s, {0, 0, 100, 50});
-  ASSERT_EQ(items.size(), 2u);
+  const auto p = paint(s, {0, 0, 100, 50});
+  ASSERT_EQ(p.items.size(), 2u);
   double lo = 1e9, hi = -1e9;
-  const auto data = items[1].path.data();
+  const auto data = p.items[1].path.data();
   for (std::size_t k = 0; k + 1 < data.size(); k += 2) {
     const double x = std::bit_cast<float>(data[k]);
     lo = std::min(lo, x);

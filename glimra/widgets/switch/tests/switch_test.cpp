@@ -3,26 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "glimra_text/font_source.hpp"
+#include "glimra_compositor/paint_probe.hpp"
 #include "glimra_widget_switch/switch.hpp"
 #include "scene2d/scene.hpp"
 
 namespace {
 
 using namespace glimra_widget_switch;
+using glimra_compositor::PaintProbe;
 using glimra_compositor::ViewNode;
 
 const SwitchPalette kPal{{0, 0, 0, 1}, {1, 0.5f, 0, 0.5f}, {1, 1, 1, 1}};
-
-std::vector<scene2d::DrawItem> paint(const ViewNode& n, glimra_layout::LayoutRect r) {
-  static glimra_text::Typesetter ts(std::make_unique<glimra_text::ScriptedFontSource>());
-  scene2d::Scene scene;
-  (*n.paint)(scene, ts, r);
-  std::vector<scene2d::DrawItem> out;
-  scene2d::Decoder d(scene.encoding());
-  while (auto it = d.next()) out.push_back(*it);
-  return out;
-}
 
 TEST(Switch, PositionDrivesKnobColourAndPressedState) {
   struct Case {
@@ -57,23 +48,23 @@ TEST(Switch, PositionDrivesKnobColourAndPressedState) {
 
 TEST(Switch, GlossAndHighlight) {
   auto v = switch_view<std::string>(1, "t", kPal);
-  auto gloss = paint(v.node(), {10, 20, 40, 22});
-  ASSERT_EQ(gloss.size(), 1u);
-  EXPECT_EQ(gloss[0].brush.kind, scene2d::BrushKind::Linear);
-  EXPECT_DOUBLE_EQ(gloss[0].brush.p0.y, 20);
-  EXPECT_DOUBLE_EQ(gloss[0].brush.p1.y, 31);
-  ASSERT_EQ(gloss[0].brush.stops.size(), 2u);
-  EXPECT_FLOAT_EQ(gloss[0].brush.stops[0].color.a, 28.0f / 255);
-  EXPECT_FLOAT_EQ(gloss[0].brush.stops[1].color.a, 0);
+  const PaintProbe gloss(v.node().paint, {10, 20, 40, 22});
+  ASSERT_EQ(gloss.items.size(), 1u);
+  EXPECT_EQ(gloss.items[0].brush.kind, scene2d::BrushKind::Linear);
+  EXPECT_DOUBLE_EQ(gloss.items[0].brush.p0.y, 20);
+  EXPECT_DOUBLE_EQ(gloss.items[0].brush.p1.y, 31);
+  ASSERT_EQ(gloss.items[0].brush.stops.size(), 2u);
+  EXPECT_FLOAT_EQ(gloss.items[0].brush.stops[0].color.a, 28.0f / 255);
+  EXPECT_FLOAT_EQ(gloss.items[0].brush.stops[1].color.a, 0);
 
-  auto hl = paint(v.node().children[0], {0, 0, 18, 18});
-  ASSERT_EQ(hl.size(), 1u);
-  EXPECT_EQ(hl[0].brush.kind, scene2d::BrushKind::Solid);
-  EXPECT_FLOAT_EQ(hl[0].brush.color.a, 70.0f / 255);
+  const PaintProbe hl(v.node().children[0].paint, {0, 0, 18, 18});
+  ASSERT_EQ(hl.items.size(), 1u);
+  EXPECT_EQ(hl.items[0].brush.kind, scene2d::BrushKind::Solid);
+  EXPECT_FLOAT_EQ(hl.items[0].brush.color.a, 70.0f / 255);
 
   // Empty rectangles draw nothing.
-  EXPECT_TRUE(paint(v.node(), {0, 0, 0, 22}).empty());
-  EXPECT_TRUE(paint(v.node().children[0], {0, 0, 18, -1}).empty());
+  EXPECT_TRUE(PaintProbe(v.node().paint, {0, 0, 0, 22}).items.empty());
+  EXPECT_TRUE(PaintProbe(v.node().children[0].paint, {0, 0, 18, -1}).items.empty());
 }
 
 }  // namespace

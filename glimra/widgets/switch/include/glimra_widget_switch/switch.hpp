@@ -41,10 +41,7 @@ glimra_compositor::View<Msg> switch_view(float position, Msg message, const Swit
   knob.background(palette.knob)
       .radius(9)
       .paint_with([](scene2d::Scene& scene, glimra_text::Typesetter&, glimra_layout::LayoutRect r) {
-        if (!(r.width > 0 && r.height > 0)) return;
-        const double w = r.width, h = r.height;
-        scene.fill(scene2d::Fill::NonZero, scene2d::Affine{}, Color::rgba8(255, 255, 255, 70), std::nullopt,
-                   scene2d::Circle{{r.x + 0.5 * w, r.y + 0.32 * h}, std::max(0.18 * w, 1.0)});
+        glimra_compositor::paint_highlight(scene, r, 0.32, 70.0f * (1.0f / 255.0f));
       });
 
   View<Msg> track;

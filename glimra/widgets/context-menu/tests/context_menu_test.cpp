@@ -127,6 +127,7 @@ const ViewNode& rows_of(const ViewNode& panel) { return panel.children.at(0); }
 TEST(ContextMenu, ItemsShowTheirStateAndGiveTheirMessages) {
   std::vector<ContextMenuItem> items{item("Open"), item("Gone", false), item("More"), item("Tick")};
   items[0].shortcut = "Ctrl+O";
+  items[0].glyph = "x";
   items[1].glyph = "★";
   items[1].shortcut = "Ctrl+G";
   items[2].submenu = {item("x")};
@@ -145,6 +146,8 @@ TEST(ContextMenu, ItemsShowTheirStateAndGiveTheirMessages) {
   EXPECT_EQ(open.children[0].background, palette().accent);
   EXPECT_EQ(open.children[2].text->color, palette().text_active);
   EXPECT_EQ(open.children[3].text->text, "Ctrl+O");
+  EXPECT_EQ(open.children[1].children.at(0).text->text, "x");
+  EXPECT_EQ(open.children[1].children.at(0).text->color, palette().accent);
   EXPECT_EQ(click(open), "pick 0");
   EXPECT_EQ(msg(open.rare->on_pointer_enter), "hover 0");
 
@@ -152,13 +155,16 @@ TEST(ContextMenu, ItemsShowTheirStateAndGiveTheirMessages) {
   EXPECT_FALSE(gone.background || gone.hover_fill || gone.on_click);
   EXPECT_FALSE(gone.rare && (gone.rare->on_click_at || gone.rare->on_pointer_enter));
   EXPECT_EQ(gone.semantics->disabled, true);
-  for (const ViewNode* t : {&gone.children[1].children.at(0), &gone.children[2], &gone.children[3]})
-    EXPECT_EQ(t->text->color, palette().text_disabled);
+  for (const ViewNode* t : {&gone.children[2], &gone.children[3]}) EXPECT_EQ(t->text->color, palette().text_disabled);
 
   const ViewNode& more = rows.children[3];
   EXPECT_EQ(more.children[3].text->text, "›");
   EXPECT_EQ(msg(more.rare->on_pointer_enter), "hover sub 2");
   EXPECT_TRUE(rows.children[4].children[1].children.empty());  // checked false: no mark
+  // A mark the icon set knows is drawn as a 15-pixel icon, one it does not as text.
+  const ViewNode& star_box = gone.children[1].children.at(0);
+  EXPECT_EQ(star_box.style.size.width, Dimension::length(15));
+  EXPECT_TRUE(star_box.children.at(0).paint);
 
   // The submenu's items give on_pick_sub alone and carry no hover message.
   const ViewNode& sub = rows_of(v.node().children.at(1)).children.at(0);

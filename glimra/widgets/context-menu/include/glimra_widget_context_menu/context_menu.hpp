@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glimra_compositor/view.hpp"
+#include "glimra_icons/icons.hpp"
 #include "glimra_widget_panel/panel.hpp"
 
 namespace glimra_widget_context_menu {
@@ -126,8 +127,16 @@ View<Msg> item_view(const ContextMenuItem& item, bool active, const ContextMenuP
   lead.style().flex_shrink = 0;
   lead.style().align_items = AlignItems::Center;
   lead.style().justify_content = glimra_layout::AlignContent::Center;
-  // Marks are drawn as text until the icon set offers line drawings for them.
-  if (auto mark = item_mark(item)) lead.child(text_box<Msg>(std::move(*mark), 13, c.mark, 1));
+  if (auto mark = item_mark(item)) {
+    if (const auto icon = glimra_icons::Icon::from_glyph(*mark)) {
+      View<Msg> box;
+      box.style().size = {Dimension::length(15), Dimension::length(15)};
+      box.child(glimra_icons::icon_view<Msg>(*icon, c.mark, 1.6f));
+      lead.child(std::move(box));
+    } else {
+      lead.child(text_box<Msg>(std::move(*mark), 13, c.mark, 1));
+    }
+  }
 
   View<Msg> label = text_box<Msg>(item.label, 12.5f, c.label, 0);
   label.style().flex_grow = 1;

@@ -43,6 +43,18 @@ void ViewNode::set_ellipsis(std::size_t lines) {
 }
 
 void ViewNode::set_backdrop_blur(float radius) { rare_mut().backdrop_blur = radius > 0 ? radius : 0.0f; }
+void ViewNode::set_effects(std::vector<Effect> effects) { rare_mut().effects = std::move(effects); }
+
+Effect Effect::blur(float radius) { return Effect{Kind::Blur, radius > 0 ? radius : 0.0f, {}}; }
+
+Effect Effect::color_filter(const std::array<float, 16>& m, const std::array<float, 4>& bias) {
+  Effect e{Kind::ColorFilter, 0, {}};
+  for (std::size_t row = 0; row < 4; ++row) {
+    for (std::size_t col = 0; col < 4; ++col) e.matrix[row * 5 + col] = m[row * 4 + col];
+    e.matrix[row * 5 + 4] = bias[row];
+  }
+  return e;
+}
 
 void ViewNode::set_border(double width, Color c) { rare_mut().border = std::pair{c, width}; }
 

@@ -229,3 +229,48 @@ TEST(HintSwitch, HintsPrintOnEveryNthFrameWithSuggestions) {
 }
 
 }  // namespace
+
+namespace {
+
+using glimra_compositor::Effect;
+
+// The filter that paints every pixel the colour of its offsets.
+Effect flood(float r, float g, float b) { return Effect::color_filter({}, {r, g, b, 1}); }
+
+TEST(FullFrames, EffectsFilterTheirNodesRectangleAndSkipTheSubtreeAndEmptyEntries) {
+  Rig rig;
+  main_view = [] {
+    View<Msg> inner = placed(10, 10, 10, 10).effects({flood(0, 1, 0)});
+    return View<Msg>{}
+        .child(placed(0, 0, 200, 100).background({1, 0, 0, 1}))
+        .child(placed(20, 20, 40, 40).effects({Effect{}, flood(0, 0, 1)}).child(std::move(inner)))
+        .child(placed(100, 20, 40, 40).effects({Effect{}}));
+  };
+  rig.full_frame();
+  const auto& shot = rig.loop.window(1)->script()->last_presented;
+  ASSERT_TRUE(shot);
+  const auto rgb = [&](std::uint32_t x, std::uint32_t y) {
+    return std::array<int, 3>{shot->at(x, y, 0), shot->at(x, y, 1), shot->at(x, y, 2)};
+  };
+  EXPECT_EQ(rgb(40, 40), (std::array<int, 3>{0, 0, 255}));   // filtered
+  EXPECT_EQ(rgb(35, 35), (std::array<int, 3>{0, 0, 255}));   // the inner node's own effect is not run
+  EXPECT_EQ(rgb(10, 10), (std::array<int, 3>{255, 0, 0}));   // outside
+  EXPECT_EQ(rgb(120, 40), (std::array<int, 3>{255, 0, 0}));  // only an empty entry
+  EXPECT_EQ(rig.s().gpu_post_work, 1);
+}
+
+TEST(Effects, BuildersKeepTheMatrixInRowsOfFiveAndRefuseNegativeRadii) {
+  std::array<float, 16> m{};
+  for (std::size_t i = 0; i < 16; ++i) m[i] = float(i + 1);
+  const Effect f = Effect::color_filter(m, {0.1f, 0.2f, 0.3f, 0.4f});
+  EXPECT_EQ(f.matrix[0], 1);
+  EXPECT_EQ(f.matrix[3], 4);
+  EXPECT_EQ(f.matrix[4], 0.1f);
+  EXPECT_EQ(f.matrix[5], 5);
+  EXPECT_EQ(f.matrix[19], 0.4f);
+  EXPECT_EQ(Effect::blur(-3).radius, 0);
+  EXPECT_EQ(Effect::blur(std::nanf("")).radius, 0);
+  EXPECT_EQ(Effect::blur(4).kind, Effect::Kind::Blur);
+}
+
+}  // namespace

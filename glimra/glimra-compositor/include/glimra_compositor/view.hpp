@@ -93,6 +93,7 @@ class View {
   GLIMRA_VIEW_BUILDER(radius_corners, (double tl, double tr, double br, double bl),
                       n_.set_radius_corners(tl, tr, br, bl))
   GLIMRA_VIEW_BUILDER(backdrop_blur, (float r), n_.set_backdrop_blur(r))
+  GLIMRA_VIEW_BUILDER(effects, (std::vector<Effect> e), n_.set_effects(std::move(e)))
   GLIMRA_VIEW_BUILDER(role, (semantics::Role r), n_.semantics_mut().role = r)
   GLIMRA_VIEW_BUILDER(aria_label, (std::string t), n_.semantics_mut().label = shared_str(std::move(t)))
   GLIMRA_VIEW_BUILDER(aria_value, (std::string t), n_.semantics_mut().value = shared_str(std::move(t)))

@@ -195,6 +195,19 @@ struct ShadowLayer {
   double blur = 0, offset_x = 0, offset_y = 0, spread = 0;
 };
 
+// A GPU pass over the node's rectangle once the scene is on the frame: a blur, or a colour matrix
+// of four rows of four coefficients and an offset. An empty entry does nothing.
+struct Effect {
+  enum class Kind : std::uint8_t { None, Blur, ColorFilter };
+  Kind kind = Kind::None;
+  float radius = 0;
+  std::array<float, 20> matrix{};
+
+  // A negative or NaN radius is no blur.
+  static Effect blur(float radius);
+  static Effect color_filter(const std::array<float, 16>& m, const std::array<float, 4>& bias);
+};
+
 struct Sticky {
   std::optional<float> top, right, bottom, left;
 };
@@ -330,6 +343,7 @@ struct ViewRare {
   std::optional<Shadow> shadow;
   std::vector<ShadowLayer> shadows;
   std::optional<float> backdrop_blur;
+  std::vector<Effect> effects;
   std::optional<scene2d::BlendMode> blend;
   std::optional<scene2d::Image> mask_image;
   std::vector<MaskLayer> masks;
@@ -384,6 +398,7 @@ struct ViewNode : NodeCommon {
   void set_text(std::string t, float size, Color c, std::uint8_t align);
   void set_ellipsis(std::size_t lines);
   void set_backdrop_blur(float radius);
+  void set_effects(std::vector<Effect> effects);
   void set_border(double width, Color c);
   void set_radius_corners(double tl, double tr, double br, double bl);
   void set_tooltip(std::string t);

@@ -191,19 +191,40 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   gpu::Queue& queue = *s.hal.queue;
   gpu::CommandEncoder encoder = device.create_command_encoder("glimra-ui-gpu-paint");
   bool encoded = false;
-  // Backdrop blurs, then effects, in tree order; a node's subtree is not visited again.
-  for (std::size_t i = 0; i < mounted.nodes.size();) {
-    const auto& n = mounted.nodes[i];
-    const auto r = layout.get(n.layout_node);
-    if (n.rare && n.rare->backdrop_blur && r) {
-      s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, {r->x, r->y, r->width, r->height},
-                   *n.rare->backdrop_blur);
-      encoded = true;
-      i = std::max(n.subtree_end, i + 1);
-      continue;
+  // Backdrop blurs, then effects, each in tree order; a contributing node's subtree is not visited
+  // again.
+  const auto por_nodo = [&](auto&& aplicar) {
+    for (std::size_t i = 0; i < mounted.nodes.size();) {
+      const auto& n = mounted.nodes[i];
+      const auto r = layout.get(n.layout_node);
+      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x, r->y, r->width, r->height})) {
+        i = std::max(n.subtree_end, i + 1);
+        continue;
+      }
+      ++i;
     }
-    ++i;
-  }
+  };
+  por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
+    if (!rare.backdrop_blur) return false;
+    s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur);
+    encoded = true;
+    return true;
+  });
+  por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
+    if (rare.effects.empty()) return false;
+    for (const auto& e : rare.effects) {
+      using Kind = glimra_compositor::Effect::Kind;
+      if (e.kind == Kind::Blur) {
+        s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, e.radius);
+      } else if (e.kind == Kind::ColorFilter) {
+        s.color_filter->apply(device, queue, encoder, frame.intermediate_view, W, H, region, e.matrix);
+      } else {
+        continue;
+      }
+      encoded = true;
+    }
+    return true;
+  });
   const auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
                               const gpu::TextureView& target) {
     encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H) || encoded;

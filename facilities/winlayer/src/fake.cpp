@@ -81,6 +81,12 @@ std::shared_ptr<Waker> FakeEventLoop::waker() { return std::make_shared<FakeWake
 
 void FakeEventLoop::push(WindowId window, WindowEvent event) { queue_.emplace_back(window, std::move(event)); }
 
+void FakeEventLoop::push_at(Clock::time_point at, WindowId window, WindowEvent event) {
+  auto it =
+      std::upper_bound(timed_.begin(), timed_.end(), at, [](Clock::time_point t, const Timed& e) { return t < e.at; });
+  timed_.insert(it, Timed{at, window, std::move(event)});
+}
+
 std::expected<void, std::string> FakeEventLoop::run(Handler& handler) {
   exit_ = false;
   handler.resumed(*this);
@@ -89,6 +95,10 @@ std::expected<void, std::string> FakeEventLoop::run(Handler& handler) {
       suspend_resume_ = false;
       handler.suspended(*this);
       handler.resumed(*this);
+    }
+    while (!timed_.empty() && timed_.front().at <= now_) {
+      queue_.emplace_back(timed_.front().window, std::move(timed_.front().event));
+      timed_.pop_front();
     }
     // Only the events queued before this pass; the handler's own pushes wait for the next.
     for (std::size_t n = queue_.size(); n > 0 && !exit_; --n) {
@@ -117,7 +127,12 @@ std::expected<void, std::string> FakeEventLoop::run(Handler& handler) {
                          std::any_of(windows_.begin(), windows_.end(), [](auto& w) { return w->redraw_pending_; });
     if (pending || flow.kind == ControlFlow::Kind::Poll) continue;
     if (flow.kind == ControlFlow::Kind::WaitUntil) {
-      if (flow.deadline > now_) now_ = flow.deadline;
+      const Clock::time_point target = timed_.empty() ? flow.deadline : std::min(flow.deadline, timed_.front().at);
+      if (target > now_) now_ = target;
+      continue;
+    }
+    if (!timed_.empty()) {
+      if (timed_.front().at > now_) now_ = timed_.front().at;
       continue;
     }
     std::unique_lock lock(shared_->mutex);

@@ -7,8 +7,11 @@
 #include <SDL2/SDL_syswm.h>
 // clang-format on
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,9 +26,181 @@ struct Video {
   ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 
+// 16 × 16 pictures of the cursors SDL lacks: 'X' black, '.' white, anything else clear.
+using Picture = std::array<std::string_view, 16>;
+constexpr Picture kGrab{"     XX XX      ", "    X..X..XX    ", "    X..X..X.X   ", "  XXX..X..X..X  ",
+                        " X..X.......X.X ", " X..........X.X ", "  X...........X ", "  X...........X ",
+                        "   X.........X  ", "   X.........X  ", "    X.......X   ", "    X.......X   ",
+                        "     XXXXXXX    ", "                ", "                ", "                "};
+constexpr Picture kGrabbing{"                ", "                ", "                ", "    XX XX XX    ",
+                            "   X..X..X..XX  ", "   X.........X.X", "  XX...........X", " X.X...........X",
+                            " X.............X", "  X............X", "   X..........X ", "    X.........X ",
+                            "     XXXXXXXXX  ", "                ", "                ", "                "};
+constexpr Picture kHelp{"X               ", "XX      XXXXX   ", "X.X    X.....X  ", "X..X  X..XXX..X ",
+                        "X...X X..X X..X ", "X....X XXX X..X ", "X.....X   X..X  ", "X..XXXX  X..X   ",
+                        "X.X      X..X   ", "XX       XXXX   ", "X        X..X   ", "         X..X   ",
+                        "         XXXX   ", "                ", "                ", "                "};
+constexpr Picture kZoomIn{"    XXXXX       ", "  XX.....XX     ", " X.........X    ", " X....X....X    ",
+                          "X.....X.....X   ", "X...XXXXX...X   ", "X.....X.....X   ", " X....X....X    ",
+                          " X.........X    ", "  XX.....XXX    ", "    XXXXX XXX   ", "           XXX  ",
+                          "            XXX ", "             XX ", "                ", "                "};
+constexpr Picture kZoomOut{"    XXXXX       ", "  XX.....XX     ", " X.........X    ", " X.........X    ",
+                           "X...........X   ", "X...XXXXX...X   ", "X...........X   ", " X.........X    ",
+                           " X.........X    ", "  XX.....XXX    ", "    XXXXX XXX   ", "           XXX  ",
+                           "            XXX ", "             XX ", "                ", "                "};
+
+SDL_Cursor* picture_cursor(const Picture& p, int hot_x, int hot_y) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < 16; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < 16; ++x) {
+      const char c = p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      row[x] = c == 'X' ? 0xFF000000u : c == '.' ? 0xFFFFFFFFu : 0x00000000u;
+    }
+  }
+  SDL_Cursor* cursor = SDL_CreateColorCursor(s, hot_x, hot_y);
+  SDL_FreeSurface(s);
+  return cursor;
+}
+
+SDL_Cursor* make_cursor(CursorIcon icon) {
+  switch (icon) {
+    case CursorIcon::Grab: return picture_cursor(kGrab, 8, 8);
+    case CursorIcon::Grabbing: return picture_cursor(kGrabbing, 8, 8);
+    case CursorIcon::Help: return picture_cursor(kHelp, 0, 0);
+    case CursorIcon::ZoomIn: return picture_cursor(kZoomIn, 6, 6);
+    case CursorIcon::ZoomOut: return picture_cursor(kZoomOut, 6, 6);
+    default: break;
+  }
+  SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  switch (icon) {
+    case CursorIcon::Pointer: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case CursorIcon::Text: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case CursorIcon::Crosshair: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case CursorIcon::Move: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case CursorIcon::NotAllowed: id = SDL_SYSTEM_CURSOR_NO; break;
+    case CursorIcon::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case CursorIcon::Progress: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+    case CursorIcon::ColResize:
+    case CursorIcon::EwResize: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    case CursorIcon::RowResize:
+    case CursorIcon::NsResize: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case CursorIcon::NeswResize: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+    case CursorIcon::NwseResize: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    default: break;
+  }
+  return SDL_CreateSystemCursor(id);
+}
+
+// Made on first use, kept while the video subsystem is up.
+class Cursors {
+ public:
+  ~Cursors() {
+    for (SDL_Cursor* c : cache_)
+      if (c) SDL_FreeCursor(c);
+  }
+  void set(CursorIcon icon) {
+    SDL_Cursor*& c = cache_[static_cast<std::size_t>(icon)];
+    if (!c) c = make_cursor(icon);
+    if (c) SDL_SetCursor(c);
+  }
+
+ private:
+  std::array<SDL_Cursor*, kCursorIcons> cache_{};
+};
+
+class SdlClipboard final : public Clipboard {
+ public:
+  explicit SdlClipboard(std::shared_ptr<Video> video) : video_(std::move(video)) {}
+  std::optional<std::string> get() override {
+    char* t = SDL_GetClipboardText();  // "" both for an empty clipboard and for an error
+    if (!t) return std::nullopt;
+    std::string out(t);
+    SDL_free(t);
+    return out;
+  }
+  bool set(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+ private:
+  std::shared_ptr<Video> video_;
+};
+
+Modifiers modifiers_of(Uint16 mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0};
+}
+
+std::optional<NamedKey> named_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return NamedKey::Enter;
+    case SDLK_ESCAPE: return NamedKey::Escape;
+    case SDLK_BACKSPACE: return NamedKey::Backspace;
+    case SDLK_TAB: return NamedKey::Tab;
+    case SDLK_SPACE: return NamedKey::Space;
+    case SDLK_DELETE: return NamedKey::Delete;
+    case SDLK_INSERT: return NamedKey::Insert;
+    case SDLK_HOME: return NamedKey::Home;
+    case SDLK_END: return NamedKey::End;
+    case SDLK_PAGEUP: return NamedKey::PageUp;
+    case SDLK_PAGEDOWN: return NamedKey::PageDown;
+    case SDLK_UP: return NamedKey::ArrowUp;
+    case SDLK_DOWN: return NamedKey::ArrowDown;
+    case SDLK_LEFT: return NamedKey::ArrowLeft;
+    case SDLK_RIGHT: return NamedKey::ArrowRight;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return NamedKey::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return NamedKey::Control;
+    case SDLK_LALT:
+    case SDLK_RALT: return NamedKey::Alt;
+    case SDLK_LGUI:
+    case SDLK_RGUI: return NamedKey::Meta;
+    case SDLK_CAPSLOCK: return NamedKey::CapsLock;
+    default: break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (k - SDLK_F1));
+  return std::nullopt;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The logical key of a key event; `text` (paired) wins over the keycode's own character, so
+// Shift+a gives "A" and dead-key letters keep their accent.
+Key logical_key(const SDL_Keysym& ks, const std::optional<std::string>& text) {
+  if (auto n = named_key(ks.sym)) return Key::of(*n);
+  if (text && !text->empty()) return Key::character(*text);
+  if (ks.sym == SDLK_UNKNOWN)
+    return {Key::Kind::Unidentified, NamedKey::Other, {}, static_cast<std::uint32_t>(ks.scancode)};
+  if ((ks.sym & SDLK_SCANCODE_MASK) == 0 && ks.sym >= 0x20 && ks.sym != 0x7F) {
+    std::string t;
+    append_utf8(t, static_cast<char32_t>(ks.sym));
+    return Key::character(std::move(t));
+  }
+  return Key::of(NamedKey::Other);
+}
+
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, std::shared_ptr<Video> video) : w_(w), id_(SDL_GetWindowID(w)), video_(std::move(video)) {}
+  SdlWindow(SDL_Window* w, std::shared_ptr<Video> video, std::shared_ptr<Cursors> cursors)
+      : w_(w), id_(SDL_GetWindowID(w)), video_(std::move(video)), cursors_(std::move(cursors)) {}
   ~SdlWindow() override { SDL_DestroyWindow(w_); }
   WindowId id() const override { return id_; }
   gpu::Size2u inner_size() const override {
@@ -51,6 +226,7 @@ class SdlWindow final : public Window {
     SDL_RaiseWindow(w_);
   }
   void request_redraw() override { redraw_pending = true; }
+  void set_cursor(CursorIcon icon) override { cursors_->set(icon); }
   gpu::NativeWindow native() const override {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -74,6 +250,7 @@ class SdlWindow final : public Window {
   SDL_Window* w_;
   WindowId id_;
   std::shared_ptr<Video> video_;
+  std::shared_ptr<Cursors> cursors_;
 };
 
 class SdlWaker final : public Waker {
@@ -101,7 +278,7 @@ class SdlEventLoop final : public EventLoop {
     SDL_Window* w = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
     if (!w) return std::unexpected(std::string(SDL_GetError()));
-    auto win = std::make_shared<SdlWindow>(w, video_);
+    auto win = std::make_shared<SdlWindow>(w, video_, cursors_);
     windows_[win->id()] = win;
     return win;
   }
@@ -143,6 +320,7 @@ class SdlEventLoop final : public EventLoop {
 
   void exit() override { exit_ = true; }
   Clock::time_point now() const override { return Clock::now(); }
+  Clipboard* clipboard() override { return &clipboard_; }
 
   gpu::DisplayHandle display() const override {
     for (const auto& [id, w] : windows_)
@@ -176,12 +354,30 @@ class SdlEventLoop final : public EventLoop {
         if (e.button.button == SDL_BUTTON_LEFT) b = MouseButton::Left;
         if (e.button.button == SDL_BUTTON_RIGHT) b = MouseButton::Right;
         if (e.button.button == SDL_BUTTON_MIDDLE) b = MouseButton::Middle;
+        modifiers(handler, e.button.windowID, SDL_GetModState());
         handler.window_event(*this, e.button.windowID, MouseInput{e.button.which, b, e.type == SDL_MOUSEBUTTONDOWN});
         return;
       }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: touch(handler, e.tfinger, e.type); return;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: return key(handler, e);
+      case SDL_TEXTEDITING: return handler.window_event(*this, e.edit.windowID, ImePreedit{e.edit.text});
+      case SDL_TEXTINPUT: return handler.window_event(*this, e.text.windowID, ImeCommit{e.text.text});  // unpaired
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+        const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+        modifiers(handler, e.wheel.windowID, SDL_GetModState());
+        return handler.window_event(
+            *this, e.wheel.windowID,
+            MouseWheel{MouseWheel::Unit::Lines, flip * double(e.wheel.preciseX), flip * double(e.wheel.preciseY)});
+      }
+      case SDL_DROPFILE: {
+        std::string path = e.drop.file ? e.drop.file : "";
+        SDL_free(e.drop.file);
+        return handler.window_event(*this, e.drop.windowID, DroppedFile{std::move(path)});
+      }
       default: break;
     }
     if (e.type != SDL_WINDOWEVENT) return;
@@ -216,14 +412,49 @@ class SdlEventLoop final : public EventLoop {
                                double(f.x) * size.width, double(f.y) * size.height});
   }
 
+  void modifiers(Handler& handler, WindowId id, Uint16 mod) {
+    const Modifiers m = modifiers_of(mod);
+    if (m == modifiers_) return;
+    modifiers_ = m;
+    handler.window_event(*this, id, ModifiersChanged{m});
+  }
+
+  // A press takes the text event that immediately follows it (SDL posts it right after the key),
+  // so compose and dead-key letters reach the application with their key.
+  void key(Handler& handler, const SDL_Event& e) {
+    const bool pressed = e.type == SDL_KEYDOWN;
+    std::optional<std::string> text;
+    if (pressed) {
+      SDL_Event next;
+      if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        text = std::string(next.text.text);
+      }
+    }
+    modifiers(handler, e.key.windowID, e.key.keysym.mod);
+    handler.window_event(*this, e.key.windowID,
+                         KeyboardInput{logical_key(e.key.keysym, text), std::move(text), pressed, e.key.repeat != 0});
+  }
+
   Uint32 wake_type_;
+  Modifiers modifiers_;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   std::unordered_map<WindowId, std::weak_ptr<SdlWindow>> windows_;
   bool exit_ = false;
   std::shared_ptr<Video> video_;
+  std::shared_ptr<Cursors> cursors_ = std::make_shared<Cursors>();  // freed before the video ends
+  SdlClipboard clipboard_{video_};
 };
 
 }  // namespace
+
+std::shared_ptr<Clipboard> open_sdl_clipboard() {
+  setenv("SDL_VIDEODRIVER", "x11", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return std::make_shared<SdlClipboard>(std::make_shared<Video>());
+}
+
+void pump_sdl_events() { SDL_PumpEvents(); }
 
 std::expected<std::unique_ptr<EventLoop>, std::string> create_sdl_event_loop() {
   // X11 only (Wayland sessions go through XWayland): EGL is opened on the X11 display.

@@ -200,3 +200,77 @@ TEST_F(Sdl, FullscreenAndMinimiseSwitchBackAndForth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sdl, KeyTakesTheTextThatFollowsItModifiersComeFirstAndLoneTextIsInputMethod) {
+  auto w = *loop->create_window({"keys", 200, 100, true});
+  const auto id = static_cast<Uint32>(w->id());
+  Script s;
+  std::vector<WindowEvent> got;
+  s.on_resumed = [&](EventLoop&) {
+    auto key = [&](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.windowID = id;
+      e.key.keysym.sym = sym;
+      e.key.keysym.mod = mod;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      SDL_PushEvent(&e);
+    };
+    auto text = [&](const char* t) {
+      SDL_Event e{};
+      e.type = SDL_TEXTINPUT;
+      e.text.windowID = id;
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+      SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, 0xF1, KMOD_NONE);  // a composed ñ: the key and its text
+    text("ñ");
+    text("é");  // no key before it: an input-method commit
+    key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
+    key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL);  // no text with Ctrl
+    key(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.0f;
+    SDL_PushEvent(&wheel);
+  };
+  s.on_event = [&](EventLoop& l, WindowId, const WindowEvent& e) {
+    if (std::holds_alternative<RedrawRequested>(e) || std::holds_alternative<Resized>(e) ||
+        std::holds_alternative<Focused>(e) || std::holds_alternative<CursorMoved>(e))
+      return;
+    got.push_back(e);
+    if (std::holds_alternative<MouseWheel>(e)) l.exit();
+  };
+  const auto deadline = Clock::now() + 5s;
+  s.next = [&](EventLoop& l) {
+    if (Clock::now() > deadline) l.exit();
+    return ControlFlow::wait_until(Clock::now() + 50ms);
+  };
+  ASSERT_TRUE(loop->run(s).has_value());
+  const Modifiers ctrl{false, true, false, false};
+  EXPECT_EQ(got, (std::vector<WindowEvent>{
+                     KeyboardInput{Key::character("ñ"), "ñ", true, false},
+                     ImeCommit{"é"},
+                     ModifiersChanged{ctrl},
+                     KeyboardInput{Key::of(NamedKey::Control), std::nullopt, true, false},
+                     KeyboardInput{Key::character("c"), std::nullopt, true, false},
+                     ModifiersChanged{Modifiers{}},
+                     KeyboardInput{Key::of(NamedKey::Control), std::nullopt, false, false},
+                     MouseWheel{MouseWheel::Unit::Lines, 0, 1},
+                 }));
+}
+
+TEST_F(Sdl, EveryCursorShapeCanBeSetAndTheClipboardHoldsText) {
+  auto w = *loop->create_window({"cursors", 200, 100, true});
+  for (int i = 0; i < kCursorIcons; ++i) w->set_cursor(static_cast<CursorIcon>(i));
+  Clipboard* c = loop->clipboard();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->set("copiado ✓"));
+  EXPECT_EQ(c->get(), "copiado ✓");
+}
+
+}  // namespace

@@ -33,9 +33,11 @@ class FakeWindow final : public Window {
     redraw_pending_ = true;
     ++redraw_requests_;
   }
+  void set_cursor(CursorIcon icon) override { cursors_.push_back(icon); }
   gpu::NativeWindow native() const override;
 
   // Observations and scripting.
+  const std::vector<CursorIcon>& cursors() const { return cursors_; }
   const std::vector<bool>& visibility_changes() const { return visibility_; }
   int redraw_requests() const { return redraw_requests_; }
   // Times the window was brought to the front.
@@ -52,8 +54,24 @@ class FakeWindow final : public Window {
   bool minimized_ = false, fullscreen_ = false;
   int redraw_requests_ = 0, focus_requests_ = 0;
   std::vector<bool> visibility_;
+  std::vector<CursorIcon> cursors_;
   std::shared_ptr<gpu::testing::HeadlessScript> script_ = gpu::testing::make_script();
   class FakeEventLoop* loop_ = nullptr;
+};
+
+// An in-memory clipboard; `available` false makes it fail like a clipboard that cannot be opened.
+class FakeClipboard final : public Clipboard {
+ public:
+  std::optional<std::string> get() override { return available ? std::optional(text) : std::nullopt; }
+  bool set(const std::string& t) override {
+    if (!available) return false;
+    text = t;
+    ++sets;
+    return true;
+  }
+  std::string text;
+  bool available = true;
+  int sets = 0;
 };
 
 class FakeEventLoop final : public EventLoop {
@@ -70,8 +88,13 @@ class FakeEventLoop final : public EventLoop {
   void exit() override { exit_ = true; }
   Clock::time_point now() const override { return now_; }
   gpu::DisplayHandle display() const override { return {}; }
+  Clipboard* clipboard() override { return &fake_clipboard; }
+  FakeClipboard fake_clipboard;
 
   void push(WindowId window, WindowEvent event);
+  // Delivered in the first pass at or after `at` on the virtual clock; while the handler waits,
+  // the clock jumps to the next such event.
+  void push_at(Clock::time_point at, WindowId window, WindowEvent event);
   void push_suspend_resume() { suspend_resume_ = true; }
   void advance(Clock::duration d) { now_ += d; }
   Clock::duration idle_timeout = std::chrono::milliseconds(0);
@@ -87,6 +110,12 @@ class FakeEventLoop final : public EventLoop {
   friend class FakeWindow;
   std::shared_ptr<Shared> shared_;
   std::deque<std::pair<WindowId, WindowEvent>> queue_;
+  struct Timed {
+    Clock::time_point at;
+    WindowId window;
+    WindowEvent event;
+  };
+  std::deque<Timed> timed_;  // in order of `at`, then of pushing
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   Clock::time_point now_;
   WindowId next_id_ = 1;

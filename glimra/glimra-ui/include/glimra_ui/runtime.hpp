@@ -24,6 +24,7 @@
 #include "glimra_text/typesetter.hpp"
 #include "glimra_ui/app.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/input.hpp"
 #include "glimra_ui/eventloop/vigia.hpp"
 #include "glimra_ui/handle.hpp"
 #include "scene2d/scene.hpp"
@@ -112,8 +113,9 @@ struct RuntimeState {
   bool gpu_rebuild_requested = false;
 
   std::optional<std::pair<double, double>> cursor;  // last pointer position
-  bool drag_active = false;
-  bool long_press_pending = false;
+  bool drag_active = false;                         // mirrors input.drag
+  bool long_press_pending = false;                  // mirrors input.long_press
+  InputState input;
 
   // Marks the retained frame stale; the next frame recycles its tree and layout storage.
   void invalidar_render();
@@ -141,12 +143,35 @@ class Runtime final : public winlayer::Handler {
 
   // Applies one message through the watchdog, drops the render cache and asks for a redraw.
   void aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc = std::source_location::current());
+  // The watchdog-timed update alone (drag moves, and messages applied in a batch).
+  void aplicar_sin_invalidar(winlayer::EventLoop& loop, MsgBox msg,
+                             std::source_location loc = std::source_location::current());
+
+  // Input of the main window (eventloop/input.cpp). Each does nothing before the window exists.
+  void handle_primary_window_event(winlayer::EventLoop& loop, const winlayer::WindowEvent& e);
+  void handle_left_press(winlayer::EventLoop& loop);
+  void handle_left_release(winlayer::EventLoop& loop);
+  void handle_right_press(winlayer::EventLoop& loop);
+  void handle_middle_press(winlayer::EventLoop& loop);
+  void pointer_moved(winlayer::EventLoop& loop, double x, double y);
+  // A wheel delta in lines, already normalised: Ctrl-zoom, the scroll chain, then on_wheel.
+  void process_wheel(winlayer::EventLoop& loop, float dx, float dy);
+  void aplicar_file_drop(winlayer::EventLoop& loop, const std::string& path);
 
   const std::optional<RuntimeState>& state() const { return state_; }
   std::optional<RuntimeState>& state() { return state_; }
   const std::vector<SecondaryState>& secundarias() const { return secundarias_; }
 
  private:
+  void focus_lost(winlayer::EventLoop& loop);
+  void key_input(winlayer::EventLoop& loop, const winlayer::KeyboardInput& e);
+  void send_key(winlayer::EventLoop& loop, const glimra_entrada::KeyEvent& k);
+  void copy_to_clipboard(winlayer::EventLoop& loop, const std::string& text);
+  void gesture(winlayer::EventLoop& loop, glimra_compositor::hit::Pred pred, glimra_compositor::GesturePhase phase,
+               float amount);
+  void click_diag(bool was_cold);
+  std::pair<double, double> pointer() const;
+  void sync_flags();
   void abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWindow& pedido);
 
   ErasedApp& app_;

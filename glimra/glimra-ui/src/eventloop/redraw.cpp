@@ -143,8 +143,11 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     if (!ol) detener("layout overlay");
     overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
   }
-  // Hover and the drop target come from hit testing the cursor here.
-  const std::optional<std::size_t> hovered, drop_target;
+  // Hover and the drop target, from the last pointer position.
+  std::optional<std::size_t> hovered, overlay_hovered, drop_target;
+  hover_and_drop_for_frame(s, hovered, overlay_hovered, drop_target, mounted, layout,
+                           overlay ? &overlay->mounted : nullptr, overlay ? &overlay->layout : nullptr);
+  if (overlay) overlay->hovered = overlay_hovered;
   const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
 
   s.scene.reset();
@@ -164,7 +167,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
   }
   s.anims.replay_ghosts(s.scene, now, w, h);
-  // The text selection paints here.
+  paint_selection(s, mounted, layout);
   const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
   if (overlay && !overlay_aparte) {
     glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,

@@ -117,25 +117,7 @@ void Runtime::window_event(winlayer::EventLoop& loop, winlayer::WindowId window,
     for (const auto& pointer : ev::traducir_toque(toque_activo_, *t)) window_event(loop, window, pointer);
     return;
   }
-  RuntimeState& s = *state_;
-  std::visit(
-      [&](const auto& ev) {
-        using E = std::decay_t<decltype(ev)>;
-        if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
-          eventloop::handle_redraw(s, app_, loop);
-          // Device-loss recovery runs here once it exists.
-        } else if constexpr (std::is_same_v<E, winlayer::Resized>) {
-          s.surface.resize(ev.width, ev.height);
-          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
-            aplicar(loop, std::move(m));
-          }
-          s.window->request_redraw();
-        } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
-          loop.exit();
-        }
-        // Focus changes end a drag once pointer input exists.
-      },
-      e);
+  handle_primary_window_event(loop, e);
 }
 
 void Runtime::woken(winlayer::EventLoop& loop) {
@@ -143,11 +125,6 @@ void Runtime::woken(winlayer::EventLoop& loop) {
   std::vector<UserEvent> batch;
   while (auto event = channel_->try_recv()) batch.push_back(std::move(*event));
   for (auto& event : batch) handle_user_event(loop, std::move(event));
-}
-
-winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop&) {
-  // Synthetic key repeat, long presses and delayed clicks choose their deadlines here.
-  return winlayer::ControlFlow::wait();
 }
 
 void Runtime::handle_user_event(winlayer::EventLoop& loop, UserEvent event) {

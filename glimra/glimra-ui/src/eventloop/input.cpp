@@ -1,0 +1,763 @@
+// The main window's events: window changes, pointer presses and moves, the wheel, touchpad
+// gestures, dropped files and keys, turned into messages by hit testing the last frame.
+#include "glimra_ui/eventloop/input.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "glimra_entrada/rueda.hpp"
+#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/runtime.hpp"
+
+namespace glimra_ui {
+
+namespace hit = glimra_compositor::hit;
+namespace ev = eventloop;
+using glimra_compositor::GesturePhase;
+using glimra_compositor::Mounted;
+using glimra_compositor::MountedNode;
+using glimra_layout::LayoutRect;
+
+bool double_tap_qualifies(const std::optional<LastTap>& last, Instant now, double x, double y) {
+  if (!last) return false;
+  const auto since = now > last->time ? now - last->time : Instant::duration::zero();
+  if (since > kDoubleTapWindow) return false;
+  return std::hypot(x - last->position.first, y - last->position.second) <= 16.0;
+}
+
+std::pair<float, float> compute_drag_velocity(const DragState& d, Instant now) {
+  if (d.samples.empty()) return {0, 0};
+  const auto window = std::chrono::milliseconds(100);
+  const Instant cutoff = now.time_since_epoch() >= window ? now - window : now;
+  double sx = 0, sy = 0;
+  std::optional<Instant> first;
+  for (const DragSample& s : d.samples) {
+    if (s.time < cutoff) continue;
+    if (!first) first = s.time;
+    sx += s.dx;
+    sy += s.dy;
+  }
+  if (!first) return {0, 0};
+  const float dt = std::chrono::duration<float>(now - *first).count();
+  if (!(dt >= 0.001f)) return {0, 0};
+  return {static_cast<float>(sx) / dt, static_cast<float>(sy) / dt};
+}
+
+bool click_diag_enabled() {
+  static const bool on = std::getenv("MEDIA_CLICK_DIAG") != nullptr;
+  return on;
+}
+
+namespace {
+
+bool debug_key_enabled() {
+  static const bool on = [] {
+    const char* v = std::getenv("GLIMRA_DEBUG_KEY");
+    return v && std::string_view(v) != "0";
+  }();
+  return on;
+}
+
+float finite_or_zero(double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; }
+
+std::string debug_text(const std::optional<std::string>& t) {
+  if (!t) return "None";
+  std::string out = "Some(\"";
+  for (char c : *t) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\")";
+}
+
+std::string debug_key(const winlayer::Key& k) {
+  static constexpr const char* kNames[] = {
+      "Enter",  "Escape",   "Backspace", "Tab",       "Space",     "Delete",     "Insert", "Home",    "End",
+      "PageUp", "PageDown", "ArrowUp",   "ArrowDown", "ArrowLeft", "ArrowRight", "Shift",  "Control", "Alt",
+      "Meta",   "CapsLock", "F1",        "F2",        "F3",        "F4",         "F5",     "F6",      "F7",
+      "F8",     "F9",       "F10",       "F11",       "F12",       "Other"};
+  switch (k.kind) {
+    case winlayer::Key::Kind::Named: return fmt::format("Named({})", kNames[static_cast<int>(k.named)]);
+    case winlayer::Key::Kind::Character: return fmt::format("Character(\"{}\")", k.text);
+    case winlayer::Key::Kind::Unidentified: return fmt::format("Unidentified({})", k.code);
+    case winlayer::Key::Kind::Dead: return k.text.empty() ? "Dead(None)" : fmt::format("Dead(Some('{}'))", k.text);
+  }
+  return "?";
+}
+
+std::string debug_mods(const glimra_entrada::Modifiers& m) {
+  return fmt::format("Some(Modifiers {{ shift: {}, ctrl: {}, alt: {}, meta: {} }})", m.shift, m.ctrl, m.alt, m.meta);
+}
+
+void depurar_tecla(const winlayer::KeyboardInput& e, const glimra_entrada::Modifiers& m) {
+  if (!debug_key_enabled()) return;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const long long t = since.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  ev::aviso_error(fmt::format("glimra-key: t={} state={} repeat={} logical={} text={} text_all_mods=None mods={}", t,
+                              e.pressed ? "Pressed" : "Released", e.repeat, debug_key(e.logical), debug_text(e.text),
+                              debug_mods(m)));
+}
+
+std::string rect_debug(const std::optional<LayoutRect>& r) {
+  if (!r) return "None";
+  auto f = [](float v) {
+    std::string s = fmt::format("{}", v);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
+  };
+  return fmt::format("Some(Rect {{ x: {}, y: {}, w: {}, h: {} }})", f(r->x), f(r->y), f(r->width), f(r->height));
+}
+
+// The node-relative point (without transforms) and the node's size; zeros without a rectangle.
+struct Local {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+Local local_of(const std::optional<LayoutRect>& r, float px, float py) {
+  if (!r) return {};
+  return {px - r->x, py - r->y, r->width, r->height};
+}
+
+GesturePhase phase_of(winlayer::GesturePhase p) {
+  switch (p) {
+    case winlayer::GesturePhase::Started: return GesturePhase::Started;
+    case winlayer::GesturePhase::Moved: return GesturePhase::Moved;
+    default: return GesturePhase::Ended;
+  }
+}
+
+}  // namespace
+
+std::pair<float, float> wheel_lines(const winlayer::MouseWheel& w, std::pair<bool, bool> natural) {
+  const bool lines = w.unit == winlayer::MouseWheel::Unit::Lines;
+  float dx = lines ? finite_or_zero(w.dx) : finite_or_zero(w.dx) / 20.0f;
+  float dy = lines ? -finite_or_zero(w.dy) : -finite_or_zero(w.dy) / 20.0f;
+  if (lines ? natural.first : natural.second) {
+    dx = -dx;
+    dy = -dy;
+  }
+  return {dx, dy};
+}
+
+glimra_entrada::LogicalKey tecla_de_evento(const winlayer::Key& k) {
+  using glimra_entrada::SpecialKey;
+  switch (k.kind) {
+    case winlayer::Key::Kind::Named:
+      // NamedKey lists the special keys in their code order.
+      return static_cast<SpecialKey>(static_cast<std::uint8_t>(k.named));
+    case winlayer::Key::Kind::Character: return k.text;
+    default: return SpecialKey::Other;
+  }
+}
+
+bool key_is_char(const glimra_entrada::LogicalKey& key, char c) {
+  const auto* s = std::get_if<std::string>(&key);
+  if (!s || s->empty()) return false;
+  auto lower = [](char x) { return x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x; };
+  return lower((*s)[0]) == lower(c);
+}
+
+// ---- Runtime: applying messages
+
+void Runtime::aplicar_sin_invalidar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
+  eventloop::aplicar_update(
+      app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+}
+
+void Runtime::sync_flags() {
+  RuntimeState& s = *state_;
+  s.drag_active = s.input.drag.has_value();
+  s.long_press_pending = s.input.long_press.has_value();
+}
+
+// ---- Window events
+
+void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winlayer::WindowEvent& e) {
+  if (!state_) return;  // before the window exists: dropped
+  RuntimeState& s = *state_;
+  std::visit(
+      [&](const auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
+          eventloop::handle_redraw(s, app_, loop);
+          // Device-loss recovery runs here once it exists.
+          // A wheel turn collected without a render cache is handled once the frame has built one.
+          if (state_ && state_->render_cache && state_->input.pending_wheel) {
+            const auto [dx, dy] = *std::exchange(state_->input.pending_wheel, std::nullopt);
+            process_wheel(loop, dx, dy);
+          }
+        } else if constexpr (std::is_same_v<E, winlayer::Resized>) {
+          s.surface.resize(ev.width, ev.height);
+          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
+            aplicar(loop, std::move(m));
+          }
+          s.window->request_redraw();
+        } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
+          loop.exit();
+        } else if constexpr (std::is_same_v<E, winlayer::Focused>) {
+          if (!ev.focused) focus_lost(loop);
+        } else if constexpr (std::is_same_v<E, winlayer::ModifiersChanged>) {
+          s.input.modifiers = {ev.modifiers.shift, ev.modifiers.ctrl, ev.modifiers.alt, ev.modifiers.meta};
+        } else if constexpr (std::is_same_v<E, winlayer::KeyboardInput>) {
+          key_input(loop, ev);
+        } else if constexpr (std::is_same_v<E, winlayer::ImePreedit> || std::is_same_v<E, winlayer::ImeCommit>) {
+          // Input-method text never reaches the application.
+        } else if constexpr (std::is_same_v<E, winlayer::CursorMoved>) {
+          pointer_moved(loop, ev.x, ev.y);
+        } else if constexpr (std::is_same_v<E, winlayer::MouseInput>) {
+          using B = winlayer::MouseButton;
+          if (ev.button == B::Left) ev.pressed ? handle_left_press(loop) : handle_left_release(loop);
+          if (ev.pressed && ev.button == B::Right) handle_right_press(loop);
+          if (ev.pressed && ev.button == B::Middle) handle_middle_press(loop);
+        } else if constexpr (std::is_same_v<E, winlayer::MouseWheel>) {
+          const auto [dx, dy] = wheel_lines(ev, glimra_entrada::politica_rueda());
+          if (s.render_cache) {
+            process_wheel(loop, dx, dy);
+          } else {
+            auto& p = s.input.pending_wheel;
+            p = std::pair{(p ? p->first : 0.0f) + dx, (p ? p->second : 0.0f) + dy};
+            s.window->request_redraw();
+          }
+        } else if constexpr (std::is_same_v<E, winlayer::Pinch>) {
+          const float factor = ev.phase == winlayer::GesturePhase::Moved && std::isfinite(ev.delta)
+                                   ? 1.0f + static_cast<float>(ev.delta)
+                                   : 1.0f;
+          gesture(loop, hit::Pred::Scale, phase_of(ev.phase), factor);
+        } else if constexpr (std::is_same_v<E, winlayer::Rotation>) {
+          const float angle = ev.phase == winlayer::GesturePhase::Moved && std::isfinite(ev.delta)
+                                  ? static_cast<float>(ev.delta) * 0.017453292f
+                                  : 0.0f;
+          gesture(loop, hit::Pred::Rotate, phase_of(ev.phase), angle);
+        } else if constexpr (std::is_same_v<E, winlayer::DroppedFile>) {
+          aplicar_file_drop(loop, ev.path);
+        }
+      },
+      e);
+  if (state_) sync_flags();
+}
+
+void Runtime::focus_lost(winlayer::EventLoop& loop) {
+  RuntimeState& s = *state_;
+  if (!s.input.drag) return;
+  DragState d = std::move(*std::exchange(s.input.drag, std::nullopt));
+  MsgBox m;
+  switch (d.kind) {
+    case DragState::Kind::Plain:
+    case DragState::Kind::Velocity: m = (*d.handler)(true, 0, 0); break;
+    case DragState::Kind::AtPoint:
+      m = (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
+      break;
+  }
+  if (m) aplicar_sin_invalidar(loop, std::move(m));
+  s.invalidar_render();
+  s.window->request_redraw();
+}
+
+void Runtime::aplicar_file_drop(winlayer::EventLoop& loop, const std::string& path) {
+  if (MsgBox m = app_.on_file_drop(path)) aplicar(loop, std::move(m));
+}
+
+// ---- Pointer
+
+std::pair<double, double> Runtime::pointer() const { return state_->cursor.value_or(std::pair{0.0, 0.0}); }
+
+void Runtime::click_diag(bool was_cold) {
+  const RuntimeState& s = *state_;
+  const auto [px, py] = pointer();
+  ev::aviso_error(fmt::format("[click-diag] handle_left_press cursor=({:.0f},{:.0f}) cache={}", px, py,
+                              was_cold ? "frío→reconstruido" : "vigente"));
+  if (!s.render_cache) return;
+  const Mounted& t = ev::active_tree(*s.render_cache);
+  const auto& l = ev::active_layout(*s.render_cache);
+  const float x = static_cast<float>(px), y = static_cast<float>(py);
+  if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Click)) {
+    const MountedNode& n = t.nodes[*i];
+    ev::aviso_error(fmt::format(
+        "[click-diag] cursor=({:.0f},{:.0f}) GANA idx={} rect={} on_click={} on_click_screen={} "
+        "over_layer={}",
+        px, py, *i, rect_debug(l.get(n.layout_node)), bool(n.on_click), bool(n.r().on_press_rect), n.over_layer));
+  } else {
+    ev::aviso_error(fmt::format("[click-diag] cursor=({:.0f},{:.0f}) sin hit", px, py));
+  }
+  for (std::size_t i = 0; i < t.nodes.size(); ++i) {
+    const MountedNode& n = t.nodes[i];
+    if (!n.over_layer) continue;
+    auto r = l.get(n.layout_node);
+    if (!r || !(x >= r->x && y >= r->y && x < r->x + r->width && y < r->y + r->height)) continue;
+    ev::aviso_error(
+        fmt::format("[click-diag]   over idx={} subtree_end={} rect=({:.0f},{:.0f},{:.0f},{:.0f}) → contiene el "
+                    "cursor",
+                    i, n.subtree_end, r->x, r->y, r->width, r->height));
+  }
+}
+
+void Runtime::handle_left_press(winlayer::EventLoop& loop) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  const bool cold = !s.render_cache;
+  if (cold) ev::build_hit_cache(s, app_, loop);
+  if (click_diag_enabled()) click_diag(cold);
+  const auto p = pointer();
+  const float x = static_cast<float>(p.first), y = static_cast<float>(p.second);
+
+  // A screen-rectangle click ends the press.
+  if (s.render_cache) {
+    const Mounted& t = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Click); i && t.nodes[*i].r().on_press_rect) {
+      auto r = l.get(t.nodes[*i].layout_node);
+      const LayoutRect arg = r && r->width > 0.5f ? *r : LayoutRect{x, y, 0, 0};
+      if (MsgBox m = (*t.nodes[*i].r().on_press_rect)(arg)) aplicar(loop, std::move(m));
+      return;
+    }
+  }
+  // Focus.
+  if (s.render_cache) {
+    auto k = hit::hit_test_focusable(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), x, y);
+    if (k && k != s.input.focus) {
+      s.input.focus = k;
+      s.invalidar_render();
+    }
+  }
+  // Selection.
+  if (s.render_cache) {
+    if (auto sel = ev::selectable_hit_from_cache(*s.render_cache, x, y); sel && s.typesetter) {
+      const auto tl = ev::build_selectable_layout(*s.typesetter, sel->text, sel->rect.width);
+      const std::size_t pos = ev::text_position_at(tl, x - sel->rect.x, y - sel->rect.y);
+      s.input.selection = TextSelection{sel->key, pos, pos, true};
+      s.invalidar_render();
+      s.window->request_redraw();
+    } else if (s.input.selection) {
+      s.input.selection.reset();
+      s.invalidar_render();
+      s.window->request_redraw();
+    }
+  } else if (s.input.selection) {
+    s.input.selection.reset();
+    s.window->request_redraw();
+  }
+
+  const Instant t = loop.now();
+  bool consumed = false;
+  std::optional<Instant> deadline;
+  // Double tap.
+  if (s.render_cache) {
+    const Mounted& tree = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::DoubleTap)) {
+      const MountedNode& n = tree.nodes[*i];
+      const Local loc = local_of(l.get(n.layout_node), x, y);
+      const GestureResolved g{n.r().on_double_tap, n.r().on_double_tap_at, loc.x, loc.y, loc.w, loc.h};
+      const bool exclusive = n.r().double_tap_exclusive;
+      if (double_tap_qualifies(s.input.last_tap, t, p.first, p.second)) {
+        s.input.last_tap.reset();
+        if (exclusive) {
+          s.input.click.reset();
+          consumed = true;
+        }
+        if (MsgBox m = g.resolve()) aplicar(loop, std::move(m));
+      } else {
+        s.input.last_tap = LastTap{t, p};
+        if (exclusive) deadline = t + kDoubleTapWindow;
+      }
+    }
+  }
+  // Long press.
+  if (s.render_cache) {
+    const Mounted& tree = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::LongPress)) {
+      const MountedNode& n = tree.nodes[*i];
+      const Local loc = local_of(l.get(n.layout_node), x, y);
+      s.input.long_press =
+          PendingLongPress{GestureResolved{n.r().on_long_press, n.r().on_long_press_at, loc.x, loc.y, loc.w, loc.h},
+                           t + kLongPressDelay, p};
+    }
+  }
+  // Ripple: the ripple registry starts it at the local point once the registry exists; the
+  // press drops the cache like any ripple does.
+  if (s.render_cache) {
+    if (hit::hit_test_pred(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), x, y,
+                           hit::Pred::Ripple)) {
+      s.invalidar_render();
+      s.window->request_redraw();
+    }
+  }
+
+  // The click lookup, on temporary trees when a step above dropped the cache.
+  std::optional<ev::ClickHit> h;
+  if (s.render_cache) {
+    h = ev::lookup_click_hit(ev::active_tree(*s.render_cache), ev::active_layout(*s.render_cache), x, y);
+  } else {
+    glimra_layout::LayoutTree main_tmp, overlay_tmp;
+    RenderCache tmp = ev::build_render_cache(s, app_, loop, main_tmp, overlay_tmp, false);
+    h = ev::lookup_click_hit(ev::active_tree(tmp), ev::active_layout(tmp), x, y);
+  }
+  if (!h) return;
+  const Local loc = local_of(h->rect, x, y);
+  auto click_message = [&](MsgBox m) {
+    if (!m || consumed) return;
+    s.input.click = PendingClick{std::move(m), deadline, p, false};
+  };
+  if (h->drag_fling) {
+    s.input.drag = DragState{h->payload, {}, DragState::Kind::Velocity, h->drag_fling, 0, 0, 0, 0, p};
+    s.input.drag->samples.reserve(kDragSamples);
+    s.window->request_redraw();
+  } else if (h->drag_at && h->rect) {
+    if (h->click_at) {
+      MsgBox m = (*h->click_at)(loc.x, loc.y);
+      if (m && !consumed) {
+        if (h->payload || deadline) {
+          click_message(std::move(m));
+        } else {
+          aplicar(loop, std::move(m));
+        }
+      }
+    }
+    s.input.drag = DragState{h->payload, {}, DragState::Kind::AtPoint, h->drag_at, loc.x, loc.y, 0, 0, p};
+    s.window->request_redraw();
+  } else if (h->drag) {
+    s.input.drag = DragState{h->payload, {}, DragState::Kind::Plain, h->drag, 0, 0, 0, 0, p};
+    if (h->payload && s.render_cache) {
+      auto target = hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout, x, y, hit::Pred::Drop);
+      if (target != s.render_cache->drop_target) {
+        s.render_cache->drop_target = target;
+        s.window->request_redraw();
+      }
+    }
+  } else if (h->click_at && h->rect) {
+    MsgBox m = (*h->click_at)(loc.x, loc.y);
+    if (m && !consumed) {
+      if (deadline) {
+        click_message(std::move(m));
+      } else {
+        aplicar(loop, std::move(m));
+      }
+    }
+  } else if (h->on_click) {
+    click_message(h->on_click);  // delivered at the release
+  }
+}
+
+void Runtime::handle_left_release(winlayer::EventLoop& loop) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  s.input.long_press.reset();
+  if (s.input.click) {
+    PendingClick c = std::move(*std::exchange(s.input.click, std::nullopt));
+    if (!c.deadline || *c.deadline <= loop.now()) {
+      if (c.msg) aplicar(loop, std::move(c.msg));
+    } else {
+      c.released = true;
+      s.input.click = std::move(c);
+    }
+  }
+  if (s.input.selection) s.input.selection->dragging = false;
+  if (!s.input.drag) return;
+  DragState d = std::move(*std::exchange(s.input.drag, std::nullopt));
+  if (d.payload) {
+    if (!s.render_cache) ev::build_hit_cache(s, app_, loop);
+    if (s.render_cache) {
+      const auto p = pointer();
+      if (auto i = hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout,
+                                      static_cast<float>(p.first), static_cast<float>(p.second), hit::Pred::Drop)) {
+        if (MsgBox m = (*s.render_cache->mounted.nodes[*i].r().on_drop)(*d.payload)) {
+          aplicar_sin_invalidar(loop, std::move(m));
+        }
+      }
+    }
+  }
+  MsgBox m;
+  switch (d.kind) {
+    case DragState::Kind::Plain: m = (*d.handler)(true, 0, 0); break;
+    case DragState::Kind::AtPoint:
+      m = (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
+      break;
+    case DragState::Kind::Velocity: {
+      const auto [vx, vy] = compute_drag_velocity(d, loop.now());
+      m = (*d.handler)(true, vx, vy);
+      break;
+    }
+  }
+  if (m) aplicar_sin_invalidar(loop, std::move(m));
+  s.invalidar_render();
+  s.window->request_redraw();
+}
+
+void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
+  RuntimeState& s = *state_;
+  s.cursor = std::pair{qx, qy};
+  const float x = static_cast<float>(qx), y = static_cast<float>(qy);
+  auto dist = [&](std::pair<double, double> from) { return std::hypot(qx - from.first, qy - from.second); };
+
+  if (s.input.selection && s.input.selection->dragging && s.render_cache && s.typesetter) {
+    if (auto sel = ev::selectable_by_key(*s.render_cache, s.input.selection->key)) {
+      const auto tl = ev::build_selectable_layout(*s.typesetter, sel->text, sel->rect.width);
+      s.input.selection->focus = ev::text_position_at(tl, x - sel->rect.x, y - sel->rect.y);
+      s.invalidar_render();
+      s.window->request_redraw();
+    }
+  }
+  if (s.input.long_press && dist(s.input.long_press->position) > 8.0) s.input.long_press.reset();
+  if (s.input.click && dist(s.input.click->position) > 6.0) s.input.click.reset();
+
+  if (s.input.drag) {
+    DragState& d = *s.input.drag;
+    const float dx = static_cast<float>(qx - d.last.first), dy = static_cast<float>(qy - d.last.second);
+    d.last = {qx, qy};
+    if (dx != 0.0f || dy != 0.0f) {
+      bool redraw = false;
+      MsgBox m;
+      switch (d.kind) {
+        case DragState::Kind::Plain: m = (*d.handler)(false, dx, dy); break;
+        case DragState::Kind::AtPoint:
+          d.moved_x += dx;
+          d.moved_y += dy;
+          m = (*d.handler)(false, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
+          break;
+        case DragState::Kind::Velocity:
+          d.samples.push_back({loop.now(), dx, dy});
+          if (d.samples.size() > kDragSamples) d.samples.erase(d.samples.begin());
+          m = (*d.handler)(false, dx, dy);
+          break;
+      }
+      // The frame loop rebuilds every frame while a drag lasts, so the cache stays.
+      const bool has_payload = d.payload.has_value();
+      if (m) {
+        aplicar_sin_invalidar(loop, std::move(m));
+        redraw = true;
+      }
+      if (has_payload && s.render_cache) {
+        auto target = hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout, x, y, hit::Pred::Drop);
+        if (target != s.render_cache->drop_target) {
+          s.render_cache->drop_target = target;
+          redraw = true;
+        }
+      }
+      if (redraw) s.window->request_redraw();
+    }
+  } else if (s.render_cache) {
+    const Mounted& t = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    auto now_hovered = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Hover);
+    if (now_hovered != s.input.hovered) {
+      MsgBox leave, enter;
+      if (s.input.hovered && *s.input.hovered < t.nodes.size()) leave = t.nodes[*s.input.hovered].r().on_pointer_leave;
+      if (now_hovered) enter = t.nodes[*now_hovered].r().on_pointer_enter;
+      const auto cursor = hit::hit_test_cursor(t.nodes, l, x, y).value_or(glimra_compositor::CursorShape::Default);
+      s.window->set_cursor(static_cast<winlayer::CursorIcon>(cursor));
+      s.input.hovered = now_hovered;
+      s.invalidar_render();
+      s.window->request_redraw();
+      if (leave) aplicar_sin_invalidar(loop, std::move(leave));
+      if (enter) aplicar_sin_invalidar(loop, std::move(enter));
+      s.invalidar_render();
+    }
+  }
+  if (s.render_cache) {
+    const Mounted& t = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::PointerMove)) {
+      if (auto r = l.get(t.nodes[*i].layout_node)) {
+        if (MsgBox m = (*t.nodes[*i].r().on_pointer_move)(x - r->x, y - r->y, r->width, r->height)) {
+          aplicar(loop, std::move(m));
+        }
+      }
+    }
+  }
+}
+
+void Runtime::handle_right_press(winlayer::EventLoop& loop) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  if (!s.render_cache) ev::build_hit_cache(s, app_, loop);
+  if (!s.render_cache) return;
+  const auto p = pointer();
+  const float x = static_cast<float>(p.first), y = static_cast<float>(p.second);
+  const Mounted& t = ev::active_tree(*s.render_cache);
+  const auto& l = ev::active_layout(*s.render_cache);
+  auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::RightClick);
+  if (!i) return;
+  const auto& r = t.nodes[*i].r();
+  const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
+  MsgBox m;
+  if (r.on_right_click_screen) {
+    m = (*r.on_right_click_screen)(x, y);
+  } else if (r.on_right_click_at) {
+    m = (*r.on_right_click_at)(loc.x, loc.y);
+  } else {
+    m = r.on_right_click;
+  }
+  if (m) aplicar(loop, std::move(m));
+}
+
+void Runtime::handle_middle_press(winlayer::EventLoop& loop) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  if (!s.render_cache) ev::build_hit_cache(s, app_, loop);
+  if (!s.render_cache) return;
+  const auto p = pointer();
+  const Mounted& t = ev::active_tree(*s.render_cache);
+  auto i = hit::hit_test_pred(t.nodes, ev::active_layout(*s.render_cache), static_cast<float>(p.first),
+                              static_cast<float>(p.second), hit::Pred::MiddleClick);
+  if (i) aplicar(loop, t.nodes[*i].r().on_middle_click);
+}
+
+void Runtime::gesture(winlayer::EventLoop& loop, hit::Pred pred, GesturePhase phase, float amount) {
+  RuntimeState& s = *state_;
+  if (!s.render_cache) return;
+  const auto p = pointer();
+  const float x = static_cast<float>(p.first), y = static_cast<float>(p.second);
+  const Mounted& t = ev::active_tree(*s.render_cache);
+  const auto& l = ev::active_layout(*s.render_cache);
+  auto i = hit::hit_test_pred(t.nodes, l, x, y, pred);
+  if (!i) return;
+  const auto& r = t.nodes[*i].r();
+  const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
+  const auto& handler = pred == hit::Pred::Scale ? r.on_scale : r.on_rotate;
+  if (MsgBox m = (*handler)(phase, amount, loc.x, loc.y)) aplicar(loop, std::move(m));
+}
+
+void Runtime::process_wheel(winlayer::EventLoop& loop, float dx, float dy) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  const auto p = pointer();
+  const float x = static_cast<float>(p.first), y = static_cast<float>(p.second);
+  if (s.input.modifiers.ctrl && s.render_cache) {
+    const Mounted& t = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Scale)) {
+      const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
+      const float factor = std::pow(1.1f, -dy);
+      if (MsgBox m = (*t.nodes[*i].r().on_scale)(GesturePhase::Moved, factor, loc.x, loc.y))
+        aplicar(loop, std::move(m));
+      return;
+    }
+  }
+  std::vector<MsgBox> msgs;
+  if (s.render_cache) {
+    const Mounted& t = ev::active_tree(*s.render_cache);
+    const auto chain = hit::hit_test_scroll_chain(t.nodes, ev::active_layout(*s.render_cache), x, y);
+    msgs = hit::consume_scroll_chain(t.nodes, chain, dx, dy);
+  }
+  if (msgs.empty()) {
+    if (MsgBox m = app_.on_wheel(dx, dy, x, y, s.input.modifiers)) msgs.push_back(std::move(m));
+  }
+  if (msgs.empty()) return;
+  for (MsgBox& m : msgs) aplicar_sin_invalidar(loop, std::move(m));
+  s.invalidar_render();
+  s.window->request_redraw();
+}
+
+// ---- Keys
+
+void Runtime::key_input(winlayer::EventLoop& loop, const winlayer::KeyboardInput& e) {
+  RuntimeState& s = *state_;
+  InputState& in = s.input;
+  depurar_tecla(e, in.modifiers);
+
+  // Synthetic repeat bookkeeping.
+  using winlayer::NamedKey;
+  if (e.repeat) {
+    in.system_repeat = true;
+    in.held_key.reset();
+  } else if (!e.pressed) {
+    if (in.held_key && in.held_key->event.logical == e.logical) in.held_key.reset();
+  } else if (!in.system_repeat) {
+    bool arms = false;
+    if (e.logical.kind == winlayer::Key::Kind::Named &&
+        (e.logical.named == NamedKey::ArrowDown || e.logical.named == NamedKey::ArrowLeft ||
+         e.logical.named == NamedKey::ArrowRight || e.logical.named == NamedKey::ArrowUp ||
+         e.logical.named == NamedKey::Backspace || e.logical.named == NamedKey::Delete)) {
+      arms = true;
+    } else {
+      arms = e.text && !e.text->empty() && !in.modifiers.ctrl && !in.modifiers.alt && !in.modifiers.meta;
+    }
+    if (arms) {
+      in.held_key = HeldKey{e, loop.now() + kRepeatDelay, false};
+    } else {
+      in.held_key.reset();
+    }
+  }
+
+  const glimra_entrada::LogicalKey key = tecla_de_evento(e.logical);
+  if (e.pressed) {
+    // Tab moves the focus through the main tree.
+    if (key == glimra_entrada::LogicalKey(glimra_entrada::SpecialKey::Tab) && s.render_cache) {
+      const auto order = hit::focus_order(s.render_cache->mounted.nodes, s.render_cache->layout);
+      if (!order.empty()) {
+        in.focus = hit::next_focus(order, in.focus, in.modifiers.shift);
+        s.invalidar_render();
+        s.window->request_redraw();
+        return;
+      }
+    }
+    // Ctrl+C (or Meta+C) copies a text selection.
+    if ((in.modifiers.ctrl || in.modifiers.meta) && key_is_char(key, 'c') && in.selection && s.render_cache) {
+      if (auto node = ev::selectable_by_key(*s.render_cache, in.selection->key)) {
+        const std::string& text = node->text.text;
+        const auto [a, b] = in.selection->range();
+        auto boundary = [&](std::size_t i) {
+          return i == text.size() || (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80);
+        };
+        if (a < b && b <= text.size() && boundary(a) && boundary(b)) {
+          copy_to_clipboard(loop, text.substr(a, b - a));
+          return;
+        }
+      }
+    }
+  }
+  send_key(loop, glimra_entrada::KeyEvent{
+                     key, e.text, in.modifiers,
+                     e.pressed ? glimra_entrada::KeyState::Pressed : glimra_entrada::KeyState::Released, e.repeat});
+}
+
+void Runtime::send_key(winlayer::EventLoop& loop, const glimra_entrada::KeyEvent& k) {
+  if (MsgBox m = app_.on_key(k)) aplicar(loop, std::move(m));
+}
+
+void Runtime::copy_to_clipboard(winlayer::EventLoop& loop, const std::string& text) {
+  if (winlayer::Clipboard* c = loop.clipboard()) (void)c->set(text);  // failures leave it unchanged
+}
+
+// ---- About to wait: repeats, long presses and delayed clicks
+
+winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop& loop) {
+  if (!state_) return winlayer::ControlFlow::wait();
+  RuntimeState& s = *state_;
+  InputState& in = s.input;
+  bool poll = false;
+  const Instant now = loop.now();
+  if (!in.system_repeat && in.held_key && in.held_key->deadline <= now) {
+    if (in.held_key->armed) {
+      in.held_key->armed = false;
+      in.held_key->deadline = now + kRepeatInterval;
+      const winlayer::KeyboardInput& e = in.held_key->event;
+      send_key(loop, glimra_entrada::KeyEvent{tecla_de_evento(e.logical), e.text, in.modifiers,
+                                              glimra_entrada::KeyState::Pressed, true});
+    } else {
+      in.held_key->armed = true;
+      poll = true;
+    }
+  }
+  if (state_ && in.long_press && in.long_press->deadline <= now) {
+    const PendingLongPress lp = std::move(*std::exchange(in.long_press, std::nullopt));
+    if (MsgBox m = lp.gesture.resolve()) aplicar(loop, std::move(m));
+  }
+  if (state_ && in.click && in.click->released && in.click->deadline && *in.click->deadline <= now) {
+    PendingClick c = std::move(*std::exchange(in.click, std::nullopt));
+    if (c.msg) aplicar(loop, std::move(c.msg));
+  }
+  if (!state_) return winlayer::ControlFlow::wait();
+  sync_flags();
+  if (poll) return winlayer::ControlFlow::poll();
+  std::optional<Instant> next;
+  auto consider = [&](Instant t) { next = next ? std::min(*next, t) : t; };
+  if (in.long_press) consider(in.long_press->deadline);
+  if (!in.system_repeat && in.held_key) consider(in.held_key->deadline);
+  if (in.click && in.click->released && in.click->deadline) consider(*in.click->deadline);
+  return next ? winlayer::ControlFlow::wait_until(*next) : winlayer::ControlFlow::wait();
+}
+
+}  // namespace glimra_ui

@@ -363,6 +363,7 @@ class SdlEventLoop final : public EventLoop {
       case SDL_FINGERUP: touch(handler, e.tfinger, e.type); return;
       case SDL_KEYDOWN:
       case SDL_KEYUP: return key(handler, e);
+      case SDL_SYSWMEVENT: return unknown_key(handler, e);
       case SDL_TEXTEDITING: return handler.window_event(*this, e.edit.windowID, ImePreedit{e.edit.text});
       case SDL_TEXTINPUT: return handler.window_event(*this, e.text.windowID, ImeCommit{e.text.text});  // unpaired
       case SDL_MOUSEWHEEL: {
@@ -436,8 +437,40 @@ class SdlEventLoop final : public EventLoop {
                          KeyboardInput{logical_key(e.key.keysym, text), std::move(text), pressed, e.key.repeat != 0});
   }
 
+  // SDL posts no key event for a keycode it cannot name (a keycode mapped on the fly, as
+  // synthetic typing does for letters outside the layout), only its text. The window system's
+  // own key events, seen just before, tell such a press from an input-method commit.
+  void unknown_key(Handler& handler, const SDL_Event& e) {
+    const SDL_SysWMmsg* m = e.syswm.msg;
+    if (!m || m->subsystem != SDL_SYSWM_X11) return;
+    const int type = m->msg.x11.event.type;
+    if (type != KeyPress && type != KeyRelease) return;
+    const unsigned code = m->msg.x11.event.xkey.keycode;
+    SDL_Event next;
+    const bool have = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    if (type == KeyPress) {
+      if (!have || next.type != SDL_TEXTINPUT) return;
+      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+      const std::string text = next.text.text;
+      const WindowId id = next.text.windowID;
+      const Key k = Key::character(text);
+      unnamed_keys_[code] = k;
+      modifiers(handler, id, SDL_GetModState());
+      handler.window_event(*this, id, KeyboardInput{k, text, true, false});
+      return;
+    }
+    auto it = unnamed_keys_.find(code);
+    if (it == unnamed_keys_.end() || (have && next.type == SDL_KEYUP)) return;
+    const Key k = it->second;
+    unnamed_keys_.erase(it);
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (!focus) return;
+    handler.window_event(*this, SDL_GetWindowID(focus), KeyboardInput{k, std::nullopt, false, false});
+  }
+
   Uint32 wake_type_;
   Modifiers modifiers_;
+  std::unordered_map<unsigned, Key> unnamed_keys_;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
   std::unordered_map<WindowId, std::weak_ptr<SdlWindow>> windows_;
   bool exit_ = false;
@@ -463,6 +496,7 @@ std::expected<std::unique_ptr<EventLoop>, std::string> create_sdl_event_loop() {
   // Touch is delivered as touch; the runtime decides which finger acts as the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for keys SDL cannot name (see unknown_key)
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake == static_cast<Uint32>(-1)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

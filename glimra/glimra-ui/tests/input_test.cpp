@@ -398,7 +398,7 @@ TEST_F(Input, CtrlCCopiesTheSelectedSubstringWithoutOnKeyElseOnKeySeesCtrlC) {
   script.view = selectable_text;
   move(100, 1, 20);
   press(100);
-  move(120, 399, 20);  // to the end of the text
+  move(100, 399, 20);  // to the end of the text, in the same pass: before any frame rebuilds the cache
   release(140);
   mods(200, false, true);
   key(200, winlayer::Key::character("c"), std::nullopt);

@@ -84,6 +84,10 @@ glimra_text::Layout build_selectable_layout(glimra_text::Typesetter& ts, const g
   return ts.layout_cached(t.text, style);
 }
 
+float text_top(const glimra_text::Layout& layout, const glimra_compositor::TextSpec& text, const LayoutRect& rect) {
+  return rect.y + (text.align == 1 ? std::fmax(0.0f, (rect.height - layout.height()) / 2) : 0.0f);
+}
+
 namespace {
 
 bool is_boundary(const std::string& s, std::size_t i) {
@@ -243,10 +247,11 @@ void paint_selection(RuntimeState& s, const Mounted& main, const ComputedLayout&
     if (!q) continue;
     const glimra_text::Layout tl = build_selectable_layout(*s.typesetter, q->text, q->rect.width);
     const auto [a, b] = sel.range();
+    const double top = text_top(tl, q->text, q->rect);
     for (const LayoutRect& r : selection_rects(tl, a, b)) {
-      s.scene.fill(scene2d::Fill::NonZero, scene2d::Affine{}, scene2d::Brush(kSelectionColor), std::nullopt,
-                   scene2d::Rect{double(q->rect.x + r.x), double(q->rect.y + r.y), double(q->rect.x + r.x + r.width),
-                                 double(q->rect.y + r.y + r.height)});
+      s.scene.fill(
+          scene2d::Fill::NonZero, scene2d::Affine{}, scene2d::Brush(kSelectionColor), std::nullopt,
+          scene2d::Rect{double(q->rect.x + r.x), top + r.y, double(q->rect.x + r.x + r.width), top + r.y + r.height});
     }
   }
 }

@@ -324,7 +324,7 @@ void Runtime::handle_left_press(winlayer::EventLoop& loop) {
   if (s.render_cache) {
     if (auto sel = ev::selectable_hit_from_cache(*s.render_cache, x, y); sel && s.typesetter) {
       const auto tl = ev::build_selectable_layout(*s.typesetter, sel->text, sel->rect.width);
-      const std::size_t pos = ev::text_position_at(tl, x - sel->rect.x, y - sel->rect.y);
+      const std::size_t pos = ev::text_position_at(tl, x - sel->rect.x, y - ev::text_top(tl, sel->text, sel->rect));
       s.input.selection = TextSelection{sel->key, pos, pos, true};
       s.invalidar_render();
       s.window->request_redraw();
@@ -491,10 +491,13 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
   const float x = static_cast<float>(qx), y = static_cast<float>(qy);
   auto dist = [&](std::pair<double, double> from) { return std::hypot(qx - from.first, qy - from.second); };
 
+  // A selection drag whose cache an earlier move dropped rebuilds it: moves that arrive before
+  // the next frame would otherwise be lost, and the selection would end short of the pointer.
+  if (s.input.selection && s.input.selection->dragging && !s.render_cache) ev::build_hit_cache(s, app_, loop);
   if (s.input.selection && s.input.selection->dragging && s.render_cache && s.typesetter) {
     if (auto sel = ev::selectable_by_key(*s.render_cache, s.input.selection->key)) {
       const auto tl = ev::build_selectable_layout(*s.typesetter, sel->text, sel->rect.width);
-      s.input.selection->focus = ev::text_position_at(tl, x - sel->rect.x, y - sel->rect.y);
+      s.input.selection->focus = ev::text_position_at(tl, x - sel->rect.x, y - ev::text_top(tl, sel->text, sel->rect));
       s.invalidar_render();
       s.window->request_redraw();
     }

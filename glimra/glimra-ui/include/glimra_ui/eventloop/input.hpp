@@ -146,6 +146,9 @@ std::optional<SelectableHit> selectable_node_in(const glimra_compositor::Mounted
                                                 const glimra_layout::ComputedLayout& layout, std::uint64_t key);
 glimra_text::Layout build_selectable_layout(glimra_text::Typesetter& ts, const glimra_compositor::TextSpec& text,
                                             float width);
+// Where the painter puts the layout's top inside the node: centred vertically for alignment 1.
+float text_top(const glimra_text::Layout& layout, const glimra_compositor::TextSpec& text,
+               const glimra_layout::LayoutRect& rect);
 // The text position (a character boundary) nearest to a point of the layout.
 std::size_t text_position_at(const glimra_text::Layout& layout, float x, float y);
 // The rectangles a selected byte range covers, line by line, in layout coordinates.

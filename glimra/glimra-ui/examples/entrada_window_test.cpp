@@ -1,0 +1,197 @@
+// The input demo as a user would drive it, under a private X server: xdotool's pointer, wheel and
+// keys (typed accented letters included) reach the application, a text dragged over is selected
+// and Ctrl+C puts it on the X clipboard. The hover and selection captures stay as PNGs in the
+// test's temporary folder to be looked at.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "ventana_prueba.hpp"
+#include "xvfb_testing/xvfb.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace ventana_prueba;
+
+constexpr unsigned kW = 1200;
+
+// The demo's standard output, line by line.
+class Lineas {
+ public:
+  explicit Lineas(int fd) : fd_(fd), reader_([this] { leer(); }) {}
+  ~Lineas() { reader_.join(); }
+  // Waits until a line satisfies `pred`; the lines seen so far are kept.
+  template <class P>
+  bool esperar_linea(P pred, std::chrono::milliseconds timeout = 10s) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, timeout, [&] { return std::any_of(lines_.begin(), lines_.end(), pred); });
+  }
+  std::vector<std::string> todas() {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+
+ private:
+  void leer() {
+    std::string partial;
+    char buf[256];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+      partial.append(buf, static_cast<std::size_t>(n));
+      for (std::size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+        {
+          std::lock_guard lock(m_);
+          lines_.push_back(partial.substr(0, nl));
+        }
+        cv_.notify_all();
+        partial.erase(0, nl + 1);
+      }
+    }
+    close(fd_);
+  }
+  int fd_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::string> lines_;
+  std::thread reader_;
+};
+
+int xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/xdotool");
+  return esperar(lanzar(std::move(args)));
+}
+
+std::string xclip_out() {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  const pid_t pid = lanzar({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, nullptr, out);
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  esperar(pid);
+  return text;
+}
+
+auto igual(std::string s) {
+  return [s = std::move(s)](const std::string& l) { return l == s; };
+}
+
+TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
+  if (!xvfb_testing::XvfbServer::installed() || access("/usr/bin/xdotool", X_OK) != 0 ||
+      access("/usr/bin/xclip", X_OK) != 0)
+    GTEST_SKIP() << "needs Xvfb, xdotool and xclip";
+  auto server = xvfb_testing::shared_server();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+
+  // The letters on keys of their own, as on a Spanish keyboard (ñ beside l, á in place of the
+  // apostrophe), so xdotool types them as a user would instead of remapping a spare keycode.
+  KeySym enie[2] = {XStringToKeysym("ntilde"), XStringToKeysym("Ntilde")};
+  KeySym a_aguda[2] = {XStringToKeysym("aacute"), XStringToKeysym("Aacute")};
+  XChangeKeyboardMapping(d, 47, 2, enie, 1);
+  XChangeKeyboardMapping(d, 48, 2, a_aguda, 1);
+  XSync(d, False);
+
+  int salida[2];
+  ASSERT_EQ(pipe(salida), 0);
+  const pid_t demo = lanzar({GLIMRA_ENTRADA_DEMO}, nullptr, salida);
+  close(salida[1]);
+  Lineas lineas(salida[0]);
+  std::optional<Window> w;
+  for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
+    std::this_thread::sleep_for(20ms);
+    w = buscar(d, "glimra · entrada");
+  }
+  ASSERT_TRUE(w) << "no window titled \"glimra · entrada\"";
+  const std::string win = fmt::format("{}", *w);
+  const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
+  auto captura_hasta = [&](const std::string& name, auto ok) {
+    std::vector<std::uint8_t> px;
+    for (auto t0 = std::chrono::steady_clock::now(); !ok(px) && std::chrono::steady_clock::now() - t0 < 30s;) {
+      std::this_thread::sleep_for(30ms);
+      px = capturar(*w, dir + name);
+    }
+    png(dir + name);
+    return px;
+  };
+  // The first frame, then the hover fill under the pointer.
+  captura_hasta("glimra-entrada-inicio", [](const auto& px) { return es(px, kW, 200, 175, {0x3c, 0x78, 0xdc}); });
+  ASSERT_EQ(xdotool({"mousemove", "--window", win, "200", "175"}), 0);
+  auto px = captura_hasta("glimra-entrada-hover", [](const auto& p) {
+    return es(p, kW, 200, 175, {0xe8, 0xc9, 0x7a});
+  });
+  EXPECT_TRUE(es(px, kW, 200, 175, {0xe8, 0xc9, 0x7a})) << "hover fill";
+
+  // A click, delivered at the release.
+  ASSERT_EQ(xdotool({"click", "1"}), 0);
+  EXPECT_TRUE(lineas.esperar_linea(igual("click")));
+
+  // A drag: the moves add up to the pointer's path, then the end call.
+  ASSERT_EQ(xdotool({"mousemove", "--window", win, "450", "150", "mousedown", "1", "mousemove", "--window", win, "480",
+                     "165", "mousemove", "--window", win, "500", "180", "mouseup", "1"}),
+            0);
+  ASSERT_TRUE(lineas.esperar_linea(igual("drag end")));
+  int sx = 0, sy = 0;
+  for (const auto& l : lineas.todas()) {
+    int x = 0, y = 0;
+    if (std::sscanf(l.c_str(), "drag %d %d", &x, &y) == 2) {
+      sx += x;
+      sy += y;
+    }
+  }
+  EXPECT_EQ(sx, 50);
+  EXPECT_EQ(sy, 30);
+
+  // The wheel turned towards the user (button 5) scrolls on by one line; outside any scrolling
+  // node it reaches the application's on_wheel.
+  ASSERT_EQ(xdotool({"mousemove", "--window", win, "200", "500", "click", "5"}), 0);
+  EXPECT_TRUE(lineas.esperar_linea(igual("scroll 0 1")));
+  ASSERT_EQ(xdotool({"mousemove", "--window", win, "900", "750", "click", "4"}), 0);
+  EXPECT_TRUE(lineas.esperar_linea(igual("wheel 0 -1")));
+
+  // Keys, typed accented letters included.
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", win}), 0);
+  ASSERT_EQ(xdotool({"key", "Right"}), 0);
+  EXPECT_TRUE(lineas.esperar_linea(igual("key #14")));
+  ASSERT_EQ(xdotool({"type", "ñá"}), 0);
+  EXPECT_TRUE(lineas.esperar_linea(igual("key ñ")));
+  EXPECT_TRUE(lineas.esperar_linea(igual("key á")));
+
+  // A selection dragged over the whole text, then copied.
+  ASSERT_EQ(xdotool({"mousemove", "--window", win, "501", "480", "mousedown", "1", "mousemove", "--window", win, "800",
+                     "480", "mousemove", "--window", win, "1150", "480", "mouseup", "1"}),
+            0);
+  px = captura_hasta("glimra-entrada-seleccion", [](const auto& p) {
+    const auto c = pixel(p, kW, 714, 480);               // between two words
+    return c && (*c)[2] > 80 && (*c)[2] > (*c)[0] + 40;  // the highlight's blue over the dark ground
+  });
+  const auto c = pixel(px, kW, 714, 480);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_GT((*c)[2], (*c)[0] + 40) << "selection highlight";
+  ASSERT_EQ(xdotool({"key", "ctrl+c"}), 0);
+  std::string copied;
+  for (auto t0 = std::chrono::steady_clock::now();
+       copied != "texto para seleccionar" && std::chrono::steady_clock::now() - t0 < 10s;) {
+    std::this_thread::sleep_for(50ms);
+    copied = xclip_out();
+  }
+  EXPECT_EQ(copied, "texto para seleccionar");
+  for (const auto& l : lineas.todas()) EXPECT_NE(l, "key c ctrl") << "the copy key was consumed";
+
+  if (::testing::Test::HasFailure())
+    for (const auto& l : lineas.todas()) std::printf("demo: %s\n", l.c_str());
+  kill(demo, SIGKILL);
+  esperar(demo);
+  XCloseDisplay(d);
+  std::printf("captures: %sglimra-entrada-hover.png, %sglimra-entrada-seleccion.png\n", dir.c_str(), dir.c_str());
+}
+
+}  // namespace

@@ -7,19 +7,37 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
-#include "ventana_prueba.hpp"
 #include "xvfb_testing/xvfb.hpp"
+// Last: Xlib macros.
+#include "ventana_x11.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace ventana_prueba;
 
 constexpr unsigned kW = 1200;
+
+std::optional<std::array<int, 3>> pixel(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigned y) {
+  const std::size_t i = (std::size_t{y} * width + x) * 3;
+  if (px.size() < i + 3) return std::nullopt;
+  return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+}
+
+// The pixel at (x, y) is `rgb` within 2 per channel.
+bool es(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigned y, std::array<int, 3> rgb) {
+  const auto p = pixel(px, width, x, y);
+  if (!p) return false;
+  for (std::size_t c = 0; c < 3; ++c)
+    if (std::abs((*p)[c] - rgb[c]) > 2) return false;
+  return true;
+}
 
 // The demo's standard output, line by line.
 class Lineas {
@@ -188,8 +206,8 @@ TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
 
   if (::testing::Test::HasFailure())
     for (const auto& l : lineas.todas()) std::printf("demo: %s\n", l.c_str());
-  kill(demo, SIGKILL);
-  esperar(demo);
+  pedir_cierre(d, *w);
+  EXPECT_EQ(esperar(demo), 0);
   XCloseDisplay(d);
   std::printf("captures: %sglimra-entrada-hover.png, %sglimra-entrada-seleccion.png\n", dir.c_str(), dir.c_str());
 }

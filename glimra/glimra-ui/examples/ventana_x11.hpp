@@ -17,13 +17,18 @@
 
 namespace {
 
-// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe.
-pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr) {
+// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe,
+// with `salida`, its standard output the write end of that one.
+pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr, const int* salida = nullptr) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (entrada) {
       dup2(entrada[0], 0);
       close(entrada[1]);
+    }
+    if (salida) {
+      dup2(salida[1], 1);
+      close(salida[0]);
     }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());

@@ -1,6 +1,7 @@
 // SDL2 windows and event loop. Windows are made without SDL_WINDOW_OPENGL: SDL never touches
 // GL; the GPU layer opens EGL on the window's X11 display.
 // Our headers first: SDL_syswm.h brings Xlib, whose macros (Success, None) would break them.
+#include "base/text.hpp"
 #include "winlayer/winlayer.hpp"
 // clang-format off
 #include <SDL2/SDL.h>
@@ -164,24 +165,6 @@ std::optional<NamedKey> named_key(SDL_Keycode k) {
   return std::nullopt;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The logical key of a key event; `text` (paired) wins over the keycode's own character, so
 // Shift+a gives "A" and dead-key letters keep their accent.
 Key logical_key(const SDL_Keysym& ks, const std::optional<std::string>& text) {
@@ -191,7 +174,7 @@ Key logical_key(const SDL_Keysym& ks, const std::optional<std::string>& text) {
     return {Key::Kind::Unidentified, NamedKey::Other, {}, static_cast<std::uint32_t>(ks.scancode)};
   if ((ks.sym & SDLK_SCANCODE_MASK) == 0 && ks.sym >= 0x20 && ks.sym != 0x7F) {
     std::string t;
-    append_utf8(t, static_cast<char32_t>(ks.sym));
+    base::append_utf8(t, static_cast<char32_t>(ks.sym));
     return Key::character(std::move(t));
   }
   return Key::of(NamedKey::Other);

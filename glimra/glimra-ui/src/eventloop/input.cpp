@@ -375,11 +375,16 @@ void Runtime::handle_left_press(winlayer::EventLoop& loop) {
                            t + kLongPressDelay, p};
     }
   }
-  // Ripple: the ripple registry starts it at the local point once the registry exists; the
-  // press drops the cache like any ripple does.
+  // Ripple, at the node-relative point (the pointer itself without a rectangle).
   if (s.render_cache) {
-    if (hit::hit_test_pred(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), x, y,
-                           hit::Pred::Ripple)) {
+    const Mounted& tree = ev::active_tree(*s.render_cache);
+    const auto& l = ev::active_layout(*s.render_cache);
+    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::Ripple)) {
+      const MountedNode& n = tree.nodes[*i];
+      const auto& spec = *n.r().ripple;
+      auto r = l.get(n.layout_node);
+      s.ripples.trigger(spec.key, r ? x - r->x : x, r ? y - r->y : y, spec.color,
+                        std::chrono::milliseconds(spec.duration_ms), t);
       s.invalidar_render();
       s.window->request_redraw();
     }

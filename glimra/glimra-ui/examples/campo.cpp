@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "glimra_clipboard/system_clipboard.hpp"
 #include "glimra_ui/runtime.hpp"
 #include "glimra_widget_text_input/view.hpp"
 
@@ -29,7 +30,7 @@ struct Campo {
 
   static Model init(glimra_ui::Handle<Msg>&) {
     Model m;
-    m.portapapeles = std::make_shared<glimra_widget_text_editor_core::clipboard::MemClipboard>();
+    m.portapapeles = std::make_shared<glimra_clipboard::SystemClipboard>();
     return m;
   }
 

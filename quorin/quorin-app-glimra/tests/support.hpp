@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base_testing/env_var.hpp"
 #include "base_testing/temp_dir.hpp"
 #include "vuxo_config/layers.hpp"
 
@@ -17,24 +18,7 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
-class EnvVar {
- public:
-  explicit EnvVar(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) saved_ = v;
-  }
-  ~EnvVar() {
-    if (saved_)
-      ::setenv(name_, saved_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  void set(const std::string& v) { ::setenv(name_, v.c_str(), 1); }
-  void unset() { ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using base_testing::EnvVar;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -99,8 +99,8 @@ View<Msg> desplazable() {
   p.track = hundido();
   p.thumb = linea();
   p.thumb_hover = acento();
-  View<Msg> s = glimra_widget_scroll::scroll_y<Msg>(72, 12 * 24, 120, std::move(contenido), p,
-                                                    [](float) { return Msg::Nada; });
+  View<Msg> s =
+      glimra_widget_scroll::scroll_y<Msg>(72, 12 * 24, 120, std::move(contenido), p, [](float) { return Msg::Nada; });
   s.background(superficie()).radius(6);
   return s;
 }
@@ -198,17 +198,14 @@ View<Msg> panel() {
 
 View<Msg> calendario() {
   using namespace std::chrono;
-  glimra_widget_calendar::CalendarPalette p{superficie(), texto(),    secundario(), hover(),
-                                            acento(),     fondo(),    acento(),     acento()};
+  glimra_widget_calendar::CalendarPalette p{superficie(), texto(), secundario(), hover(),
+                                            acento(),     fondo(), acento(),     acento()};
   p.soft_accent.a = 0.25f;
   const year_month_day hoy{year{2024}, month{3}, day{12}}, elegido{year{2024}, month{3}, day{20}};
-  glimra_widget_calendar::OnNav<Msg> nav =
-      std::make_shared<const std::function<Msg(std::int32_t, std::uint32_t)>>([](std::int32_t, std::uint32_t) {
-        return Msg::Nada;
-      });
-  glimra_widget_calendar::OnPick<Msg> pick =
-      std::make_shared<const std::function<Msg(glimra_widget_calendar::Date)>>(
-          [](glimra_widget_calendar::Date) { return Msg::Nada; });
+  glimra_widget_calendar::OnNav<Msg> nav = std::make_shared<const std::function<Msg(std::int32_t, std::uint32_t)>>(
+      [](std::int32_t, std::uint32_t) { return Msg::Nada; });
+  glimra_widget_calendar::OnPick<Msg> pick = std::make_shared<const std::function<Msg(glimra_widget_calendar::Date)>>(
+      [](glimra_widget_calendar::Date) { return Msg::Nada; });
   return glimra_widget_calendar::calendar_view_ext<Msg>(2024, 3, elegido, hoy, false, {}, p, std::move(nav),
                                                         std::move(pick));
 }
@@ -230,8 +227,8 @@ View<Msg> fecha_hora() {
 
 View<Msg> iconos() {
   using glimra_icons::Icon;
-  const Icon muestra[] = {Icon::at(0), Icon::at(8), Icon::at(17), Icon::at(29), Icon::at(41), Icon::at(53),
-                          Icon::at(66), Icon::at(78), Icon::heart, Icon::segment, Icon::upscale};
+  const Icon muestra[] = {Icon::at(0),  Icon::at(8),  Icon::at(17), Icon::at(29),  Icon::at(41), Icon::at(53),
+                          Icon::at(66), Icon::at(78), Icon::heart,  Icon::segment, Icon::upscale};
   View<Msg> col = columna(1100, 10);
   for (float lado : {15.0f, 24.0f, 48.0f}) {
     View<Msg> f = fila(lado < 20 ? 14 : 12);
@@ -287,9 +284,21 @@ View<Msg> menu() {
   spec.viewport_w = 1200;
   spec.viewport_h = 860;
   spec.active = 1;
-  spec.palette = {hover(),   seleccion(), texto(),  texto(), secundario(), apagado(), peligro(),
-                  secundario(), secundario(), acento(), superficie(), linea(), Color{0, 0, 0, 0},
-                  {superficie(), acento(), 8, 0.9f, 0.04f}, 8};
+  spec.palette = {hover(),
+                  seleccion(),
+                  texto(),
+                  texto(),
+                  secundario(),
+                  apagado(),
+                  peligro(),
+                  secundario(),
+                  secundario(),
+                  acento(),
+                  superficie(),
+                  linea(),
+                  Color{0, 0, 0, 0},
+                  {superficie(), acento(), 8, 0.9f, 0.04f},
+                  8};
   spec.title = "Carta natal";
   const auto item = [](std::string label) {
     ContextMenuItem i;

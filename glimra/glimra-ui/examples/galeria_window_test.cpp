@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "ventana_x11.hpp"
-#include "xvfb_testing/xvfb.hpp"
 
 namespace {
 
@@ -52,20 +51,7 @@ struct Tema {
 const Tema kOscuro{"oscuro", "glimra · galería oscura", {0x0E, 0x10, 0x16}, {0xD6, 0xDE, 0xE8}};
 const Tema kClaro{"claro", "glimra · galería clara", {0xF4, 0xF6, 0xFA}, {0x18, 0x20, 0x2D}};
 
-class GalleryDemo : public ::testing::TestWithParam<Tema> {
- protected:
-  void SetUp() override {
-    if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-    auto server = xvfb_testing::shared_server();
-    ASSERT_TRUE(server.has_value()) << server.error();
-    d = XOpenDisplay(nullptr);
-    ASSERT_NE(d, nullptr);
-  }
-  void TearDown() override {
-    if (d) XCloseDisplay(d);
-  }
-  Display* d = nullptr;
-};
+class GalleryDemo : public ConPantalla<::testing::TestWithParam<Tema>> {};
 
 TEST_P(GalleryDemo, ShowsEveryWidgetInTheThemeAndClosesCleanly) {
   const Tema& t = GetParam();

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "ventana_x11.hpp"
-#include "xvfb_testing/xvfb.hpp"
 
 namespace {
 
@@ -40,19 +39,8 @@ struct Captura {
   }
 };
 
-class SheetsDemo : public ::testing::Test {
+class SheetsDemo : public ConPantalla<::testing::Test> {
  protected:
-  void SetUp() override {
-    if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-    auto server = xvfb_testing::shared_server();
-    ASSERT_TRUE(server.has_value()) << server.error();
-    d = XOpenDisplay(nullptr);
-    ASSERT_NE(d, nullptr);
-  }
-  void TearDown() override {
-    if (d) XCloseDisplay(d);
-  }
-
   // Starts the demo on one sheet and captures its first frame; the PNG is named after the sheet.
   Captura abrir(const std::string& hoja, const std::string& titulo) {
     demo = lanzar({GLIMRA_SHEETS_DEMO, hoja});
@@ -86,7 +74,6 @@ class SheetsDemo : public ::testing::Test {
     EXPECT_EQ(esperar(demo), 0);
   }
 
-  Display* d = nullptr;
   std::optional<Window> w;
   pid_t demo = -1;
 };

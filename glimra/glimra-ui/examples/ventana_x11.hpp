@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "xvfb_testing/xvfb.hpp"
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
 #include <X11/Xlib.h>
@@ -103,5 +107,23 @@ void pedir_cierre(Display* d, Window w) {
   XSendEvent(d, w, False, NoEventMask, &ev);
   XFlush(d);
 }
+
+// A fixture connected to the shared private X server (skipped when Xvfb is missing).
+template <class Base = ::testing::Test>
+class ConPantalla : public Base {
+ protected:
+  void SetUp() override {
+    if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+    auto server = xvfb_testing::shared_server();
+    ASSERT_TRUE(server.has_value()) << server.error();
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+  }
+  void TearDown() override {
+    if (d) XCloseDisplay(d);
+  }
+
+  Display* d = nullptr;
+};
 
 }  // namespace

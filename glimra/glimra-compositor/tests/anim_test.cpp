@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "glimra_compositor/hero.hpp"
 #include "glimra_compositor/paint.hpp"
@@ -221,32 +222,42 @@ TEST(Hero, AMovedNodeStartsOverItsOldPlaceAndRelaxes) {
 
 TEST(Ripple, TheCircleGrowsToTheFarthestCornerWhileItFades) {
   const Color c{0, 0, 0, 0.8f};
+  // Decoded items point into their scene's buffers, so the scene goes along with them.
+  struct Drawn {
+    bool active = false;
+    std::unique_ptr<scene2d::Scene> scene = std::make_unique<scene2d::Scene>();
+    std::vector<scene2d::DrawItem> it;
+  };
   const auto drawn = [&](float w, float ox, float oy, Instant at) {
     Laid l(V{}.child(placed(10, 10, w, 100).ripple(RippleSpec{c, 5, 200})));
     RippleRegistry reg;
     reg.trigger(5, ox, oy, c, 200ms, t0);
-    scene2d::Scene s;
-    const bool active = reg.paint(s, l.mounted.nodes, l.layout, at);
-    return std::pair{active, items(s)};
+    Drawn d;
+    d.active = reg.paint(*d.scene, l.mounted.nodes, l.layout, at);
+    d.it = items(*d.scene);
+    return d;
   };
   const double centre_reach = std::sqrt(50.0 * 50.0 * 2);
   {
-    auto [active, it] = drawn(100, 50, 50, t0 + 100ms);
-    EXPECT_TRUE(active);
+    const Drawn d = drawn(100, 50, 50, t0 + 100ms);
+    const auto& it = d.it;
+    EXPECT_TRUE(d.active);
     ASSERT_EQ(it.size(), 3u);  // clip layer, circle, end
     EXPECT_NEAR(half_width(it[1]), ease_out_cubic(0.5f) * centre_reach, 1e-3);
     EXPECT_NEAR(it[1].brush.color.a, 0.4f, 1e-6);
   }
   {
-    auto [active, it] = drawn(100, 50, 50, t0 + 199ms);
+    const Drawn d = drawn(100, 50, 50, t0 + 199ms);
+    const auto& it = d.it;
     EXPECT_NEAR(half_width(it[1]), centre_reach, 0.1);
   }
   {
-    auto [active, it] = drawn(100, 0, 0, t0 + 199ms);  // from a corner: the diagonal
+    const Drawn d = drawn(100, 0, 0, t0 + 199ms);  // from a corner: the diagonal
+    const auto& it = d.it;
     EXPECT_NEAR(half_width(it[1]), std::sqrt(2.0) * 100, 0.2);
   }
-  EXPECT_TRUE(drawn(0, 0, 0, t0 + 100ms).second.empty());  // zero width: nothing
-  EXPECT_FALSE(drawn(100, 50, 50, t0 + 200ms).first);      // finished
+  EXPECT_TRUE(drawn(0, 0, 0, t0 + 100ms).it.empty());   // zero width: nothing
+  EXPECT_FALSE(drawn(100, 50, 50, t0 + 200ms).active);  // finished
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 using namespace layout_test;
 
 std::string str(const LayoutRect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) +
-         ", " + std::to_string(r.height) + ")";
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
+         std::to_string(r.height) + ")";
 }
 
 struct Case {
@@ -136,8 +136,7 @@ const std::vector<Case>& cases() {
          const NodeId root = *t.node(sized(200, 100), std::vector<NodeId>{c});
          return std::vector<NodeId>{root, c, kids[0], kids[1], kids[2]};
        },
-       {{0, 0, 200, 100}, {0, -150, 200, 300}, {0, -150, 200, 100}, {0, -50, 200, 100},
-        {0, 50, 200, 100}}},
+       {{0, 0, 200, 100}, {0, -150, 200, 300}, {0, -150, 200, 100}, {0, -50, 200, 100}, {0, 50, 200, 100}}},
       {"margins with align-items start",
        [](LayoutTree& t) {
          Style root = sized(300, 40);
@@ -257,8 +256,7 @@ TEST(Flex, CaseTable) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const auto r = out->get(ids[i]);
       ASSERT_TRUE(r.has_value()) << i;
-      EXPECT_EQ(*r, c.expected[i]) << "node " << i << " is " << str(*r) << ", expected "
-                                   << str(c.expected[i]);
+      EXPECT_EQ(*r, c.expected[i]) << "node " << i << " is " << str(*r) << ", expected " << str(c.expected[i]);
     }
   }
 }
@@ -272,9 +270,12 @@ TEST(Flex, MeasuredLeavesShrinkToTheirMinContentAndNoFurther) {
   // Each leaf: max-content 80 wide, min-content 30, 10 high per started 80-wide row.
   auto measure = [](Size<std::optional<float>> known, Size<AvailableSpace> avail, NodeId) {
     float w = 80;
-    if (known.width) w = *known.width;
-    else if (avail.width.kind == AvailableSpace::Kind::MinContent) w = 30;
-    else if (avail.width.is_definite()) w = std::min(80.0f, std::max(30.0f, avail.width.px));
+    if (known.width)
+      w = *known.width;
+    else if (avail.width.kind == AvailableSpace::Kind::MinContent)
+      w = 30;
+    else if (avail.width.is_definite())
+      w = std::min(80.0f, std::max(30.0f, avail.width.px));
     const float rows = w >= 80 ? 1 : 3;
     return Size<float>{w, 10 * rows};
   };
@@ -289,6 +290,31 @@ TEST(Flex, MeasuredLeavesShrinkToTheirMinContentAndNoFurther) {
   // Min-content (30) is the floor: 60 in 40 overflows instead of crushing the text.
   EXPECT_EQ(out2->get(a)->width, 30);
   EXPECT_EQ(out2->get(b)->x, 30);
+}
+
+// An item's automatic minimum is its content's size, not its own preferred size: three
+// full-width items in one row share it instead of pushing each other out.
+TEST(Flex, FullWidthItemsShrinkToShareTheRow) {
+  LayoutTree tree;
+  Style full;
+  full.size.width = Dimension::percent(100);
+  std::vector<NodeId> items;
+  for (int i = 0; i < 3; ++i) items.push_back(*tree.leaf(full));
+  const NodeId root = *tree.node(sized(300, 20), items);
+  // Leaves 30 wide at min-content, 60 otherwise.
+  auto measure = [](Size<std::optional<float>> known, Size<AvailableSpace> avail, NodeId) {
+    float w = avail.width.kind == AvailableSpace::Kind::MinContent ? 30.0f : 60.0f;
+    if (known.width) w = *known.width;
+    return Size<float>{w, 10};
+  };
+  const auto out = tree.compute_with_measure_reciclando(root, 300, 20, measure);
+  ASSERT_TRUE(out);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(*out->get(items[i]), (LayoutRect{100.0f * i, 0, 100, 20})) << i;
+  // Where even the content does not fit, the content is the floor.
+  tree.set_style(root, sized(60, 20));
+  const auto out2 = tree.compute_with_measure_reciclando(root, 60, 20, measure);
+  EXPECT_EQ(out2->get(items[0])->width, 30);
+  EXPECT_EQ(out2->get(items[2])->x, 60);
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ CacheKey key_of(const LayoutInput& in) {
   k.v[3] = in.avail.height.px;
   bits |= static_cast<std::uint32_t>(in.avail.width.kind) << 8;
   bits |= static_cast<std::uint32_t>(in.avail.height.kind) << 10;
+  bits |= static_cast<std::uint32_t>(in.content_only.width) << 12;
+  bits |= static_cast<std::uint32_t>(in.content_only.height) << 13;
   k.kinds = bits;
   return k;
 }
@@ -155,10 +157,12 @@ Size<float> Engine::compute(NodeId id, const LayoutInput& raw) {
 
   // Inputs that cannot change the result are made equal, so that they share cache entries.
   const Node& n = at_fast(id);
+  if (n.style.size.width.is_auto()) in.content_only.width = false;
+  if (n.style.size.height.is_auto()) in.content_only.height = false;
   if (in.known.width) in.avail.width = Avail::definite(*in.known.width);
-  else if (n.fixed_width) in.avail.width = Avail::definite(0.0f);
+  else if (n.fixed_width && !in.content_only.width) in.avail.width = Avail::definite(0.0f);
   if (in.known.height) in.avail.height = Avail::definite(*in.known.height);
-  else if (n.fixed_height) in.avail.height = Avail::definite(0.0f);
+  else if (n.fixed_height && !in.content_only.height) in.avail.height = Avail::definite(0.0f);
   if (!n.uses_percent) in.parent_size = {std::nullopt, std::nullopt};
   // Heights do not depend on a min-content versus max-content constraint on the block axis
   // (text wraps by width only), so both share one entry.
@@ -170,8 +174,8 @@ Size<float> Engine::compute(NodeId id, const LayoutInput& raw) {
     const bool row = n.style.flex_direction == FlexDirection::Row ||
                      n.style.flex_direction == FlexDirection::RowReverse;
     Avail& main = row ? in.avail.width : in.avail.height;
-    const bool main_known = row ? (in.known.width || n.fixed_width)
-                                : (in.known.height || n.fixed_height);
+    const bool main_known = row ? (in.known.width || (n.fixed_width && !in.content_only.width))
+                                : (in.known.height || (n.fixed_height && !in.content_only.height));
     if (!main_known && main.is_definite()) main = Avail::max_content();
   }
 
@@ -248,10 +252,17 @@ SizeConstraints size_constraints(const Style& s, const BoxModel& b, OptSize cb) 
   return c;
 }
 
+SizeConstraints own_size_constraints(const Style& s, const BoxModel& b, const LayoutInput& in) {
+  SizeConstraints c = size_constraints(s, b, in.parent_size);
+  if (in.content_only.width) c.size.width = std::nullopt;
+  if (in.content_only.height) c.size.height = std::nullopt;
+  return c;
+}
+
 Size<float> Engine::measure_leaf(NodeId id, const LayoutInput& in) {
   const Style& s = at_fast(id).style;
   const BoxModel b = box_model(s, in.parent_size.width);
-  const SizeConstraints sc = size_constraints(s, b, in.parent_size);
+  const SizeConstraints sc = own_size_constraints(s, b, in);
   const OptF ratio = aspect_ratio(s);
 
   OptSize node_size = in.known;

@@ -27,6 +27,9 @@ struct LayoutInput {
   Size<Avail> avail;    // space for the margin box
   OptSize parent_size;  // containing block, for percentages
   RunMode mode = RunMode::PerformLayout;
+  // Per axis: the node's own size style is left aside, so what comes back is its content's size
+  // (what a flex item's automatic minimum compares with its preferred size).
+  Size<bool> content_only{false, false};
 };
 
 struct UnroundedLayout {
@@ -180,6 +183,8 @@ struct SizeConstraints {
   OptSize size, min, max;
 };
 SizeConstraints size_constraints(const Style& s, const BoxModel& b, OptSize cb);
+// As above for a node being laid out, without the size styles its input asks to leave aside.
+SizeConstraints own_size_constraints(const Style& s, const BoxModel& b, const LayoutInput& in);
 
 inline OptF aspect_ratio(const Style& s) {
   if (s.aspect_ratio && std::isfinite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f)

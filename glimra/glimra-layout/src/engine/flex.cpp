@@ -233,7 +233,7 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   const bool cross_reversed = s.flex_wrap == FlexWrap::WrapReverse;
 
   const BoxModel b = box_model(s, in.parent_size.width);
-  const SizeConstraints sc = size_constraints(s, b, in.parent_size);
+  const SizeConstraints sc = own_size_constraints(s, b, in);
   const OptF ratio = aspect_ratio(s);
   const Size<float> pb{b.pb_h(), b.pb_v()};
 
@@ -311,8 +311,9 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   // Flex base size and hypothetical main size
   const bool single_line_definite_cross = !wrap && ax.cross(inner).has_value();
   // The item's main size from its content, its cross size fixed where known.
-  auto content_main = [&](const Item& it, Avail main_space) {
+  auto content_main = [&](const Item& it, Avail main_space, bool content_only = false) {
     LayoutInput ci;
+    ci.content_only = ax.make<bool>(content_only, false);
     ci.known = ax.make<OptF>(std::nullopt, it.cross_known);
     ci.avail = ax.make(main_space, avail_sub(avail_cross, ax.cross_start(it.b.margin) +
                                                               ax.cross_end(it.b.margin)));
@@ -322,7 +323,7 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   };
   // Automatic minimum: an item does not shrink below its content unless told so.
   auto automatic_min = [&](Item& it) {
-    float m = content_main(it, Avail::min_content());
+    float m = content_main(it, Avail::min_content(), true);
     if (ax.main(it.sc.size)) m = std::fmin(m, *ax.main(it.sc.size));
     if (it.max_main) m = std::fmin(m, *it.max_main);
     it.min_main = std::fmax(m, ax.main(Size<float>{it.b.pb_h(), it.b.pb_v()}));

@@ -598,7 +598,7 @@ void align_in_area(AlignItems a, float area, float m_start, float m_end, bool au
 Size<float> compute_grid(Engine& e, NodeId id, const LayoutInput& in) {
   const Style& s = e.at_fast(id).style;
   const BoxModel b = box_model(s, in.parent_size.width);
-  const SizeConstraints sc = size_constraints(s, b, in.parent_size);
+  const SizeConstraints sc = own_size_constraints(s, b, in);
   const OptF ratio = aspect_ratio(s);
   const Size<float> pb{b.pb_h(), b.pb_v()};
 

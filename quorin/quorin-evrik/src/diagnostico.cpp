@@ -9,8 +9,8 @@
 #include <set>
 
 #include "base/text.hpp"
-#include "minusculas.hpp"
 #include "quorin_evrik/estudio.hpp"
+#include "unicase/unicase.hpp"
 
 namespace quorin_evrik {
 
@@ -18,8 +18,6 @@ using evrik_evidencia::Especie;
 using evrik_evidencia::Fuente;
 
 namespace {
-
-using detail::minusculas;
 
 std::string corto(const evrik_evidencia::Bytes32& id) {
   return evrik_evidencia::hex(std::span(id.data(), 3)) + "\u2026";
@@ -85,22 +83,10 @@ std::string frase_de_combinacion(const CombinacionId& key) {
   if (const auto* pc = key.get_if<CombinacionId::PlanetaCasa>())
     return fmt::format("{} in the {} house", capitalizar(pc->planeta), ordinal(pc->casa));
   const auto& as = *key.get_if<CombinacionId::Aspecto>();
-  return fmt::format("{} {} {}", capitalizar(as.a), minusculas(as.aspecto), capitalizar(as.b));
+  return fmt::format("{} {} {}", capitalizar(as.a), unicase::lower(as.aspecto), capitalizar(as.b));
 }
 
 }  // namespace frase
-
-namespace detail {
-
-std::string minusculas(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
-}  // namespace detail
 
 CorpusId corpus_de_fuente(std::string_view fuente) { return CorpusId{evrik_evidencia::hash(fuente)}; }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/float_text.hpp"
-#include "minusculas.hpp"
+#include "unicase/unicase.hpp"
 
 namespace quorin_evrik {
 
@@ -42,9 +42,7 @@ std::string Componente::frase() const {
     std::string operator()(const Planeta& c) const { return frase::capitalizar(c.clave); }
     std::string operator()(const Signo& c) const { return "the sign " + frase::capitalizar(c.clave); }
     std::string operator()(const Casa& c) const { return fmt::format("the {} house", frase::ordinal(c.numero)); }
-    std::string operator()(const Aspecto& c) const {
-      return fmt::format("the {} aspect", detail::minusculas(c.palabra));
-    }
+    std::string operator()(const Aspecto& c) const { return fmt::format("the {} aspect", unicase::lower(c.palabra)); }
   };
   return std::visit(V{}, valor);
 }

@@ -1,7 +1,5 @@
 #include "tallun_expr/escalar.hpp"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "unicase/unicase.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -16,18 +14,16 @@ struct Alias {
 };
 
 constexpr std::array<std::string_view, 25> kNombres = {
-    "sin", "cos",  "tan",   "asin", "acos",  "atan", "atan2", "sinh",  "cosh",
-    "tanh", "exp", "ln",    "log",  "log10", "log2", "sqrt",  "cbrt",  "abs",
-    "signo", "piso", "techo", "redondear", "min", "max", "mod"};
+    "sin",   "cos",  "tan",  "asin", "acos", "atan",  "atan2", "sinh",  "cosh",      "tanh", "exp", "ln", "log",
+    "log10", "log2", "sqrt", "cbrt", "abs",  "signo", "piso",  "techo", "redondear", "min",  "max", "mod"};
 
 constexpr Alias kAlias[] = {
-    {"sen", "sin"},       {"seno", "sin"},      {"coseno", "cos"},    {"tg", "tan"},
-    {"tangente", "tan"},  {"asen", "asin"},     {"arcsin", "asin"},   {"arcsen", "asin"},
-    {"arccos", "acos"},   {"arctan", "atan"},   {"atg", "atan"},      {"senh", "sinh"},
-    {"raiz", "sqrt"},     {"raíz", "sqrt"},     {"raiz3", "cbrt"},    {"raíz3", "cbrt"},
-    {"absoluto", "abs"},  {"sign", "signo"},    {"sgn", "signo"},     {"floor", "piso"},
-    {"ceil", "techo"},    {"round", "redondear"}, {"minimo", "min"},  {"mínimo", "min"},
-    {"maximo", "max"},    {"máximo", "max"},    {"resto", "mod"},     {"residuo", "mod"},
+    {"sen", "sin"},    {"seno", "sin"},        {"coseno", "cos"},  {"tg", "tan"},      {"tangente", "tan"},
+    {"asen", "asin"},  {"arcsin", "asin"},     {"arcsen", "asin"}, {"arccos", "acos"}, {"arctan", "atan"},
+    {"atg", "atan"},   {"senh", "sinh"},       {"raiz", "sqrt"},   {"raíz", "sqrt"},   {"raiz3", "cbrt"},
+    {"raíz3", "cbrt"}, {"absoluto", "abs"},    {"sign", "signo"},  {"sgn", "signo"},   {"floor", "piso"},
+    {"ceil", "techo"}, {"round", "redondear"}, {"minimo", "min"},  {"mínimo", "min"},  {"maximo", "max"},
+    {"máximo", "max"}, {"resto", "mod"},       {"residuo", "mod"},
 };
 
 using R = valor::Resultado;
@@ -41,8 +37,8 @@ R terminado(std::string_view nombre, double x) {
   return Valor::puro(Magnitud::aproximada(x));
 }
 
-std::optional<ErrorTallun> cuenta(std::string_view nombre, std::span<const Valor> a,
-                                  std::string_view esperados, bool ok) {
+std::optional<ErrorTallun> cuenta(std::string_view nombre, std::span<const Valor> a, std::string_view esperados,
+                                  bool ok) {
   if (ok) return std::nullopt;
   return error::NumeroDeArgumentos{std::string(nombre), esperados, a.size()};
 }
@@ -131,10 +127,7 @@ R extremo(std::string_view nombre, std::span<const Valor> a, bool minimo) {
 const std::array<std::string_view, 25>& nombres() { return kNombres; }
 
 std::optional<std::string_view> canonico(std::string_view nombre) {
-  std::string lower;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(nombre.data(), static_cast<std::int32_t>(nombre.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lower);
+  const std::string lower = unicase::lower(nombre);
   for (std::string_view n : kNombres)
     if (n == lower) return n;
   for (const Alias& al : kAlias)
@@ -166,9 +159,8 @@ R aplicar(std::string_view nombre, std::span<const Valor> a) {
     std::string_view nombre;
     double (*f)(double);
   };
-  static constexpr Real kReales[] = {{"sin", sin_},   {"cos", cos_},   {"tan", tan_},
-                                     {"atan", atan_}, {"sinh", sinh_}, {"cosh", cosh_},
-                                     {"tanh", tanh_}, {"exp", exp_}};
+  static constexpr Real kReales[] = {{"sin", sin_},   {"cos", cos_},   {"tan", tan_},   {"atan", atan_},
+                                     {"sinh", sinh_}, {"cosh", cosh_}, {"tanh", tanh_}, {"exp", exp_}};
   for (const Real& r : kReales) {
     if (nombre != r.nombre) continue;
     if (auto e = uno()) return falla(*e);
@@ -200,10 +192,8 @@ R aplicar(std::string_view nombre, std::span<const Valor> a) {
   if (nombre == "atan2") {
     if (auto e = dos()) return falla(*e);
     if (!(a[0].dimension == a[1].dimension))
-      return falla(error::DimensionesIncompatibles{a[0].dimension, a[1].dimension,
-                                                   "comparar en atan2"});
-    return terminado(nombre, std::atan2(magnitud::a_f64(a[0].magnitud),
-                                        magnitud::a_f64(a[1].magnitud)));
+      return falla(error::DimensionesIncompatibles{a[0].dimension, a[1].dimension, "comparar en atan2"});
+    return terminado(nombre, std::atan2(magnitud::a_f64(a[0].magnitud), magnitud::a_f64(a[1].magnitud)));
   }
   if (nombre == "sqrt") {
     if (auto e = uno()) return falla(*e);
@@ -252,8 +242,7 @@ R aplicar(std::string_view nombre, std::span<const Valor> a) {
   if (nombre == "mod") {
     if (auto e = dos()) return falla(*e);
     if (!(a[0].dimension == a[1].dimension))
-      return falla(error::DimensionesIncompatibles{a[0].dimension, a[1].dimension,
-                                                   "sacar el resto entre"});
+      return falla(error::DimensionesIncompatibles{a[0].dimension, a[1].dimension, "sacar el resto entre"});
     auto r = magnitud::resto(a[0].magnitud, a[1].magnitud);
     if (!r) return falla(r.error());
     return Valor{a[0].presentacion, *r, a[0].dimension};

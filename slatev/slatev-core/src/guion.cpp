@@ -1,14 +1,12 @@
 #include "slatev_core/guion.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <cmath>
 #include <string>
 
 #include "base/float_text.hpp"
 #include "base/text.hpp"
 #include "slatev_core/formula.hpp"
+#include "unicase/unicase.hpp"
 
 namespace slatev_core::guion {
 
@@ -43,14 +41,6 @@ std::vector<Punto> puntos(std::string_view args) {
   std::vector<Punto> out;
   for (std::string_view f : fichas(args))
     if (auto p = par(f)) out.push_back(*p);
-  return out;
-}
-
-std::string minusculas(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
   return out;
 }
 
@@ -98,7 +88,7 @@ std::optional<Elemento> linea(std::string_view pieza) {
   pieza = base::trim(pieza);
   auto [p, n] = primer_espacio(pieza);
   if (p == std::string_view::npos) return std::nullopt;
-  const std::string orden = minusculas(pieza.substr(0, p));
+  const std::string orden = unicase::lower(pieza.substr(0, p));
   const std::string_view args = base::trim(pieza.substr(p + n));
 
   if (orden == "trazo" || orden == "linea" || orden == "línea") {

@@ -1,11 +1,9 @@
 #include "terrak_geo_core/busqueda.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
 #include "base/text.hpp"
+#include "unicase/unicase.hpp"
 
 namespace terrak_geo_core::busqueda {
 
@@ -44,10 +42,7 @@ char32_t fold(char32_t c) {
 }  // namespace
 
 std::string normalize(std::string_view text) {
-  std::string lower;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lower);
+  const std::string lower = unicase::lower(text);
   std::string out;
   out.reserve(lower.size());
   for (std::size_t i = 0; i < lower.size();) base::append_utf8(out, fold(base::next_code_point(lower, i)));

@@ -1,13 +1,11 @@
 #include "tressk_gravity/gravity.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include "base/float32_text.hpp"
+#include "unicase/unicase.hpp"
 
 namespace tressk_gravity {
 
@@ -27,15 +25,6 @@ std::optional<float> coseno(const std::vector<float>& a, const std::vector<float
   float dot = 0.0f;
   for (std::size_t i = 0; i < a.size(); ++i) dot += a[i] * b[i];
   return std::clamp(dot / (na * nb), -1.0f, 1.0f);
-}
-
-// Unicode lower-casing with the full mappings (final sigma included).
-std::string minusculas(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
 }
 
 template <class F>
@@ -69,7 +58,7 @@ float masa_cuerda(std::uint64_t count) { return std::log(static_cast<float>(coun
 std::vector<float> local_embed(std::string_view text, std::size_t d) {
   if (d == 0) return {};
   std::vector<float> v(d, 0.0f);
-  const std::string s = minusculas(text);
+  const std::string s = unicase::lower(text);
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   if (s.size() >= 3) {
     for (std::size_t i = 0; i + 2 < s.size(); ++i) {

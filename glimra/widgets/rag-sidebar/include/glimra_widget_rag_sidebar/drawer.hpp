@@ -180,7 +180,9 @@ View<Msg> drawer_inner(RagPanelSpec<Msg> spec, std::uint32_t& /*counter*/, const
   View<Msg> shown_box = sized<Msg>(Dimension::auto_(), px(20));
   shown_box.style().flex_grow = 1;
   shown_box.style().align_items = glimra_layout::AlignItems::Center;
-  shown_box.child(text_leaf<Msg>(std::move(shown), 12.5f, has_text ? p.text : p.muted_text));
+  View<Msg> shown_text;
+  shown_text.text_aligned(std::move(shown), 12.5f, has_text ? p.text : p.muted_text, 0);
+  shown_box.child(std::move(shown_text));
   field.child(std::move(shown_box));
   row.child(std::move(field));
 
@@ -221,7 +223,7 @@ View<Msg> drawer_inner(RagPanelSpec<Msg> spec, std::uint32_t& /*counter*/, const
     bar.background(p.rail_background).paint_with(sheen(0, 12, 14));
     View<Msg> title;
     title.style().flex_grow = 1;
-    title.text(std::move(spec.title), 13, p.text);
+    title.text_aligned(std::move(spec.title), 13, p.text, 0);
     bar.child(std::move(title));
     if (spec.accessory) bar.child(std::move(*spec.accessory));
     col.child(std::move(bar));

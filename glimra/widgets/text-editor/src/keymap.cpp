@@ -91,11 +91,11 @@ EditOutcome EditorState::named_key(SpecialKey key, const KeyEvent& event) {
     }
     case SpecialKey::Home:
       if (primary) return move(&Cursor::move_doc_start, shift);
-      if (borde_de_renglon(false, shift)) return EditOutcome::Handled;
+      if (borde_de_renglon(true, shift)) return EditOutcome::Handled;
       return move(&Cursor::move_home, shift);
     case SpecialKey::End:
       if (primary) return move(&Cursor::move_doc_end, shift);
-      if (borde_de_renglon(true, shift)) return EditOutcome::Handled;
+      if (borde_de_renglon(false, shift)) return EditOutcome::Handled;
       return move(&Cursor::move_end, shift);
     case SpecialKey::PageUp:
     case SpecialKey::PageDown: {

@@ -270,9 +270,6 @@ void EditorState::ensure_caret_visible(std::uint64_t rows) {
   desplazamiento.dy = 0;
 }
 
-bool EditorState::mover_renglones(std::int64_t, bool) { return false; }
-bool EditorState::borde_de_renglon(bool, bool) { return false; }
-
 // --- Clicks, drag and the input method ---
 
 void EditorState::register_click_at(std::uint64_t line, std::uint64_t col, Instant instant) {

@@ -248,7 +248,7 @@ TEST(Clicks, SeriesOfClicksAndTheInputMethod) {
 
 TEST(Clicks, DragSelectsInTheGridAndAClickEndsIt) {
   EditorState s = with_text("abcdef\nghijkl\nmnopqr");
-  const MetricasEditor m{20, 10};
+  const MetricasEditor m{.alto_linea = 20, .ancho_char = 10};
   s.pointer_drag(m, 30, 10, 0, 0);  // row 0, col 2
   s.pointer_drag(m, 30, 10, 20, 20);
   EXPECT_EQ(s.cursor.anchor, (Pos{0, 2}));

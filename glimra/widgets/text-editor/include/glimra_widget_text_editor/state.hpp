@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,13 @@
 
 #include "base/function_ref.hpp"
 #include "glimra_entrada/key.hpp"
+#include "glimra_widget_text_editor/geometria.hpp"
 #include "glimra_widget_text_editor_core/clipboard.hpp"
 #include "glimra_widget_text_editor_core/cursor.hpp"
 #include "glimra_widget_text_editor_core/find.hpp"
 #include "glimra_widget_text_editor_core/highlight.hpp"
 #include "glimra_widget_text_editor_core/ops.hpp"
+#include "glimra_widget_text_editor_core/plegado.hpp"
 #include "glimra_widget_text_editor_core/undo.hpp"
 
 namespace glimra_widget_text_editor::state {
@@ -35,6 +38,12 @@ using core::highlight::Language;
 using core::highlight::Span;
 using core::highlight::TreeEdit;
 using Instant = std::chrono::steady_clock::time_point;
+using core::plegado::Rango;
+using geometria::Desplazamiento;
+using geometria::Disposicion;
+using geometria::MapaAjuste;
+using geometria::MetricasEditor;
+using geometria::Viewport;
 
 struct EditorOptions {
   std::string_view comment_prefix = "//";
@@ -66,18 +75,6 @@ struct HighlightCache {
   std::vector<std::vector<Span>> spans;
   std::uint64_t revision = 0;
   Language language = Language::Text;
-};
-
-struct Desplazamiento {
-  std::uint64_t fila = 0;  // first visible row
-  float dy = 0;            // pixels into that row
-  float x = 0;             // horizontal scroll in pixels
-};
-
-// The row height and cell width of a monospace grid, as the drag selection reads them.
-struct MetricasEditor {
-  float alto_linea = 19;
-  float ancho_char = 8;
 };
 
 using EditOp = base::FunctionRef<core::ops::Delta(Buffer&, Cursor&)>;
@@ -143,10 +140,37 @@ class EditorState {
   void scroll_by(std::int32_t delta);
   void ensure_caret_visible(std::uint64_t rows);
 
-  // Visual-row moves; they act only while soft wrap is on, which this state does not offer yet,
-  // so they report false and the plain line moves apply.
-  bool mover_renglones(std::int64_t rows, bool extend);
-  bool borde_de_renglon(bool end, bool extend);
+  // Soft wrap. The map is rebuilt only when the width in columns, the text or its line count changed.
+  void set_ajuste(bool on);
+  bool alternar_ajuste();
+  void preparar_ajuste(float width, const MetricasEditor& metrics);
+  Disposicion disposicion(const MetricasEditor& metrics) const;
+
+  // Visual-row moves of every cursor; false (and nothing moved) unless soft wrap is on with a map.
+  bool mover_renglones(std::int64_t delta, bool extend);
+  bool borde_de_renglon(bool to_start, bool extend);
+
+  // Indentation folds; `plegadas` holds the header lines of the closed ones.
+  std::vector<Rango> plegables() const;
+  std::optional<Rango> plegable_en_linea(std::uint64_t line) const;
+  bool hay_plegable_en(std::uint64_t line) const;
+  bool esta_plegado(std::uint64_t line) const;
+  bool alternar_pliegue(std::uint64_t line);
+  void plegar_todo();
+  std::vector<Rango> tramos_plegados() const;
+  void revelar(std::uint64_t line);
+  void revelar_caret() { revelar(cursor.head.line); }
+  void rescatar_caret();
+
+  // Pointer and pixel scroll, from the viewport's scroll position.
+  std::pair<std::uint64_t, std::uint64_t> pos_en(const Viewport& viewport, float x, float y) const;
+  void click_en_at(const Viewport& viewport, float x, float y, Instant instant);
+  void click_en(const Viewport& viewport, float x, float y) {
+    click_en_at(viewport, x, y, std::chrono::steady_clock::now());
+  }
+  void arrastrar_a(const Viewport& viewport, float x, float y);
+  void desplazar_px(const Viewport& viewport, float dy);
+  void asegurar_caret_visible(const Viewport& viewport);
 
   Buffer buffer;
   Cursor cursor;
@@ -158,6 +182,9 @@ class EditorState {
   std::vector<std::uint64_t> guard_lines;
   std::vector<std::uint64_t> plegadas;
   bool ajuste = false;
+  std::shared_ptr<const MapaAjuste> mapa_ajuste;
+  // (columns, revision, line count) the map was built under.
+  std::optional<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>> clave_ajuste;
   std::uint64_t revision = 0;
   mutable std::vector<TreeEdit> pending_edits;
   mutable std::optional<HighlightCache> highlight_cache;

@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "glimra_widget_text_editor_core/chars.hpp"
 #include "glimra_widget_text_editor_core/ops.hpp"
+#include "glimra_widget_text_input/area.hpp"
 
 namespace glimra_widget_text_input {
 
@@ -168,15 +169,23 @@ void TextInputState::set_metricas(const Metricas& m) {
   if (!(metricas_cell->value == m)) metricas_cell->value = m;
 }
 
-float medir_crudo(std::string_view text, const Metricas& m) {
-  if (!m.family) return glimra_text::text_width(text, m.size);
+float medir_con(glimra_text::Typesetter& ts, std::string_view text, const Metricas& m) {
+  if (!m.family) return glimra_text::text_width_with(ts, text, m.size);
   if (text.empty()) return 0;
-  // A named family needs its own layout call; one typesetter per thread serves those.
-  thread_local glimra_text::Typesetter family_ts;
-  return family_ts.layout(text, m.size, std::nullopt, 0, 1.2f, false, *m.family, 400, false, false, 0, 0).width();
+  return ts.layout(text, m.size, std::nullopt, 0, 1.2f, false, *m.family, 400, false, false, 0, 0).width();
 }
 
-float prefix_width_m(std::string_view text, std::uint64_t n, const Metricas& m) {
+float medir_crudo(std::string_view text, const Metricas& m) {
+  if (!m.family) return glimra_text::text_width(text, m.size);
+  // A named family needs its own layout call; one typesetter per thread serves those.
+  thread_local glimra_text::Typesetter family_ts;
+  return medir_con(family_ts, text, m);
+}
+
+namespace {
+
+template <class Width>
+float prefix_width_with(std::string_view text, std::uint64_t n, Width width) {
   if (n == 0) return 0;
   std::string prefix = first_chars(text, n);
   const std::u32string tail =
@@ -184,9 +193,19 @@ float prefix_width_m(std::string_view text, std::uint64_t n, const Metricas& m) 
   if (!tail.empty() && chars::is_white_space(tail.back())) {
     // Laid-out text drops trailing white space; a final "0" keeps it in the measure.
     prefix += '0';
-    return medir_crudo(prefix, m) - medir_crudo("0", m);
+    return width(prefix) - width("0");
   }
-  return medir_crudo(prefix, m);
+  return width(prefix);
+}
+
+}  // namespace
+
+float prefix_width_m(std::string_view text, std::uint64_t n, const Metricas& m) {
+  return prefix_width_with(text, n, [&](std::string_view t) { return medir_crudo(t, m); });
+}
+
+float measure_prefix(glimra_text::Typesetter& ts, std::string_view text, std::uint64_t n, const Metricas& m) {
+  return prefix_width_with(text, n, [&](std::string_view t) { return medir_con(ts, t, m); });
 }
 
 float prefix_width(std::string_view text, std::uint64_t n) { return prefix_width_m(text, n, kDefault); }

@@ -97,6 +97,27 @@ class TextInputState {
   // Pixels the single-line text is shifted left so the caret stays in view.
   float scroll_x(std::string_view display) const;
 
+  // The multi-line area, soft-wrapped at the box's width (area.hpp).
+  bool handle_area(const TextInputEvent& e, Clipboard& clipboard) {
+    return handle_area_at(e, clipboard, std::chrono::steady_clock::now());
+  }
+  bool handle_area_at(const TextInputEvent& e, Clipboard& clipboard, Instant now);
+  std::pair<std::uint64_t, std::uint64_t> line_col_at(float x, float y) const;
+  void set_caret_2d(float x, float y);
+  void extend_sel_2d(float x, float y);
+  void place_caret_2d(float x, float y) { place_caret_2d_at(x, y, std::chrono::steady_clock::now()); }
+  void place_caret_2d_at(float x, float y, Instant now);
+  std::size_t vrow_del_caret() const;
+  bool en_primer_renglon_visual() const { return vrow_del_caret() == 0; }
+  bool en_ultimo_renglon_visual() const;
+  std::size_t renglones_visuales() const;
+  // Rows of another text against the whole box width, paddings included.
+  std::size_t renglones_visuales_de(std::string_view text) const;
+  std::uint64_t avance_en_renglon() const;
+  float ancho_caracter() const;
+  void fijar_ancho_caja(float w);
+  void move_vertical_visual(int direction, bool extend);
+  void move_horizontal_visual(bool to_end, bool extend);
   Metricas metricas() const;
   void set_metricas(const Metricas& m);
   void aplicar_metricas(const Metricas& m) { set_metricas(m); }
@@ -117,6 +138,10 @@ class TextInputState {
   std::pair<float, float> drag_point{0, 0};
   bool masked = false;
   bool dragging = false;
+
+ private:
+  // The area's wrap width: 0 while the box's width is not known.
+  float ancho_ajuste() const;
 };
 
 // Widths with the calling thread's measuring typesetter.

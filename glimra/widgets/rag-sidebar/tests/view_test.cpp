@@ -194,6 +194,26 @@ TEST(RagView, ToothLookFollowsLastThenActiveThenOverride) {
   EXPECT_EQ(rail.node().children[1].semantics->pressed, true);
 }
 
+TEST(RagView, GlassBorderAndGlowOnTheHighlightedTooth) {
+  RagPalette p = palette();
+  p.glass_blur = 12;
+  p.highlight_border = {true, Color{1, 1, 1, 1}, 1.5f};
+  p.tooth_glow = {true, 0.45f, 0};
+  RagSidebarState s = host_state();
+  s.last = 0;
+  auto rail = unified::build_rail<Msg>(s, five_teeth(), 40, kLeft, p, identity_map(), nullptr, nullptr, std::nullopt);
+  EXPECT_EQ(rail.node().background->a, 0);  // the rail lets the blur show through
+  const ViewNode& hl = rail.node().children[0];
+  EXPECT_FLOAT_EQ(hl.background->a, p.highlight_background.a * 0.55f);
+  EXPECT_EQ(hl.rare_or_default().backdrop_blur, 12.0f);
+  EXPECT_EQ(hl.rare_or_default().border->second, 1.5);
+  EXPECT_EQ(PaintProbe(hl.paint, {0, 0, 40, 42}).items.size(), 1u);  // the glint at its peak
+  const ViewNode& other = rail.node().children[1];
+  EXPECT_FALSE(other.background);
+  EXPECT_FALSE(other.paint);
+  EXPECT_FALSE(other.rare_or_default().border);
+}
+
 TEST(RagView, ToothMessagesDragAndDrop) {
   const RagPalette p = palette();
   auto teeth = five_teeth();

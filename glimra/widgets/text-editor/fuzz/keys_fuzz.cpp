@@ -1,6 +1,8 @@
 // Fuzz entry point: the input drives an editor as a stream of keys, pastes, input-method commits,
-// clicks and extra cursors, with text that may be malformed UTF-8. Afterwards the text must be
-// well-formed and the buffer's line table must agree with a count made on the plain text.
+// clicks, extra cursors, soft wrap and folds, with text that may be malformed UTF-8. Afterwards the
+// text must be well-formed, the buffer's line table must agree with a count made on the plain
+// text, and every visible row of the layout must lead back to itself.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -79,9 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: s.apply_ime_event(glimra_entrada::ImeCommit{take_text()}); break;
       default:
         ++i;
-        s.set_guard_lines({arg % 4u, arg % 7u});
+        if (op & 0x08) {
+          // A narrow wrap and a fold, so the keys' visual-row moves act on a changing text.
+          s.set_ajuste(true);
+          s.preparar_ajuste(20.0f + static_cast<float>(arg % 16) * 7.2f, MetricasEditor{});
+          s.alternar_pliegue(arg / 16);
+        } else {
+          s.set_guard_lines({arg % 4u, arg % 7u});
+        }
         break;
     }
+  }
+  const Disposicion d = s.disposicion(MetricasEditor{});
+  for (std::uint64_t v = 0; v < std::min<std::uint64_t>(d.filas(), 4096); ++v) {
+    const auto f = d.linea_de_fila(v);
+    if (d.fila_de_pos(f.linea, f.desde) != v) std::abort();
   }
   const std::string text = s.text();
   if (!base::is_valid_utf8(text) || s.line_count() != lines_of(text) ||

@@ -22,6 +22,7 @@
 #include "glimra_hal/surface.hpp"
 #include "glimra_raster/renderer.hpp"
 #include "glimra_text/typesetter.hpp"
+#include "glimra_ui/a11y.hpp"
 #include "glimra_ui/app.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/input.hpp"
@@ -73,6 +74,7 @@ struct RuntimeState {
   glimra_hal::WindowSurface surface;
   glimra_raster::Renderer renderer;
   glimra_text::Typesetter* typesetter = nullptr;  // owned by the runtime; outlives suspensions
+  a11y::Adapter* a11y = nullptr;                  // owned by the runtime, made with the window
 
   glimra_layout::LayoutTree main_tree, overlay_tree;
   std::optional<RenderCache> render_cache;
@@ -161,6 +163,11 @@ class Runtime final : public winlayer::Handler {
   const std::optional<RuntimeState>& state() const { return state_; }
   std::optional<RuntimeState>& state() { return state_; }
   const std::vector<SecondaryState>& secundarias() const { return secundarias_; }
+  // The main window's accessibility adapter; none before the first resume.
+  a11y::RecordingAdapter* a11y() { return a11y_.get(); }
+
+  // A request of the accessibility adapter: the initial tree, a click or a focus move.
+  void handle_a11y_event(winlayer::EventLoop& loop, const user_event::Accessibility& event);
 
  private:
   void focus_lost(winlayer::EventLoop& loop);
@@ -183,6 +190,7 @@ class Runtime final : public winlayer::Handler {
   std::optional<std::uint64_t> toque_activo_;
   // Built on the first resume: loading the fonts is the slowest part of start-up after the GPU.
   std::unique_ptr<glimra_text::Typesetter> typesetter_;
+  std::unique_ptr<a11y::RecordingAdapter> a11y_;
 };
 
 namespace eventloop {
@@ -194,6 +202,8 @@ std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vigia::Reloj 
 
 // One frame of the main window.
 void handle_redraw(RuntimeState& state, const ErasedApp& app, winlayer::EventLoop& loop);
+// Hands the adapter the builder of the main view's tree, when there is a render cache.
+void push_a11y_tree(RuntimeState& state);
 // A full frame's failed acquisition: counted, reported, retried or escalated to a GPU rebuild.
 void fallo_de_acquire(RuntimeState& state, const glimra_hal::SurfaceError& error);
 }  // namespace eventloop

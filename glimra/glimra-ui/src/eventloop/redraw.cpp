@@ -278,7 +278,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   s.had_overlay = overlay.has_value();
   s.gpu_post_work = encoded ? 1 : 0;
   s.render_cache.emplace(RenderCache{drop_target, std::move(overlay), std::move(mounted), std::move(layout)});
-  // The accessibility tree is pushed and a deferred wheel movement applied here.
+  // The accessibility tree is pushed by the caller, and a deferred wheel movement applied after.
 }
 
 }  // namespace
@@ -306,8 +306,8 @@ void handle_redraw(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& l
   // released surface.
   if (s.gpu_rebuild_requested || !s.surface.has_platform_surface()) return;
   if (!app.tiene_modelo()) detener("model");
-  if (camino_rapido_posible(s) && camino_rapido(s)) return;
-  full_frame(s, app, loop);
+  if (!(camino_rapido_posible(s) && camino_rapido(s))) full_frame(s, app, loop);
+  push_a11y_tree(s);
 }
 
 }  // namespace eventloop

@@ -76,7 +76,8 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
     case HandleCore::Forma::Inert: detener("glimra-ui: resumed sin event loop real");
     case HandleCore::Forma::Mapped: detener("glimra-ui: el runtime nunca corre con un handle lifteado");
   }
-  // The accessibility adapter attaches here, to the still hidden window.
+  // The accessibility adapter attaches to the still hidden window.
+  a11y_ = std::make_unique<a11y::RecordingAdapter>(handle_, (*window)->id());
   (*window)->set_visible(true);
 
   ev::timing_hito("resumed:antes-de-Hal");
@@ -101,6 +102,7 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   }
   state_.emplace(std::move(*window), std::move(*hal), std::move(*surface), std::move(*renderer));
   state_->typesetter = typesetter_.get();
+  state_->a11y = a11y_.get();
 }
 
 void Runtime::suspended(winlayer::EventLoop&) {
@@ -146,8 +148,10 @@ void Runtime::handle_user_event(winlayer::EventLoop& loop, UserEvent event) {
           if (state_) state_->window->set_minimized(ev.minimized);
         } else if constexpr (std::is_same_v<E, user_event::Fullscreen>) {
           if (state_) state_->window->set_fullscreen(ev.fullscreen);
+        } else if constexpr (std::is_same_v<E, user_event::Accessibility>) {
+          handle_a11y_event(loop, ev);
         }
-        // Accessibility requests are answered once the adapter exists; Wake only wakes.
+        // Wake only wakes.
       },
       event);
 }

@@ -123,12 +123,28 @@ struct RuntimeState {
   void invalidar_render();
 };
 
-// An open secondary window: its key, and the window with its surface on the main window's
-// device. Its view, input and accessibility join it with the secondary-window views.
+// A secondary window's last frame, as its input sees it.
+struct SecRenderCache {
+  glimra_compositor::Mounted mounted;
+  glimra_layout::ComputedLayout layout;
+};
+
+// An open secondary window: its key, the window with its surface on the main window's device,
+// and its own text engine, trees, scene, last frame and input state.
 struct SecondaryState {
+  SecondaryState(std::uint64_t k, std::shared_ptr<winlayer::Window> w, glimra_hal::WindowSurface s)
+      : key(k), window(std::move(w)), surface(std::move(s)) {}
   std::uint64_t key = 0;
   std::shared_ptr<winlayer::Window> window;
   glimra_hal::WindowSurface surface;
+  std::unique_ptr<glimra_text::Typesetter> typesetter;
+  std::unique_ptr<glimra_layout::LayoutTree> tree = std::make_unique<glimra_layout::LayoutTree>();
+  scene2d::Scene scene;
+  std::optional<SecRenderCache> render_cache;  // none before the first frame and after a rebuild
+  std::optional<std::size_t> hovered;
+  std::optional<DragState> drag;
+  std::pair<double, double> pointer{0, 0};
+  glimra_entrada::Modifiers modifiers;
 };
 
 class Runtime final : public winlayer::Handler {
@@ -166,6 +182,17 @@ class Runtime final : public winlayer::Handler {
   // The main window's accessibility adapter; none before the first resume.
   a11y::RecordingAdapter* a11y() { return a11y_.get(); }
 
+  // Secondary windows (eventloop/secundarias.cpp). A message from one is applied to the shared
+  // model and redraws the main window; the window itself is drawn by the caller.
+  void dispatch_model(winlayer::EventLoop& loop, MsgBox msg);
+  void render_secondary(winlayer::EventLoop& loop, std::size_t index);
+  void dispatch_and_render_secondary(winlayer::EventLoop& loop, std::size_t index, MsgBox msg);
+  void handle_secondary_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e);
+
+  // After a lost device: a new GPU stack, main surface, renderer and compositors, and new
+  // surfaces for the secondary windows; a failure is retried after the next main redraw.
+  void rebuild_gpu_after_device_loss();
+
   // A request of the accessibility adapter: the initial tree, a click or a focus move.
   void handle_a11y_event(winlayer::EventLoop& loop, const user_event::Accessibility& event);
 
@@ -180,6 +207,9 @@ class Runtime final : public winlayer::Handler {
   std::pair<double, double> pointer() const;
   void sync_flags();
   void abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWindow& pedido);
+  void secondary_pointer_moved(winlayer::EventLoop& loop, std::size_t index, double x, double y);
+  void secondary_left_press(winlayer::EventLoop& loop, std::size_t index);
+  void secondary_left_release(winlayer::EventLoop& loop, std::size_t index);
 
   ErasedApp& app_;
   HandleCore handle_;

@@ -181,14 +181,16 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
         using E = std::decay_t<decltype(ev)>;
         if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
           eventloop::handle_redraw(s, app_, loop);
-          // Device-loss recovery runs here once it exists.
+          if (state_ && state_->gpu_rebuild_requested) rebuild_gpu_after_device_loss();
           // A wheel turn collected without a render cache is handled once the frame has built one.
           if (state_ && state_->render_cache && state_->input.pending_wheel) {
             const auto [dx, dy] = *std::exchange(state_->input.pending_wheel, std::nullopt);
             process_wheel(loop, dx, dy);
           }
         } else if constexpr (std::is_same_v<E, winlayer::Resized>) {
-          s.surface.resize(ev.width, ev.height);
+          // A surface released for a pending rebuild has nothing to resize; the rebuild makes the
+          // new one at the window's size.
+          if (s.surface.has_platform_surface()) s.surface.resize(ev.width, ev.height);
           if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
             aplicar(loop, std::move(m));
           }

@@ -113,8 +113,8 @@ void Runtime::suspended(winlayer::EventLoop&) {
 }
 
 void Runtime::window_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e) {
-  // Secondary windows' events are answered once their views exist.
-  if (!state_ || window != state_->window->id()) return;
+  if (!state_) return;
+  if (window != state_->window->id()) return handle_secondary_event(loop, window, e);
   if (const auto* t = std::get_if<winlayer::Touch>(&e)) {
     for (const auto& pointer : ev::traducir_toque(toque_activo_, *t)) window_event(loop, window, pointer);
     return;
@@ -173,7 +173,9 @@ void Runtime::abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWin
   auto surface = glimra_hal::WindowSurface::create(state_->hal, *window);
   if (!surface) return ev::aviso_error("open_window: no pude crear la surface: " + surface.error().display());
   (*window)->request_redraw();
-  secundarias_.push_back(SecondaryState{pedido.key, std::move(*window), std::move(*surface)});
+  SecondaryState w{pedido.key, std::move(*window), std::move(*surface)};
+  w.typesetter = std::make_unique<glimra_text::Typesetter>();
+  secundarias_.push_back(std::move(w));
 }
 
 void Runtime::aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {

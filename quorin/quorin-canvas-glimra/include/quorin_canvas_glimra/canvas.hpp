@@ -5,6 +5,7 @@
 // the fit transform. Nothing here keeps state between frames.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,11 +99,13 @@ glimra_compositor::View<Msg> canvas_view_ex(std::vector<DrawCommand> commands, f
 
 // The canvas view with click targets: a click gives `make(key)` for the target hit, `make(none)`
 // when none is hit. The toolkit hands the click handler the point alone, so the painter keeps the
-// node's last painted size for it; a click before the first paint makes no message.
+// node's last painted size for it; a click before the first paint makes no message. `on_press`,
+// when given, sees every press point first (a drag handler on the same node learns where it began).
 template <class Msg, class MakeMsg>
 glimra_compositor::View<Msg> canvas_view_clickable_ex(std::vector<DrawCommand> commands, float size,
                                                       std::optional<Rgba> background, CanvasView view,
-                                                      std::vector<WheelHit> targets, MakeMsg make) {
+                                                      std::vector<WheelHit> targets, MakeMsg make,
+                                                      std::function<void(float, float)> on_press = {}) {
   glimra_compositor::View<Msg> v;
   v.style() = detail::full_size_style();
   if (background) v.background(scene2d::Color{background->r, background->g, background->b, background->a});
@@ -112,8 +115,9 @@ glimra_compositor::View<Msg> canvas_view_clickable_ex(std::vector<DrawCommand> c
     *painted = std::pair{r.width, r.height};
     paint_fitted(scene, ts, commands, size, view, r);
   });
-  v.on_click_at([targets = std::move(targets), size, view, painted, make = std::move(make)](
-                    float x, float y) -> std::optional<Msg> {
+  v.on_click_at([targets = std::move(targets), size, view, painted, make = std::move(make),
+                 on_press = std::move(on_press)](float x, float y) -> std::optional<Msg> {
+    if (on_press) on_press(x, y);
     if (!painted->has_value()) return std::nullopt;
     auto hit = hit_test(targets, size, view, x, y, (*painted)->first, (*painted)->second);
     if (!hit) return std::nullopt;

@@ -76,6 +76,17 @@ AppView button(float w, float h, Msg message, AppView content, const glimra_them
   return b;
 }
 
+// The row of buttons above a canvas: 26 high, gaps of 4, items centred vertically.
+AppView control_row() {
+  AppView row;
+  auto& s = row.style();
+  s.size.height = px(26);
+  s.gap.width = px(4);
+  s.align_items = AlignItems::Center;
+  s.flex_shrink = 0;
+  return row;
+}
+
 // Turns the positions a drag handler sees into movements since the previous one. The press point
 // comes from the node's click handler, which the runtime calls first.
 struct DragTrack {
@@ -250,12 +261,7 @@ AppView canvas_column(std::optional<AppView> controls, AppView canvas, float siz
 }
 
 AppView zoom_controls(const model::Model& m, const glimra_theme::Theme& theme) {
-  AppView row;
-  auto& s = row.style();
-  s.size.height = px(26);
-  s.gap.width = px(4);
-  s.align_items = AlignItems::Center;
-  s.flex_shrink = 0;
+  AppView row = control_row();
   row.child(button(26, 24, msg::Zoom{0.8f}, icon_box(23, 15, col(theme, 9)), theme));
   AppView label;
   auto& ls = label.style();
@@ -270,12 +276,7 @@ AppView zoom_controls(const model::Model& m, const glimra_theme::Theme& theme) {
 }
 
 AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme) {
-  AppView row;
-  auto& s = row.style();
-  s.size.height = px(26);
-  s.gap.width = px(4);
-  s.align_items = AlignItems::Center;
-  s.flex_shrink = 0;
+  AppView row = control_row();
   const Color ic = col(theme, 9);
   row.child(button(30, 24, msg::SphereDrag{-15, 0}, icon_box(11, 14, ic), theme));
   row.child(button(30, 24, msg::SphereDrag{15, 0}, icon_box(12, 14, ic), theme));

@@ -1,8 +1,10 @@
 // The first toolkit application: a counter whose colour changes when a worker started by `init`
 // reports back; the worker reports once a line arrives on standard input (Enter, when run by
-// hand). Not part of the program; the window test runs it under its own X server.
+// hand). With "--secundaria" it also opens a second, empty window. Not part of the program; the
+// window test runs it under its own X server.
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "glimra_ui/runtime.hpp"
 
@@ -10,6 +12,8 @@ namespace {
 
 using glimra_compositor::Color;
 using glimra_ui::View;
+
+bool g_secundaria = false;
 
 struct Contador {
   static constexpr std::string_view titulo = "glimra · contador";
@@ -24,6 +28,7 @@ struct Contador {
       std::getline(std::cin, line);
       return Msg::Incrementar;
     });
+    if (g_secundaria) h.core().send(glimra_ui::user_event::OpenWindow{1, "glimra · secundaria", 320, 240});
     return {};
   }
 
@@ -53,4 +58,7 @@ struct Contador {
 
 }  // namespace
 
-int main() { glimra_ui::run<Contador>(); }
+int main(int argc, char** argv) {
+  g_secundaria = argc > 1 && std::string_view(argv[1]) == "--secundaria";
+  glimra_ui::run<Contador>();
+}

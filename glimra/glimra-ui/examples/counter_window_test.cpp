@@ -90,6 +90,59 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
   std::printf("captures: %sglimra-contador-antes.png, %sglimra-contador-despues.png\n", dir.c_str(), dir.c_str());
 }
 
+// A second window opened by the application's request: mapped with its title and size, opaque
+// black (it has no view of its own), while the main window keeps its frame. Without a window
+// manager the second window is centred over the first, so the main one is probed beside it.
+TEST(CounterDemo, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
+  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+  auto server = xvfb_testing::shared_server();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+
+  int entrada[2];
+  ASSERT_EQ(pipe(entrada), 0);
+  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO, "--secundaria"}, entrada);
+  close(entrada[0]);
+  std::optional<Window> w, s;
+  for (auto t0 = std::chrono::steady_clock::now(); (!w || !s) && std::chrono::steady_clock::now() - t0 < 15s;) {
+    std::this_thread::sleep_for(20ms);
+    w = buscar(d, "glimra · contador");
+    s = buscar(d, "glimra · secundaria");
+  }
+  ASSERT_TRUE(w) << "no window titled \"glimra · contador\"";
+  ASSERT_TRUE(s) << "no window titled \"glimra · secundaria\"";
+  XWindowAttributes a;
+  XGetWindowAttributes(d, *s, &a);
+  EXPECT_EQ(a.width, 320);
+  EXPECT_EQ(a.height, 240);
+
+  const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
+  const auto negro = [](const std::vector<std::uint8_t>& px, std::size_t x, std::size_t y) {
+    const std::size_t i = (y * 320 + x) * 3;
+    return px.size() >= 320 * 240 * 3 && px[i] <= 2 && px[i + 1] <= 2 && px[i + 2] <= 2;
+  };
+  std::vector<std::uint8_t> sec, main_px;
+  for (auto t0 = std::chrono::steady_clock::now();
+       !(negro(sec, 160, 120) && negro(sec, 5, 5) && es(main_px, 420, 430, kAntes)) &&
+       std::chrono::steady_clock::now() - t0 < 60s;) {
+    std::this_thread::sleep_for(20ms);
+    sec = capturar(*s, dir + "glimra-secundaria");
+    main_px = capturar(*w, dir + "glimra-contador-con-secundaria");
+  }
+  png(dir + "glimra-secundaria");
+  EXPECT_TRUE(negro(sec, 160, 120));
+  EXPECT_TRUE(negro(sec, 5, 5));
+  EXPECT_TRUE(es(main_px, 420, 430, kAntes));
+  EXPECT_TRUE(es(main_px, 20, 20, kFondo));
+
+  close(entrada[1]);
+  pedir_cierre(d, *w);
+  EXPECT_EQ(esperar(demo), 0);
+  XCloseDisplay(d);
+  std::printf("capture: %sglimra-secundaria.png\n", dir.c_str());
+}
+
 TEST(CounterDemo, WithoutADisplayExitsThreeWithItsLine) {
   int pipefd[2];
   ASSERT_EQ(pipe(pipefd), 0);

@@ -1,0 +1,144 @@
+#include "quorin_catalog/cone.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <set>
+
+#include "quorin_catalog/healpix.hpp"
+
+namespace quorin_catalog::query::cone {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kToRad = kPi / 180.0;
+constexpr double kToDeg = 180.0 / kPi;
+
+// Approximate pixel size at order 0, in degrees.
+constexpr double kPixelSizeOrder0 = 58.6;
+
+// Indices up to this many pixels keep the candidates in a bit set; deeper ones in a tree set.
+// Both hand the pixels out in ascending order, so the results do not depend on the choice.
+constexpr std::uint64_t kBitmapMaxPixels = std::uint64_t{1} << 22;
+
+class PixelSet {
+ public:
+  explicit PixelSet(std::uint64_t npix) {
+    if (npix <= kBitmapMaxPixels) words_.assign(static_cast<std::size_t>((npix + 63) / 64), 0);
+    bitmap_ = npix <= kBitmapMaxPixels;
+  }
+  void insert(std::uint64_t p) {
+    if (!bitmap_) {
+      tree_.insert(p);
+    } else if (p / 64 < words_.size()) {
+      words_[static_cast<std::size_t>(p / 64)] |= std::uint64_t{1} << (p % 64);
+    }
+    // A pixel past the index (only from an ra outside 0..360) has no records anyway.
+  }
+  template <class F>
+  void for_each(F&& f) const {
+    if (!bitmap_) {
+      for (std::uint64_t p : tree_) f(p);
+      return;
+    }
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
+        f(std::uint64_t{w} * 64 + static_cast<std::uint64_t>(std::countr_zero(bits)));
+    }
+  }
+
+ private:
+  bool bitmap_ = true;
+  std::vector<std::uint64_t> words_;
+  std::set<std::uint64_t> tree_;
+};
+
+double wrap360(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+
+// Vincenty's formula with the sines and cosines of both declinations already taken: the
+// sampling loop reuses them along a whole row, with the same result as computing them anew.
+double vincenty_deg(double sd, double cd, double sc, double cc, double dra_deg) {
+  const double dra = dra_deg * kToRad;
+  const double sa = std::sin(dra), ca = std::cos(dra);
+  const double a = cc * sd - sc * cd * ca;
+  const double b = cd * sa;
+  return std::atan2(std::sqrt(a * a + b * b), sc * sd + cc * cd * ca) * kToDeg;
+}
+
+// Half the right-ascension span, in degrees, of the declination circle with sine sd and cosine
+// cd that lies within `reach` degrees of the centre; 180 when the whole circle does, 0 when none.
+double half_width(double reach, double sd, double cd, double sc, double cc) {
+  if (!(reach < 180.0)) return 180.0;
+  const double denom = cc * cd;
+  if (!(denom > 1e-12)) return 180.0;  // the centre or the circle at a pole
+  const double x = (std::cos(reach * kToRad) - sc * sd) / denom;
+  if (x <= -1.0) return 180.0;
+  if (!(x < 1.0)) return 0.0;
+  return std::acos(x) * kToDeg;
+}
+
+}  // namespace
+
+double separation_deg(double ra1_deg, double dec1_deg, double ra2_deg, double dec2_deg) {
+  const double d1 = dec1_deg * kToRad, dc = dec2_deg * kToRad;
+  return vincenty_deg(std::sin(d1), std::cos(d1), std::sin(dc), std::cos(dc), ra1_deg - ra2_deg);
+}
+
+std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
+  if (q.max_results == std::size_t{0}) return {};
+  const std::uint32_t order = catalog.header().order;
+  const double s = kPixelSizeOrder0 / std::ldexp(1.0, static_cast<int>(order));
+  const double half = s / 2.0;
+
+  // 1. Candidate pixels from points sampled over the cone widened by one pixel.
+  PixelSet candidates(catalog.npix());
+  const double dec_lo = std::fmax(q.dec_deg - q.radius_deg - s, -90.0);
+  const double dec_hi = std::fmin(q.dec_deg + q.radius_deg + s, 90.0);
+  const double reach = q.radius_deg + s;
+  const double sc = std::sin(q.dec_deg * kToRad), cc = std::cos(q.dec_deg * kToRad);
+  for (double dec = dec_lo; dec <= dec_hi; dec += half) {
+    const double z = std::sin(dec * kToRad), cd = std::cos(dec * kToRad);
+    const double c = std::fmax(cd, 0.01);
+    double w = std::fabs(dec) > 89.0 ? 180.0 : std::fmin(q.radius_deg / c, 180.0);
+    // radius / cos δ is the cone's half-width only for a centre on the equator; away from it the
+    // widened cone can reach much further round a declination circle (all of it around a pole).
+    // Sampling the true half-width too keeps every pixel of such a cone.
+    w = std::fmax(w, half_width(reach, z, cd, sc, cc));
+    const double step = half / c;
+    for (double ra = q.ra_deg - w; ra <= q.ra_deg + w; ra += step) {
+      const double a = wrap360(ra);
+      if (vincenty_deg(z, cd, sc, cc, a - q.ra_deg) <= reach) candidates.insert(healpix::ang2pix_nest_z(order, a, z));
+      if (ra + step == ra) break;  // a centre too large for the step to move the sample
+    }
+  }
+
+  // 2. The stars of those pixels inside the cone.
+  std::vector<ConeHit> hits;
+  const double years = q.epoch ? ((q.epoch->first - J2016_JD) + q.epoch->second) / 365.25 : 0.0;
+  candidates.for_each([&](std::uint64_t pixel) {
+    for (const StarRecord& star : catalog.stars_in_pixel(pixel)) {
+      if (q.mag_limit && !(static_cast<double>(star.mag) <= *q.mag_limit)) continue;
+      double ra = star.ra_deg, dec = star.dec_deg;
+      if (q.epoch) {
+        ra = star.ra_deg + star.pm_ra_mas_yr * years / 3'600'000.0 / std::cos(star.dec_deg * kToRad);
+        dec = star.dec_deg + star.pm_dec_mas_yr * years / 3'600'000.0;
+      }
+      const double sep = separation_deg(ra, dec, q.ra_deg, q.dec_deg);
+      if (sep <= q.radius_deg) hits.push_back({star, ra, dec, sep});
+    }
+  });
+
+  // 3. Nearest first; 4. the cut.
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const ConeHit& a, const ConeHit& b) { return a.separation_deg < b.separation_deg; });
+  if (q.max_results && hits.size() > *q.max_results) hits.resize(*q.max_results);
+  return hits;
+}
+
+std::vector<ConeHit> cone_search_at_epoch(const Catalog& catalog, double ra_deg, double dec_deg,
+                                          double radius_deg, double epoch1, double epoch2) {
+  return cone_search(catalog, ConeQuery{ra_deg, dec_deg, radius_deg, std::nullopt, std::nullopt,
+                                        std::pair{epoch1, epoch2}});
+}
+
+}  // namespace quorin_catalog::query::cone

@@ -8,7 +8,4 @@ namespace quorin_catalog::query::healpix {
 // 29 are outside what the index supports; they are treated as 29 so the shifts stay defined.
 std::uint64_t ang2pix_nest(std::uint32_t order, double ra_deg, double dec_deg);
 
-// The same with z = sin(dec) already known (the cone search reuses it along one declination).
-std::uint64_t ang2pix_nest_z(std::uint32_t order, double ra_deg, double z);
-
 }  // namespace quorin_catalog::query::healpix

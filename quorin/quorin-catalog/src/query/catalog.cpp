@@ -48,6 +48,9 @@ struct Fd {
 struct MapGuard {
   void* p = nullptr;
   std::size_t len = 0;
+  MapGuard() = default;
+  MapGuard(const MapGuard&) = delete;
+  MapGuard& operator=(const MapGuard&) = delete;
   ~MapGuard() {
     if (p != nullptr) ::munmap(p, len);
   }
@@ -139,7 +142,8 @@ std::expected<Catalog, CatalogError> Catalog::open(const std::filesystem::path& 
   if (len > 0) {
     void* p = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd.fd, 0);
     if (p == MAP_FAILED) return std::unexpected(CatalogError::map(path, os_message(errno)));
-    map = {p, len};
+    map.p = p;
+    map.len = len;
   }
   const auto* data = static_cast<const std::byte*>(map.p);
 

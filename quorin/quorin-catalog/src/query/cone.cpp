@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "quorin_catalog/healpix.hpp"
+#include "healpix_pixel.hpp"
 
 namespace quorin_catalog::query::cone {
 namespace {
@@ -53,7 +53,16 @@ class PixelSet {
   std::set<std::uint64_t> tree_;
 };
 
-double wrap360(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+// ((a mod 360) + 360) mod 360, bit for bit; the sampled range (−540..900) avoids fmod.
+double wrap360(double a) {
+  if (!(a > -360.0 && a < 720.0)) return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+  const double r = (a >= 360.0 ? a - 360.0 : a) + 360.0;  // both steps exact but the sum
+  return r >= 720.0 ? r - 720.0 : r >= 360.0 ? r - 360.0 : r;
+}
+
+// Degrees added to a row's exact half-width: far above the rounding of Vincenty's formula and of
+// acos near ±1, far below a pixel.
+constexpr double kHalfWidthSlack = 1e-4;
 
 // Vincenty's formula with the sines and cosines of both declinations already taken: the
 // sampling loop reuses them along a whole row, with the same result as computing them anew.
@@ -103,17 +112,22 @@ std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
     // radius / cos δ is the cone's half-width only for a centre on the equator; away from it the
     // widened cone can reach much further round a declination circle (all of it around a pole).
     // Sampling the true half-width too keeps every pixel of such a cone.
-    w = std::fmax(w, half_width(reach, z, cd, sc, cc));
+    const double hw = half_width(reach, z, cd, sc, cc);
+    w = std::fmax(w, hw);
+    // A sample passes the separation test exactly when it lies within hw of the centre's right
+    // ascension; testing that bound (widened well past rounding) instead of the separation keeps
+    // every pixel a sample would add, at the cost of at most a few more at the rim. Extra pixels
+    // only bring records that then fail the star test, so the hits are the same.
+    const double bound = hw + kHalfWidthSlack;
     const double step = half / c;
     for (double ra = q.ra_deg - w; ra <= q.ra_deg + w; ra += step) {
-      const double a = wrap360(ra);
-      if (vincenty_deg(z, cd, sc, cc, a - q.ra_deg) <= reach) candidates.insert(healpix::ang2pix_nest_z(order, a, z));
+      if (std::fabs(ra - q.ra_deg) <= bound) candidates.insert(healpix::detail::pixel_z(order, wrap360(ra), z));
       if (ra + step == ra) break;  // a centre too large for the step to move the sample
     }
   }
 
   // 2. The stars of those pixels inside the cone.
-  std::vector<ConeHit> hits;
+  std::vector<ConeHit> found;
   const double years = q.epoch ? ((q.epoch->first - J2016_JD) + q.epoch->second) / 365.25 : 0.0;
   candidates.for_each([&](std::uint64_t pixel) {
     for (const StarRecord& star : catalog.stars_in_pixel(pixel)) {
@@ -123,15 +137,25 @@ std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
         ra = star.ra_deg + star.pm_ra_mas_yr * years / 3'600'000.0 / std::cos(star.dec_deg * kToRad);
         dec = star.dec_deg + star.pm_dec_mas_yr * years / 3'600'000.0;
       }
-      const double sep = separation_deg(ra, dec, q.ra_deg, q.dec_deg);
-      if (sep <= q.radius_deg) hits.push_back({star, ra, dec, sep});
+      const double d = dec * kToRad;
+      const double sep = vincenty_deg(std::sin(d), std::cos(d), sc, cc, ra - q.ra_deg);
+      if (sep <= q.radius_deg) found.push_back({star, ra, dec, sep});
     }
   });
 
-  // 3. Nearest first; 4. the cut.
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const ConeHit& a, const ConeHit& b) { return a.separation_deg < b.separation_deg; });
-  if (q.max_results && hits.size() > *q.max_results) hits.resize(*q.max_results);
+  // 3. Nearest first, ties in the order found (sorting small keys, not the hits themselves);
+  // 4. the cut.
+  struct Key {
+    double separation;
+    std::size_t index;
+  };
+  std::vector<Key> keys(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) keys[i] = {found[i].separation_deg, i};
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.separation < b.separation; });
+  if (q.max_results && keys.size() > *q.max_results) keys.resize(*q.max_results);
+  std::vector<ConeHit> hits;
+  hits.reserve(keys.size());
+  for (const Key& k : keys) hits.push_back(found[k.index]);
   return hits;
 }
 

@@ -18,13 +18,6 @@ bool same_bits(const Transform32& a, const Transform32& b) {
 }
 }  // namespace
 
-Transform32 Transform32::from(const Affine& a) {
-  Transform32 t;
-  const double v[6] = {a.a, a.b, a.c, a.d, a.e, a.f};
-  for (int i = 0; i < 6; ++i) t.m[i] = static_cast<float>(v[i]);
-  return t;
-}
-
 void Encoding::clear() {
   path_tags.clear();
   path_data.clear();

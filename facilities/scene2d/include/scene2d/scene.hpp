@@ -105,7 +105,11 @@ inline constexpr int kJoinShift = 2, kStartCapShift = 4, kEndCapShift = 6;
 
 struct Transform32 {
   float m[6] = {1, 0, 0, 1, 0, 0};
-  static Transform32 from(const Affine& a);
+  // Inline: appending a cached fragment converts every one of its transforms.
+  static Transform32 from(const Affine& a) {
+    return {{static_cast<float>(a.a), static_cast<float>(a.b), static_cast<float>(a.c), static_cast<float>(a.d),
+             static_cast<float>(a.e), static_cast<float>(a.f)}};
+  }
   Affine to_affine() const { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
 };
 

@@ -3,6 +3,8 @@
 #include "glimra_compositor/cache.hpp"
 
 #include <bit>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -14,35 +16,37 @@ namespace {
 
 using scene2d::Affine;
 
-// Packs 32-bit values two to a word before they reach the hasher: a hit costs one walk over the
-// subtree's attributes, so the walk feeds as few words as it can.
+// Gathers the walk's words and short texts in a local buffer and hands them to the hasher in
+// large blocks: a hit costs one walk over the subtree's attributes, and the hasher's per-call
+// work would otherwise dominate it.
 class Feed {
  public:
   explicit Feed(base::StableHasher& h) : h_(h) {}
   ~Feed() { flush(); }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
   void u32(std::uint32_t v) {
-    if (half_) {
-      h_.write_u64(acc_ | (std::uint64_t{v} << 32));
-      half_ = false;
-    } else {
-      acc_ = v;
-      half_ = true;
-    }
+    if (pos_ + 4 > kBytes) flush();
+    std::memcpy(buf_ + pos_, &v, 4);
+    pos_ += 4;
   }
   void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-  void f64(double v) {
-    const auto b = std::bit_cast<std::uint64_t>(v);
-    u32(static_cast<std::uint32_t>(b));
-    u32(static_cast<std::uint32_t>(b >> 32));
-  }
+  void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
   void u64(std::uint64_t v) {
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
+    if (pos_ + 8 > kBytes) flush();
+    std::memcpy(buf_ + pos_, &v, 8);
+    pos_ += 8;
   }
   void str(std::string_view v) {
     u64(v.size());
-    flush();
-    h_.write_str(v);
+    if (v.size() <= kBytes / 4) {
+      if (pos_ + v.size() > kBytes) flush();
+      std::memcpy(buf_ + pos_, v.data(), v.size());
+      pos_ += v.size();
+    } else {
+      flush();
+      h_.write_str(v);
+    }
   }
   void color(const scene2d::Color& c) {
     f32(c.r);
@@ -51,8 +55,8 @@ class Feed {
     f32(c.a);
   }
   void flush() {
-    if (half_) h_.write_u64(acc_);
-    half_ = false;
+    if (pos_) h_.write_bytes(std::as_bytes(std::span<const unsigned char>(buf_, pos_)));
+    pos_ = 0;
   }
   base::StableHasher& hasher() {
     flush();
@@ -60,9 +64,10 @@ class Feed {
   }
 
  private:
+  static constexpr std::size_t kBytes = 1024;
   base::StableHasher& h_;
-  std::uint64_t acc_ = 0;
-  bool half_ = false;
+  std::size_t pos_ = 0;
+  unsigned char buf_[kBytes];
 };
 
 void hash_affine(const Affine& a, Feed& f) {

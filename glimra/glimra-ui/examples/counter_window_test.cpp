@@ -37,12 +37,9 @@ bool es(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<
   return true;
 }
 
-TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
-  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-  auto server = xvfb_testing::shared_server();
-  ASSERT_TRUE(server.has_value()) << server.error();
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
+using CounterWindow = ConPantalla<>;
+
+TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
 
   int entrada[2];
   ASSERT_EQ(pipe(entrada), 0);
@@ -86,19 +83,13 @@ TEST(CounterDemo, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
 
   pedir_cierre(d, *w);
   EXPECT_EQ(esperar(demo), 0);
-  XCloseDisplay(d);
   std::printf("captures: %sglimra-contador-antes.png, %sglimra-contador-despues.png\n", dir.c_str(), dir.c_str());
 }
 
 // A second window opened by the application's request: mapped with its title and size, opaque
 // black (it has no view of its own), while the main window keeps its frame. Without a window
 // manager the second window is centred over the first, so the main one is probed beside it.
-TEST(CounterDemo, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
-  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-  auto server = xvfb_testing::shared_server();
-  ASSERT_TRUE(server.has_value()) << server.error();
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
+TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
 
   int entrada[2];
   ASSERT_EQ(pipe(entrada), 0);
@@ -139,7 +130,6 @@ TEST(CounterDemo, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
   close(entrada[1]);
   pedir_cierre(d, *w);
   EXPECT_EQ(esperar(demo), 0);
-  XCloseDisplay(d);
   std::printf("capture: %sglimra-secundaria.png\n", dir.c_str());
 }
 

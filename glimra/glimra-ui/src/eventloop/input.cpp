@@ -45,6 +45,19 @@ std::pair<float, float> compute_drag_velocity(const DragState& d, Instant now) {
   return {static_cast<float>(sx) / dt, static_cast<float>(sy) / dt};
 }
 
+glimra_compositor::MsgBox drag_finished_message(const DragState& d, Instant now) {
+  switch (d.kind) {
+    case DragState::Kind::Plain: return (*d.handler)(true, 0, 0);
+    case DragState::Kind::AtPoint:
+      return (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
+    case DragState::Kind::Velocity: {
+      const auto [vx, vy] = compute_drag_velocity(d, now);
+      return (*d.handler)(true, vx, vy);
+    }
+  }
+  return {};
+}
+
 bool click_diag_enabled() {
   static const bool on = std::getenv("MEDIA_CLICK_DIAG") != nullptr;
   return on;
@@ -475,18 +488,7 @@ void Runtime::handle_left_release(winlayer::EventLoop& loop) {
       }
     }
   }
-  MsgBox m;
-  switch (d.kind) {
-    case DragState::Kind::Plain: m = (*d.handler)(true, 0, 0); break;
-    case DragState::Kind::AtPoint:
-      m = (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
-      break;
-    case DragState::Kind::Velocity: {
-      const auto [vx, vy] = compute_drag_velocity(d, loop.now());
-      m = (*d.handler)(true, vx, vy);
-      break;
-    }
-  }
+  MsgBox m = drag_finished_message(d, loop.now());
   if (m) aplicar_sin_invalidar(loop, std::move(m));
   s.invalidar_render();
   s.window->request_redraw();

@@ -278,18 +278,7 @@ void Runtime::secondary_left_release(winlayer::EventLoop& loop, std::size_t inde
       dispatch_model(loop, (*t[*i].r().on_drop)(*d.payload));
     }
   }
-  MsgBox m;
-  switch (d.kind) {
-    case DragState::Kind::Plain: m = (*d.handler)(true, 0, 0); break;
-    case DragState::Kind::AtPoint:
-      m = (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
-      break;
-    case DragState::Kind::Velocity: {
-      const auto [vx, vy] = compute_drag_velocity(d, loop.now());
-      m = (*d.handler)(true, vx, vy);
-      break;
-    }
-  }
+  MsgBox m = drag_finished_message(d, loop.now());
   if (m) dispatch_model(loop, std::move(m));
   if (index < secundarias_.size()) render_secondary(loop, index);
 }

@@ -109,6 +109,8 @@ struct InputState {
 // Free helpers of the gesture code.
 bool double_tap_qualifies(const std::optional<LastTap>& last, Instant now, double x, double y);
 std::pair<float, float> compute_drag_velocity(const DragState& drag, Instant now);
+// The handler's last call when the button comes up: finished, with the drag's own arguments.
+glimra_compositor::MsgBox drag_finished_message(const DragState& drag, Instant now);
 bool click_diag_enabled();
 // A line delta gives (x, −y), a pixel delta (x/20, −y/20); reversed when the policy makes that
 // kind of device natural. Non-finite components become 0.

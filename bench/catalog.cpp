@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include "quorin_catalog/catalog.hpp"
@@ -33,29 +35,37 @@ void BM_ZenithCone(benchmark::State& state) {
 }
 BENCHMARK(BM_ZenithCone)->Unit(benchmark::kMillisecond);
 
-// The same star test, ordering and cut as the cone search, over every record of the file.
+// The same star test, ordering, cut and result assembly as the cone search, over every record.
 void BM_ZenithLinearScan(benchmark::State& state) {
   const auto& c = hipparcos();
   const auto& q = kZenith;
+  constexpr double kToRad = 3.14159265358979323846 / 180.0;
+  struct Found {
+    double separation;
+    const std::byte* record;
+  };
   for (auto _ : state) {
-    std::vector<cone::ConeHit> found;
-    for (std::uint64_t p = 0; p < c.npix(); ++p)
-      for (const auto& s : c.stars_in_pixel(p)) {
+    const double sc = std::sin(q.dec_deg * kToRad), cc = std::cos(q.dec_deg * kToRad);
+    std::vector<Found> found;
+    for (std::uint64_t p = 0; p < c.npix(); ++p) {
+      const auto records = c.stars_in_pixel(p);
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto s = records[i];
         if (!(static_cast<double>(s.mag) <= *q.mag_limit)) continue;
-        const double sep = cone::separation_deg(s.ra_deg, s.dec_deg, q.ra_deg, q.dec_deg);
-        if (sep <= q.radius_deg) found.push_back({s, s.ra_deg, s.dec_deg, sep});
+        const double d = s.dec_deg * kToRad, dra = (s.ra_deg - q.ra_deg) * kToRad;
+        const double sd = std::sin(d), cd = std::cos(d), sa = std::sin(dra), ca = std::cos(dra);
+        const double a = cc * sd - sc * cd * ca, b = cd * sa;
+        const double sep = std::atan2(std::sqrt(a * a + b * b), sc * sd + cc * cd * ca) / kToRad;
+        if (sep <= q.radius_deg) found.push_back({sep, records.bytes().data() + i * catalog::RECORD_BYTES});
       }
-    struct Key {
-      double separation;
-      std::size_t index;
-    };
-    std::vector<Key> keys(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) keys[i] = {found[i].separation_deg, i};
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.separation < b.separation; });
-    if (keys.size() > *q.max_results) keys.resize(*q.max_results);
-    std::vector<cone::ConeHit> hits;
-    hits.reserve(keys.size());
-    for (const Key& k : keys) hits.push_back(found[k.index]);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.separation < b.separation; });
+    if (found.size() > *q.max_results) found.resize(*q.max_results);
+    std::vector<cone::ConeHit> hits(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      std::memcpy(&hits[i].star, found[i].record, catalog::RECORD_BYTES);
+      hits[i].separation_deg = found[i].separation;
+    }
     benchmark::DoNotOptimize(hits);
   }
 }

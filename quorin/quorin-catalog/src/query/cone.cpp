@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <tuple>
 
 #include "healpix_pixel.hpp"
 
@@ -53,7 +55,7 @@ class PixelSet {
   std::set<std::uint64_t> tree_;
 };
 
-// ((a mod 360) + 360) mod 360, bit for bit; the sampled range (−540..900) avoids fmod.
+// ((a mod 360) + 360) mod 360, bit for bit; the samples (−180..540 for a centre in 0..360) need no fmod.
 double wrap360(double a) {
   if (!(a > -360.0 && a < 720.0)) return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
   const double r = (a >= 360.0 ? a - 360.0 : a) + 360.0;  // both steps exact but the sum
@@ -120,42 +122,48 @@ std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
     // only bring records that then fail the star test, so the hits are the same.
     const double bound = hw + kHalfWidthSlack;
     const double step = half / c;
+    healpix::detail::RowPixels row(order, z);
     for (double ra = q.ra_deg - w; ra <= q.ra_deg + w; ra += step) {
-      if (std::fabs(ra - q.ra_deg) <= bound) candidates.insert(healpix::detail::pixel_z(order, wrap360(ra), z));
+      if (std::fabs(ra - q.ra_deg) <= bound) candidates.insert(row.pixel(wrap360(ra)));
       if (ra + step == ra) break;  // a centre too large for the step to move the sample
     }
   }
 
-  // 2. The stars of those pixels inside the cone.
-  std::vector<ConeHit> found;
+  // 2. The stars of those pixels inside the cone, kept as small entries pointing at their
+  // records until the cut is known.
   const double years = q.epoch ? ((q.epoch->first - J2016_JD) + q.epoch->second) / 365.25 : 0.0;
+  auto position = [&](const StarRecord& star) {
+    if (!q.epoch) return std::pair{star.ra_deg, star.dec_deg};
+    return std::pair{star.ra_deg + star.pm_ra_mas_yr * years / 3'600'000.0 / std::cos(star.dec_deg * kToRad),
+                     star.dec_deg + star.pm_dec_mas_yr * years / 3'600'000.0};
+  };
+  struct Found {
+    double separation;
+    const std::byte* record;
+  };
+  std::vector<Found> found;
   candidates.for_each([&](std::uint64_t pixel) {
-    for (const StarRecord& star : catalog.stars_in_pixel(pixel)) {
+    const auto records = catalog.stars_in_pixel(pixel);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const StarRecord star = records[i];
       if (q.mag_limit && !(static_cast<double>(star.mag) <= *q.mag_limit)) continue;
-      double ra = star.ra_deg, dec = star.dec_deg;
-      if (q.epoch) {
-        ra = star.ra_deg + star.pm_ra_mas_yr * years / 3'600'000.0 / std::cos(star.dec_deg * kToRad);
-        dec = star.dec_deg + star.pm_dec_mas_yr * years / 3'600'000.0;
-      }
+      const auto [ra, dec] = position(star);
       const double d = dec * kToRad;
       const double sep = vincenty_deg(std::sin(d), std::cos(d), sc, cc, ra - q.ra_deg);
-      if (sep <= q.radius_deg) found.push_back({star, ra, dec, sep});
+      if (sep <= q.radius_deg) found.push_back({sep, records.bytes().data() + i * catalog::RECORD_BYTES});
     }
   });
 
-  // 3. Nearest first, ties in the order found (sorting small keys, not the hits themselves);
-  // 4. the cut.
-  struct Key {
-    double separation;
-    std::size_t index;
-  };
-  std::vector<Key> keys(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) keys[i] = {found[i].separation_deg, i};
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.separation < b.separation; });
-  if (q.max_results && keys.size() > *q.max_results) keys.resize(*q.max_results);
-  std::vector<ConeHit> hits;
-  hits.reserve(keys.size());
-  for (const Key& k : keys) hits.push_back(found[k.index]);
+  // 3. Nearest first, ties in the order found; 4. the cut.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.separation < b.separation; });
+  if (q.max_results && found.size() > *q.max_results) found.resize(*q.max_results);
+  std::vector<ConeHit> hits(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    ConeHit& h = hits[i];
+    std::memcpy(&h.star, found[i].record, catalog::RECORD_BYTES);
+    std::tie(h.ra_deg, h.dec_deg) = position(h.star);  // the same bits as in the test above
+    h.separation_deg = found[i].separation;
+  }
   return hits;
 }
 

@@ -13,6 +13,18 @@ namespace glimra_widget_text_editor::state {
 namespace chars = core::chars;
 namespace ops = core::ops;
 
+Documento& Documento::operator=(const Documento&) {
+  drop_trees();
+  return *this;
+}
+
+Documento::~Documento() { drop_trees(); }
+
+void Documento::drop_trees() const {
+  core::highlight::invalidate_tree_cache(Language::Rust, id_);
+  core::highlight::invalidate_tree_cache(Language::Python, id_);
+}
+
 EditorState EditorState::with_options(EditorOptions options) {
   EditorState s;
   s.options = options;
@@ -26,8 +38,7 @@ void EditorState::set_text(std::string_view text) {
   cursor = Cursor::caret_at(Pos{last, buffer.line_len_chars(last)});
   undo.clear();
   ++revision;
-  core::highlight::invalidate_tree_cache(Language::Rust);
-  core::highlight::invalidate_tree_cache(Language::Python);
+  documento.drop_trees();
 }
 
 std::optional<std::string> EditorState::linea_opcional(std::uint64_t line) const {
@@ -215,8 +226,8 @@ std::vector<std::vector<Span>> EditorState::highlighted_spans(Language language)
     return highlight_cache->spans;
   std::vector<TreeEdit> edits = std::move(pending_edits);
   pending_edits.clear();
-  core::highlight::apply_pending_edits(language, edits);
-  auto spans = core::highlight::Highlighter{language}.highlight(buffer.text());
+  core::highlight::apply_pending_edits(language, documento.id(), edits);
+  auto spans = core::highlight::Highlighter{language, documento.id()}.highlight(buffer.text());
   highlight_cache = HighlightCache{spans, revision, language};
   return spans;
 }

@@ -262,3 +262,47 @@ TEST(Clicks, DragSelectsInTheGridAndAClickEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace hl = glimra_widget_text_editor_core::highlight;
+
+// Spans of the text parsed from scratch, under a document no editor uses.
+std::vector<std::vector<Span>> fresh(Language l, std::string_view text) {
+  const hl::DocumentId doc = hl::new_document_id();
+  auto out = hl::Highlighter{l, doc}.highlight(text);
+  hl::invalidate_tree_cache(l, doc);
+  return out;
+}
+
+// Incremental spans stay those of a fresh parse through typing, undo and redo, and two Rust
+// editors on one thread (two of them with one text) never parse against each other's tree.
+TEST(EditorState, HighlightingFollowsEditsPerDocument) {
+  // Texts of one length, so that a tree parsed from one text would pass for the other.
+  EditorState a = with_text("fn a() {}\nlet x = 1;");
+  EditorState c = with_text(a.text());
+  EditorState b = with_text("struct B;\nconst Y=1;");
+  for (EditorState* s : {&a, &c, &b})
+    ASSERT_EQ(s->highlighted_spans(Language::Rust), fresh(Language::Rust, s->text()));
+  EXPECT_NE(c.documento.id(), a.documento.id());
+
+  a.set_caret_at(1, 9);
+  for (const char* k : {"2", "3", " ", "+", " ", "\""}) a.apply_key(typed(k));
+  EXPECT_EQ(a.text(), "fn a() {}\nlet x = 123 + \"\";");
+  EXPECT_EQ(a.highlighted_spans(Language::Rust), fresh(Language::Rust, a.text()));
+  a.apply_key(ctrl("z"));
+  EXPECT_EQ(a.highlighted_spans(Language::Rust), fresh(Language::Rust, a.text()));
+  a.apply_key(ctrl("z", true));
+  EXPECT_EQ(a.highlighted_spans(Language::Rust), fresh(Language::Rust, a.text()));
+
+  b.set_caret_at(1, 10);
+  b.apply_key(named(SpecialKey::Enter));
+  for (const char* k : {"s", "t", "r", "u", "c", "t", " ", "S", ";"}) b.apply_key(typed(k));
+  EXPECT_EQ(b.highlighted_spans(Language::Rust), fresh(Language::Rust, b.text()));
+  c.set_caret_at(0, 0);
+  c.apply_key(typed("p"));
+  EXPECT_EQ(c.highlighted_spans(Language::Rust), fresh(Language::Rust, c.text()));
+  EXPECT_EQ(a.highlighted_spans(Language::Python).size(), 2u);
+}
+
+}  // namespace

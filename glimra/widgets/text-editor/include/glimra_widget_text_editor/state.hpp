@@ -77,6 +77,22 @@ struct HighlightCache {
   Language language = Language::Text;
 };
 
+// The document id under which the highlighter keeps this state's parse trees. A copy gets an id
+// of its own, an assigned-to state drops its trees, and a destroyed one drops them too, so no
+// tree is ever parsed against another text.
+class Documento {
+ public:
+  Documento() : id_(core::highlight::new_document_id()) {}
+  Documento(const Documento&) : Documento() {}
+  Documento& operator=(const Documento&);
+  ~Documento();
+  core::highlight::DocumentId id() const { return id_; }
+  void drop_trees() const;
+
+ private:
+  core::highlight::DocumentId id_;
+};
+
 using EditOp = base::FunctionRef<core::ops::Delta(Buffer&, Cursor&)>;
 
 class EditorState {
@@ -188,6 +204,7 @@ class EditorState {
   std::uint64_t revision = 0;
   mutable std::vector<TreeEdit> pending_edits;
   mutable std::optional<HighlightCache> highlight_cache;
+  Documento documento;
   Desplazamiento desplazamiento;
   std::optional<std::tuple<Instant, std::uint64_t, std::uint64_t>> last_click;
   std::uint32_t click_count = 0;

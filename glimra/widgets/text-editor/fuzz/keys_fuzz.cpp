@@ -1,7 +1,9 @@
 // Fuzz entry point: the input drives an editor as a stream of keys, pastes, input-method commits,
 // clicks, extra cursors, soft wrap and folds, with text that may be malformed UTF-8. Afterwards the
 // text must be well-formed, the buffer's line table must agree with a count made on the plain
-// text, and every visible row of the layout must lead back to itself.
+// text, and every visible row of the layout must lead back to itself. The text is highlighted
+// now and then (incrementally for Rust and Python) in a language the input picks, and the spans
+// must cover every line of the final text in order.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EditorOptions o;
   o.single_line = (data[0] & 1) != 0;
   EditorState s = EditorState::with_options(o);
+  const auto language = static_cast<Language>((data[0] >> 1) % glimra_widget_text_editor_core::highlight::kLanguageCount);
   glimra_widget_text_editor_core::clipboard::MemClipboard clip;
   std::size_t i = 1;
   auto take_text = [&] {
@@ -81,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: s.apply_ime_event(glimra_entrada::ImeCommit{take_text()}); break;
       default:
         ++i;
+        if (op & 0x10) s.highlighted_spans(language);
         if (op & 0x08) {
           // A narrow wrap and a fold, so the keys' visual-row moves act on a changing text.
           s.set_ajuste(true);
@@ -101,5 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!base::is_valid_utf8(text) || s.line_count() != lines_of(text) ||
       s.buffer.len_chars() != glimra_widget_text_editor_core::chars::count_chars(text))
     std::abort();
+  if (language != Language::Text) {
+    const auto spans = s.highlighted_spans(language);
+    const auto lines = glimra_widget_text_editor_core::highlight::iterate_lines(text);
+    if (spans.size() != lines.size()) std::abort();
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      std::uint64_t at = 0;
+      for (const Span& sp : spans[l]) {
+        if (sp.start != at || sp.end < sp.start) std::abort();
+        at = sp.end;
+      }
+      if (at != glimra_widget_text_editor_core::chars::count_chars(lines[l])) std::abort();
+    }
+  }
   return 0;
 }

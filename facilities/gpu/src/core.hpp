@@ -113,6 +113,7 @@ struct PipelineCore {
   std::vector<std::uint64_t> strides;
   std::vector<ColorTargetState> targets;
   GLenum topology = GL_TRIANGLES;
+  std::optional<DepthStencilState> depth;
   ~PipelineCore();
 };
 

@@ -553,6 +553,10 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& d)
   p->device = core_;
   p->label = d.label;
   p->targets = d.targets;
+  p->depth = d.depth_stencil;
+  if (d.depth_stencil && d.depth_stencil->format != TextureFormat::Depth32Float)
+    core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': depth format {} is not a depth format",
+                                                        d.label, debug_name(d.depth_stencil->format))});
   p->topology = d.topology == PrimitiveTopology::LineList        ? GL_LINES
                 : d.topology == PrimitiveTopology::TriangleStrip ? GL_TRIANGLE_STRIP
                                                                  : GL_TRIANGLES;

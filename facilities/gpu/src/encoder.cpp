@@ -5,6 +5,24 @@
 
 namespace gpu {
 
+namespace {
+
+GLenum gl_compare(CompareFunction c) {
+  switch (c) {
+    case CompareFunction::Never: return GL_NEVER;
+    case CompareFunction::Less: return GL_LESS;
+    case CompareFunction::Equal: return GL_EQUAL;
+    case CompareFunction::LessEqual: return GL_LEQUAL;
+    case CompareFunction::Greater: return GL_GREATER;
+    case CompareFunction::NotEqual: return GL_NOTEQUAL;
+    case CompareFunction::GreaterEqual: return GL_GEQUAL;
+    case CompareFunction::Always: return GL_ALWAYS;
+  }
+  return GL_ALWAYS;
+}
+
+}  // namespace
+
 // What a pass needs while it is replayed.
 struct CommandEncoder::PassState {
   std::shared_ptr<detail::DeviceCore> device;
@@ -36,7 +54,32 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
       device_->report({ErrorFilter::Validation, fmt::format("render pass '{}': texture '{}' lacks RENDER_ATTACHMENT",
                                                             desc.label, t->desc.label)});
   }
-  commands_.push_back([st, atts] {
+  // Plain captures: a copied optional of handles trips a false maybe-uninitialized in g++ 12.
+  std::shared_ptr<detail::TextureCore> depth_tex;
+  bool depth_clear = false;
+  float depth_value = 1.0f;
+  if (desc.depth_stencil_attachment) {
+    const auto& dsa = *desc.depth_stencil_attachment;
+    const auto& d = dsa.view.core();
+    const auto& c = atts[0].view.core();
+    std::string why;
+    if (!d || !d->name)
+      why = "an invalid depth view";
+    else if (c->window)
+      why = "a depth attachment beside a window's framebuffer";
+    else if (d->desc.format != TextureFormat::Depth32Float || !(d->desc.usage & usage::kRenderAttachment))
+      why = fmt::format("depth texture '{}' is not a Depth32Float render attachment", d->desc.label);
+    else if (d->desc.size.width != c->desc.size.width || d->desc.size.height != c->desc.size.height)
+      why = fmt::format("depth texture '{}' differs in size from the colour attachment", d->desc.label);
+    if (!why.empty()) {
+      device_->report({ErrorFilter::Validation, fmt::format("render pass '{}': {}", desc.label, why)});
+    } else {
+      depth_tex = d;
+      depth_clear = dsa.depth_load == LoadOp::Clear;
+      depth_value = dsa.depth_clear_value;
+    }
+  }
+  commands_.push_back([st, atts, depth_tex, depth_clear, depth_value] {
     auto& dev = *st->device;
     const auto& first = atts[0].view.core();
     st->target_height = first->desc.size.height;
@@ -60,6 +103,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
       for (std::size_t i = atts.size(); i < 8; ++i)
         glNamedFramebufferTexture(dev.framebuffer, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), 0, 0);
       glNamedFramebufferDrawBuffers(dev.framebuffer, n, bufs);
+      glNamedFramebufferTexture(dev.framebuffer, GL_DEPTH_ATTACHMENT, depth_tex ? depth_tex->name : 0, 0);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dev.framebuffer);
       glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     }
@@ -78,6 +122,10 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
         glClearBufferfv(GL_COLOR, st->window ? 0 : static_cast<GLint>(i), v);
       }
     }
+    if (depth_clear) {
+      glDepthMask(GL_TRUE);
+      glClearBufferfv(GL_DEPTH, 0, &depth_value);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, w, h);
   });
@@ -91,6 +139,14 @@ void RenderPass::set_pipeline(const RenderPipeline& p) {
     if (!pc || !pc->program) return;
     glUseProgram(pc->program);
     glBindVertexArray(pc->vao);
+    if (pc->depth) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(gl_compare(pc->depth->depth_compare));
+      glDepthMask(pc->depth->depth_write_enabled ? GL_TRUE : GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+    }
     for (std::size_t i = 0; i < pc->targets.size(); ++i) {
       const auto& b = pc->targets[i].blend;
       const GLuint idx = static_cast<GLuint>(i);
@@ -201,6 +257,10 @@ void RenderPass::end() {
   enc_->commands_.push_back([st] {
     if (st->window) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    // A depth texture left attached would shrink the framebuffer of later blits to its size.
+    if (!st->window) glNamedFramebufferTexture(st->device->framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
     st->pipeline.reset();
   });
   enc_->pass_.reset();

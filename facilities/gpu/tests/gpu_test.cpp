@@ -259,6 +259,72 @@ TEST_F(Gpu, BlitCopiesOrConvertsAndRefusesOtherSizes) {
   EXPECT_TRUE(s.device->pop_error_scope().has_value());
 }
 
+// Rectangles at a depth from the uniform; a pipeline per depth state over one depth buffer.
+TEST_F(Gpu, DepthAttachmentTestsAndWritesPerPipeline) {
+  constexpr const char* kDepthRect = R"(
+layout(std140, binding = 0) uniform U { vec4 rect; vec4 color; vec4 depth; } u;
+#ifdef VERTEX
+void vs() {
+  vec2 c[6] = vec2[](vec2(0,0), vec2(1,0), vec2(0,1), vec2(1,0), vec2(1,1), vec2(0,1));
+  gl_Position = vec4(mix(u.rect.xy, u.rect.zw, c[gl_VertexID]), u.depth.x, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 o;
+void fs() { o = u.color; }
+#endif
+)";
+  auto& d = *s.device;
+  auto module = d.create_shader_module("depth-rect", kDepthRect);
+  auto layout = d.create_bind_group_layout("depth-rect", {{0, BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
+  auto pipeline = [&](bool write, CompareFunction cmp) {
+    RenderPipelineDescriptor desc;
+    desc.label = "depth-rect";
+    desc.bind_group_layouts = {layout};
+    desc.vertex_module = desc.fragment_module = module;
+    desc.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}};
+    desc.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, write, cmp};
+    return d.create_render_pipeline(desc);
+  };
+  const auto less = pipeline(true, CompareFunction::Less), no_write = pipeline(false, CompareFunction::LessEqual);
+  auto colour = target(d, 8, 8);
+  auto depth = d.create_texture(
+      {"depth", {8, 8, 1}, 1, 1, TextureDimension::D2, TextureFormat::Depth32Float, usage::kRenderAttachment});
+  // Each rectangle has its own uniform buffer: writes land before the submit replays the draws.
+  std::vector<Buffer> keep;
+  auto enc = d.create_command_encoder("depth");
+  auto pass = enc.begin_render_pass(
+      {"p", {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}}, RenderPassDepthStencilAttachment{depth.create_view()}});
+  auto rect = [&](const RenderPipeline& p, std::array<float, 12> u) {
+    auto b = d.create_buffer({"u", 48, usage::kUniform | usage::kCopyDst});
+    s.queue->write_buffer(b, 0, std::as_bytes(std::span(u)));
+    keep.push_back(b);
+    pass.set_pipeline(p);
+    pass.set_bind_group(0, d.create_bind_group({"g", layout, {{0, BufferBinding{b, 0, std::nullopt}}}}));
+    pass.draw(6);
+  };
+  rect(less, {-1, -1, 0, 1, 1, 0, 0, 1, 0.3f, 0, 0, 0});     // near red on the left half
+  rect(less, {-1, -1, 1, 1, 0, 0, 1, 1, 0.6f, 0, 0, 0});     // far blue everywhere: only the right half
+  rect(no_write, {-1, -1, 1, 1, 0, 1, 0, 1, 0.6f, 0, 0, 0});  // equal depth passes LessEqual: green on the right
+  rect(less, {-1, -1, 1, 1, 1, 1, 1, 1, 0.7f, 0, 0, 0});     // behind everything: nothing
+  pass.end();
+  s.queue->submit(enc.finish());
+  const auto out = s.queue->read_texture_rgba8(colour);
+  EXPECT_EQ(px(out, 8, 1, 4), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(px(out, 8, 6, 4), (std::array<int, 4>{0, 255, 0, 255}));
+
+  // A depth buffer of another size is refused.
+  auto small = d.create_texture(
+      {"small", {4, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Depth32Float, usage::kRenderAttachment});
+  d.push_error_scope(ErrorFilter::Validation);
+  auto e2 = d.create_command_encoder("bad");
+  e2.begin_render_pass({"p", {{colour.create_view(), LoadOp::Load, {}}}, RenderPassDepthStencilAttachment{small.create_view()}})
+      .end();
+  const auto err = d.pop_error_scope();
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->message.find("differs in size"), std::string::npos) << err->message;
+}
+
 TEST_F(Gpu, ErrorScopesCatchWhatTheyFilterTheRestIsUncaptured) {
   std::vector<std::string> uncaptured;
   s.device->on_uncaptured_error([&](const Error& e) { uncaptured.push_back(e.display()); });

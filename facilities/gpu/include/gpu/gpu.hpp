@@ -300,6 +300,14 @@ struct ColorTargetState {
 };
 enum class PrimitiveTopology : std::uint8_t { TriangleList, TriangleStrip, LineList };
 
+enum class CompareFunction : std::uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+// Depth testing of a pipeline (no stencil): the pass must then carry a depth attachment.
+struct DepthStencilState {
+  TextureFormat format = TextureFormat::Depth32Float;
+  bool depth_write_enabled = true;
+  CompareFunction depth_compare = CompareFunction::Less;
+};
+
 // The shader source is GLSL 4.50 without the #version line; the vertex stage is compiled with
 // VERTEX defined, the fragment stage with FRAGMENT defined, and the entry point's function is
 // renamed to `main` (a macro), so one source can hold several entry points.
@@ -313,6 +321,7 @@ struct RenderPipelineDescriptor {
   std::string fragment_entry = "fs";
   std::vector<ColorTargetState> targets;
   PrimitiveTopology topology = PrimitiveTopology::TriangleList;
+  std::optional<DepthStencilState> depth_stencil = std::nullopt;  // none: no depth test and no depth writes
 };
 struct RenderPipeline {
   std::shared_ptr<detail::PipelineCore> core;
@@ -327,9 +336,16 @@ struct RenderPassColorAttachment {
   LoadOp load = LoadOp::Clear;
   Color clear_value;
 };
+// Always stored; Depth32Float of the colour attachments' size.
+struct RenderPassDepthStencilAttachment {
+  TextureView view;
+  LoadOp depth_load = LoadOp::Clear;
+  float depth_clear_value = 1.0f;
+};
 struct RenderPassDescriptor {
   std::string label;
   std::vector<RenderPassColorAttachment> color_attachments;
+  std::optional<RenderPassDepthStencilAttachment> depth_stencil_attachment = std::nullopt;
 };
 
 struct TexelCopyTexture {

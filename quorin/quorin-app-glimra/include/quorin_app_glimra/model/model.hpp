@@ -3,8 +3,7 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
-// Fields whose types are not built yet are not here: the tree rows, the open dialog, the two dock
-// sidebar states, the empty-state animation, the clipboard, the shell-host client
+// Fields whose types are not built yet are not here: the open dialog, the empty-state animation, the clipboard, the shell-host client
 // and the 3D sphere's GPU slot.
 #include <array>
 #include <chrono>
@@ -21,7 +20,9 @@
 
 #include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
+#include "glimra_widget_rag_sidebar/state.hpp"
 #include "glimra_widget_text_input/state.hpp"
+#include "quorin_app_glimra/library/nav_node.hpp"
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
@@ -57,6 +58,13 @@ struct CanvasCell {
   std::optional<Rect> rect;
 };
 
+inline glimra_widget_rag_sidebar::RagSidebarState initial_sidebar(float width) {
+  glimra_widget_rag_sidebar::RagSidebarState s;
+  s.width = width;
+  s.fixed = true;
+  return s;
+}
+
 struct Model {
   // Chart and tabs.
   quorin_model::Chart chart;
@@ -78,6 +86,7 @@ struct Model {
   glimra_widget_text_input::TextInputState rename_input;
   std::optional<std::string> hoy_key;
   float nav_scroll = 0.0f;
+  std::vector<library::NavNode> nav_nodes;  // in pre-order
 
   // Dialog.
   glimra_widget_text_input::TextInputState dialog_input;  // the focused dialog field's text
@@ -100,6 +109,9 @@ struct Model {
   float tools_w = 360.0f;
   bool nav_open = true;
   bool tools_open = true;
+  // The dock sidebars' widget states: the panel reserves its width, the other flags are off.
+  glimra_widget_rag_sidebar::RagSidebarState sidebar_left = initial_sidebar(232.0f);
+  glimra_widget_rag_sidebar::RagSidebarState sidebar_right = initial_sidebar(360.0f);
   bool tile_mode = false;
   bool sky_nadir = false;
   Quat sphere_orient = yaw_pitch_to_orient(26.0f, -64.0f);

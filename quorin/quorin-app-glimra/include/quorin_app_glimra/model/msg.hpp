@@ -2,9 +2,6 @@
 // The application's single message type. Its variants keep the fixed numbers 0 to 94 (other parts
 // of the program refer to messages by number); each variant struct carries its number, and the
 // table below maps numbers to names and back.
-//
-// One variant waits for the toolkit type it carries and is not in the variant yet: 90 Sidebar (a
-// dock sidebar message). Its number and name are already in the table.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "glimra_entrada/key.hpp"
+#include "glimra_widget_rag_sidebar/state.hpp"
 #include "glimra_widget_text_input/state.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/orient.hpp"
@@ -489,6 +487,12 @@ struct DockMove {
   std::uint64_t item = 0;
   std::uint8_t side = 0;
 };
+// A dock sidebar's own message for side 0 (left) or 1 (right).
+struct Sidebar {
+  static constexpr std::uint8_t kNumber = 90;
+  glimra_widget_rag_sidebar::RagSidebarMsg msg;
+  std::uint8_t side = 0;
+};
 struct ActivateTool {
   static constexpr std::uint8_t kNumber = 91;
   std::int32_t item = 0;
@@ -531,7 +535,7 @@ class Msg {
       msg::DialogKey, msg::DialogPickCity, msg::DialogPickContact, msg::DialogSetKind, msg::DialogToggleKinds,
       msg::DialogToggleCalendar, msg::DialogCalendarPick, msg::DialogCalendarView, msg::DialogTimeStep,
       msg::DialogConfirm, msg::DialogClose, msg::Nothing, msg::ResizeLeftDock, msg::ResizeRightDock, msg::SaveUi,
-      msg::TogglePanel, msg::DockRailClick, msg::DockMove, msg::ActivateTool, msg::SetChartView, msg::AstroReady,
+      msg::TogglePanel, msg::DockRailClick, msg::DockMove, msg::Sidebar, msg::ActivateTool, msg::SetChartView, msg::AstroReady,
       msg::StarsReady>;
 
   template <class T>

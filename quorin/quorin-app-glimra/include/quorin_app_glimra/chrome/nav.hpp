@@ -1,0 +1,34 @@
+#pragma once
+// The library tree of the left dock: a header with import and export, a toolbar, and the
+// indented, collapsible rows of groups, contacts and charts with inline renaming. Built from the
+// model every frame; every change is a message.
+#include <string_view>
+#include <vector>
+
+#include "glimra_compositor/view.hpp"
+#include "glimra_theme/theme.hpp"
+#include "quorin_app_glimra/library/nav_node.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+
+namespace quorin_app_glimra::chrome::nav {
+
+using AppView = glimra_compositor::View<model::Msg>;
+
+inline constexpr float kRowHeight = 26.0f;
+inline constexpr float kIndent = 16.0f;
+
+// The nodes whose every ancestor is expanded, in tree order. The walk up stops at a parent key
+// that names no node (that key must still be expanded).
+std::vector<const library::NavNode*> visible_nav_nodes(const model::Model& m);
+// Visible rows × 26 + 8.
+float nav_content_h(const model::Model& m);
+// The tree's viewport: the window less the bars, the header and the toolbar, at least 60 px.
+float nav_viewport_h(const model::Model& m);
+// The node with that key, or none.
+const library::NavNode* find_node(const model::Model& m, std::string_view key);
+// The short name of a chart kind shown at the end of a chart's row ("radix" … "mundana").
+std::string_view kind_short_name(quorin_model::ChartKind kind);
+
+AppView nav_tree(const model::Model& m, const glimra_theme::Theme& theme);
+
+}  // namespace quorin_app_glimra::chrome::nav

@@ -225,3 +225,30 @@ TEST(Docks, LayoutCardOfTheLeftFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavTree, OnlyTheRowsInViewAreBuilt) {
+  using chrome::nav::row_window;
+  using chrome::nav::RowWindow;
+  EXPECT_EQ(row_window(0, 0, 752), (RowWindow{0, 0}));
+  EXPECT_EQ(row_window(10, 0, 752), (RowWindow{0, 10}));
+  EXPECT_EQ(row_window(1000, 0, 752), (RowWindow{0, 30}));
+  EXPECT_EQ(row_window(1000, 2600, 752), (RowWindow{98, 130}));
+  EXPECT_EQ(row_window(1000, 26000 - 744, 752), (RowWindow{970, 1000}));
+
+  // A long library scrolled down: the row at the top of the viewport is where the full list has it.
+  model::Model m;
+  for (int i = 0; i < 400; ++i)
+    m.nav_nodes.push_back(chrome_probe::node("h:" + std::to_string(i), "Carta " + std::to_string(i), std::nullopt, 0,
+                                             library::NavKind::Chart));
+  m.nav_scroll = 26 * 200;
+  Laid l(chrome::nav::nav_tree(m, m.theme), 300, 860);
+  EXPECT_FALSE(l.text("Carta 10"));
+  EXPECT_FALSE(l.text("Carta 399"));
+  const auto* top = l.text("Carta 200");
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(l.rect(*top).y, 28 + 28 + 4, 13);  // under the header and the toolbar
+}
+
+}  // namespace

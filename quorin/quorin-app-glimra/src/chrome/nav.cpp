@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -203,6 +204,15 @@ glimra_widget_text_input::TextInputPalette rename_palette(const glimra_theme::Th
 
 }  // namespace
 
+RowWindow row_window(std::size_t rows, float offset, float viewport) {
+  // One row of slack on each side so a row cut by the viewport's edges is still built.
+  const auto first_f = std::floor((offset - 4.0f) / kRowHeight) - 1.0f;
+  const auto last_f = std::ceil((offset + viewport) / kRowHeight) + 1.0f;
+  const std::size_t first = first_f > 0 ? std::min(static_cast<std::size_t>(first_f), rows) : 0;
+  const std::size_t last = last_f > 0 ? std::min(static_cast<std::size_t>(last_f), rows) : 0;
+  return {first, std::max(first, last)};
+}
+
 const NavNode* find_node(const model::Model& m, std::string_view key) {
   for (const NavNode& n : m.nav_nodes)
     if (n.key == key) return &n;
@@ -259,7 +269,14 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
   spec.row_height = kRowHeight;
   spec.indent = kIndent;
   const auto visible = visible_nav_nodes(m);
-  for (const NavNode* n : visible) {
+  const float content = static_cast<float>(visible.size()) * kRowHeight + 8.0f;
+  const float viewport = nav_viewport_h(m);
+  const float offset = glimra_widget_scroll::clamp_offset(m.nav_scroll, content, viewport);
+  // Only the rows the viewport can show are built; the rows above it become a margin, so a large
+  // library costs no more per frame than a screenful.
+  const RowWindow win = row_window(visible.size(), offset, viewport);
+  for (std::size_t i = win.first; i < win.last; ++i) {
+    const NavNode* n = visible[i];
     glimra_widget_tree::TreeRow<Msg> row{.label = n->label,
                                          .depth = n->depth,
                                          .has_children = n->kind != NavKind::Chart,
@@ -287,13 +304,12 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
     spec.rows.push_back(std::move(row));
   }
   AppView tree = glimra_widget_tree::tree_view_con<Msg>(std::move(spec), nullptr, {});
-
-  const float content = static_cast<float>(visible.size()) * kRowHeight + 8.0f;
-  const float viewport = nav_viewport_h(m);
-  const float offset = glimra_widget_scroll::clamp_offset(m.nav_scroll, content, viewport);
+  tree.style().size.height = px(static_cast<float>(win.last - win.first) * kRowHeight + 8.0f);
+  tree.style().margin.top = px(static_cast<float>(win.first) * kRowHeight);
   const glimra_widget_scroll::ScrollPalette sp{col(th, 2), col(th, 13), col(th, 15), 10, 48, 0.55f};
   AppView inner;
   inner.style().size = {pct(100), px(content)};
+  inner.style().flex_direction = FlexDirection::Column;
   inner.child(std::move(tree));
   panel.child(glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(inner), sp,
                                                   [](float dy) { return Msg(msg::NavScroll{dy}); }));

@@ -2,6 +2,7 @@
 // The library tree of the left dock: a header with import and export, a toolbar, and the
 // indented, collapsible rows of groups, contacts and charts with inline renaming. Built from the
 // model every frame; every change is a message.
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,12 @@ float nav_content_h(const model::Model& m);
 float nav_viewport_h(const model::Model& m);
 // The node with that key, or none.
 const library::NavNode* find_node(const model::Model& m, std::string_view key);
+// The visible rows [first, last) that a viewport at `offset` shows, with a row to spare each side.
+struct RowWindow {
+  std::size_t first = 0, last = 0;
+  friend bool operator==(const RowWindow&, const RowWindow&) = default;
+};
+RowWindow row_window(std::size_t rows, float offset, float viewport);
 // The short name of a chart kind shown at the end of a chart's row ("radix" … "mundana").
 std::string_view kind_short_name(quorin_model::ChartKind kind);
 

@@ -168,6 +168,10 @@ TEST(Popups, OneLayerAtATimeWithItsTitle) {
   model::Model m;
   m.nav_nodes = chrome_probe::sample_library();
   EXPECT_FALSE(overlay_view(m, m.theme).has_value());
+  m.open_menu = static_cast<MenuKind>(6);  // names no menu
+  EXPECT_FALSE(overlay_view(m, m.theme).has_value());
+  EXPECT_TRUE(menu_entries(m, *m.open_menu).empty());
+  m.open_menu.reset();
 
   m.nav_ctx_key = "c:ana";
   {

@@ -237,7 +237,8 @@ std::optional<AppView> overlay_view(const model::Model& m, const glimra_theme::T
   // Bounded by the window, so the popups stay beside the pointer and inside the window.
   const float bw = m.window.first, bh = m.window.second;
   const auto pick = [](auto make) { return std::make_shared<const std::function<Msg(std::size_t)>>(std::move(make)); };
-  if (m.open_menu) {
+  // A kind past Ayuda names no menu: nothing to show for it.
+  if (m.open_menu && static_cast<std::size_t>(*m.open_menu) < std::size(kMenuTitles)) {
     const MenuKind kind = *m.open_menu;
     ContextMenuSpec<Msg> spec{Msg(msg::CloseMenu{}),
                               pick([kind](std::size_t i) { return Msg(msg::MenuPick{i, kind}); }),

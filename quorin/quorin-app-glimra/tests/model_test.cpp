@@ -73,6 +73,9 @@ TEST(ModelUiState, SeedsTheModelAndComesBackWithTheSameSphereView) {
   EXPECT_EQ(m.dock_right_active, D::Sistema);
   EXPECT_EQ(m.host_tools, (std::vector<std::uint32_t>{4, 0}));
   EXPECT_EQ(m.nav_w, 3000.0f);
+  EXPECT_EQ(m.sidebar_left.width, 3000.0f);  // the docks' drawers open at the stored widths
+  EXPECT_EQ(m.sidebar_right.width, s.tools_w);
+  EXPECT_TRUE(m.sidebar_left.fixed);
 
   auto back = m.ui_state();
   EXPECT_NEAR(back.sphere_yaw, 26.0f, 1e-4f);

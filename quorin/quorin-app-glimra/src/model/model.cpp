@@ -44,6 +44,8 @@ void Model::apply_ui_state(const persist::UiState& s) {
   cfg = s.cfg;
   nav_w = s.nav_w;
   tools_w = s.tools_w;
+  sidebar_left.width = nav_w;
+  sidebar_right.width = tools_w;
   nav_open = s.nav_open;
   tools_open = s.tools_open;
   chart_view = s.chart_view;

@@ -114,6 +114,7 @@ struct PipelineCore {
   std::vector<ColorTargetState> targets;
   GLenum topology = GL_TRIANGLES;
   std::optional<DepthStencilState> depth;
+  std::uint32_t sample_count = 1;
   ~PipelineCore();
 };
 

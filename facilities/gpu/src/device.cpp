@@ -382,6 +382,14 @@ std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& dev
   const Extent3d& s = desc.size;
   const std::uint32_t max = desc.dimension == TextureDimension::D3 ? device->limits.max_texture_dimension_3d
                                                                    : device->limits.max_texture_dimension_2d;
+  if (desc.sample_count != 1 &&
+      (desc.sample_count != 4 || desc.dimension != TextureDimension::D2 || desc.mip_level_count != 1 ||
+       (desc.usage & (usage::kTextureBinding | usage::kStorageBinding | usage::kCopyDst)) != 0)) {
+    device->report({ErrorFilter::Validation,
+                    fmt::format("texture '{}': {} samples need a 2D texture of one mip level used as an attachment",
+                                desc.label, desc.sample_count)});
+    return t;
+  }
   if (s.width == 0 || s.height == 0 || s.depth_or_array_layers == 0 || s.width > max || s.height > max) {
     device->report({ErrorFilter::Validation, fmt::format("texture '{}' of {}x{}x{} is empty or above the limit {}",
                                                          desc.label, s.width, s.height, s.depth_or_array_layers, max)});
@@ -393,11 +401,19 @@ std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& dev
     glCreateTextures(GL_TEXTURE_3D, 1, &t->name);
     glTextureStorage3D(t->name, static_cast<GLsizei>(desc.mip_level_count), f.internal, static_cast<GLsizei>(s.width),
                        static_cast<GLsizei>(s.height), static_cast<GLsizei>(s.depth_or_array_layers));
+  } else if (desc.sample_count == 4) {
+    glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &t->name);
+    glTextureStorage2DMultisample(t->name, 4, f.internal, static_cast<GLsizei>(s.width),
+                                  static_cast<GLsizei>(s.height), GL_TRUE);
   } else {
     glCreateTextures(GL_TEXTURE_2D, 1, &t->name);
     glTextureStorage2D(t->name, static_cast<GLsizei>(desc.mip_level_count), f.internal, static_cast<GLsizei>(s.width),
                        static_cast<GLsizei>(s.height));
   }
+  // The model promises zeroed texels before the first write (an atlas is filled piece by piece).
+  if (desc.sample_count == 1)
+    for (std::uint32_t level = 0; level < desc.mip_level_count; ++level)
+      glClearTexImage(t->name, static_cast<GLint>(level), f.format, f.type, nullptr);
   if (!desc.label.empty())
     glObjectLabel(GL_TEXTURE, t->name, static_cast<GLsizei>(desc.label.size()), desc.label.data());
   return t;
@@ -444,7 +460,7 @@ std::vector<std::uint8_t> read_rgba8(const std::shared_ptr<DeviceCore>& device, 
     }
     return out;
   }
-  if (t.name == 0) return out;
+  if (t.name == 0 || t.desc.sample_count != 1) return out;  // multisampled textures are read through a resolve
   device->make_current();
   glGetTextureImage(t.name, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(out.size()), out.data());
   return out;
@@ -557,6 +573,11 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& d)
   if (d.depth_stencil && d.depth_stencil->format != TextureFormat::Depth32Float)
     core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': depth format {} is not a depth format",
                                                         d.label, debug_name(d.depth_stencil->format))});
+  p->sample_count = d.sample_count;
+  if (d.sample_count != 1 && d.sample_count != 4) {
+    core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': {} samples", d.label, d.sample_count)});
+    return RenderPipeline{p};
+  }
   p->topology = d.topology == PrimitiveTopology::LineList        ? GL_LINES
                 : d.topology == PrimitiveTopology::TriangleStrip ? GL_TRIANGLE_STRIP
                                                                  : GL_TRIANGLES;

@@ -32,6 +32,9 @@ struct CommandEncoder::PassState {
   GLenum index_type = GL_UNSIGNED_SHORT;
   std::uint64_t index_offset = 0;
   bool open = false;
+  // Known when recording: the attachments' sample count and the resolves to run at the end.
+  std::uint32_t samples = 1;
+  std::vector<std::pair<std::shared_ptr<detail::TextureCore>, std::shared_ptr<detail::TextureCore>>> resolves;
 
   GLint flip_y(std::uint32_t y, std::uint32_t h) const {
     return window ? static_cast<GLint>(target_height) - static_cast<GLint>(y + h) : static_cast<GLint>(y);
@@ -48,11 +51,26 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
     device_->report({ErrorFilter::Validation, fmt::format("render pass '{}' has no colour attachment", desc.label)});
     return RenderPass(this);
   }
+  st->samples = atts[0].view.core()->desc.sample_count;
   for (const auto& a : atts) {
     const auto& t = a.view.core();
     if (!t->window && !(t->desc.usage & usage::kRenderAttachment))
       device_->report({ErrorFilter::Validation, fmt::format("render pass '{}': texture '{}' lacks RENDER_ATTACHMENT",
                                                             desc.label, t->desc.label)});
+    if (t->desc.sample_count != st->samples)
+      device_->report({ErrorFilter::Validation,
+                       fmt::format("render pass '{}': attachments of different sample counts", desc.label)});
+    if (!a.resolve_target) continue;
+    const auto& r = a.resolve_target.core();
+    if (t->desc.sample_count == 1 || r->desc.sample_count != 1 || r->desc.format != t->desc.format ||
+        r->desc.size.width != t->desc.size.width || r->desc.size.height != t->desc.size.height ||
+        !(r->desc.usage & usage::kRenderAttachment)) {
+      device_->report({ErrorFilter::Validation,
+                       fmt::format("render pass '{}': '{}' cannot be resolved into '{}'", desc.label, t->desc.label,
+                                   r->desc.label)});
+      continue;
+    }
+    st->resolves.emplace_back(t, r);
   }
   // Plain captures: a copied optional of handles trips a false maybe-uninitialized in g++ 12.
   std::shared_ptr<detail::TextureCore> depth_tex;
@@ -134,6 +152,13 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
 
 void RenderPass::set_pipeline(const RenderPipeline& p) {
   auto st = enc_->pass_;
+  if (p.core && p.core->sample_count != st->samples) {
+    enc_->device_->report({ErrorFilter::Validation,
+                           fmt::format("pipeline '{}' of {} samples in a pass of {}", p.core->label,
+                                       p.core->sample_count, st->samples)});
+    enc_->commands_.push_back([st] { st->pipeline.reset(); });  // later draws draw nothing
+    return;
+  }
   enc_->commands_.push_back([st, pc = p.core] {
     st->pipeline = pc;
     if (!pc || !pc->program) return;
@@ -262,6 +287,20 @@ void RenderPass::end() {
     // A depth texture left attached would shrink the framebuffer of later blits to its size.
     if (!st->window) glNamedFramebufferTexture(st->device->framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
     st->pipeline.reset();
+    // The whole multisampled attachment is averaged into its resolve target.
+    auto& dev = *st->device;
+    for (const auto& [ms, one] : st->resolves) {
+      if (!ms->name || !one->name) continue;
+      const auto w = static_cast<GLint>(ms->desc.size.width), h = static_cast<GLint>(ms->desc.size.height);
+      glNamedFramebufferTexture(dev.read_framebuffer, GL_COLOR_ATTACHMENT0, ms->name, 0);
+      glNamedFramebufferReadBuffer(dev.read_framebuffer, GL_COLOR_ATTACHMENT0);
+      for (GLenum i = 1; i < 8; ++i) glNamedFramebufferTexture(dev.framebuffer, GL_COLOR_ATTACHMENT0 + i, 0, 0);
+      glNamedFramebufferTexture(dev.framebuffer, GL_COLOR_ATTACHMENT0, one->name, 0);
+      glNamedFramebufferDrawBuffer(dev.framebuffer, GL_COLOR_ATTACHMENT0);
+      glBlitNamedFramebuffer(dev.read_framebuffer, dev.framebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
+      glNamedFramebufferTexture(dev.read_framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+    }
   });
   enc_->pass_.reset();
 }

@@ -186,6 +186,60 @@ TEST_F(Gpu, BlendStates) {
   }
 }
 
+TEST_F(Gpu, NewTexturesStartZeroed) {
+  auto t = s.device->create_texture({"fresh", {16, 16, 1}, 1, 1, TextureDimension::D2, TextureFormat::R8Unorm,
+                                     usage::kTextureBinding | usage::kCopyDst});
+  auto rgba = s.queue->read_texture_rgba8(t);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 0) << i;
+}
+
+// Four samples per pixel: an edge through the middle of a pixel resolves to about half its colour;
+// a pipeline of another sample count is refused by the pass and draws nothing.
+TEST_F(Gpu, MultisampledPassResolvesPartialCoverage) {
+  auto ms = s.device->create_texture(
+      {"ms", {8, 8, 1}, 1, 4, TextureDimension::D2, TextureFormat::Rgba8Unorm, usage::kRenderAttachment});
+  auto one = target(*s.device, 8, 8);
+  auto module = s.device->create_shader_module("rect", kRectShader);
+  auto layout = s.device->create_bind_group_layout("rect", {{0, BindGroupLayoutEntry::Kind::UniformBuffer, {}}});
+  RenderPipelineDescriptor desc;
+  desc.label = "rect4";
+  desc.bind_group_layouts = {layout};
+  desc.vertex_module = desc.fragment_module = module;
+  desc.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}};
+  desc.sample_count = 4;
+  auto p4 = s.device->create_render_pipeline(desc);
+  auto ub = s.device->create_buffer({"u", 32, usage::kUniform | usage::kCopyDst});
+  auto group = s.device->create_bind_group({"g", layout, {{0, BufferBinding{ub, 0, std::nullopt}}}});
+  // Clip x −1 .. −0.875 is the left half of pixel column 0.
+  std::array<float, 8> u{-1, -1, -0.875f, 1, 1, 1, 1, 1};
+  s.queue->write_buffer(ub, 0, std::as_bytes(std::span(u)));
+  s.device->push_error_scope(ErrorFilter::Validation);
+  auto enc = s.device->create_command_encoder("msaa");
+  auto pass = enc.begin_render_pass({"p", {{ms.create_view(), LoadOp::Clear, {0, 0, 0, 0}, one.create_view()}}});
+  pass.set_pipeline(p4);
+  pass.set_bind_group(0, group);
+  pass.draw(6);
+  pass.end();
+  s.queue->submit(enc.finish());
+  EXPECT_FALSE(s.device->pop_error_scope().has_value());
+  auto rgba = s.queue->read_texture_rgba8(one);
+  EXPECT_NEAR(px(rgba, 8, 0, 4)[0], 128, 2);
+  EXPECT_NEAR(px(rgba, 8, 0, 4)[3], 128, 2);
+  EXPECT_EQ(px(rgba, 8, 1, 4)[3], 0);
+
+  auto single = rect_pipeline(*s.device, std::nullopt);
+  s.device->push_error_scope(ErrorFilter::Validation);
+  auto enc2 = s.device->create_command_encoder("mismatch");
+  auto pass2 = enc2.begin_render_pass({"p", {{ms.create_view(), LoadOp::Clear, {0, 0, 0, 0}, one.create_view()}}});
+  pass2.set_pipeline(single.pipeline);
+  pass2.set_bind_group(0, group);
+  pass2.draw(6);
+  pass2.end();
+  s.queue->submit(enc2.finish());
+  EXPECT_TRUE(s.device->pop_error_scope().has_value());
+  EXPECT_EQ(px(s.queue->read_texture_rgba8(one), 8, 0, 4)[3], 0);
+}
+
 TEST_F(Gpu, WriteTextureHonoursRowPitchAndByteOrder) {
   auto t = target(*s.device, 2, 2);
   // Two rows of two BGRA pixels with four bytes of padding per row.

@@ -322,6 +322,9 @@ struct RenderPipelineDescriptor {
   std::vector<ColorTargetState> targets;
   PrimitiveTopology topology = PrimitiveTopology::TriangleList;
   std::optional<DepthStencilState> depth_stencil = std::nullopt;  // none: no depth test and no depth writes
+  // Samples per pixel of the attachments it draws into (1 or 4); a pass refuses a pipeline
+  // whose count differs from its attachments'.
+  std::uint32_t sample_count = 1;
 };
 struct RenderPipeline {
   std::shared_ptr<detail::PipelineCore> core;
@@ -335,6 +338,9 @@ struct RenderPassColorAttachment {
   TextureView view;
   LoadOp load = LoadOp::Clear;
   Color clear_value;
+  // A single-sample texture of the same size and format that the multisampled `view` is
+  // resolved into when the pass ends.
+  TextureView resolve_target{};
 };
 // Always stored; Depth32Float of the colour attachments' size.
 struct RenderPassDepthStencilAttachment {
@@ -408,6 +414,8 @@ class CommandEncoder {
   void blit_texture(const TextureView& source, const TextureView& target);
   CommandBuffer finish();
   const std::string& label() const { return label_; }
+  // How many commands are recorded so far (0: the encoder would do nothing).
+  std::size_t command_count() const { return commands_.size(); }
 
  private:
   friend class Device;

@@ -20,11 +20,11 @@ std::expected<Renderer, RasterError> Renderer::create(const glimra_hal::Hal& hal
 }
 
 std::expected<void, RasterError> Renderer::render_to_view(const glimra_hal::Hal& hal, const scene2d::Scene& scene,
-                                                          const gpu::TextureView& view, std::uint32_t width,
+                                                          const ::gpu::TextureView& view, std::uint32_t width,
                                                           std::uint32_t height, scene2d::Color base) {
   auto fail = [](std::string text) { return std::unexpected(RasterError(RasterError::Kind::Render, std::move(text))); };
   if (!view) return fail("no target view");
-  const gpu::Texture target = view.texture();
+  const ::gpu::Texture target = view.texture();
   if (width == 0 || height == 0 || target.width() != width || target.height() != height)
     return fail(
         fmt::format("the target is {}x{}, asked to draw {}x{}", target.width(), target.height(), width, height));
@@ -39,9 +39,9 @@ std::expected<void, RasterError> Renderer::render_to_view(const glimra_hal::Hal&
     last_ = {fingerprint.value_or(0), width, height, base, fingerprint.has_value()};
   }
   // cairo's ARGB32 is B, G, R, A in memory; the upload swizzles it into the RGBA target.
-  hal.device->push_error_scope(gpu::ErrorFilter::Validation);
+  hal.device->push_error_scope(::gpu::ErrorFilter::Validation);
   hal.queue->write_texture({target}, std::as_bytes(std::span(cpu_.pixels)),
-                           {0, width * 4, height, gpu::TextureFormat::Bgra8Unorm}, {width, height, 1});
+                           {0, width * 4, height, ::gpu::TextureFormat::Bgra8Unorm}, {width, height, 1});
   if (auto e = hal.device->pop_error_scope()) {
     last_.valid = false;
     return fail(e->display());

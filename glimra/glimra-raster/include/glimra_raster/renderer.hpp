@@ -40,7 +40,7 @@ class Renderer {
   // Clears the target to `base` (straight RGBA in 0..1) and draws the scene over it. The view's
   // texture must be an intermediate-like texture (RGBA 8-bit with COPY_DST) of width × height.
   std::expected<void, RasterError> render_to_view(const glimra_hal::Hal& hal, const scene2d::Scene& scene,
-                                                  const gpu::TextureView& view, std::uint32_t width,
+                                                  const ::gpu::TextureView& view, std::uint32_t width,
                                                   std::uint32_t height, scene2d::Color base);
   // Into the frame's intermediate view at the frame's size.
   std::expected<void, RasterError> render(const glimra_hal::Hal& hal, const scene2d::Scene& scene,

@@ -3,8 +3,8 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
-// Fields whose types are not built yet are not here: the open dialog, the empty-state animation, the clipboard, the shell-host client
-// and the 3D sphere's GPU slot.
+// Fields whose types are not built yet are not here: the open dialog, the clipboard, the
+// shell-host client (which never connects here) and the 3D sphere's GPU slot.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "glimra_lottie/lottie.hpp"
 #include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_rag_sidebar/state.hpp"
@@ -143,6 +144,7 @@ struct Model {
   glimra_motion::Tween<std::array<float, 2>> menu_anim{glimra_motion::Clock::now() - std::chrono::seconds(1),
                                                        std::chrono::milliseconds(1)};
   float anim_t = 0.0f;
+  std::optional<glimra_lottie::LottieAsset> empty_anim;  // the empty-state animation
 
   // Rectification.
   std::vector<double> rect_events;  // each in 0..120

@@ -1,0 +1,55 @@
+#pragma once
+// Work the application hands to parts of the program that come later: the astronomy state, the
+// visible-star query, printing and rectification. Until they exist each gives its neutral
+// result (no state, no stars, no catalogue, nothing changed), so start-up and `update` already run
+// their real flow.
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quorin_app_glimra/model/msg.hpp"
+#include "quorin_model/chart.hpp"
+
+namespace quorin_app_glimra::model {
+struct Model;
+}
+
+namespace quorin_app_glimra::astroview {
+
+// The astronomy state of the chart's moment (of now with `use_now`), none when it cannot be made.
+// Runs on a background thread.
+std::shared_ptr<const AstroState> compute_astro(const quorin_model::Chart& chart, bool use_now);
+// The zenith's right ascension and declination in degrees, the centre of the visible-star query.
+std::pair<double, double> zenith_radec(const AstroState& state);
+
+}  // namespace quorin_app_glimra::astroview
+
+namespace quorin_app_glimra::estrellas_catalogo {
+
+using StarList = std::shared_ptr<const std::vector<VisibleStar>>;
+
+// Whether a star catalogue can be queried at all (asked without running a query).
+bool catalogue_available();
+// The catalogue stars within 90° of the centre and not fainter than the limit, at most
+// `max_count`; empty without a catalogue.
+StarList estrellas_visibles(double ra_deg, double dec_deg, float magnitude_limit, std::size_t max_count);
+
+}  // namespace quorin_app_glimra::estrellas_catalogo
+
+namespace quorin_app_glimra::print {
+
+// Renders the print sheet to a PNG in the temporary folder and opens it: its path, or why not.
+std::expected<std::filesystem::path, std::string> imprimir_carta(const model::Model& m);
+
+}  // namespace quorin_app_glimra::print
+
+namespace quorin_app_glimra::rectify_ops {
+
+void run_rectify(model::Model& m);
+void apply_rectify(model::Model& m);
+void compute_triggers(model::Model& m);
+
+}  // namespace quorin_app_glimra::rectify_ops

@@ -1,0 +1,516 @@
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "glimra_motion/motion.hpp"
+#include "glimra_widget_scroll/scroll.hpp"
+#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/persist/chart_file.hpp"
+#include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_app_glimra/services.hpp"
+#include "quorin_app_glimra/tool_dock.hpp"
+#include "vocet_localize/localize.hpp"
+#include "vuxo_config_glimra/theme.hpp"
+
+namespace quorin_app_glimra::update {
+namespace {
+
+using model::Model;
+using model::Msg;
+using model::Quat;
+namespace msg = model::msg;
+
+constexpr std::size_t kNoHover = std::numeric_limits<std::size_t>::max();
+
+void stale(Model& m) {
+  m.astro_dirty = true;
+  m.stars_dirty = true;
+}
+
+Quat mul(const Quat& a, const Quat& b) {
+  return Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+              a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The quaternion divided by its length; unchanged when the length is 0 or not finite.
+Quat normalised(Quat q) {
+  const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!(n > 0.0f) || !std::isfinite(n)) return q;
+  return Quat{q.x / n, q.y / n, q.z / n, q.w / n};
+}
+
+float ease_out_cubic(float t) {
+  const float u = 1.0f - t;
+  return 1.0f - u * u * u;
+}
+
+// Rows of the tree that show: every ancestor reached through `parent` is unfolded; a parent key
+// that names no row ends the walk.
+std::size_t visible_nav_rows(const Model& m) {
+  std::size_t n = 0;
+  for (const auto& row : m.nav_nodes) {
+    bool shown = true;
+    std::optional<std::string> p = row.parent;
+    for (std::size_t guard = 0; p && guard <= m.nav_nodes.size(); ++guard) {
+      if (!m.nav_expanded.contains(*p)) {
+        shown = false;
+        break;
+      }
+      auto it = std::find_if(m.nav_nodes.begin(), m.nav_nodes.end(), [&](const auto& r) { return r.key == *p; });
+      if (it == m.nav_nodes.end()) break;
+      p = it->parent;
+    }
+    if (shown) ++n;
+  }
+  return n;
+}
+
+float bars_viewport(const Model& m, float bars, float floor) { return std::max(m.window.second - bars, floor); }
+
+glimra_theme::Theme named_theme(std::string_view name) { return *glimra_theme::Theme::by_name(name); }
+
+void set_theme(Model& m, std::uint64_t n) {
+  if (n == 1) {
+    m.cfg.theme_dark = false;
+    m.cfg.print_mode = false;
+    m.theme = named_theme("Light");
+  } else if (n == 2) {
+    m.cfg.print_mode = true;
+    m.theme = named_theme("Print");
+  } else {
+    m.cfg.theme_dark = true;
+    m.cfg.print_mode = false;
+    m.theme = named_theme("Dark");
+  }
+}
+
+void activate_tab(Model& m, std::size_t i) {
+  if (i >= m.tabs.size()) return;
+  m.active_tab = i;
+  m.chart = m.tabs[i].chart;
+  m.chart_id = m.tabs[i].key;
+  if (m.tabs[i].key) m.selected = "h:" + *m.tabs[i].key;
+  persist::save_chart_to_disk(m.chart);
+  recompute_chart(m);
+  stale(m);
+}
+
+void close_chart_tab(Model& m, std::size_t i) {
+  if (i >= m.tabs.size()) return;
+  const std::size_t old = m.tabs.size();
+  m.tabs.erase(m.tabs.begin() + static_cast<std::ptrdiff_t>(i));
+  std::size_t next = 0;
+  if (m.tabs.empty()) {
+    m.tabs.push_back(model::OpenTab{m.chart, m.render.clone(), std::nullopt});
+  } else if (i < m.active_tab) {
+    next = m.active_tab - 1;
+  } else {
+    next = m.active_tab < old - 1 ? m.active_tab : old - 2;
+  }
+  activate_tab(m, next);
+}
+
+void open_hoy_chart(Model& m, const std::string& key, const model::GeoLoc& loc) {
+  auto c = engine::now_chart(loc.label, loc.lat, loc.lon);
+  auto r = engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional).model;
+  auto it = std::find_if(m.tabs.begin(), m.tabs.end(), [&](const auto& t) { return t.key == key; });
+  if (it != m.tabs.end()) {
+    it->chart = c;
+    it->render = r.clone();
+    m.active_tab = static_cast<std::size_t>(it - m.tabs.begin());
+  } else {
+    m.tabs.push_back(model::OpenTab{c, r.clone(), key});
+    m.active_tab = m.tabs.size() - 1;
+  }
+  m.chart = std::move(c);
+  m.render = std::move(r);
+  m.chart_id = key;
+  m.selected = key;
+  m.hoy_key = key;
+  stale(m);
+}
+
+// Side 0 left, else right: the shown item's side logic shared by rail clicks and tool activation.
+void rail_click(Model& m, std::uint8_t side, model::DockItem item) {
+  const std::uint8_t me = side == 0 ? 0 : 1;
+  const auto shown = m.dock_active(me);
+  auto& active = me == 0 ? m.dock_left_active : m.dock_right_active;
+  active = item;
+  if (shown && *shown == item && m.dock_focus != 2)
+    m.dock_focus = m.dock_focus == me ? 2 : me;
+  else
+    m.dock_focus = me;
+}
+
+bool lists(const std::vector<model::DockItem>& dock, model::DockItem item) {
+  return std::find(dock.begin(), dock.end(), item) != dock.end();
+}
+
+bool keeps_status(const Msg& msg) {
+  return msg.is<msg::ConfigChanged>() || msg.is<msg::ToggleMenu>() || msg.is<msg::MotionTick>() ||
+         msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>();
+}
+
+struct Dispatch {
+  Model& m;
+  glimra_ui::Handle<Msg>& handle;
+
+  // Messages whose operations belong to parts of the program not built yet (library editing,
+  // group files, dialogs, menus and their entries) change nothing for now.
+  template <class T>
+  void operator()(T&&) {}
+
+  void operator()(msg::ConfigChanged& c) {
+    if (!m.cfg.print_mode) m.theme = vuxo_config_glimra::theme_from_vuxo(c.config, m.theme);
+    if (c.config.lang != vocet_localize::current_locale()) (void)vocet_localize::set_locale(c.config.lang);
+  }
+  void operator()(msg::ActivateTab& a) { activate_tab(m, a.index); }
+  void operator()(msg::CloseTab& c) { close_chart_tab(m, c.index); }
+  void operator()(msg::ToggleTileMode&) {
+    m.tile_mode = !m.tile_mode;
+    save_ui(m);
+  }
+  void operator()(msg::ToggleSkyNadir&) {
+    m.sky_nadir = !m.sky_nadir;
+    save_ui(m);
+  }
+  void operator()(msg::SphereDrag& d) {
+    const float a = d.dx * 0.005f, b = d.dy * 0.005f;
+    const Quat ry{0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)};
+    const Quat rx{std::sin(b / 2), 0.0f, 0.0f, std::cos(b / 2)};
+    m.sphere_orient = normalised(mul(mul(ry, rx), m.sphere_orient));
+  }
+  void operator()(msg::SphereReset&) {
+    m.sphere_orient = Quat{-0.4617486f, -0.0f, -0.0f, 0.8870108f};
+    save_ui(m);
+  }
+  void operator()(msg::SphereOrient& o) {
+    m.sphere_orient = normalised(o.orient);
+    save_ui(m);
+  }
+  void operator()(msg::Pan& p) {
+    m.pan.first += p.dx;
+    m.pan.second += p.dy;
+  }
+  void operator()(msg::Zoom& z) { m.zoom = std::clamp(m.zoom * z.factor, 0.25f, 8.0f); }
+  void operator()(msg::ResetView&) {
+    m.pan = {0.0f, 0.0f};
+    m.zoom = 1.0f;
+  }
+  void operator()(msg::ZoomAt& z) {
+    m.zoom = z.zoom;
+    m.pan = {z.pan_x, z.pan_y};
+  }
+  void operator()(msg::DialRotate& d) {
+    const float r = std::fmod(d.delta * 0.2f + m.dial_rotation, 90.0f);
+    m.dial_rotation = r < 0.0f ? r + 90.0f : r;
+  }
+  void operator()(msg::WindowResized& w) { m.window = {w.width, w.height}; }
+  void operator()(msg::ToolsScroll& s) {
+    const auto cat = tools::shown_tool_cat(m);
+    const float content = cat ? tools::tools_content_h(*cat, m) : 0.0f;
+    m.tools_scroll = glimra_widget_scroll::clamp_offset(m.tools_scroll + s.dy, content, tools::tools_viewport_h(m));
+  }
+  void operator()(msg::NavScroll& s) {
+    const float content = static_cast<float>(visible_nav_rows(m)) * 26.0f + 8.0f;
+    m.nav_scroll =
+        glimra_widget_scroll::clamp_offset(m.nav_scroll + s.dy, content, bars_viewport(m, 30 + 22 + 28 + 28, 60));
+  }
+  void operator()(msg::PrintScroll& s) {
+    // The sheet's aspect block adds nothing until the print sheet exists.
+    const float content = std::max(0.0f + 584.0f + 22.0f, 776.0f);
+    m.print_scroll =
+        glimra_widget_scroll::clamp_offset(m.print_scroll + s.dy, content, bars_viewport(m, 30 + 30 + 22 + 60, 80));
+  }
+
+  void operator()(msg::ToggleNav& t) { m.toggle_nav(t.key); }
+  void operator()(msg::NewChartAt& n) { m.selected = n.key; }
+  void operator()(msg::CutSelected&) {
+    m.cut_key = m.selected;
+    if (m.selected) m.status = vocet_localize::t("quorin-cut-select-group");
+  }
+  void operator()(msg::CancelRename&) { m.renaming.reset(); }
+  void operator()(msg::NavContext& n) {
+    m.selected = n.key;
+    m.nav_ctx_key = n.key;
+    m.ctx_menu.reset();
+    m.open_menu.reset();
+  }
+  void operator()(msg::NavContextPick&) { m.nav_ctx_key.reset(); }
+
+  void operator()(msg::ToggleMenu& t) {
+    m.ctx_menu.reset();
+    m.menu_hover = kNoHover;
+    if (m.open_menu == t.menu) {
+      m.open_menu.reset();
+      return;
+    }
+    m.open_menu = t.menu;
+    m.menu_anim = glimra_motion::Tween<std::array<float, 2>>{glimra_motion::Clock::now(),
+                                                             std::chrono::milliseconds(80), ease_out_cubic};
+    glimra_motion::animate<Msg>(handle, std::chrono::milliseconds(80), [] { return Msg(msg::MotionTick{}); });
+  }
+  void operator()(msg::MenuPick&) {
+    m.open_menu.reset();
+    m.menu_hover = kNoHover;
+  }
+  void operator()(msg::MenuStep&) {
+    if (m.open_menu) m.menu_hover = kNoHover;  // a menu without entries has no row to step to
+  }
+  void operator()(msg::MenuActivate&) {
+    if (!m.open_menu) return;
+    m.open_menu.reset();
+    m.menu_hover = kNoHover;
+  }
+  void operator()(msg::CloseMenu&) {
+    m.open_menu.reset();
+    m.menu_hover = kNoHover;
+  }
+  void operator()(msg::OpenContextMenu& o) {
+    m.ctx_menu = std::pair{o.x, o.y};
+    m.open_menu.reset();
+  }
+  void operator()(msg::ContextPick&) { m.ctx_menu.reset(); }
+  void operator()(msg::CloseContextMenu&) {
+    m.ctx_menu.reset();
+    m.nav_ctx_key.reset();
+  }
+
+  void operator()(msg::ChartFileChanged&) {
+    auto file = persist::load_chart_file(persist::OnRejected::Leave);
+    if (!file) return;
+    m.chart = persist::merge_reloaded(m.chart, *file);
+    if (m.active_tab < m.tabs.size()) m.tabs[m.active_tab].chart = m.chart;
+    recompute_chart(m);
+    stale(m);
+  }
+  void operator()(msg::PickBody& p) {
+    if (p.key && m.selected_body != p.key)
+      m.selected_body = std::move(p.key);
+    else
+      m.selected_body.reset();
+  }
+  void operator()(msg::ToggleOverlay& o) {
+    apply_overlay(m, o.overlay);
+    save_ui(m);
+  }
+  void operator()(msg::SetHarmonic& h) {
+    // A negative number would wrap to a huge harmonic: it keeps the current one.
+    if (h.harmonic >= 0 && static_cast<std::uint32_t>(h.harmonic) != m.harmonic) {
+      m.harmonic = static_cast<std::uint32_t>(h.harmonic);
+      recompute_chart(m);
+    }
+    save_ui(m);
+  }
+  void operator()(msg::SetHouseSystem& s) {
+    const auto code = static_cast<quorin_model::HouseSystem>(s.index < 8 ? s.index : 0);
+    // The active tab's chart and `chart` are the same chart: both take the code, so saving,
+    // the chart file and printing see it at once.
+    if (!m.tabs.empty()) m.tabs[std::min(m.active_tab, m.tabs.size() - 1)].chart.config.house_system = code;
+    m.chart.config.house_system = code;
+    recompute_chart(m);
+    save_ui(m);
+  }
+  void operator()(msg::SetTheme& t) {
+    set_theme(m, t.theme);
+    save_ui(m);
+  }
+  void operator()(msg::Print&) { do_imprimir(m); }
+  void operator()(msg::ToggleWheel& w) {
+    toggle_wheel(m, w.which);
+    save_ui(m);
+  }
+  void operator()(msg::Rotate& r) {
+    const float v = std::fmod(r.delta + m.cfg.rot_offset_deg, 360.0f);
+    m.cfg.rot_offset_deg = v < 0.0f ? v + 360.0f : v;
+    save_ui(m);
+  }
+  void operator()(msg::SetUseNow& u) {
+    m.cfg.use_now = u.value;
+    stale(m);
+    save_ui(m);
+  }
+  void operator()(msg::TogglePanel& p) {
+    m.toggle_panel(p.panel);
+    save_ui(m);
+  }
+  void operator()(msg::SetChartView& v) {
+    m.chart_view = v.view;
+    save_ui(m);
+  }
+  void operator()(msg::SaveUi&) { save_ui(m); }
+  void operator()(msg::ResizeLeftDock& r) { m.nav_w = std::clamp(m.nav_w + r.dx, 160.0f, 460.0f); }
+  void operator()(msg::ResizeRightDock& r) { m.tools_w = std::clamp(m.tools_w - r.dx, 240.0f, 620.0f); }
+  void operator()(msg::DockRailClick& d) {
+    rail_click(m, d.side, d.item);
+    save_ui(m);
+  }
+  void operator()(msg::ActivateTool& a) {
+    if (a.item < 0 || a.item >= 5) return;
+    const auto item = static_cast<model::DockItem>(a.item);
+    rail_click(m, lists(m.dock_left, item) ? 0 : 1, item);
+    save_ui(m);
+  }
+  void operator()(msg::DockMove& d) {
+    if (d.item >= 5) return;
+    const auto item = static_cast<model::DockItem>(d.item);
+    const bool to_right = d.side != 0;
+    if (lists(to_right ? m.dock_right : m.dock_left, item)) return;
+    m.dock_move(item, to_right);
+    save_ui(m);
+  }
+
+  void operator()(msg::NudgeTime& n) {
+    m.time_offset += n.minutes;
+    recompute_chart(m);
+    stale(m);
+  }
+  void operator()(msg::ResetNudge&) {
+    m.time_offset = 0;
+    recompute_chart(m);
+    stale(m);
+  }
+  void operator()(msg::AddRectEvent&) { m.rect_events.push_back(25.0); }
+  void operator()(msg::AdjustRectEvent& a) {
+    if (a.index < m.rect_events.size()) m.rect_events[a.index] = std::clamp(m.rect_events[a.index] + a.delta, 0.0, 120.0);
+  }
+  void operator()(msg::RemoveRectEvent& r) {
+    if (r.index < m.rect_events.size()) m.rect_events.erase(m.rect_events.begin() + static_cast<std::ptrdiff_t>(r.index));
+  }
+  void operator()(msg::AdjustRectSpan& a) { m.rect_span = std::clamp(m.rect_span + a.delta, 0.0, 120.0); }
+  void operator()(msg::SetDirectionKey& s) {
+    m.rect_flag = s.value;
+    if (!m.triggers.empty()) rectify_ops::compute_triggers(m);
+  }
+  void operator()(msg::RunRectify&) { rectify_ops::run_rectify(m); }
+  void operator()(msg::ApplyRectify&) { rectify_ops::apply_rectify(m); }
+  void operator()(msg::ComputeTriggers&) { rectify_ops::compute_triggers(m); }
+
+  void operator()(msg::HourTick&) {
+    if (!m.hoy_key) return;
+    const std::string key = *m.hoy_key;
+    if (key == "h:__hoy_user__") {
+      if (m.cfg.user_location) open_hoy_chart(m, key, *m.cfg.user_location);
+    } else if (auto i = library::parse_hoy_loc_key(key); i && *i < m.cfg.hoy_locations.size()) {
+      open_hoy_chart(m, key, m.cfg.hoy_locations[*i]);
+    }
+  }
+  void operator()(msg::AnimTick&) {
+    m.anim_t += 0.08f;
+    if (!m.empty_anim) return;
+    const auto [in, out] = m.empty_anim->frames();
+    const double rate = m.empty_anim->frame_rate();
+    const double len = rate > 0.0 ? (out - in) / rate : 0.0;
+    if (len > 0.0 && m.anim_t > len) m.anim_t -= static_cast<float>(len);
+  }
+  void operator()(msg::AstroReady& r) {
+    // The state is immutable once made: sharing it is as good as a copy.
+    if (r.generation == m.astro_gen) m.astro = std::move(r.state);
+  }
+  void operator()(msg::StarsReady& s) {
+    if (s.generation == m.stars_gen) m.stars = std::move(s.stars);
+  }
+};
+
+void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
+  if (m.astro_dirty) {
+    m.astro_dirty = false;
+    const std::uint64_t gen = ++m.astro_gen;
+    handle.spawn([chart = m.chart, gen, use_now = m.cfg.use_now] {
+      return Msg(msg::AstroReady{astroview::compute_astro(chart, use_now), gen});
+    });
+  }
+  if (m.stars_dirty) {
+    m.stars_dirty = false;
+    if (estrellas_catalogo::catalogue_available()) {
+      const std::uint64_t gen = ++m.stars_gen;
+      if (!m.astro) {
+        m.stars_dirty = true;  // the query waits for the next astronomy result
+      } else {
+        const auto [ra, dec] = astroview::zenith_radec(*m.astro);
+        handle.spawn([gen, ra, dec] {
+          return Msg(msg::StarsReady{estrellas_catalogo::estrellas_visibles(ra, dec, 9.0f, 400'000), gen});
+        });
+      }
+    }
+  }
+  std::vector<std::uint32_t> items;
+  for (auto i : m.dock_left) items.push_back(static_cast<std::uint32_t>(i));
+  for (auto i : m.dock_right) items.push_back(static_cast<std::uint32_t>(i));
+  // The shell-host client never connects here, so only the record is kept.
+  if (items != m.host_tools) m.host_tools = std::move(items);
+}
+
+}  // namespace
+
+void recompute_chart(Model& m) {
+  auto run = [&m](const quorin_model::Chart& c) {
+    return engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional);
+  };
+  if (m.tabs.empty()) {
+    auto r = run(m.chart);
+    m.render = std::move(r.model);
+    m.error = std::move(r.error);
+    return;
+  }
+  const std::size_t active = std::min(m.active_tab, m.tabs.size() - 1);
+  for (std::size_t i = 0; i < m.tabs.size(); ++i) {
+    auto r = run(m.tabs[i].chart);
+    m.tabs[i].render = std::move(r.model);
+    if (i == active) {
+      m.render = m.tabs[i].render.clone();
+      m.error = std::move(r.error);
+    }
+  }
+}
+
+void apply_overlay(Model& m, model::OverlayKind kind) {
+  auto it = std::find(m.overlays.begin(), m.overlays.end(), kind);
+  if (it != m.overlays.end())
+    m.overlays.erase(it);
+  else
+    m.overlays.push_back(kind);
+  recompute_chart(m);
+}
+
+void toggle_wheel(Model& m, std::uint8_t which) {
+  switch (which) {
+    case 1: m.cfg.coord_labels = !m.cfg.coord_labels; return;
+    case 2: m.cfg.dial_3d = !m.cfg.dial_3d; return;
+    case 3: m.cfg.asc_cross = !m.cfg.asc_cross; return;
+    case 4: m.cfg.radix_ascensional = !m.cfg.radix_ascensional; break;
+    default: m.cfg.minor_aspects = !m.cfg.minor_aspects; break;
+  }
+  recompute_chart(m);
+}
+
+void save_ui(const Model& m) { persist::save_ui_state(m.ui_state()); }
+
+void do_imprimir(Model& m) {
+  auto r = print::imprimir_carta(m);
+  if (r)
+    m.status = fmt::format("Hoja rasterizada y abierta para imprimir ({})", r->string());
+  else
+    m.error = fmt::format("imprimir: {}", r.error());
+}
+
+Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
+  if (!keeps_status(msg)) m.status.reset();
+  std::visit(Dispatch{m, handle}, msg.variant());
+  tail(m, handle);
+  return m;
+}
+
+}  // namespace quorin_app_glimra::update
+
+namespace quorin_app_glimra {
+
+model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
+  return update::update(std::move(m), std::move(msg), handle);
+}
+
+}  // namespace quorin_app_glimra

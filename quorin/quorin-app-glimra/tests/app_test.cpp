@@ -1,0 +1,319 @@
+#include "quorin_app_glimra/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "glimra_ui/runtime.hpp"
+#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/persist/chart_file.hpp"
+#include "quorin_app_glimra/persist/files.hpp"
+#include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_app_glimra/tool_dock.hpp"
+#include "support.hpp"
+#include "winlayer/fake.hpp"
+
+namespace {
+
+using namespace quorin_app_glimra;
+using model::Model;
+using model::Msg;
+namespace msg = model::msg;
+using app_test::ConfigFolderTest;
+
+// Every message sent through the handle, from any thread. Shared with the handle's callback, which
+// the timers started by start-up keep calling after a test ends.
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<Msg> sent;
+
+  // The messages of one kind sent so far, waiting up to 10 s until there are at least `n`.
+  template <class T>
+  std::vector<T> wait_for(std::size_t n) {
+    std::unique_lock lock(mutex);
+    std::vector<T> out;
+    cv.wait_for(lock, std::chrono::seconds(10), [&] {
+      out.clear();
+      for (const auto& m : sent)
+        if (const T* t = m.get_if<T>()) out.push_back(*t);
+      return out.size() >= n;
+    });
+    return out;
+  }
+};
+
+struct Recording {
+  std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+  glimra_ui::Handle<Msg> handle = glimra_ui::Handle<Msg>::mapped([r = rec](Msg m) {
+    std::lock_guard lock(r->mutex);
+    r->sent.push_back(std::move(m));
+    r->cv.notify_all();
+  });
+};
+
+// A state held only by its owner: `update` must keep or drop this very pointer.
+std::shared_ptr<const astroview::AstroState> astro_marker(const std::shared_ptr<int>& owner) {
+  return std::shared_ptr<const astroview::AstroState>(owner, reinterpret_cast<const astroview::AstroState*>(owner.get()));
+}
+
+class Startup : public ConfigFolderTest {
+ protected:
+  Model start(std::vector<std::string> args = {"quorin"}) { return startup::init_with_args(rec_.handle, args); }
+  Recording rec_;
+};
+
+TEST_F(Startup, FirstStartShowsAndWritesTheSampleChartAndSeedsTheLibrary) {
+  Model m = start();
+  EXPECT_EQ(m.chart.label, "Carta de muestra (Lima)");
+  const auto& b = m.chart.birth_data;
+  EXPECT_EQ((std::tuple{b.year, b.month, b.day, b.hour, b.minute}), (std::tuple{1990, 6u, 21u, 12u, 0u}));
+  EXPECT_EQ(b.tz_offset_minutes, -300);
+  EXPECT_EQ(b.latitude_deg, -12.0464);
+  EXPECT_EQ(b.longitude_deg, -77.0428);
+  EXPECT_EQ(b.altitude_m, 154.0);
+  EXPECT_EQ(b.time_certainty, quorin_model::TimeCertainty::Estimated);
+  EXPECT_EQ(b.birthplace_label, "Lima");
+
+  // The file holds the chart shown; the UI state is written only by a saving message.
+  auto on_disk = persist::load_chart_file();
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(*on_disk, persist::ChartFile::from(m.chart));
+  EXPECT_FALSE(std::filesystem::exists(file("quorin-ui.json")));
+  ASSERT_EQ(m.tabs.size(), 1u);
+  EXPECT_EQ(m.tabs[0].chart, m.chart);
+  EXPECT_EQ(m.render.label, m.tabs[0].render.label);
+  EXPECT_EQ(m.chart_view, model::ChartView::Estandar);
+
+  // "Cartas" / "Importadas" with a natal copy of the chart, below the three today rows, unfolded.
+  ASSERT_TRUE(m.store);
+  std::vector<std::pair<std::string, std::size_t>> rows;
+  for (const auto& n : m.nav_nodes) rows.emplace_back(n.label, n.depth);
+  using R = std::pair<std::string, std::size_t>;
+  EXPECT_EQ(rows, (std::vector<R>{{"Efemérides", 0},
+                                  {"Hoy", 1},
+                                  {"¿Dónde estoy?", 2},
+                                  {"Cartas", 0},
+                                  {"Importadas", 1},
+                                  {"Carta de muestra (Lima)", 2}}));
+  EXPECT_EQ(m.nav_nodes.back().chart_kind, quorin_model::ChartKind::Natal);
+  EXPECT_EQ(m.nav_expanded.size(), 4u);
+  EXPECT_TRUE(m.nav_expanded.contains(m.nav_nodes[4].key));
+
+  // The astronomy task reports with generation 1.
+  auto astro = rec_.rec->wait_for<msg::AstroReady>(1);
+  ASSERT_EQ(astro.size(), 1u);
+  EXPECT_EQ(astro[0].generation, 1u);
+  EXPECT_EQ(m.astro_gen, 1u);
+  EXPECT_TRUE(m.stars_dirty);
+  EXPECT_TRUE(m.empty_anim.has_value());
+  EXPECT_TRUE(m.chart_watcher.has_value());
+
+  // A second start finds a library that is not empty and seeds nothing more.
+  Model again = start();
+  EXPECT_EQ(again.nav_nodes.size(), 6u);
+  EXPECT_EQ(again.chart.label, m.chart.label);
+}
+
+TEST_F(Startup, SkyOnlyForTheExactSwitch) {
+  persist::UiState s;
+  s.chart_view = model::ChartView::Uraniano;
+  persist::save_ui_state(s);
+  struct Case {
+    std::vector<std::string> args;
+    model::ChartView want;
+  };
+  const Case cases[] = {
+      {{"quorin"}, model::ChartView::Uraniano},
+      {{"quorin", "--sky"}, model::ChartView::Esfera3d},
+      {{"quorin", "x", "--sky", "y"}, model::ChartView::Esfera3d},
+      {{"quorin", "--SKY"}, model::ChartView::Uraniano},
+      {{"quorin", "--sky=1"}, model::ChartView::Uraniano},
+      {{"quorin", "-sky"}, model::ChartView::Uraniano},
+  };
+  for (const auto& c : cases) EXPECT_EQ(start(c.args).chart_view, c.want) << c.args.back();
+}
+
+TEST_F(Startup, PrintModeGivesPrintWhateverTheSharedConfigurationNames) {
+  persist::UiState s;
+  s.cfg.print_mode = true;
+  s.cfg.theme_dark = false;
+  persist::save_ui_state(s);
+  write("config.json", R"({"theme_variant": "sunset"})");
+  EXPECT_EQ(start().theme.name, "Print");
+
+  model::QuorinConfig cfg;
+  vuxo_config::VuxoConfig shared;
+  shared.theme_variant = "sunset";
+  EXPECT_EQ(startup::startup_theme(cfg, shared).name, "Sunset");
+  cfg.print_mode = true;
+  EXPECT_EQ(startup::startup_theme(cfg, shared).name, "Print");
+}
+
+TEST_F(Startup, ADatabaseThatIsNoDatabaseIsLeftAloneAndTheTreeHasTheTodayRows) {
+  const std::string junk = "this is not a database, just a note the user left here\n";
+  write("quorin.db", junk);
+  Model m;
+  const auto err = stderr_of([&] { m = start(); });
+  EXPECT_FALSE(m.store);
+  ASSERT_EQ(m.nav_nodes.size(), 3u);
+  EXPECT_EQ(m.nav_nodes[2].key, "h:__hoy_user__");
+  EXPECT_EQ(persist::read_file(file("quorin.db")), junk);
+  ASSERT_FALSE(err.empty());
+  EXPECT_TRUE(err[0].starts_with("quorin · store: no se pudo abrir \"" + file("quorin.db").string() + "\": "))
+      << err[0];
+}
+
+TEST_F(Startup, RunsAsTheToolkitsApplicationOnTheFakeLoop) {
+  winlayer::FakeEventLoop loop;
+  const auto t0 = loop.now();
+  loop.push_at(t0 + std::chrono::milliseconds(100), 1,
+               winlayer::MouseWheel{winlayer::MouseWheel::Unit::Lines, 0.0, 1.0});
+  loop.push_at(t0 + std::chrono::milliseconds(200), 1, winlayer::CloseRequested{});
+  EXPECT_EQ(glimra_ui::run_con<Quorin>(loop), 0);
+  EXPECT_TRUE(persist::load_chart_file());
+  EXPECT_TRUE(std::filesystem::exists(file("quorin.db")));
+}
+
+// Update runs on a model built in the test, in a private configuration folder.
+class Update : public ConfigFolderTest {
+ protected:
+  Model step(Model m, Msg msg) { return Quorin::update(std::move(m), std::move(msg), rec_.handle); }
+  static Model sample() {
+    Model m;
+    m.chart = engine::sample_chart();
+    m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
+    m.tabs.push_back({m.chart, m.render, std::nullopt});
+    return m;
+  }
+  bool ui_written() const { return std::filesystem::exists(file("quorin-ui.json")); }
+  Recording rec_;
+};
+
+TEST_F(Update, TwoSetUseNowStartTwoAstronomyTasksAndOnlyTheNewestResultIsKept) {
+  Model m = step(step(sample(), msg::SetUseNow{true}), msg::SetUseNow{false});
+  EXPECT_EQ(m.astro_gen, 3u);
+  EXPECT_FALSE(m.astro_dirty);
+  auto sent = rec_.rec->wait_for<msg::AstroReady>(2);
+  ASSERT_EQ(sent.size(), 2u);
+  std::set<std::uint64_t> gens{sent[0].generation, sent[1].generation};
+  EXPECT_EQ(gens, (std::set<std::uint64_t>{2, 3}));
+
+  auto older = std::make_shared<int>(2), newer = std::make_shared<int>(3);
+  m = step(std::move(m), msg::AstroReady{astro_marker(newer), 3});
+  m = step(std::move(m), msg::AstroReady{astro_marker(older), 2});
+  EXPECT_EQ(m.astro.get(), reinterpret_cast<const astroview::AstroState*>(newer.get()));
+  EXPECT_TRUE(ui_written());
+  EXPECT_FALSE(m.cfg.use_now);
+
+  // Without a star catalogue the stale flag is cleared and no query starts.
+  EXPECT_FALSE(m.stars_dirty);
+  EXPECT_EQ(m.stars_gen, 0u);
+  EXPECT_TRUE(rec_.rec->wait_for<msg::StarsReady>(0).empty());
+}
+
+TEST_F(Update, SetHarmonicRecomputesOnlyOnChangeAndAlwaysSaves) {
+  Model m = sample();
+  m.render.label = "untouched";
+  m = step(std::move(m), msg::SetHarmonic{1});
+  EXPECT_EQ(m.render.label, "untouched");
+  EXPECT_TRUE(ui_written());
+
+  m = step(std::move(m), msg::SetHarmonic{-1});  // would wrap to 4,294,967,295
+  EXPECT_EQ(m.harmonic, 1u);
+  EXPECT_EQ(m.render.label, "untouched");
+
+  m = step(std::move(m), msg::SetHarmonic{5});
+  EXPECT_EQ(m.harmonic, 5u);
+  EXPECT_EQ(m.render.harmonic, 5u);
+  EXPECT_EQ(m.tabs[0].render.harmonic, 5u);
+  EXPECT_EQ(persist::load_ui_state().harmonic, 5u);
+}
+
+TEST_F(Update, DockRailClickOnTheFocusedSidesShownItemTogglesFocus) {
+  Model m = sample();
+  ASSERT_EQ(m.dock_focus, 2);
+  const msg::DockRailClick click{1, model::DockItem::Principal};
+  m = step(std::move(m), click);
+  EXPECT_EQ(m.dock_focus, 1);
+  m = step(std::move(m), click);  // shown item, focused side: docks unfocused
+  EXPECT_EQ(m.dock_focus, 2);
+  m = step(std::move(m), click);  // a second click focuses the side again
+  EXPECT_EQ(m.dock_focus, 1);
+  m = step(std::move(m), msg::DockRailClick{1, model::DockItem::Sistema});
+  EXPECT_EQ(m.dock_focus, 1);
+  EXPECT_EQ(m.dock_right_active, model::DockItem::Sistema);
+  EXPECT_TRUE(ui_written());
+}
+
+TEST_F(Update, SmallMessages) {
+  Model m = sample();
+  m = step(std::move(m), msg::PickBody{"sun"});
+  EXPECT_EQ(m.selected_body, "sun");
+  m = step(std::move(m), msg::PickBody{"sun"});
+  EXPECT_EQ(m.selected_body, std::nullopt);
+  m = step(std::move(m), msg::PickBody{"moon"});
+  m = step(std::move(m), msg::PickBody{std::nullopt});
+  EXPECT_EQ(m.selected_body, std::nullopt);
+
+  m = step(std::move(m), msg::SphereReset{});
+  EXPECT_EQ(m.sphere_orient, (model::Quat{-0.4617486f, -0.0f, -0.0f, 0.8870108f}));
+  const auto saved = persist::load_ui_state();
+  EXPECT_NEAR(saved.sphere_yaw, 0.0f, 1e-4f);
+  EXPECT_NEAR(saved.sphere_pitch, -55.0f, 1e-3f);
+
+  // The house system lands on the active tab's chart and on the chart the file and saving use.
+  m = step(std::move(m), msg::SetHouseSystem{4});
+  EXPECT_EQ(m.tabs[0].chart.config.house_system, quorin_model::HouseSystem::Porphyry);
+  EXPECT_EQ(m.chart.config.house_system, quorin_model::HouseSystem::Porphyry);
+  m = step(std::move(m), msg::SetHouseSystem{99});
+  EXPECT_EQ(m.chart.config.house_system, quorin_model::HouseSystem::Placidus);
+
+  m = step(std::move(m), msg::Zoom{100.0f});
+  EXPECT_EQ(m.zoom, 8.0f);
+  m = step(std::move(m), msg::DialRotate{-10.0f});
+  EXPECT_FLOAT_EQ(m.dial_rotation, 88.0f);
+  m = step(std::move(m), msg::Rotate{-370.0f});
+  EXPECT_FLOAT_EQ(m.cfg.rot_offset_deg, 350.0f);
+
+  // Scroll offsets stay within 0 … content − viewport, also after the window grows.
+  m = step(std::move(m), msg::ToolsScroll{-50.0f});
+  EXPECT_EQ(m.tools_scroll, 0.0f);
+  m = step(std::move(m), msg::ToolsScroll{1e6f});
+  const float bound = tools::tools_content_h(model::ToolCat::Principal, m) - tools::tools_viewport_h(m);
+  EXPECT_EQ(m.tools_scroll, bound);
+  m = step(std::move(m), msg::WindowResized{1200.0f, 5000.0f});
+  m = step(std::move(m), msg::ToolsScroll{0.0f});
+  EXPECT_EQ(m.tools_scroll, 0.0f);
+
+  m.status = "old";
+  m = step(std::move(m), msg::MotionTick{});
+  EXPECT_EQ(m.status, "old");
+  m = step(std::move(m), msg::Nothing{});
+  EXPECT_EQ(m.status, std::nullopt);
+}
+
+TEST(ToolDock, HeightsFollowTheUnfoldedPanels) {
+  Model m;
+  m.expanded_panels.clear();
+  EXPECT_EQ(tools::tools_content_h(model::ToolCat::Analisis, m), 304.0f);
+  const float folded = tools::tools_content_h(model::ToolCat::Principal, m);
+  m.expanded_panels = {model::ToolPanel::Aspectos};
+  EXPECT_EQ(tools::tools_content_h(model::ToolCat::Principal, m) - folded, 42.0f);
+  m.render.aspect_summary.resize(75);
+  EXPECT_EQ(tools::tools_content_h(model::ToolCat::Principal, m) - folded, 1242.0f);
+
+  m.window = {1200.0f, 100.0f};
+  EXPECT_EQ(tools::tools_viewport_h(m), 60.0f);
+  m.window = {1200.0f, 860.0f};
+  EXPECT_EQ(tools::tools_viewport_h(m), 808.0f);
+
+  EXPECT_EQ(tools::dock_item_tooth(model::DockItem::Astronomia), sholt_host::HostedTooth::new_(3, "astro", "Astronomía"));
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "glimra_motion/motion.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
@@ -46,27 +47,6 @@ Quat normalised(Quat q) {
 float ease_out_cubic(float t) {
   const float u = 1.0f - t;
   return 1.0f - u * u * u;
-}
-
-// Rows of the tree that show: every ancestor reached through `parent` is unfolded; a parent key
-// that names no row ends the walk.
-std::size_t visible_nav_rows(const Model& m) {
-  std::size_t n = 0;
-  for (const auto& row : m.nav_nodes) {
-    bool shown = true;
-    std::optional<std::string> p = row.parent;
-    for (std::size_t guard = 0; p && guard <= m.nav_nodes.size(); ++guard) {
-      if (!m.nav_expanded.contains(*p)) {
-        shown = false;
-        break;
-      }
-      auto it = std::find_if(m.nav_nodes.begin(), m.nav_nodes.end(), [&](const auto& r) { return r.key == *p; });
-      if (it == m.nav_nodes.end()) break;
-      p = it->parent;
-    }
-    if (shown) ++n;
-  }
-  return n;
 }
 
 float bars_viewport(const Model& m, float bars, float floor) { return std::max(m.window.second - bars, floor); }
@@ -216,7 +196,7 @@ struct Dispatch {
     m.tools_scroll = glimra_widget_scroll::clamp_offset(m.tools_scroll + s.dy, content, tools::tools_viewport_h(m));
   }
   void operator()(msg::NavScroll& s) {
-    const float content = static_cast<float>(visible_nav_rows(m)) * 26.0f + 8.0f;
+    const float content = chrome::nav::nav_content_h(m);
     m.nav_scroll =
         glimra_widget_scroll::clamp_offset(m.nav_scroll + s.dy, content, bars_viewport(m, 30 + 22 + 28 + 28, 60));
   }
@@ -361,6 +341,15 @@ struct Dispatch {
     const bool to_right = d.side != 0;
     if (lists(to_right ? m.dock_right : m.dock_left, item)) return;
     m.dock_move(item, to_right);
+    save_ui(m);
+  }
+
+  void operator()(msg::Sidebar& s) {
+    const bool resize = s.msg.kind == glimra_widget_rag_sidebar::RagSidebarMsg::Kind::Resize;
+    (s.side == 0 ? m.sidebar_left : m.sidebar_right).update(std::move(s.msg));
+    if (!resize) return;
+    m.nav_w = m.sidebar_left.width;
+    m.tools_w = m.sidebar_right.width;
     save_ui(m);
   }
 

@@ -2,7 +2,11 @@
 #include <mutex>
 
 #include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/chrome/dock.hpp"
+#include "quorin_app_glimra/chrome/estado.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
+#include "quorin_app_glimra/chrome/menu.hpp"
+#include "quorin_app_glimra/tool_dock.hpp"
 
 namespace quorin_app_glimra {
 namespace {
@@ -10,20 +14,13 @@ namespace {
 using glimra_compositor::Color;
 using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
-using glimra_entrada::SpecialKey;
 using model::Msg;
 namespace msg = model::msg;
 using AppView = glimra_compositor::View<Msg>;
 
-std::optional<SpecialKey> named(const glimra_entrada::KeyEvent& k) {
-  if (const auto* s = std::get_if<SpecialKey>(&k.key)) return *s;
-  return std::nullopt;
-}
-
 }  // namespace
 
-// The window: the chart area between the docks, on the theme's ground. The menu bar, the docks
-// and the status bar join the column as they are built.
+// The window: menu bar, the chart area between the docks, status bar, on the theme's ground.
 AppView Quorin::view(const Model& m) {
   const glimra_theme::Theme theme = m.theme;
   const auto& c0 = theme.colors[0];
@@ -34,6 +31,7 @@ AppView Quorin::view(const Model& m) {
     s.size = {Dimension::percent(100), Dimension::percent(100)};
   }
   root.background(Color{c0.r, c0.g, c0.b, c0.a});
+  root.child(chrome::estado::menu_bar(m, theme));
   AppView row;
   {
     auto& s = row.style();
@@ -42,46 +40,38 @@ AppView Quorin::view(const Model& m) {
     s.min_size.height = Dimension::length(0);
     s.size.width = Dimension::percent(100);
   }
-  row.child(chrome::graficas::center_view(m, theme));
+  const chrome::dock::ToolContentFn tool_content = [&m, &theme](model::ToolCat cat) {
+    return tools::dock_tool_content(cat, m, theme);
+  };
+  if (auto left = chrome::dock::dock_sidebar(0, m, theme, tool_content)) row.child(std::move(*left));
+  AppView center;
+  {
+    auto& s = center.style();
+    s.flex_grow = 1;
+    s.flex_shrink = 1;
+    s.min_size.width = Dimension::length(0);
+    s.size.height = Dimension::percent(100);
+  }
+  center.child(chrome::graficas::center_view(m, theme));
+  row.child(std::move(center));
+  if (auto right = chrome::dock::dock_sidebar(1, m, theme, tool_content)) row.child(std::move(*right));
   root.child(std::move(row));
+  root.child(chrome::estado::status_bar(m, theme));
   return root;
 }
 
-// The open dialog, the dock multi-select overlay and the open menu come here as they are built.
-std::optional<AppView> Quorin::view_overlay(const Model&) { return std::nullopt; }
+// The open dialog comes first here once it exists; then the docks' layout card, then the open menu.
+std::optional<AppView> Quorin::view_overlay(const Model& m) {
+  if (auto v = chrome::dock::dock_multiselect_overlay(m, m.theme)) return v;
+  return chrome::menu::overlay_view(m, m.theme);
+}
 
 std::optional<Msg> Quorin::on_key(const Model& m, const glimra_entrada::KeyEvent& key) {
-  const auto name = named(key);
-  if (m.renaming) {
-    if (!key.repeat && name == SpecialKey::Enter) return Msg(msg::CommitRename{});
-    if (!key.repeat && name == SpecialKey::Escape) return Msg(msg::CancelRename{});
-    return Msg(msg::RenameKey{key});
-  }
-  if (key.repeat || key.state == glimra_entrada::KeyState::Released) return std::nullopt;
-  if (m.open_menu) {
-    if (!name) return std::nullopt;
-    const auto menu = static_cast<std::uint8_t>(*m.open_menu);
-    switch (*name) {
-      case SpecialKey::Enter: return Msg(msg::MenuActivate{});
-      case SpecialKey::Escape: return Msg(msg::CloseMenu{});
-      case SpecialKey::ArrowUp: return Msg(msg::MenuStep{-1});
-      case SpecialKey::ArrowDown: return Msg(msg::MenuStep{1});
-      case SpecialKey::ArrowLeft:
-        return Msg(msg::ToggleMenu{static_cast<model::MenuKind>(menu == 0 ? 5 : menu - 1)});
-      case SpecialKey::ArrowRight: return Msg(msg::ToggleMenu{static_cast<model::MenuKind>((menu + 1) % 6)});
-      default: return std::nullopt;
-    }
-  }
-  if (name) {
-    if (*name == SpecialKey::Escape && m.ctx_menu) return Msg(msg::CloseContextMenu{});
-    return std::nullopt;
-  }
-  const auto& text = std::get<std::string>(key.key);
-  if (!key.modifiers.ctrl || text.size() != 1) return std::nullopt;
-  char c = text[0];
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  // Ctrl+S picks the save entry of the first menu, once the menus exist.
-  if (c == 'w') return Msg(msg::CloseTab{m.active_tab});
+  // The rename field, the open menu, the context menu's Escape and Ctrl+S are the chrome's.
+  if (auto r = chrome::menu::chrome_key(m, key)) return r;
+  if (m.renaming || m.open_menu || key.repeat || key.state == glimra_entrada::KeyState::Released) return std::nullopt;
+  const auto* text = std::get_if<std::string>(&key.key);
+  if (key.modifiers.ctrl && text && (*text == "w" || *text == "W")) return Msg(msg::CloseTab{m.active_tab});
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "glimra_ui/runtime.hpp"
+#include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
@@ -296,6 +297,46 @@ TEST_F(Update, SmallMessages) {
   EXPECT_EQ(m.status, "old");
   m = step(std::move(m), msg::Nothing{});
   EXPECT_EQ(m.status, std::nullopt);
+}
+
+TEST_F(Update, MenuPicksRunTheirEntrysCommandAndSave) {
+  Model m = sample();
+  // The index of the first entry of a menu whose command matches.
+  auto index_of = [&](model::MenuKind menu, auto pred) {
+    const auto entries = chrome::menu::menu_entries(m, menu);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (pred(entries[i].action)) return i;
+    ADD_FAILURE() << "no such entry";
+    return entries.size();
+  };
+  for (std::uint8_t kind = 0; kind < 6; ++kind) {
+    const auto menu = static_cast<model::MenuKind>(kind);
+    const auto entries = chrome::menu::menu_entries(m, menu);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].action.tag != 6 || entries[i].action.byte() != 5) continue;
+      m = step(std::move(m), msg::MenuPick{i, menu});
+      EXPECT_EQ(m.chart_view, model::ChartView::Esfera3d);
+      EXPECT_TRUE(ui_written());
+    }
+  }
+  EXPECT_EQ(m.chart_view, model::ChartView::Esfera3d) << "no menu entry opens the 3D view";
+
+  const std::size_t about = index_of(model::MenuKind::Ayuda, [](const auto& a) { return a.tag == 14; });
+  m = step(std::move(m), msg::MenuPick{about, model::MenuKind::Ayuda});
+  EXPECT_EQ(m.status, std::string(chrome::menu::kAboutLine));
+  EXPECT_EQ(m.open_menu, std::nullopt);
+
+  // Keys: the first enabled row of the open menu, then Enter runs it.
+  m = step(std::move(m), msg::ToggleMenu{model::MenuKind::Ayuda});
+  m = step(std::move(m), msg::MenuStep{1});
+  ASSERT_NE(m.menu_hover, std::numeric_limits<std::size_t>::max());
+  m = step(std::move(m), msg::MenuActivate{});
+  EXPECT_EQ(m.open_menu, std::nullopt);
+
+  // Out of range: the menu closes and nothing runs.
+  m.chart_view = model::ChartView::Estandar;
+  m = step(std::move(m), msg::MenuPick{999, model::MenuKind::Vista});
+  EXPECT_EQ(m.chart_view, model::ChartView::Estandar);
 }
 
 TEST(ToolDock, HeightsFollowTheUnfoldedPanels) {

@@ -7,7 +7,9 @@
 #include "glimra_motion/motion.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
+#include "glimra_widget_context_menu/context_menu.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
@@ -130,6 +132,76 @@ bool lists(const std::vector<model::DockItem>& dock, model::DockItem item) {
   return std::find(dock.begin(), dock.end(), item) != dock.end();
 }
 
+void do_nueva(Model& m) {
+  auto c = engine::sample_chart();
+  auto r = engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional);
+  m.tabs.push_back(model::OpenTab{std::move(c), std::move(r.model), std::nullopt});
+  activate_tab(m, m.tabs.size() - 1);
+  m.status = vocet_localize::t("quorin-example-opened");
+}
+
+// A menu entry's command. Saving into the library, duplicating and deleting belong to the library
+// operations, which are not built yet: those entries change nothing for now.
+void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
+  switch (a.tag) {
+    case 0:
+    case 2:
+    case 3:
+    case 5: return;
+    case 4:
+      if (auto c = persist::load_chart_from_disk()) {
+        m.chart = std::move(*c);
+        if (m.active_tab < m.tabs.size()) m.tabs[m.active_tab].chart = m.chart;
+        recompute_chart(m);
+        stale(m);
+        m.status = vocet_localize::t("quorin-chart-reloaded");
+      }
+      return;
+    case 6:
+      if (a.byte() < 8) m.chart_view = static_cast<model::ChartView>(a.byte());
+      return;
+    case 7: {
+      if (a.byte() >= 4) return;
+      const auto item = static_cast<model::DockItem>(a.byte() + 1);
+      if (lists(m.dock_right, item))
+        m.dock_right_active = item;
+      else
+        m.dock_move(item, true);
+      m.tools_open = true;
+      return;
+    }
+    case 8: m.nav_open = !m.nav_open; return;
+    case 9: m.tools_open = !m.tools_open; return;
+    case 10:
+      if (a.byte() < 8) apply_overlay(m, static_cast<model::OverlayKind>(a.byte()));
+      return;
+    case 11: {
+      const auto* h = std::get_if<std::int32_t>(&a.payload);
+      if (h && *h >= 0 && static_cast<std::uint32_t>(*h) != m.harmonic) {
+        m.harmonic = static_cast<std::uint32_t>(*h);
+        recompute_chart(m);
+      }
+      return;
+    }
+    case 12: {
+      const auto* t = std::get_if<std::uint64_t>(&a.payload);
+      set_theme(m, t ? *t : 0);
+      return;
+    }
+    case 13: do_imprimir(m); return;
+    case 14: m.status = std::string(chrome::menu::kAboutLine); return;
+    case 15: toggle_wheel(m, a.byte()); return;
+    case 16: m.selected_body.reset(); return;
+    default: do_nueva(m); return;
+  }
+}
+
+std::vector<glimra_widget_context_menu::ContextMenuItem> menu_rows(const Model& m, model::MenuKind menu) {
+  std::vector<glimra_widget_context_menu::ContextMenuItem> rows;
+  for (const auto& e : chrome::menu::menu_entries(m, menu)) rows.push_back(e.to_item());
+  return rows;
+}
+
 bool keeps_status(const Msg& msg) {
   return msg.is<msg::ConfigChanged>() || msg.is<msg::ToggleMenu>() || msg.is<msg::MotionTick>() ||
          msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>();
@@ -234,17 +306,29 @@ struct Dispatch {
                                                              std::chrono::milliseconds(80), ease_out_cubic};
     glimra_motion::animate<Msg>(handle, std::chrono::milliseconds(80), [] { return Msg(msg::MotionTick{}); });
   }
-  void operator()(msg::MenuPick&) {
+  void operator()(msg::MenuPick& p) {
     m.open_menu.reset();
     m.menu_hover = kNoHover;
+    const auto entries = chrome::menu::menu_entries(m, p.menu);
+    if (p.index >= entries.size()) return;
+    apply_cmd(m, entries[p.index].action);
+    save_ui(m);
   }
-  void operator()(msg::MenuStep&) {
-    if (m.open_menu) m.menu_hover = kNoHover;  // a menu without entries has no row to step to
+  void operator()(msg::MenuStep& s) {
+    if (!m.open_menu) return;
+    const std::optional<std::size_t> from =
+        m.menu_hover == kNoHover ? std::nullopt : std::optional<std::size_t>(m.menu_hover);
+    m.menu_hover = glimra_widget_context_menu::step_active(menu_rows(m, *m.open_menu), from, s.step).value_or(kNoHover);
   }
   void operator()(msg::MenuActivate&) {
     if (!m.open_menu) return;
+    const auto entries = chrome::menu::menu_entries(m, *m.open_menu);
+    const std::size_t hover = m.menu_hover;
     m.open_menu.reset();
     m.menu_hover = kNoHover;
+    if (hover >= entries.size()) return;
+    apply_cmd(m, entries[hover].action);
+    save_ui(m);
   }
   void operator()(msg::CloseMenu&) {
     m.open_menu.reset();
@@ -254,7 +338,13 @@ struct Dispatch {
     m.ctx_menu = std::pair{o.x, o.y};
     m.open_menu.reset();
   }
-  void operator()(msg::ContextPick&) { m.ctx_menu.reset(); }
+  void operator()(msg::ContextPick& p) {
+    m.ctx_menu.reset();
+    const auto entries = chrome::menu::ctx_entries(m);
+    if (p.index >= entries.size()) return;
+    apply_cmd(m, entries[p.index].action);
+    save_ui(m);
+  }
   void operator()(msg::CloseContextMenu&) {
     m.ctx_menu.reset();
     m.nav_ctx_key.reset();

@@ -45,6 +45,21 @@ std::pair<float, float> compute_drag_velocity(const DragState& d, Instant now) {
   return {static_cast<float>(sx) / dt, static_cast<float>(sy) / dt};
 }
 
+glimra_compositor::MsgBox drag_moved_message(DragState& d, float dx, float dy, Instant now) {
+  switch (d.kind) {
+    case DragState::Kind::Plain: return (*d.handler)(false, dx, dy);
+    case DragState::Kind::AtPoint:
+      d.moved_x += dx;
+      d.moved_y += dy;
+      return (*d.handler)(false, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
+    case DragState::Kind::Velocity:
+      d.samples.push_back({now, dx, dy});
+      if (d.samples.size() > kDragSamples) d.samples.erase(d.samples.begin());
+      return (*d.handler)(false, dx, dy);
+  }
+  return {};
+}
+
 glimra_compositor::MsgBox drag_finished_message(const DragState& d, Instant now) {
   switch (d.kind) {
     case DragState::Kind::Plain: return (*d.handler)(true, 0, 0);
@@ -520,20 +535,7 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     d.last = {qx, qy};
     if (dx != 0.0f || dy != 0.0f) {
       bool redraw = false;
-      MsgBox m;
-      switch (d.kind) {
-        case DragState::Kind::Plain: m = (*d.handler)(false, dx, dy); break;
-        case DragState::Kind::AtPoint:
-          d.moved_x += dx;
-          d.moved_y += dy;
-          m = (*d.handler)(false, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
-          break;
-        case DragState::Kind::Velocity:
-          d.samples.push_back({loop.now(), dx, dy});
-          if (d.samples.size() > kDragSamples) d.samples.erase(d.samples.begin());
-          m = (*d.handler)(false, dx, dy);
-          break;
-      }
+      MsgBox m = drag_moved_message(d, dx, dy, loop.now());
       // The frame loop rebuilds every frame while a drag lasts, so the cache stays.
       const bool has_payload = d.payload.has_value();
       if (m) {

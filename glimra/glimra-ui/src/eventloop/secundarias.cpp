@@ -191,21 +191,7 @@ void Runtime::secondary_pointer_moved(winlayer::EventLoop& loop, std::size_t ind
     DragState& d = *w.drag;
     const float dx = static_cast<float>(qx - d.last.first), dy = static_cast<float>(qy - d.last.second);
     d.last = {qx, qy};
-    if (dx != 0.0f || dy != 0.0f) {
-      switch (d.kind) {
-        case DragState::Kind::Plain: m = (*d.handler)(false, dx, dy); break;
-        case DragState::Kind::AtPoint:
-          d.moved_x += dx;
-          d.moved_y += dy;
-          m = (*d.handler)(false, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
-          break;
-        case DragState::Kind::Velocity:
-          d.samples.push_back({loop.now(), dx, dy});
-          if (d.samples.size() > kDragSamples) d.samples.erase(d.samples.begin());
-          m = (*d.handler)(false, dx, dy);
-          break;
-      }
-    }
+    if (dx != 0.0f || dy != 0.0f) m = drag_moved_message(d, dx, dy, loop.now());
   } else {
     std::optional<std::size_t> now_hovered;
     if (w.render_cache)

@@ -109,6 +109,9 @@ struct InputState {
 // Free helpers of the gesture code.
 bool double_tap_qualifies(const std::optional<LastTap>& last, Instant now, double x, double y);
 std::pair<float, float> compute_drag_velocity(const DragState& drag, Instant now);
+// The handler's call for a pointer step of (dx, dy) while a drag lasts; a velocity drag keeps its
+// last samples for the release.
+glimra_compositor::MsgBox drag_moved_message(DragState& drag, float dx, float dy, Instant now);
 // The handler's last call when the button comes up: finished, with the drag's own arguments.
 glimra_compositor::MsgBox drag_finished_message(const DragState& drag, Instant now);
 bool click_diag_enabled();

@@ -113,9 +113,10 @@ TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
     const std::size_t i = (y * 320 + x) * 3;
     return px.size() >= 320 * 240 * 3 && px[i] <= 2 && px[i + 1] <= 2 && px[i + 2] <= 2;
   };
+  // Until both windows have settled: under load the second one can still be moving into place.
   std::vector<std::uint8_t> sec, main_px;
   for (auto t0 = std::chrono::steady_clock::now();
-       !(negro(sec, 160, 120) && negro(sec, 5, 5) && es(main_px, 420, 430, kAntes)) &&
+       !(negro(sec, 160, 120) && negro(sec, 5, 5) && es(main_px, 420, 430, kAntes) && es(main_px, 20, 20, kFondo)) &&
        std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(20ms);
     sec = capturar(*s, dir + "glimra-secundaria");

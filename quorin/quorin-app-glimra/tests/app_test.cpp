@@ -339,6 +339,25 @@ TEST_F(Update, MenuPicksRunTheirEntrysCommandAndSave) {
   EXPECT_EQ(m.chart_view, model::ChartView::Estandar);
 }
 
+TEST_F(Update, TreeContextMenuCutMarksTheRow) {
+  Model m = sample();
+  const std::string key = "g:" + quorin_model::GroupId::create().display();
+  m.nav_nodes.push_back({key, "Cartas", std::nullopt, std::nullopt, 0, library::NavKind::Group, std::nullopt});
+  m = step(std::move(m), msg::NavContext{key});
+  EXPECT_EQ(m.selected, key);
+  const auto entries = chrome::menu::nav_ctx_entries(m, key);
+  std::size_t cut = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].action == 4) cut = i;
+  ASSERT_LT(cut, entries.size());
+  m = step(std::move(m), msg::NavContextPick{cut});
+  EXPECT_EQ(m.cut_key, key);
+  EXPECT_EQ(m.nav_ctx_key, std::nullopt);
+  EXPECT_TRUE(m.status.has_value());
+  m = step(std::move(m), msg::NavContextPick{0});  // no menu open: nothing
+  EXPECT_EQ(m.cut_key, key);
+}
+
 TEST(ToolDock, HeightsFollowTheUnfoldedPanels) {
   Model m;
   m.expanded_panels.clear();

@@ -292,7 +292,19 @@ struct Dispatch {
     m.ctx_menu.reset();
     m.open_menu.reset();
   }
-  void operator()(msg::NavContextPick&) { m.nav_ctx_key.reset(); }
+  void operator()(msg::NavContextPick& p) {
+    if (!m.nav_ctx_key) return;
+    const auto entries = chrome::menu::nav_ctx_entries(m, *m.nav_ctx_key);
+    const std::uint8_t action = p.index < entries.size() ? entries[p.index].action : chrome::menu::kNavSeparator;
+    m.nav_ctx_key.reset();
+    if (action == chrome::menu::kNavSeparator) return;
+    // Cutting only marks the row; the other tree actions are the library operations, not built yet.
+    if (action == 4) {
+      m.cut_key = m.selected;
+      if (m.cut_key) m.status = vocet_localize::t("quorin-cut-pick-group");
+    }
+    save_ui(m);
+  }
 
   void operator()(msg::ToggleMenu& t) {
     m.ctx_menu.reset();

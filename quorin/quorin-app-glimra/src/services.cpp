@@ -12,18 +12,6 @@ std::pair<double, double> zenith_radec(const AstroState&) { return {0.0, 0.0}; }
 
 }  // namespace quorin_app_glimra::astroview
 
-namespace quorin_app_glimra::estrellas_catalogo {
-
-// Defined with the star catalogue's access; no list holds one yet.
-struct VisibleStar {};
-
-bool catalogue_available() { return false; }
-StarList estrellas_visibles(double, double, float, std::size_t) {
-  return std::make_shared<const std::vector<VisibleStar>>();
-}
-
-}  // namespace quorin_app_glimra::estrellas_catalogo
-
 namespace quorin_app_glimra::print {
 
 std::expected<std::filesystem::path, std::string> imprimir_carta(const model::Model&) {

@@ -11,6 +11,7 @@
 #include "glimra_ui/runtime.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/estrellas_catalogo.hpp"
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
@@ -216,6 +217,19 @@ TEST_F(Update, TwoSetUseNowStartTwoAstronomyTasksAndOnlyTheNewestResultIsKept) {
   EXPECT_FALSE(m.stars_dirty);
   EXPECT_EQ(m.stars_gen, 0u);
   EXPECT_TRUE(rec_.rec->wait_for<msg::StarsReady>(0).empty());
+}
+
+TEST_F(Update, OnlyTheLatestStarQueryResultReachesTheModel) {
+  using estrellas_catalogo::VisibleStar;
+  Model m = sample();
+  m.stars_dirty = false;
+  m.stars_gen = 4;
+  auto older = std::make_shared<const std::vector<VisibleStar>>(std::vector<VisibleStar>{{10, 20, 3.5f}});
+  auto newer = std::make_shared<const std::vector<VisibleStar>>(std::vector<VisibleStar>{{50, 90, 1.0f}});
+  m = step(std::move(m), msg::StarsReady{newer, 4});
+  EXPECT_EQ(m.stars, newer);  // the very list, not a copy
+  m = step(std::move(m), msg::StarsReady{older, 3});
+  EXPECT_EQ(m.stars, newer);
 }
 
 TEST_F(Update, SetHarmonicRecomputesOnlyOnChangeAndAlwaysSaves) {

@@ -1,8 +1,7 @@
 #pragma once
-// Work the application hands to parts of the program that come later: the astronomy state, the
-// visible-star query, printing and rectification. Until they exist each gives its neutral
-// result (no state, no stars, no catalogue, nothing changed), so start-up and `update` already run
-// their real flow.
+// Work the application hands to parts of the program that come later: the astronomy state,
+// printing and rectification. Until they exist each gives its neutral result (no state, nothing
+// changed), so start-up and `update` already run their real flow.
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quorin_app_glimra/estrellas_catalogo.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
 #include "quorin_model/chart.hpp"
 
@@ -22,22 +22,11 @@ namespace quorin_app_glimra::astroview {
 // The astronomy state of the chart's moment (of now with `use_now`), none when it cannot be made.
 // Runs on a background thread.
 std::shared_ptr<const AstroState> compute_astro(const quorin_model::Chart& chart, bool use_now);
-// The zenith's right ascension and declination in degrees, the centre of the visible-star query.
+// The zenith's right ascension and declination in degrees (local sidereal time and latitude), the
+// centre of the visible-star query.
 std::pair<double, double> zenith_radec(const AstroState& state);
 
 }  // namespace quorin_app_glimra::astroview
-
-namespace quorin_app_glimra::estrellas_catalogo {
-
-using StarList = std::shared_ptr<const std::vector<VisibleStar>>;
-
-// Whether a star catalogue can be queried at all (asked without running a query).
-bool catalogue_available();
-// The catalogue stars within 90° of the centre and not fainter than the limit, at most
-// `max_count`; empty without a catalogue.
-StarList estrellas_visibles(double ra_deg, double dec_deg, float magnitude_limit, std::size_t max_count);
-
-}  // namespace quorin_app_glimra::estrellas_catalogo
 
 namespace quorin_app_glimra::print {
 

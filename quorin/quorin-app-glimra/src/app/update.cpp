@@ -517,7 +517,7 @@ void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
   }
   if (m.stars_dirty) {
     m.stars_dirty = false;
-    if (estrellas_catalogo::catalogue_available()) {
+    if (estrellas_catalogo::hay_catalogo()) {
       const std::uint64_t gen = ++m.stars_gen;
       if (!m.astro) {
         m.stars_dirty = true;  // the query waits for the next astronomy result

@@ -5,6 +5,7 @@
 
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
+#include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::tools {
@@ -117,6 +118,9 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     case ToolPanel::Efemerides:
       if (!m.astro) return line_body("Calculando…", theme);
       break;
+    case ToolPanel::Carta: return view::tile_carta(m, theme);
+    case ToolPanel::Aspectos:
+    case ToolPanel::AspectosTopo: return view::tile_aspectos(m, theme);
     default: break;
   }
   return line_body(std::string(model::title(p)) + " — panel en preparación", theme);

@@ -1,0 +1,264 @@
+// The tool-panel tiles: the shared rules, the aspect grid and the chart data card, on small fixtures,
+// and a picture of the Principal dock with both open.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chrome_probe.hpp"
+#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/tool_dock.hpp"
+#include "quorin_app_glimra/view/tiles.hpp"
+#include "scene2d/raster.hpp"
+#include "vocet_localize/localize.hpp"
+
+namespace quorin_app_glimra {
+std::string_view empty_state_animation();
+}
+
+namespace {
+
+using namespace quorin_app_glimra;
+using namespace quorin_app_glimra::view;
+using chrome_probe::Laid;
+using quorin_render::AspectSummary;
+
+const glimra_theme::Theme& theme() {
+  static const glimra_theme::Theme th = glimra_theme::Theme::default_theme();
+  return th;
+}
+
+// Restores the default locale whatever a test switched to.
+struct LocaleGuard {
+  ~LocaleGuard() { (void)vocet_localize::set_locale("es-PE"); }
+};
+
+TEST(TileRules, SignAndDegreeOfALongitude) {
+  struct Case {
+    double lon;
+    std::string_view sign;
+    std::string degree;
+  };
+  const Case cases[] = {{-15, "pisces", "15°00'"},     {360, "aries", " 0°00'"},  {29.9999, "aries", "30°00'"},
+                        {5 + 7 / 60.0, "aries", " 5°07'"}, {359.999, "pisces", "30°00'"}, {0, "aries", " 0°00'"},
+                        {95.5, "cancer", " 5°30'"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(sign_key(c.lon), c.sign) << c.lon;
+    EXPECT_EQ(degree_text(c.lon), c.degree) << c.lon;
+  }
+  const Color c = sign_color(10);
+  EXPECT_FLOAT_EQ(c.r * 255, std::round(c.r * 255));
+}
+
+TEST(TileRules, RecortarCountsCharacters) {
+  EXPECT_EQ(recortar("abc", 3), "abc");
+  EXPECT_EQ(recortar("abcd", 3), "abc…");
+  EXPECT_EQ(recortar("añbc", 3), "añb…");
+  EXPECT_EQ(recortar("año", 3), "año");
+  EXPECT_EQ(recortar("x", 0), "…");
+  EXPECT_EQ(recortar("", 0), "");
+}
+
+TEST(TileRules, SortedPairAndBodyLongitudes) {
+  using P = std::pair<std::string, std::string>;
+  EXPECT_EQ(sorted_pair("sun", "moon"), P("moon", "sun"));
+  EXPECT_EQ(sorted_pair("mars", "mars"), P("mars", "mars"));
+  EXPECT_EQ(sorted_pair("sun2", "sun"), P("sun", "sun2"));
+
+  quorin_render::RenderModel r;
+  r.asc = 12;
+  r.mc = 280;
+  auto lons = body_lons(r);
+  EXPECT_EQ(lons.size(), 2u);
+  EXPECT_EQ(lons["asc"], 12.0f);
+  EXPECT_EQ(lons["mc"], 280.0f);
+
+  // Only "natal" body layers count; a later glyph of the same key wins; a natal "asc" is kept.
+  const auto layer = [](std::string name, quorin_render::LayerKind kind,
+                        std::vector<std::pair<std::string, float>> glyphs) {
+    quorin_render::Layer l;
+    l.name = std::move(name);
+    l.kind = kind;
+    for (auto& [k, lon] : glyphs) {
+      quorin_render::Glyph g;
+      g.key = k;
+      g.lon = lon;
+      l.glyphs.push_back(g);
+    }
+    return l;
+  };
+  using quorin_render::LayerKind;
+  const auto natal = layer("natal", LayerKind::Bodies, {{"sun", 1}, {"asc", 5}});
+  const auto again = layer("natal", LayerKind::Bodies, {{"sun", 2}});
+  const auto transit = layer("transit", LayerKind::Bodies, {{"moon", 3}});
+  const auto lots = layer("natal", LayerKind::Lots, {{"fortune", 4}});
+  r.layers = {natal, transit, lots, again};
+  lons = body_lons(r);
+  EXPECT_EQ(lons["sun"], 2.0f);
+  EXPECT_EQ(lons["asc"], 5.0f);
+  EXPECT_FALSE(lons.contains("moon"));
+  EXPECT_FALSE(lons.contains("fortune"));
+}
+
+TEST(TileFrame, BodySignWithoutLongitudeIsTheGlyphAlone) {
+  Laid with(body_sign("sun", 100.0f, theme())), without(body_sign("dsc", std::nullopt, theme()));
+  const auto& root_with = with.rect(with.mounted.nodes[0]);
+  const auto& root_without = without.rect(without.mounted.nodes[0]);
+  EXPECT_EQ(root_with.width, 34);
+  EXPECT_EQ(root_with.height, 20);
+  EXPECT_EQ(root_without.width, 34);
+  EXPECT_EQ(root_without.height, 20);
+  EXPECT_LT(without.mounted.nodes.size(), with.mounted.nodes.size());
+}
+
+AspectSummary asp(std::string layer, std::string a, std::string b, std::string aspect, double orb,
+                  std::optional<bool> applying = std::nullopt) {
+  return {std::move(layer), std::move(a), std::move(b), std::move(aspect), orb, applying};
+}
+
+TEST(AspectGrid, MergesNatalAndTopocentricRowsPerPairAndAspect) {
+  const auto rows = asp_rows_sorted({
+      asp("natal", "sun", "moon", "trine", 1.0, true),
+      asp("topocentric", "moon", "sun", "trine", 1.0 + 5 / 60.0),
+      asp("natal", "sun", "moon", "square", 4.0, false),
+      asp("transit", "sun", "venus", "conjunction", 0.1),
+      asp("topocentric", "mars", "venus", "sextile", 2.0, true),
+      asp("synastry", "mars", "venus", "sextile", 0.0),
+  });
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (AspRow{1.0, 1.0 + 5 / 60.0, "moon", "sun", "trine", 1}));
+  EXPECT_EQ(rows[1], (AspRow{std::nullopt, 2.0, "mars", "venus", "sextile", 2}));
+  EXPECT_EQ(rows[2], (AspRow{4.0, std::nullopt, "moon", "sun", "square", 0}));
+  EXPECT_EQ(rows[1].sort_key(), 2.0);
+
+  // Equal orbs fall back to byte order of (a, b, aspect).
+  const auto tied = asp_rows_sorted({asp("natal", "venus", "sun", "trine", 2), asp("natal", "moon", "mars", "trine", 2),
+                                     asp("natal", "moon", "mars", "square", 2)});
+  ASSERT_EQ(tied.size(), 3u);
+  EXPECT_EQ(tied[0].aspect, "square");
+  EXPECT_EQ(tied[1].a, "mars");
+  EXPECT_EQ(tied[2].a, "sun");
+}
+
+TEST(AspectGrid, StrengthAndOrbTexts) {
+  struct Case {
+    double orb, w;
+    bool strong;
+  };
+  for (const Case& c : {Case{0, 1.0, true}, Case{3.6, 0.55, false}, Case{2, 0.75, true}, Case{6.8, 0.15, false},
+                        Case{20, 0.15, false}}) {
+    AspRow r;
+    r.natal_orb = c.orb;
+    EXPECT_NEAR(r.strength(), c.w, 1e-12) << c.orb;
+    EXPECT_EQ(r.strong(), c.strong) << c.orb;
+  }
+  EXPECT_EQ(AspRow{}.sort_key(), 99.0);
+  EXPECT_EQ(orb_diff_text(1.0, 1.0 + 5 / 60.0), "+5'");
+  EXPECT_EQ(orb_diff_text(1.0 + 5 / 60.0, 1.0), "-5'");
+  EXPECT_EQ(orb_diff_text(2.0, 2.0), "+0'");
+  EXPECT_EQ(orb_text(1.0 + 5 / 60.0), " 1°05'");
+  EXPECT_EQ(orb_text(-12.5), "12°30'");
+}
+
+TEST(AspectGrid, TileShowsTopocentricOnlyRowsWithDashesAndCapsAtSixty) {
+  model::Model m;
+  m.render.aspect_summary.push_back(asp("topocentric", "sun", "moon", "trine", 0.5));
+  Laid one(tile_aspectos(m, theme()));
+  EXPECT_EQ(one.texts("—"), 2u);  // natal orb and difference
+  EXPECT_NE(one.text(" 0°30'"), nullptr);
+  EXPECT_NE(one.text("geo"), nullptr);
+  EXPECT_EQ(one.texts(""), 5u);  // four empty header cells and the empty applying cell
+
+  for (int i = 0; i < 61; ++i)
+    m.render.aspect_summary.push_back(asp("natal", "b" + std::to_string(i), "sun", "square", 1.0 + i / 60.0));
+  m.render.aspect_summary.push_back(asp("transit", "x", "y", "square", 0.0));
+  Laid many(tile_aspectos(m, theme()));
+  EXPECT_NE(many.text(" 1°58'"), nullptr);   // 59th natal row, 60th overall
+  EXPECT_EQ(many.text(" 1°59'"), nullptr);   // the 61st and 62nd are not shown
+  EXPECT_EQ(many.text(" 2°00'"), nullptr);
+}
+
+TEST(AspectGrid, EmptyStateWithAndWithoutAnimation) {
+  model::Model m;
+  m.render.aspect_summary.push_back(asp("transit", "sun", "moon", "trine", 0.5));
+  m.empty_anim.reset();
+  Laid plain(tile_aspectos(m, theme()));
+  EXPECT_NE(plain.text("(vacío)"), nullptr);
+  EXPECT_EQ(plain.text("geo"), nullptr);
+  const std::size_t plain_nodes = plain.mounted.nodes.size();
+
+  m = model::Model{};
+  auto anim = glimra_lottie::LottieAsset::from_str(empty_state_animation());
+  ASSERT_TRUE(anim);
+  m.empty_anim.emplace(std::move(*anim));
+  Laid animated(tile_aspectos(m, theme()));
+  EXPECT_NE(animated.text("(vacío)"), nullptr);
+  EXPECT_EQ(animated.mounted.nodes.size(), plain_nodes + 2);  // the 92 × 92 box and the animation
+}
+
+TEST(ChartData, DateOffsetAndCoordinateTexts) {
+  quorin_model::StoredBirthData b;
+  b.year = 800;
+  b.month = 6;
+  b.day = 1;
+  b.hour = 7;
+  b.minute = 5;
+  struct Case {
+    std::int32_t year, offset;
+    std::string text;
+  };
+  for (const Case& c : {Case{800, -210, "0800-06-01 07:05 UTC-3.5"}, Case{-44, 345, "-044-06-01 07:05 UTC+5.75"},
+                        Case{1990, -300, "1990-06-01 07:05 UTC-5"}, Case{2024, 0, "2024-06-01 07:05 UTC+0"},
+                        Case{2024, 330, "2024-06-01 07:05 UTC+5.5"}}) {
+    b.year = c.year;
+    b.tz_offset_minutes = c.offset;
+    EXPECT_EQ(carta_fecha(b), c.text);
+  }
+  EXPECT_EQ(carta_coords(-12.0464, -77.0428), "12.0464°S · 77.0428°W");
+  EXPECT_EQ(carta_coords(0, 0), "0.0000°N · 0.0000°E");
+}
+
+TEST(ChartData, NoPlaceTextFollowsTheLocale) {
+  LocaleGuard guard;
+  model::Model m;
+  m.chart.label = "Ana";
+  m.render.asc = 359.999f;
+  for (const auto& [loc, text] : {std::pair{"es-PE", "(sin lugar)"}, {"qu-PE", "(mana cheqaq)"}, {"en-US", "(no place)"}}) {
+    ASSERT_TRUE(vocet_localize::set_locale(loc));
+    Laid l(tile_carta(m, theme()));
+    EXPECT_NE(l.text(text), nullptr) << loc;
+  }
+  ASSERT_TRUE(vocet_localize::set_locale("es-PE"));
+  m.chart.birth_data.birthplace_label = "Lima";
+  Laid l(tile_carta(m, theme()));
+  EXPECT_NE(l.text("Lima"), nullptr);
+  EXPECT_NE(l.text("Ana"), nullptr);
+  EXPECT_NE(l.text("Ángulos"), nullptr);
+  EXPECT_NE(l.text("Asc"), nullptr);
+  EXPECT_NE(l.text("30°00'"), nullptr);  // the ascendant, still in pisces
+}
+
+TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
+  model::Model m;
+  m.chart = engine::sample_chart();
+  m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
+  // A topocentric copy of a few rows, a little off, so that both orb columns and Δ show.
+  for (std::size_t i = 0; i < m.render.aspect_summary.size() && i < 5; ++i) {
+    auto row = m.render.aspect_summary[i];
+    if (row.layer != "natal") continue;
+    row.layer = "topocentric";
+    row.orb += 0.07;
+    m.render.aspect_summary.push_back(row);
+  }
+  m.expanded_panels = {model::ToolPanel::Carta, model::ToolPanel::Aspectos};
+  m.window = {360, 1400};
+  for (const auto& [name, th] : {std::pair{"dark", glimra_theme::Theme::default_theme()},
+                                 std::pair{"light", *glimra_theme::Theme::by_name("Light")}}) {
+    Laid l(tools::dock_tool_content(model::ToolCat::Principal, m, th), 360, 1400);
+    EXPECT_NE(l.text("Datos de la carta"), nullptr);
+    EXPECT_NE(l.text("geo"), nullptr);
+    const auto t = l.raster(360, 1400);
+    ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + std::string("quorin-tiles-") + name + ".png"));
+  }
+}
+
+}  // namespace

@@ -121,6 +121,8 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     case ToolPanel::Carta: return view::tile_carta(m, theme);
     case ToolPanel::Aspectos:
     case ToolPanel::AspectosTopo: return view::tile_aspectos(m, theme);
+    case ToolPanel::Cuerpos: return view::tile_cuerpos(m.render, theme);
+    case ToolPanel::Cualidades: return view::tile_cualidades(m.render, theme);
     default: break;
   }
   return line_body(std::string(model::title(p)) + " — panel en preparación", theme);

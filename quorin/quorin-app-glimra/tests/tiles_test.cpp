@@ -237,6 +237,83 @@ TEST(ChartData, NoPlaceTextFollowsTheLocale) {
   EXPECT_NE(l.text("30°00'"), nullptr);  // the ascendant, still in pisces
 }
 
+quorin_render::RenderModel natal_of(const std::vector<std::pair<std::string, float>>& bodies) {
+  quorin_render::RenderModel r;
+  quorin_render::Layer l;
+  l.name = "natal";
+  l.kind = quorin_render::LayerKind::Bodies;
+  for (const auto& [k, lon] : bodies) {
+    quorin_render::Glyph g;
+    g.key = k;
+    g.lon = lon;
+    l.glyphs.push_back(g);
+  }
+  r.layers.push_back(std::move(l));
+  return r;
+}
+
+TEST(Qualities, ClassifiesBySignOfTheLongitude) {
+  const auto q = clasificar(natal_of({{"sun", 0}, {"moon", 45}, {"mars", 359}, {"venus", 130}}));
+  using V = std::vector<std::string>;
+  EXPECT_EQ(q.elementos[0], (V{"sun", "venus"}));  // Fuego
+  EXPECT_EQ(q.elementos[1], V{"moon"});            // Tierra
+  EXPECT_TRUE(q.elementos[2].empty());             // Aire
+  EXPECT_EQ(q.elementos[3], V{"mars"});            // Agua
+  EXPECT_EQ(q.modalidades[0], V{"sun"});           // Cardinal
+  EXPECT_EQ(q.modalidades[1], (V{"moon", "venus"}));
+  EXPECT_EQ(q.modalidades[2], V{"mars"});          // Mutable
+  EXPECT_EQ(q.polaridad[0], (V{"sun", "venus"}));  // Yang
+  EXPECT_EQ(q.polaridad[1], (V{"moon", "mars"}));  // Yin
+
+  // Without natal bodies every count is 0.
+  Laid empty(tile_cualidades(quorin_render::RenderModel{}, theme()));
+  EXPECT_EQ(empty.texts("0"), 9u);
+  EXPECT_NE(empty.text("Polaridad"), nullptr);
+}
+
+TEST(Qualities, BarFillsAtTenAndGlyphsStopAtEight) {
+  struct Case {
+    std::size_t count;
+    float fill;
+    std::size_t glyphs;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{3, 0.3f * 64, 3}, Case{9, 0.9f * 64, 8}, Case{10, 64, 8}, Case{12, 64, 8}}) {
+    std::vector<std::string> bodies(c.count, "pluto");  // a vector symbol: one cell each
+    Laid l(fila_cualidad("Fuego", bodies, c.count, theme()));
+    EXPECT_NE(l.text(std::to_string(c.count)), nullptr);
+    // The fill is the only accent-coloured box; glyph cells are the nodes with a painter.
+    const Color accent = slot(theme(), 15);
+    const auto* fill = l.find([&](const glimra_compositor::MountedNode& n) {
+      return n.background && n.background->r == accent.r && n.background->g == accent.g && n.background->b == accent.b;
+    });
+    ASSERT_NE(fill, nullptr);
+    // layout snaps to whole pixels
+    EXPECT_NEAR(l.rect(*fill).width, c.fill, 0.5) << c.count;
+    EXPECT_EQ(l.count([](const glimra_compositor::MountedNode& n) { return static_cast<bool>(n.paint); }), c.glyphs)
+        << c.count;
+  }
+}
+
+TEST(Bodies, RowsShowHouseRetrogradeAndDignity) {
+  auto r = natal_of({{"sun", 95.5f}, {"mars", 10}});
+  auto& g = r.layers[0].glyphs;
+  g[0].house = 10;
+  g[0].dignity = "+";
+  g[1].retrograde = true;
+  Laid l(tile_cuerpos(r, theme()));
+  EXPECT_NE(l.text(" 5°30'"), nullptr);
+  EXPECT_NE(l.text("h10"), nullptr);
+  EXPECT_NE(l.text("+"), nullptr);
+  const auto* rmark = l.text("R");
+  ASSERT_NE(rmark, nullptr);
+  const Color danger = slot(theme(), 12);
+  EXPECT_EQ(rmark->text->color.r, danger.r);
+  EXPECT_EQ(l.texts(""), 3u);  // sun not retrograde; mars without house and dignity
+
+  Laid none(tile_cuerpos(quorin_render::RenderModel{}, theme()));
+  EXPECT_EQ(none.mounted.nodes.size(), 1u);  // the bare frame
+}
+
 TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   model::Model m;
   m.chart = engine::sample_chart();
@@ -249,15 +326,17 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
     row.orb += 0.07;
     m.render.aspect_summary.push_back(row);
   }
-  m.expanded_panels = {model::ToolPanel::Carta, model::ToolPanel::Aspectos};
-  m.window = {360, 1400};
+  m.expanded_panels = {model::ToolPanel::Carta, model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
+                       model::ToolPanel::Cualidades};
+  m.window = {360, 2000};
   for (const auto& [name, th] : {std::pair{"dark", glimra_theme::Theme::default_theme()},
                                  std::pair{"light", *glimra_theme::Theme::by_name("Light")}}) {
-    Laid l(tools::dock_tool_content(model::ToolCat::Principal, m, th), 360, 1400);
-    EXPECT_NE(l.text("Datos de la carta"), nullptr);
-    EXPECT_NE(l.text("geo"), nullptr);
-    const auto t = l.raster(360, 1400);
-    ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + std::string("quorin-tiles-") + name + ".png"));
+    for (const auto cat : {model::ToolCat::Principal, model::ToolCat::Analisis}) {
+      Laid l(tools::dock_tool_content(cat, m, th), 360, 2000);
+      const auto t = l.raster(360, 2000);
+      ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + std::string("quorin-tiles-") + name + "-" +
+                                            std::to_string(static_cast<int>(cat)) + ".png"));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // The tiles of the tool panels: pure views over the model and the active chart's render model,
 // rebuilt every frame, attaching no message. The frame, the small cells rows are made of, and the
 // rules the tiles share (sign of a longitude, sign colour, degree text, ordered pairs, cutting).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -74,5 +75,19 @@ AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme);
 std::string carta_fecha(const quorin_model::StoredBirthData& b);
 std::string carta_coords(double lat, double lon);
 AppView tile_carta(const model::Model& m, const glimra_theme::Theme& theme);
+
+// ---------------------------------------------------------------- bodies and qualities
+// The natal bodies per group: elements (Fuego, Tierra, Aire, Agua), modalities (Cardinal, Fijo,
+// Mutable) and polarities (Yang, Yin), each group's keys in natal order.
+struct Cualidades {
+  std::array<std::vector<std::string>, 4> elementos;
+  std::array<std::vector<std::string>, 3> modalidades;
+  std::array<std::vector<std::string>, 2> polaridad;
+};
+Cualidades clasificar(const quorin_render::RenderModel& r);
+AppView fila_cualidad(std::string label, const std::vector<std::string>& bodies, std::size_t count,
+                      const glimra_theme::Theme& theme);
+AppView tile_cualidades(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
+AppView tile_cuerpos(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
 
 }  // namespace quorin_app_glimra::view

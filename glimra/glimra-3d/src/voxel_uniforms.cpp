@@ -65,7 +65,8 @@ std::vector<float> main_block(const VoxelSettings& s, const BrickMap& bricks, st
                               const Camera3d& camera, float aspect) {
   std::vector<float> out(MAIN_BLOCK_BYTES / 4, 0.0f);
   const Mat4 vp = camera.view_proj(aspect);
-  std::copy(inverse(vp).m.begin(), inverse(vp).m.end(), out.begin());
+  const Mat4 inv = inverse(vp);  // one object: both iterators must come from the same array
+  std::copy(inv.m.begin(), inv.m.end(), out.begin());
   put4(out, 16, camera.eye.x, camera.eye.y, camera.eye.z, 0);
   const auto f = [](std::uint32_t v) { return static_cast<float>(v); };
   const UVec3 d = bricks.dims(), c = bricks.cdim(), a = bricks.atlas(), sc = bricks.scroll_ring();

@@ -2,9 +2,6 @@
 // gives an error with a text. A kernel that opens is read the same way through the DAF layer and
 // the SPK layer; a state that computes came from a segment of the asked pair that covers the date,
 // and its position is the one `compute_position` gives.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,27 +9,13 @@
 #include <string>
 
 #include "check.hpp"
+#include "memfile.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_ephemeris/spk.hpp"
 
 namespace qe = quorin_ephemeris;
 
 namespace {
-
-// The reader maps files, so each input goes into one in-memory file reopened by its path.
-const std::string& input_path(const std::uint8_t* data, std::size_t size) {
-  static const int fd = ::memfd_create("fuzz-spk", MFD_CLOEXEC);
-  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    FUZZ_CHECK(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  return path;
-}
 
 bool same_bits(const quorin_core::Vector3& a, const quorin_core::Vector3& b) {
   return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
@@ -42,7 +25,7 @@ bool same_bits(const quorin_core::Vector3& a, const quorin_core::Vector3& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = input_path(data, size);
+  const std::string& path = memfile_with("fuzz-spk", data, size);
 
   auto daf = qe::DafFile::open(path);
   auto spk = qe::SpkFile::open(path);

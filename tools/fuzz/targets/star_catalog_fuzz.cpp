@@ -1,39 +1,18 @@
 // Star catalogue files: whatever the bytes, opening either succeeds or gives an error with a text;
 // a catalogue that opens hands out only records inside its mapping, and its cone searches give
 // hits inside the cone, nearest first.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
 #include "check.hpp"
+#include "memfile.hpp"
 #include "quorin_catalog/catalog.hpp"
 #include "quorin_catalog/cone.hpp"
 
 namespace qc = quorin_catalog::query;
 
-namespace {
-
-// The reader maps files, so each input goes into one in-memory file reopened by its path.
-const std::string& input_path(const std::uint8_t* data, std::size_t size) {
-  static const int fd = ::memfd_create("fuzz-star-catalog", MFD_CLOEXEC);
-  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    FUZZ_CHECK(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto c = qc::catalog::Catalog::open(input_path(data, size));
+  auto c = qc::catalog::Catalog::open(memfile_with("fuzz-star-catalog", data, size));
   if (!c) {
     FUZZ_CHECK(!c.error().display().empty());
     return 0;

@@ -49,10 +49,11 @@ std::size_t panel_rows(ToolPanel p, const model::Model& m) {
     case ToolPanel::Cualidades:
     case ToolPanel::Cielo:
     case ToolPanel::OrtoOcaso: return 12;
-    case ToolPanel::Uraniano: return std::max<std::size_t>(r.uranian_groups.size(), 1);
-    case ToolPanel::Lotes: return std::max<std::size_t>(glyphs_of_kind(r, LayerKind::Lots), 1);
-    case ToolPanel::EstrellasFijas: return std::max<std::size_t>(glyphs_of_kind(r, LayerKind::FixedStars), 1);
-    case ToolPanel::PuntosMedios: return std::max<std::size_t>(glyphs_of_kind(r, LayerKind::Midpoints), 1);
+    // These tiles list at most 40 rows.
+    case ToolPanel::Uraniano: return std::clamp<std::size_t>(r.uranian_groups.size(), 1, 40);
+    case ToolPanel::Lotes: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Lots), 1, 40);
+    case ToolPanel::EstrellasFijas: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::FixedStars), 1, 40);
+    case ToolPanel::PuntosMedios: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Midpoints), 1, 40);
     case ToolPanel::Corpus:
     case ToolPanel::Efemerides: return 14;
     case ToolPanel::Diagnostico: return 52;
@@ -101,15 +102,13 @@ std::string hint_of(ToolPanel p) {
 
 AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme& theme) {
   switch (p) {
-    case ToolPanel::Lotes:
+    case ToolPanel::Lotes: return view::tile_layer_glyphs(m.render, LayerKind::Lots, "lots", hint_of(p), theme);
     case ToolPanel::EstrellasFijas:
-    case ToolPanel::PuntosMedios: {
-      const LayerKind kind = p == ToolPanel::Lotes            ? LayerKind::Lots
-                             : p == ToolPanel::EstrellasFijas ? LayerKind::FixedStars
-                                                              : LayerKind::Midpoints;
-      if (glyphs_of_kind(m.render, kind) == 0) return line_body(hint_of(p), theme);
-      break;
-    }
+      return view::tile_layer_glyphs(m.render, LayerKind::FixedStars, "fixed_stars", hint_of(p), theme);
+    case ToolPanel::PuntosMedios:
+      return view::tile_layer_glyphs(m.render, LayerKind::Midpoints, "midpoints", hint_of(p), theme);
+    case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
+    case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
     case ToolPanel::Cielo:
     case ToolPanel::OrtoOcaso:
     case ToolPanel::Sundial:

@@ -314,6 +314,87 @@ TEST(Bodies, RowsShowHouseRetrogradeAndDignity) {
   EXPECT_EQ(none.mounted.nodes.size(), 1u);  // the bare frame
 }
 
+TEST(UranianGroups, HintPositionAndFortyRows) {
+  Laid none(tile_uraniano({}, theme()));
+  EXPECT_NE(none.text(vocet_localize::t("quorin-enable-uranian")), nullptr);
+  std::vector<quorin_render::UranianGroup> groups;
+  for (int i = 0; i < 41; ++i) groups.push_back({{"sun", "moon"}, 7.0 + i});
+  Laid l(tile_uraniano(groups, theme()));
+  EXPECT_NE(l.text("7.0°"), nullptr);
+  EXPECT_NE(l.text("46.0°"), nullptr);  // the 40th
+  EXPECT_EQ(l.text("47.0°"), nullptr);  // the 41st is not shown
+}
+
+TEST(Aspectarian, LowerTriangleOfNatalAspects) {
+  Laid one(tile_box_graph(natal_of({{"sun", 0}}), theme()));
+  EXPECT_NE(one.text("(vacío)"), nullptr);
+
+  auto r = natal_of({{"sun", 0}, {"moon", 90}, {"mars", 120}});
+  r.aspect_summary = {asp("natal", "sun", "moon", "trine", 1), asp("natal", "moon", "sun", "square", 1),
+                      asp("topocentric", "sun", "mars", "trine", 1), asp("transit", "moon", "mars", "trine", 1)};
+  const auto pairs = natal_pair_aspects(r);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs.begin()->second, "square");  // the later natal row of the pair wins
+
+  Laid l(tile_box_graph(r, theme()));
+  // Rows of 1, 2 and 3 cells of 24 × 24; only the sun–moon cell has a background.
+  std::vector<std::size_t> cells_per_row;
+  for (const auto& n : l.mounted.nodes) {
+    const auto rc = l.rect(n);
+    if (rc.height == 24 && rc.width > 24) cells_per_row.push_back(static_cast<std::size_t>(rc.width / 24));
+    if (rc.height == 24 && rc.width == 24 && n.background) {
+      EXPECT_EQ(n.radius, 2);
+    }
+  }
+  EXPECT_EQ(cells_per_row, (std::vector<std::size_t>{2, 3}));
+  const Color raised = slot(theme(), 2);
+  EXPECT_EQ(l.count([&](const glimra_compositor::MountedNode& n) { return n.background && n.background->r == raised.r; }),
+            1u);
+}
+
+TEST(LayerGlyphs, NamesKindsHintAndFortyRows) {
+  quorin_render::RenderModel r;
+  quorin_render::Layer stars;
+  stars.name = "fixed_stars";
+  stars.kind = quorin_render::LayerKind::FixedStars;
+  quorin_render::Glyph ald;
+  ald.key = "✦Ald";
+  ald.label = "Aldebaran";
+  ald.lon = 69.8f;
+  ald.house = 3;
+  stars.glyphs.push_back(ald);
+  quorin_render::Glyph fortune;
+  fortune.key = "lot:fortune";
+  fortune.lon = 10;
+  stars.glyphs.push_back(fortune);
+  auto wrong_kind = stars;
+  wrong_kind.kind = quorin_render::LayerKind::Lots;
+  wrong_kind.glyphs[0].label = "Wrong";
+  r.layers = {wrong_kind, stars};
+  Laid l(tile_layer_glyphs(r, quorin_render::LayerKind::FixedStars, "fixed_stars", "hint", theme()));
+  EXPECT_NE(l.text("Aldebaran"), nullptr);
+  EXPECT_NE(l.text("lot:fortune"), nullptr);
+  EXPECT_NE(l.text("h3"), nullptr);
+  EXPECT_EQ(l.text("Wrong"), nullptr);
+  EXPECT_EQ(l.text("hint"), nullptr);
+  EXPECT_TRUE(key_as_text("✦Ald"));
+  EXPECT_FALSE(key_as_text("sun/moon"));
+
+  Laid none(tile_layer_glyphs(r, quorin_render::LayerKind::Midpoints, "midpoints", "hint", theme()));
+  EXPECT_NE(none.text("hint"), nullptr);
+
+  stars.glyphs.clear();
+  for (int i = 0; i < 41; ++i) {
+    quorin_render::Glyph g;
+    g.key = "lot:" + std::to_string(i);
+    stars.glyphs.push_back(g);
+  }
+  r.layers = {stars};
+  Laid many(tile_layer_glyphs(r, quorin_render::LayerKind::FixedStars, "fixed_stars", "hint", theme()));
+  EXPECT_NE(many.text("lot:39"), nullptr);
+  EXPECT_EQ(many.text("lot:40"), nullptr);
+}
+
 TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   model::Model m;
   m.chart = engine::sample_chart();
@@ -326,8 +407,12 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
     row.orb += 0.07;
     m.render.aspect_summary.push_back(row);
   }
-  m.expanded_panels = {model::ToolPanel::Carta, model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
-                       model::ToolPanel::Cualidades};
+  m.overlays = {model::OverlayKind::Uranian, model::OverlayKind::Lots, model::OverlayKind::FixedStars,
+                model::OverlayKind::Topocentric};
+  m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
+  m.expanded_panels = {model::ToolPanel::Carta,    model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
+                       model::ToolPanel::Cualidades, model::ToolPanel::Uraniano, model::ToolPanel::BoxGraph,
+                       model::ToolPanel::Lotes,    model::ToolPanel::EstrellasFijas};
   m.window = {360, 2000};
   for (const auto& [name, th] : {std::pair{"dark", glimra_theme::Theme::default_theme()},
                                  std::pair{"light", *glimra_theme::Theme::by_name("Light")}}) {

@@ -90,4 +90,14 @@ AppView fila_cualidad(std::string label, const std::vector<std::string>& bodies,
 AppView tile_cualidades(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
 AppView tile_cuerpos(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
 
+// ---------------------------------------------------------------- groups, aspectarian, layers
+// Lots ("lot:…") and fixed stars ("✦…") are written out; other keys are body glyph cells.
+bool key_as_text(std::string_view key);
+AppView tile_uraniano(const std::vector<quorin_render::UranianGroup>& groups, const glimra_theme::Theme& theme);
+// Natal aspect of every pair of natal bodies, a later natal row of a pair winning.
+std::map<std::pair<std::string, std::string>, std::string> natal_pair_aspects(const quorin_render::RenderModel& r);
+AppView tile_box_graph(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
+AppView tile_layer_glyphs(const quorin_render::RenderModel& r, quorin_render::LayerKind kind, std::string_view layer,
+                          std::string hint, const glimra_theme::Theme& theme);
+
 }  // namespace quorin_app_glimra::view

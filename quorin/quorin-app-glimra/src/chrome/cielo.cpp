@@ -1,0 +1,332 @@
+#include "quorin_app_glimra/chrome/cielo.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <string_view>
+
+#include "glimra_raster/gpu.hpp"
+#include "glimra_text/typesetter.hpp"
+#include "quorin_app_glimra/format.hpp"
+#include "quorin_canvas_glimra/estrellas.hpp"
+#include "quorin_render/sphere_sky_data.hpp"
+#include "scene2d/scene.hpp"
+#include "vocet_localize/localize.hpp"
+
+namespace quorin_app_glimra::chrome::graficas {
+namespace {
+
+using quorin_render::draw::Rgba;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+struct BrightStar {
+  std::string_view name;
+  float ra, dec, mag;
+};
+constexpr std::array<BrightStar, 26> kBright = {{
+    {"Sirius", 101.287f, -16.716f, -1.46f},   {"Canopus", 95.988f, -52.696f, -0.74f},
+    {"Rigil Kent.", 219.901f, -60.836f, -0.10f}, {"Arcturus", 213.915f, 19.182f, -0.05f},
+    {"Vega", 279.235f, 38.784f, 0.03f},       {"Capella", 79.172f, 45.998f, 0.08f},
+    {"Rigel", 78.634f, -8.202f, 0.13f},       {"Procyon", 114.825f, 5.225f, 0.37f},
+    {"Betelgeuse", 88.793f, 7.407f, 0.42f},   {"Achernar", 24.429f, -57.237f, 0.46f},
+    {"Hadar", 210.956f, -60.373f, 0.60f},     {"Altair", 297.696f, 8.868f, 0.76f},
+    {"Acrux", 186.650f, -63.099f, 0.81f},     {"Aldebaran", 68.980f, 16.509f, 0.86f},
+    {"Antares", 247.352f, -26.432f, 0.91f},   {"Spica", 201.298f, -11.161f, 0.97f},
+    {"Pollux", 116.329f, 28.026f, 1.14f},     {"Fomalhaut", 344.413f, -29.622f, 1.16f},
+    {"Deneb", 310.358f, 45.280f, 1.25f},      {"Mimosa", 191.930f, -59.689f, 1.25f},
+    {"Regulus", 152.093f, 11.967f, 1.40f},    {"Adhara", 104.656f, -28.972f, 1.50f},
+    {"Castor", 113.649f, 31.888f, 1.58f},     {"Shaula", 263.402f, -37.104f, 1.62f},
+    {"Bellatrix", 81.283f, 6.350f, 1.64f},    {"Elnath", 81.573f, 28.607f, 1.65f},
+}};
+
+// 8 bits per channel, cut (not rounded).
+float q8(float v) {
+  const double c = std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0;
+  return static_cast<float>(std::floor(std::clamp(c, 0.0, 255.0)) / 255.0);
+}
+scene2d::Color rgb(float r, float g, float b, float a) { return scene2d::Color{q8(r), q8(g), q8(b), q8(a)}; }
+scene2d::Color rgb8(int r, int g, int b, float a) { return rgb(r / 255.0f, g / 255.0f, b / 255.0f, a); }
+scene2d::Color with_alpha(const Rgba& c, float a) { return rgb(c.r, c.g, c.b, a); }
+scene2d::Color full(const Rgba& c) { return rgb(c.r, c.g, c.b, c.a); }
+
+scene2d::Stroke stroke_of(double width) {
+  return scene2d::Stroke(width).with_join(scene2d::Join::Round).with_caps(scene2d::Cap::Round).with_miter_limit(4);
+}
+
+struct Painter {
+  scene2d::Scene& scene;
+  glimra_text::Typesetter& ts;
+  const SkyCapture& sky;
+  SkyDisc disc;
+
+  void line(double x0, double y0, double x1, double y1, double w, scene2d::Color c) {
+    scene.stroke(stroke_of(w), scene2d::Affine::identity(), c, std::nullopt, scene2d::Line{{x0, y0}, {x1, y1}});
+  }
+  void dot(double x, double y, double r, scene2d::Color c) {
+    scene.fill(scene2d::Fill::NonZero, scene2d::Affine::identity(), c, std::nullopt, scene2d::Circle{{x, y}, r});
+  }
+  void ring(double x, double y, double r, double w, scene2d::Color c) {
+    scene.stroke(stroke_of(w), scene2d::Affine::identity(), c, std::nullopt, scene2d::Circle{{x, y}, r});
+  }
+  // Text whose box starts at `left` (or is centred on it) and is centred vertically on `y`.
+  void text(std::string_view s, float size, double x, double y, bool centred, scene2d::Color c) {
+    glimra_text::TextBlock block;
+    block.text = s;
+    block.size = size;
+    block.line_height = 1.0f;
+    double left = x;
+    if (centred) {
+      std::size_t n = 0;
+      for (char ch : s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      const double wbox = static_cast<double>(n) * size;
+      left = x - wbox / 2.0;
+      block.wrap_width = static_cast<float>(wbox);
+      block.alignment = 1;
+    }
+    const auto layout = glimra_text::layout_block(ts, block);
+    glimra_text::draw_layout(scene, layout, {c.r, c.g, c.b, c.a}, left, y - size / 2.0);
+  }
+  std::optional<std::pair<double, double>> at(double ra, double dec) const {
+    const auto [alt, az] = horizontal(ra, dec, sky.lst_deg, sky.lat_deg);
+    return project(disc, alt, az);
+  }
+  // Segments only between consecutive visible points.
+  void polyline(std::span<const std::pair<double, double>> radec, double w, scene2d::Color c) {
+    bool has_prev = false;
+    std::pair<double, double> prev{0.0, 0.0};
+    for (const auto& [ra, dec] : radec) {
+      const auto p = at(ra, dec);
+      if (p && has_prev) line(prev.first, prev.second, p->first, p->second, w, c);
+      has_prev = p.has_value();
+      if (p) prev = *p;
+    }
+  }
+};
+
+double body_factor(std::string_view key) {
+  if (key == "sun") return 2.7;
+  if (key == "moon") return 2.4;
+  if (key == "jupiter") return 1.9;
+  if (key == "venus") return 1.8;
+  if (key == "saturn") return 1.6;
+  if (key == "mars") return 1.4;
+  if (key == "uranus" || key == "neptune") return 1.1;
+  if (key == "mercury") return 1.05;
+  if (key == "pluto") return 0.85;
+  return 1.2;
+}
+
+}  // namespace
+
+SkyCapture sky_capture(const model::Model& m, const glimra_theme::Theme& theme, double lst_deg, double lat_deg,
+                       std::vector<SkyBody> bodies) {
+  const auto colour = [&](std::size_t k) {
+    const auto& c = theme.colors[k];
+    return Rgba{c.r, c.g, c.b, c.a};
+  };
+  SkyCapture sky;
+  sky.bodies = std::move(bodies);
+  sky.cell = m.canvas_cell;
+  sky.zoom = static_cast<double>(m.zoom);
+  sky.lst_deg = lst_deg;
+  sky.lat_deg = lat_deg;
+  sky.color_a = colour(10);
+  sky.color_b = colour(13);
+  sky.color_c = colour(9);
+  sky.palette = graphics_palette(m);
+  sky.pan = m.pan;
+  sky.nadir = m.sky_nadir;
+  sky.dark = m.cfg.theme_dark;
+  return sky;
+}
+
+SkyDisc sky_disc(const glimra_layout::LayoutRect& rect, double zoom, std::pair<float, float> pan, bool nadir) {
+  return {rect.x + rect.width / 2.0 + pan.first, rect.y + rect.height / 2.0 + pan.second,
+          0.42 * std::fmin(rect.width, rect.height) * zoom, nadir};
+}
+
+std::pair<double, double> horizontal(double ra_deg, double dec_deg, double lst_deg, double lat_deg) {
+  double h = std::fmod(lst_deg - ra_deg, 360.0);
+  if (h < 0) h += 360.0;
+  const double hr = h * kDeg, d = dec_deg * kDeg, f = lat_deg * kDeg;
+  const double alt =
+      std::asin(std::clamp(std::cos(d) * std::cos(f) * std::cos(hr) + std::sin(d) * std::sin(f), -1.0, 1.0)) / kDeg;
+  double az = std::fmod(
+      std::atan2(std::sin(hr), std::sin(f) * std::cos(hr) - std::tan(d) * std::cos(f)) / kDeg + 180.0, 360.0);
+  if (az < 0) az += 360.0;
+  return {alt, az};
+}
+
+std::optional<std::pair<double, double>> project(const SkyDisc& disc, double alt_deg, double az_deg) {
+  const double a = az_deg * kDeg;
+  if (!disc.nadir) {
+    if (!(alt_deg > 0)) return std::nullopt;
+    const double r = (90.0 - alt_deg) * disc.r / 90.0;
+    return std::pair{disc.cx + std::sin(a) * r, disc.cy - std::cos(a) * r};
+  }
+  if (!(alt_deg < 0)) return std::nullopt;
+  const double r = (90.0 + alt_deg) * disc.r / 90.0;
+  return std::pair{disc.cx - std::sin(a) * r, disc.cy - std::cos(a) * r};
+}
+
+void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
+               const SkyCapture& sky) {
+  if (sky.cell) {
+    // A poisoned lock cannot happen with std::mutex; a throwing lock leaves the cell as it was.
+    try {
+      std::lock_guard lock(sky.cell->mutex);
+      sky.cell->rect = model::Rect{rect.x, rect.y, rect.width, rect.height};
+    } catch (const std::system_error&) {
+    }
+  }
+  Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};
+  const auto& d = p.disc;
+  const double cx = d.cx, cy = d.cy, R = d.r;
+  const Rgba& A = sky.color_a;
+  const Rgba& B = sky.color_b;
+
+  p.dot(cx, cy, R, sky.dark ? rgb8(7, 9, 16, 1) : rgb8(232, 238, 246, 1));
+
+  std::vector<std::pair<double, double>> pts;
+  for (int ra = 0; ra <= 330; ra += 30) {
+    pts.clear();
+    for (int dec = -80; dec <= 80; dec += 10) pts.emplace_back(ra, dec);
+    p.polyline(pts, 0.5, with_alpha(A, 35 / 255.0f));
+  }
+  for (int dec : {-60, -30, 0, 30, 60}) {
+    pts.clear();
+    for (int ra = 0; ra <= 360; ra += 5) pts.emplace_back(ra, dec);
+    p.polyline(pts, dec == 0 ? 0.7 : 0.5, with_alpha(A, (dec == 0 ? 56 : 35) / 255.0f));
+  }
+  constexpr double eps = 0.4090929593627069;
+  pts.clear();
+  for (int i = 0; i <= 180; ++i) {
+    const double l = 2.0 * i * kDeg;
+    double ra = std::fmod(std::atan2(std::cos(eps) * std::sin(l), std::cos(l)) / kDeg, 360.0);
+    if (ra < 0) ra += 360.0;
+    pts.emplace_back(ra, std::asin(std::sin(eps) * std::sin(l)) / kDeg);
+  }
+  p.polyline(pts, 1.1, rgb8(237, 188, 91, 140 / 255.0f));
+
+  const auto fig_line = with_alpha(A, 86 / 255.0f);
+  const auto fig_dot = sky.dark ? rgb8(198, 209, 242, 127 / 255.0f) : rgb8(51, 61, 86, 127 / 255.0f);
+  const double fig_r = std::fmax(0.0035 * R, 0.7);
+  for (const auto& fig : quorin_render::sky_data::constellations()) {
+    for (const auto& poly : fig.polylines) {
+      if (poly.size() < 2) continue;
+      pts.clear();
+      for (const auto& v : poly) pts.emplace_back(v.ra, v.dec);
+      p.polyline(pts, 0.6, fig_line);
+      for (const auto& [ra, dec] : pts)
+        if (const auto q = p.at(ra, dec)) p.dot(q->first, q->second, fig_r, fig_dot);
+    }
+  }
+
+  for (const auto& s : kBright) {
+    const auto q = p.at(s.ra, s.dec);
+    if (!q) continue;
+    const auto [x, y] = *q;
+    const double t = std::pow(std::clamp((1.8 - s.mag) / 3.4, 0.12, 1.0), 0.8);
+    const double size = (0.013 * t + 0.006) * R;
+    const float o = static_cast<float>(0.45 * t + 0.55);
+    const auto base = sky.dark ? rgb8(219, 229, 255, 1) : rgb8(25, 33, 56, 1);
+    p.dot(x, y, size, rgb(base.r, base.g, base.b, o));
+    if (s.mag < 0.6f) {
+      const auto c = rgb(base.r, base.g, base.b, 0.6f * o);
+      p.line(x - 2.6 * size, y, x + 2.6 * size, y, 0.8, c);
+      p.line(x, y - 2.6 * size, x, y + 2.6 * size, 0.8, c);
+    }
+    if (s.mag < 1.0f) p.text(s.name, 9, x, y - size - 6, true, with_alpha(A, 216 / 255.0f));
+  }
+
+  p.ring(cx, cy, R, 1.4, with_alpha(B, 229 / 255.0f));
+  for (int alt : {30, 60}) {
+    const double r = (90 - alt) * R / 90.0;
+    p.ring(cx, cy, r, 0.6, with_alpha(B, 127 / 255.0f));
+    p.text(std::to_string(alt) + "°", 8.5f, cx + 3, cy - r, false, with_alpha(A, 178 / 255.0f));
+  }
+  p.line(cx - R, cy, cx + R, cy, 0.6, with_alpha(B, 127 / 255.0f));
+  p.line(cx, cy - R, cx, cy + R, 0.6, with_alpha(B, 127 / 255.0f));
+  constexpr std::array<std::pair<std::string_view, double>, 4> kCompass = {
+      {{"N", 0}, {"E", 90}, {"S", 180}, {"O", 270}}};
+  for (const auto& [letter, az] : kCompass) {
+    const double a = az * kDeg, sx = d.nadir ? -1.0 : 1.0;
+    p.text(letter, 13, cx + sx * std::sin(a) * 1.06 * R, cy - std::cos(a) * 1.06 * R, true, full(A));
+  }
+
+  const double k = 0.011 * R;
+  for (const auto& b : sky.bodies) {
+    const auto q = project(d, b.alt_deg, b.az_deg);
+    if (!q) continue;
+    const auto [x, y] = *q;
+    const double l = body_factor(b.key) * k;
+    const auto P = full(sky.palette.planet(b.key));
+    p.dot(x, y, 1.9 * l, scene2d::Color{P.r, P.g, P.b, q8(45 / 255.0f)});
+    p.dot(x, y, l, P);
+    const scene2d::Color outline{P.r, P.g, P.b, q8(229 / 255.0f)};
+    p.ring(x, y, l, 1, outline);
+    if (b.key == "saturn") {
+      constexpr double th = -0.5;
+      scene2d::BezPath ringp;
+      for (int i = 0; i <= 72; ++i) {
+        const double u = i * std::numbers::pi / 36.0;
+        const double ex = 1.7 * l * std::cos(u), ey = 0.42 * 1.7 * l * std::sin(u);
+        const scene2d::Point pt{x + ex * std::cos(th) - ey * std::sin(th), y + ex * std::sin(th) + ey * std::cos(th)};
+        if (i == 0)
+          ringp.move_to(pt);
+        else
+          ringp.line_to(pt);
+      }
+      ringp.close_path();
+      scene.stroke(stroke_of(1), scene2d::Affine::identity(), outline, std::nullopt, ringp);
+    }
+    if (b.key == "sun") {
+      for (int i = 0; i < 8; ++i) {
+        const double a = i * std::numbers::pi / 4.0;
+        p.line(x + 1.4 * l * std::cos(a), y + 1.4 * l * std::sin(a), x + 2.2 * l * std::cos(a),
+               y + 2.2 * l * std::sin(a), 1, scene2d::Color{P.r, P.g, P.b, q8(216 / 255.0f)});
+      }
+    }
+    p.text(format::simbolo_cuerpo(b.key), 10, x, y - l - 7, true, full(sky.color_c));
+  }
+
+  const std::string note = vocet_localize::t(sky.nadir ? "quorin-nadir" : "quorin-zenith");
+  p.text(note, 9.5f, rect.x + 8, rect.y + rect.height - 10, false, with_alpha(A, 216 / 255.0f));
+}
+
+bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
+                     double zoom, std::pair<float, float> pan, bool nadir) {
+  if (!stars || stars->empty()) return false;
+  namespace gr = glimra_raster::gpu;
+  // The program's pipelines are per device, so a rebuilt device never gets those of a lost one.
+  gr::GpuBatch batch(gr::GpuPipelines::shared(args.device));
+  struct BatchCanvas {
+    gr::GpuBatch& b;
+    void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) { b.add_rect(x, y, w, h, {c[0], c[1], c[2], c[3]}); }
+  } canvas{batch};
+  const SkyDisc d = sky_disc(args.rect, zoom, pan, nadir);
+  std::vector<quorin_canvas_glimra::estrellas::Estrella> dots;
+  dots.reserve(stars->size());
+  for (const auto& s : *stars) dots.push_back({s.alt_deg, s.az_deg, s.mag});
+  quorin_canvas_glimra::estrellas::pintar_estrellas(canvas, {d.cx, d.cy, d.r, d.nadir}, dots, 9.0f);
+  std::move(batch).flush(args.device, args.queue, args.encoder, args.target, static_cast<float>(args.width),
+                         static_cast<float>(args.height), gr::TargetLoad::keep());
+  return true;
+}
+
+AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars) {
+  AppView v;
+  const double zoom = sky.zoom;
+  const auto pan = sky.pan;
+  const bool nadir = sky.nadir;
+  v.paint_with([sky = std::move(sky)](scene2d::Scene& scene, glimra_text::Typesetter& ts,
+                                      glimra_layout::LayoutRect rect) { paint_sky(scene, ts, rect, sky); });
+  v.gpu_paint_with([stars = std::move(stars), zoom, pan, nadir](const glimra_compositor::GpuPaintArgs& args) {
+    paint_sky_stars(args, stars, zoom, pan, nadir);
+  });
+  return v;
+}
+
+}  // namespace quorin_app_glimra::chrome::graficas

@@ -109,6 +109,8 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
       return view::tile_layer_glyphs(m.render, LayerKind::Midpoints, "midpoints", hint_of(p), theme);
     case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
     case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
+    case ToolPanel::Corpus: return view::tile_corpus(m.render, m.corpus, theme);
+    case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, m.corpus, theme);
     case ToolPanel::Cielo:
     case ToolPanel::OrtoOcaso:
     case ToolPanel::Sundial:

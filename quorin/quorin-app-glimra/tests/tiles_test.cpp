@@ -6,6 +6,8 @@
 
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/engine.hpp"
+#include "quorin_corpus/corpus.hpp"
+#include "quorin_engine/entry.hpp"
 #include "quorin_app_glimra/tool_dock.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "scene2d/raster.hpp"
@@ -395,6 +397,55 @@ TEST(LayerGlyphs, NamesKindsHintAndFortyRows) {
   EXPECT_EQ(many.text("lot:40"), nullptr);
 }
 
+TEST(Diagnosis, ReasonsAndFills) {
+  EXPECT_EQ(razones_text({}), "");
+  EXPECT_EQ(razones_text({{"a", 0.5f, 0.2f, 0.6f}}), "por qué: a (conf 0.50 −0.60)");
+  EXPECT_EQ(razones_text({{"a", 0.5f, 0.4f, 0.4f}}), "por qué: a (conf 0.50 +0.40)");
+  EXPECT_EQ(razones_text({{"a", 1, 1, 0}, {"b", 1, 1, 0}, {"c", 1, 1, 0}, {"d", 1, 1, 0}}),
+            "por qué: a (conf 1.00 +1.00) · b (conf 1.00 +1.00) · c (conf 1.00 +1.00)");
+  const auto [b, u] = creencia_fills(0.8f, 0.3f);
+  EXPECT_FLOAT_EQ(b, 0.8f);
+  EXPECT_NEAR(u, 0.2f, 1e-6);
+  EXPECT_EQ(creencia_fills(1.0f, 0.3f), (std::pair<float, float>{1.0f, 0.0f}));
+  EXPECT_EQ(creencia_fills(-1.0f, 2.0f), (std::pair<float, float>{0.0f, 1.0f}));
+}
+
+TEST(Corpus, HeaderCountsAllAndSixteenPassagesShow) {
+  auto r = natal_of({{"sun", 5}, {"moon", 40}, {"mars", 100}, {"venus", 130}, {"jupiter", 200}, {"saturn", 250},
+                     {"mercury", 300}, {"uranus", 330}, {"neptune", 350}});
+  for (auto& g : r.layers[0].glyphs) g.house = 1;
+  // One passage for every planet-in-sign key of the chart: nine bodies give eighteen keys.
+  std::string text;
+  const std::string long_text(201, 'x');
+  const auto in = quorin_engine::corpus_inputs(r);
+  const auto keys = quorin_corpus::combinaciones_de_carta(in.colocaciones, in.aspectos);
+  ASSERT_GE(keys.size(), 17u);
+  quorin_corpus::Corpus corpus;
+  for (std::size_t i = 0; i < 17; ++i) {
+    quorin_corpus::Pasaje p;
+    p.combinacion = keys[i];
+    p.texto = i == 0 ? long_text : std::string(200, 'y');
+    p.fuente = "libro";
+    corpus.pasajes.push_back(p);
+  }
+  Laid l(tile_corpus(r, corpus, theme()));
+  EXPECT_NE(l.text(fmt::format("17 pasajes · {} huecos · {} combinaciones", keys.size() - 17, keys.size())), nullptr);
+  EXPECT_NE(l.text(std::string(200, 'x') + "…"), nullptr);
+  EXPECT_EQ(l.texts(std::string(200, 'y')), 15u);  // sixteen shown, the first cut
+
+  Laid empty(tile_corpus(r, quorin_corpus::Corpus{}, theme()));
+  EXPECT_NE(empty.text(vocet_localize::t("quorin-corpus-vacio")), nullptr);
+  Laid diag(tile_diagnostico(r, quorin_corpus::Corpus{}, theme()));
+  EXPECT_NE(diag.text(fmt::format("creencia derivada — consenso/procedencia, no verdad · 0 lectura(s) · {} hueco(s)",
+                                  keys.size())),
+            nullptr);
+  Laid diag_full(tile_diagnostico(r, corpus, theme()));
+  EXPECT_GE(diag_full.count([](const glimra_compositor::MountedNode& n) {
+              return n.text && n.text->text.find("fuente(s) corroboran") != std::string::npos;
+            }),
+            1u);
+}
+
 TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   model::Model m;
   m.chart = engine::sample_chart();
@@ -412,13 +463,15 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
   m.expanded_panels = {model::ToolPanel::Carta,    model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
                        model::ToolPanel::Cualidades, model::ToolPanel::Uraniano, model::ToolPanel::BoxGraph,
-                       model::ToolPanel::Lotes,    model::ToolPanel::EstrellasFijas};
-  m.window = {360, 2000};
+                       model::ToolPanel::Lotes,    model::ToolPanel::EstrellasFijas, model::ToolPanel::Corpus,
+                       model::ToolPanel::Diagnostico};
+  if (auto corpus = quorin_corpus::Corpus::desde_texto(quorin_corpus::corpus_ejemplo())) m.corpus = std::move(*corpus);
+  m.window = {360, 3200};
   for (const auto& [name, th] : {std::pair{"dark", glimra_theme::Theme::default_theme()},
                                  std::pair{"light", *glimra_theme::Theme::by_name("Light")}}) {
     for (const auto cat : {model::ToolCat::Principal, model::ToolCat::Analisis}) {
-      Laid l(tools::dock_tool_content(cat, m, th), 360, 2000);
-      const auto t = l.raster(360, 2000);
+      Laid l(tools::dock_tool_content(cat, m, th), 360, 3200);
+      const auto t = l.raster(360, 3200);
       ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + std::string("quorin-tiles-") + name + "-" +
                                             std::to_string(static_cast<int>(cat)) + ".png"));
     }

@@ -100,4 +100,20 @@ AppView tile_box_graph(const quorin_render::RenderModel& r, const glimra_theme::
 AppView tile_layer_glyphs(const quorin_render::RenderModel& r, quorin_render::LayerKind kind, std::string_view layer,
                           std::string hint, const glimra_theme::Theme& theme);
 
+// ---------------------------------------------------------------- corpus and diagnosis
+// One reason of a diagnosis: the source, its trust, and the larger of belief and disbelief with
+// its sign ("+" for belief, "−" for disbelief).
+struct Razon {
+  std::string etiqueta;
+  float confianza = 0, peso_a = 0, peso_b = 0;
+};
+// "por qué: a (conf 0.50 +0.99) · …" over the first three reasons; empty without reasons.
+std::string razones_text(const std::vector<Razon>& razones);
+// Widths, as fractions of the track, of the belief fill and the uncertainty fill after it.
+std::pair<float, float> creencia_fills(float creencia, float incertidumbre);
+AppView tile_corpus(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
+                    const glimra_theme::Theme& theme);
+AppView tile_diagnostico(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
+                         const glimra_theme::Theme& theme);
+
 }  // namespace quorin_app_glimra::view

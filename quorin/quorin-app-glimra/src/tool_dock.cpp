@@ -5,6 +5,7 @@
 
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
+#include "quorin_app_glimra/chrome/config.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
 
@@ -109,6 +110,7 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
       return view::tile_layer_glyphs(m.render, LayerKind::Midpoints, "midpoints", hint_of(p), theme);
     case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
     case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
+    case ToolPanel::Configuracion: return chrome::config::config_view(m, theme);
     case ToolPanel::Corpus: return view::tile_corpus(m.render, m.corpus, theme);
     case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, m.corpus, theme);
     case ToolPanel::Cielo:
@@ -183,6 +185,8 @@ std::optional<model::ToolCat> shown_tool_cat(const model::Model& m) {
 AppView dock_tool_content(model::ToolCat category, const model::Model& m, const glimra_theme::Theme& theme) {
   AppView column;
   column.style().flex_direction = FlexDirection::Column;
+  // The dock's width, not the widest control's: wide rows shrink or wrap inside it.
+  column.style().size.width = Dimension::percent(100);
   column.style().gap.height = Dimension::length(4);
   column.style().padding = {Dimension::length(8), Dimension::length(8), Dimension::length(8), Dimension::length(8)};
   column.child(AppView{}.text(std::string(title_upper(category)), 10, col(theme, 10)));

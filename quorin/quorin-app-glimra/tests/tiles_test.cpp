@@ -464,12 +464,12 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   m.expanded_panels = {model::ToolPanel::Carta,    model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
                        model::ToolPanel::Cualidades, model::ToolPanel::Uraniano, model::ToolPanel::BoxGraph,
                        model::ToolPanel::Lotes,    model::ToolPanel::EstrellasFijas, model::ToolPanel::Corpus,
-                       model::ToolPanel::Diagnostico};
+                       model::ToolPanel::Diagnostico, model::ToolPanel::Configuracion};
   if (auto corpus = quorin_corpus::Corpus::desde_texto(quorin_corpus::corpus_ejemplo())) m.corpus = std::move(*corpus);
   m.window = {360, 3200};
   for (const auto& [name, th] : {std::pair{"dark", glimra_theme::Theme::default_theme()},
                                  std::pair{"light", *glimra_theme::Theme::by_name("Light")}}) {
-    for (const auto cat : {model::ToolCat::Principal, model::ToolCat::Analisis}) {
+    for (const auto cat : {model::ToolCat::Principal, model::ToolCat::Analisis, model::ToolCat::Sistema}) {
       Laid l(tools::dock_tool_content(cat, m, th), 360, 3200);
       const auto t = l.raster(360, 3200);
       ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + std::string("quorin-tiles-") + name + "-" +

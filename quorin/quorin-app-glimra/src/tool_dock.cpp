@@ -6,11 +6,14 @@
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/chrome/config.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::tools {
 namespace {
+
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::AlignItems;
@@ -20,11 +23,6 @@ using model::Msg;
 using model::ToolPanel;
 using quorin_render::LayerKind;
 using AppView = glimra_compositor::View<Msg>;
-
-Color col(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
 
 std::size_t glyphs_where(const quorin_render::RenderModel& r, auto pred) {
   std::size_t n = 0;
@@ -45,7 +43,8 @@ std::size_t panel_rows(ToolPanel p, const model::Model& m) {
     case ToolPanel::Cuerpos:
     case ToolPanel::BoxGraph:
       return std::max<std::size_t>(
-          glyphs_where(r, [](const quorin_render::Layer& l) { return l.name == "natal" && l.kind == LayerKind::Bodies; }),
+          glyphs_where(r,
+                       [](const quorin_render::Layer& l) { return l.name == "natal" && l.kind == LayerKind::Bodies; }),
           1);
     case ToolPanel::Cualidades:
     case ToolPanel::Cielo:
@@ -88,7 +87,7 @@ AppView line_body(std::string text, const glimra_theme::Theme& theme) {
   AppView body;
   auto& s = body.style();
   s.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(4), Dimension::length(8)};
-  body.child(AppView{}.text(std::move(text), 12, col(theme, 10)));
+  body.child(AppView{}.text(std::move(text), 12, slot(theme, 10)));
   return body;
 }
 
@@ -142,16 +141,16 @@ AppView panel_card(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     s.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(0), Dimension::length(0)};
     s.flex_shrink = 0;
   }
-  Color bg = col(theme, 1);
+  Color bg = slot(theme, 1);
   bg.a *= open ? 0.3f : 0.0f;
   header.background(bg).radius(4).on_click(Msg(model::msg::TogglePanel{p}));
   AppView chevron;
   chevron.style().size = {Dimension::length(12), Dimension::length(12)};
   chevron.style().flex_shrink = 0;
-  chevron.child(glimra_icons::icon_view<Msg>(open ? glimra_icons::Icon::chevron_down : glimra_icons::Icon::chevron_right,
-                                             col(theme, 10), 2.0f));
+  chevron.child(glimra_icons::icon_view<Msg>(
+      open ? glimra_icons::Icon::chevron_down : glimra_icons::Icon::chevron_right, slot(theme, 10), 2.0f));
   header.child(std::move(chevron));
-  header.child(AppView{}.text(std::string(model::title(p)), 12, col(theme, 9)));
+  header.child(AppView{}.text(std::string(model::title(p)), 12, slot(theme, 9)));
   AppView card;
   card.style().flex_direction = FlexDirection::Column;
   card.style().flex_shrink = 0;
@@ -189,7 +188,7 @@ AppView dock_tool_content(model::ToolCat category, const model::Model& m, const 
   column.style().size.width = Dimension::percent(100);
   column.style().gap.height = Dimension::length(4);
   column.style().padding = {Dimension::length(8), Dimension::length(8), Dimension::length(8), Dimension::length(8)};
-  column.child(AppView{}.text(std::string(title_upper(category)), 10, col(theme, 10)));
+  column.child(AppView{}.text(std::string(title_upper(category)), 10, slot(theme, 10)));
   for (ToolPanel p : model::panels(category)) column.child(panel_card(p, m, theme));
   const float content = tools_content_h(category, m), viewport = tools_viewport_h(m);
   const float offset = glimra_widget_scroll::clamp_offset(m.tools_scroll, content, viewport);

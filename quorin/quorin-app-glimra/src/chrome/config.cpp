@@ -7,10 +7,14 @@
 #include "glimra_widget_segmented/segmented.hpp"
 #include "glimra_widget_slider/slider.hpp"
 #include "glimra_widget_switch/switch.hpp"
+#include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome::config {
 namespace {
+
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::AlignItems;
@@ -20,22 +24,6 @@ using model::Msg;
 namespace msg = model::msg;
 
 constexpr std::array<std::int32_t, 5> kHarmonics = {1, 4, 5, 7, 9};
-
-Color slot(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
-
-AppView heading(std::string text, const glimra_theme::Theme& theme) {
-  AppView v;
-  auto& s = v.style();
-  s.size = {Dimension::percent(100), Dimension::length(16)};
-  s.margin.top = Dimension::length(6);
-  s.align_items = AlignItems::Center;
-  s.flex_shrink = 0;
-  v.child(AppView{}.text_aligned(std::move(text), 11, slot(theme, 15), 0));
-  return v;
-}
 
 AppView info_line(std::string text, const glimra_theme::Theme& theme) {
   AppView v;
@@ -82,9 +70,9 @@ AppView switch_row(std::string label, bool on, Msg message, const glimra_theme::
   box.style().size = {Dimension::length(44), Dimension::length(24)};
   box.style().flex_shrink = 0;
   box.style().align_items = AlignItems::Center;
-  box.child(glimra_widget_switch::switch_view<Msg>(on ? 1.0f : 0.0f, std::move(message),
-                                                   glimra_widget_switch::SwitchPalette{slot(theme, 5), slot(theme, 15),
-                                                                                       slot(theme, 9)}));
+  box.child(glimra_widget_switch::switch_view<Msg>(
+      on ? 1.0f : 0.0f, std::move(message),
+      glimra_widget_switch::SwitchPalette{slot(theme, 5), slot(theme, 15), slot(theme, 9)}));
   row.child(std::move(box));
   return row;
 }
@@ -92,17 +80,18 @@ AppView switch_row(std::string label, bool on, Msg message, const glimra_theme::
 AppView config_view(const model::Model& m, const glimra_theme::Theme& theme) {
   const auto& cfg = m.cfg;
   std::vector<AppView> kids;
-  kids.push_back(heading("Tema", theme));
+  kids.push_back(view::section_label("Tema", theme));
   kids.push_back(segmented({"Oscuro", "Claro", vocet_localize::t("quorin-print")}, theme_segment(cfg), theme,
                            [](std::size_t i) { return Msg(msg::SetTheme{i}); }));
-  kids.push_back(heading(vocet_localize::t("quorin-harmonic"), theme));
-  kids.push_back(segmented({"H1", "H4", "H5", "H7", "H9"}, harmonic_segment(m.harmonic), theme,
-                           [](std::size_t i) { return Msg(msg::SetHarmonic{kHarmonics[std::min<std::size_t>(i, 4)]}); }));
-  kids.push_back(heading("Casas", theme));
+  kids.push_back(view::section_label(vocet_localize::t("quorin-harmonic"), theme));
+  kids.push_back(segmented({"H1", "H4", "H5", "H7", "H9"}, harmonic_segment(m.harmonic), theme, [](std::size_t i) {
+    return Msg(msg::SetHarmonic{kHarmonics[std::min<std::size_t>(i, 4)]});
+  }));
+  kids.push_back(view::section_label("Casas", theme));
   kids.push_back(segmented({"Plac", "Koch", "Regio", "Camp", "Porf", "Igual", "Signo", "Topo"},
                            static_cast<std::size_t>(m.active_house_system()), theme,
                            [](std::size_t i) { return Msg(msg::SetHouseSystem{i}); }));
-  kids.push_back(heading("Rueda", theme));
+  kids.push_back(view::section_label("Rueda", theme));
   const std::pair<std::string, bool> wheel[] = {{"Aspectos menores", cfg.minor_aspects},
                                                 {vocet_localize::t("quorin-coord-labels"), cfg.coord_labels},
                                                 {"Dial 3D", cfg.dial_3d},
@@ -136,15 +125,16 @@ AppView config_view(const model::Model& m, const glimra_theme::Theme& theme) {
   slider.style().flex_shrink = 0;
   kids.push_back(std::move(slider));
 
-  kids.push_back(heading(vocet_localize::t("quorin-astronomy"), theme));
-  kids.push_back(switch_row(vocet_localize::t("quorin-use-now"), cfg.use_now, Msg(msg::SetUseNow{!cfg.use_now}), theme));
+  kids.push_back(view::section_label(vocet_localize::t("quorin-astronomy"), theme));
+  kids.push_back(
+      switch_row(vocet_localize::t("quorin-use-now"), cfg.use_now, Msg(msg::SetUseNow{!cfg.use_now}), theme));
   if (!m.astro) {
     kids.push_back(info_line("instante: calculando…", theme));
     kids.push_back(info_line("lugar: calculando…", theme));
   }
 
-  kids.push_back(heading("Capas", theme));
-  const char* const layers[] = {"Tránsitos", "Progresiones", "Arco solar",    "Uraniano",
+  kids.push_back(view::section_label("Capas", theme));
+  const char* const layers[] = {"Tránsitos", "Progresiones",    "Arco solar",    "Uraniano",
                                 "Lotes",     "Estrellas fijas", "Puntos medios", "Topocéntrico"};
   for (std::uint8_t i = 0; i < 8; ++i) {
     const auto kind = static_cast<model::OverlayKind>(i);

@@ -6,10 +6,13 @@
 #include "glimra_widget_rag_sidebar/view.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome::dock {
 namespace {
+
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::Dimension;
@@ -18,11 +21,6 @@ using model::DockItem;
 using model::Msg;
 namespace msg = model::msg;
 namespace rag = glimra_widget_rag_sidebar;
-
-Color col(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
 
 const std::vector<DockItem>& list_of(const model::Model& m, std::uint8_t side) {
   return side == 0 ? m.dock_left : m.dock_right;
@@ -101,23 +99,23 @@ Msg map_sidebar_msg(std::uint8_t side, const rag::RagSidebarMsg& m) {
 
 rag::RagPalette dock_palette(const glimra_theme::Theme& th) {
   rag::RagPalette p;
-  p.rail_panel = col(th, 2);
-  p.highlight_background = col(th, 7);
-  p.tooth_hover = col(th, 8);
-  p.highlight_glyph = col(th, 15);
-  p.idle_glyph = col(th, 10);
-  p.panel_background = col(th, 1);
-  p.rail_background = col(th, 2);
-  p.search_field = col(th, 3);
-  p.search_field_focused = col(th, 4);
-  p.control = col(th, 5);
-  p.control_hover = col(th, 8);
-  p.control_pressed = col(th, 6);
-  p.text = col(th, 9);
-  p.muted_text = col(th, 10);
-  p.edge = col(th, 13);
-  p.accent = col(th, 15);
-  p.segmented = {col(th, 3), col(th, 15), col(th, 0), col(th, 10), col(th, 8)};
+  p.rail_panel = slot(th, 2);
+  p.highlight_background = slot(th, 7);
+  p.tooth_hover = slot(th, 8);
+  p.highlight_glyph = slot(th, 15);
+  p.idle_glyph = slot(th, 10);
+  p.panel_background = slot(th, 1);
+  p.rail_background = slot(th, 2);
+  p.search_field = slot(th, 3);
+  p.search_field_focused = slot(th, 4);
+  p.control = slot(th, 5);
+  p.control_hover = slot(th, 8);
+  p.control_pressed = slot(th, 6);
+  p.text = slot(th, 9);
+  p.muted_text = slot(th, 10);
+  p.edge = slot(th, 13);
+  p.accent = slot(th, 15);
+  p.segmented = {slot(th, 3), slot(th, 15), slot(th, 0), slot(th, 10), slot(th, 8)};
   return p;
 }
 
@@ -153,8 +151,9 @@ std::optional<AppView> dock_sidebar(std::uint8_t side, const model::Model& m, co
   props.content = std::move(content);
   props.teeth = std::move(the_teeth);
   props.map = map;
-  props.on_drop = glimra_compositor::make_shared_fn<Msg(std::uint64_t)>(
-      [side](std::uint64_t i) { return Msg(msg::DockMove{i, side}); });
+  props.on_drop = glimra_compositor::make_shared_fn<Msg(std::uint64_t)>([side](std::uint64_t i) {
+    return Msg(msg::DockMove{i, side});
+  });
   props.rail_width = kRailWidth;
   return rag::unified::rag_sidebar_view<Msg>(state, std::move(props), side == 0 ? rag::kLeft : rag::kRight, palette);
 }

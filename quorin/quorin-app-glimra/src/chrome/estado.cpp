@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 
 #include "quorin_app_glimra/chrome/menu.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 
 namespace quorin_app_glimra::chrome::estado {
 namespace {
+
+using view::pct;
+using view::px;
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::AlignContent;
@@ -14,14 +19,6 @@ using glimra_layout::Dimension;
 using model::Msg;
 namespace msg = model::msg;
 
-Dimension px(float v) { return Dimension::length(v); }
-Dimension pct(float v) { return Dimension::percent(v); }
-
-Color col(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
-
 }  // namespace
 
 StatusLine status_line(const model::Model& m) {
@@ -29,8 +26,8 @@ StatusLine status_line(const model::Model& m) {
   if (m.status) return {*m.status, 10};
   const std::string label = m.active_tab < m.tabs.size() ? m.tabs[m.active_tab].chart.label : std::string("—");
   const auto& r = m.render;
-  return {fmt::format("{}  ·  {} ms  ·  {} capas  ·  {} aspectos  ·  {} overlays", label, r.compute_ms,
-                      r.layers.size(), r.aspect_summary.size(), r.overlays.size()),
+  return {fmt::format("{}  ·  {} ms  ·  {} capas  ·  {} aspectos  ·  {} overlays", label, r.compute_ms, r.layers.size(),
+                      r.aspect_summary.size(), r.overlays.size()),
           10};
 }
 
@@ -39,7 +36,7 @@ AppView menu_bar(const model::Model& m, const glimra_theme::Theme& th) {
   bar.style().size = {pct(100), px(kMenuBarHeight)};
   bar.style().flex_shrink = 0;
   bar.style().align_items = AlignItems::Center;
-  bar.background(col(th, 1));
+  bar.background(slot(th, 1));
 
   AppView brand;
   auto& bs = brand.style();
@@ -48,7 +45,7 @@ AppView menu_bar(const model::Model& m, const glimra_theme::Theme& th) {
   bs.margin = {px(8), px(8), px(5), px(5)};
   bs.align_items = AlignItems::Center;
   bs.justify_content = AlignContent::Center;
-  brand.radius(4).background(col(th, 15)).child(AppView{}.text_aligned("quorin", 11, col(th, 0), 1));
+  brand.radius(4).background(slot(th, 15)).child(AppView{}.text_aligned("quorin", 11, slot(th, 0), 1));
   bar.child(std::move(brand));
 
   for (std::size_t k = 0; k < 6; ++k) {
@@ -58,10 +55,10 @@ AppView menu_bar(const model::Model& m, const glimra_theme::Theme& th) {
     title.style().flex_shrink = 0;
     title.style().align_items = AlignItems::Center;
     title.style().justify_content = AlignContent::Center;
-    title.hover_fill() = col(th, 8);
-    if (m.open_menu == kind) title.background(col(th, 7));
+    title.hover_fill() = slot(th, 8);
+    if (m.open_menu == kind) title.background(slot(th, 7));
     title.on_click(Msg(msg::ToggleMenu{kind})).aria_label(std::string(menu::kMenuTitles[k]));
-    title.child(AppView{}.text_aligned(std::string(menu::kMenuTitles[k]), 12, col(th, 9), 1));
+    title.child(AppView{}.text_aligned(std::string(menu::kMenuTitles[k]), 12, slot(th, 9), 1));
     bar.child(std::move(title));
   }
 
@@ -76,7 +73,7 @@ AppView menu_bar(const model::Model& m, const glimra_theme::Theme& th) {
   label.style().flex_shrink = 0;
   label.style().padding.right = px(12);
   label.style().align_items = AlignItems::Center;
-  AppView text = AppView{}.text_aligned(m.chart.label, 11, col(th, 10), 2);
+  AppView text = AppView{}.text_aligned(m.chart.label, 11, slot(th, 10), 2);
   text.style().size.width = pct(100);
   label.child(std::move(text));
   bar.child(std::move(label));
@@ -90,9 +87,9 @@ AppView status_bar(const model::Model& m, const glimra_theme::Theme& th) {
   bar.style().padding.left = px(14);
   bar.style().padding.right = px(14);
   bar.style().align_items = AlignItems::Center;
-  bar.background(col(th, 1));
+  bar.background(slot(th, 1));
   StatusLine line = status_line(m);
-  AppView text = AppView{}.text_aligned(std::move(line.text), 11, col(th, line.slot), 0);
+  AppView text = AppView{}.text_aligned(std::move(line.text), 11, slot(th, line.slot), 0);
   text.style().size.width = pct(100);
   bar.child(std::move(text));
   return bar;

@@ -11,6 +11,7 @@
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
 #include "quorin_render/sphere.hpp"
 #include "quorin_render/wheel.hpp"
@@ -18,6 +19,10 @@
 
 namespace quorin_app_glimra::chrome {
 namespace {
+
+using view::pct;
+using view::px;
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::AlignContent;
@@ -27,14 +32,6 @@ using glimra_layout::FlexDirection;
 using model::Msg;
 using quorin_render::draw::Rgba;
 namespace msg = model::msg;
-
-Color col(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
-
-Dimension px(float v) { return Dimension::length(v); }
-Dimension pct(float v) { return Dimension::percent(v); }
 
 glimra_icons::Icon ui_icon(int n) {
   using I = glimra_icons::Icon;
@@ -70,8 +67,8 @@ AppView button(float w, float h, Msg message, AppView content, const glimra_them
   s.size = {px(w), px(h)};
   s.align_items = AlignItems::Center;
   s.justify_content = AlignContent::Center;
-  b.radius(4).background(col(theme, 1)).on_click(std::move(message));
-  b.hover_fill() = col(theme, 8);
+  b.radius(4).background(slot(theme, 1)).on_click(std::move(message));
+  b.hover_fill() = slot(theme, 8);
   b.child(std::move(content));
   return b;
 }
@@ -135,7 +132,7 @@ AppView placeholder(std::size_t kind, float size, const glimra_theme::Theme& the
     s.flex_shrink = 0;
   }
   std::string text = std::string(graficas::kViewLabels[kind]) + " — vista en preparación";
-  body.child(AppView{}.text(std::move(text), 12, col(theme, 10)));
+  body.child(AppView{}.text(std::move(text), 12, slot(theme, 10)));
   return body;
 }
 
@@ -262,22 +259,22 @@ AppView canvas_column(std::optional<AppView> controls, AppView canvas, float siz
 
 AppView zoom_controls(const model::Model& m, const glimra_theme::Theme& theme) {
   AppView row = control_row();
-  row.child(button(26, 24, msg::Zoom{0.8f}, icon_box(23, 15, col(theme, 9)), theme));
+  row.child(button(26, 24, msg::Zoom{0.8f}, icon_box(23, 15, slot(theme, 9)), theme));
   AppView label;
   auto& ls = label.style();
   ls.size = {px(46), px(24)};
   ls.align_items = AlignItems::Center;
   ls.justify_content = AlignContent::Center;
-  label.child(AppView{}.text(zoom_label(m.zoom), 11, col(theme, 10)));
+  label.child(AppView{}.text(zoom_label(m.zoom), 11, slot(theme, 10)));
   row.child(std::move(label));
-  row.child(button(26, 24, msg::Zoom{1.25f}, icon_box(22, 15, col(theme, 9)), theme));
-  row.child(button(26, 24, msg::ResetView{}, icon_box(8, 15, col(theme, 9)), theme));
+  row.child(button(26, 24, msg::Zoom{1.25f}, icon_box(22, 15, slot(theme, 9)), theme));
+  row.child(button(26, 24, msg::ResetView{}, icon_box(8, 15, slot(theme, 9)), theme));
   return row;
 }
 
 AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme) {
   AppView row = control_row();
-  const Color ic = col(theme, 9);
+  const Color ic = slot(theme, 9);
   row.child(button(30, 24, msg::SphereDrag{-15, 0}, icon_box(11, 14, ic), theme));
   row.child(button(30, 24, msg::SphereDrag{15, 0}, icon_box(12, 14, ic), theme));
   row.child(button(30, 24, msg::SphereDrag{0, -15}, icon_box(13, 14, ic), theme));
@@ -351,9 +348,9 @@ AppView tile_cell(const model::Model& m, std::size_t index, const model::OpenTab
   h.justify_content = AlignContent::Center;
   h.flex_shrink = 0;
   header.radius(4)
-      .background(col(theme, index == m.active_tab ? 7 : 1))
+      .background(slot(theme, index == m.active_tab ? 7 : 1))
       .on_click(msg::ActivateTab{static_cast<std::uint64_t>(index)});
-  header.child(AppView{}.text_aligned(tab.chart.label, 11, col(theme, 9), 1));
+  header.child(AppView{}.text_aligned(tab.chart.label, 11, slot(theme, 9), 1));
   AppView graphic = graphic_for(m, tab.chart, tab.render, 360, theme, false);
   return impresion::tile_cell_panel(std::move(header), std::move(graphic), theme, 360);
 }
@@ -367,7 +364,7 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.flex_grow = 1;
     s.flex_shrink = 1;
     s.min_size = {px(0), px(0)};
-    area.background(col(theme, 0));
+    area.background(slot(theme, 0));
   }
 
   // Tab strip.
@@ -378,7 +375,7 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.padding = {px(4), px(4), px(2), px(0)};
     s.align_items = AlignItems::Center;
     s.flex_shrink = 0;
-    strip.background(col(theme, 2));
+    strip.background(slot(theme, 2));
   }
   for (std::size_t i = 0; i < m.tabs.size(); ++i) {
     AppView tab;
@@ -386,22 +383,22 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     ts.size.height = pct(100);
     ts.margin.right = px(2);
     ts.align_items = AlignItems::Center;
-    tab.background(col(theme, i == m.active_tab ? 0 : 1));
+    tab.background(slot(theme, i == m.active_tab ? 0 : 1));
     AppView label;
     auto& ls = label.style();
     ls.size.height = pct(100);
     ls.padding = {px(10), px(6), px(0), px(0)};
     ls.align_items = AlignItems::Center;
     label.on_click(msg::ActivateTab{static_cast<std::uint64_t>(i)});
-    label.child(AppView{}.text_aligned(m.tabs[i].chart.label, 12, col(theme, 9), 1));
+    label.child(AppView{}.text_aligned(m.tabs[i].chart.label, 12, slot(theme, 9), 1));
     AppView close;
     auto& cs = close.style();
     cs.size = {px(18), pct(100)};
     cs.align_items = AlignItems::Center;
     cs.justify_content = AlignContent::Center;
-    close.hover_fill() = col(theme, 8);
+    close.hover_fill() = slot(theme, 8);
     close.on_click(msg::CloseTab{static_cast<std::uint64_t>(i)});
-    close.child(icon_box(5, 11, col(theme, 10)));
+    close.child(icon_box(5, 11, slot(theme, 10)));
     tab.child(std::move(label)).child(std::move(close));
     strip.child(std::move(tab));
   }
@@ -417,14 +414,14 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.gap.width = px(4);
     s.align_items = AlignItems::Center;
     s.justify_content = AlignContent::Center;
-    sw.hover_fill() = col(theme, 8);
+    sw.hover_fill() = slot(theme, 8);
     sw.on_click(msg::ToggleTileMode{});
-    sw.child(icon_box(m.tile_mode ? 16 : 15, 14, col(theme, 10)));
+    sw.child(icon_box(m.tile_mode ? 16 : 15, 14, slot(theme, 10)));
     AppView text;
     text.style().size.height = pct(100);
     text.style().align_items = AlignItems::Center;
     text.child(AppView{}.text_aligned(vocet_localize::t(m.tile_mode ? "quorin-tabs" : "quorin-mosaic"), 11,
-                                      col(theme, 10), 1));
+                                      slot(theme, 10), 1));
     sw.child(std::move(text));
     strip.child(std::move(sw));
   }
@@ -439,15 +436,15 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.align_items = AlignItems::Center;
     s.justify_content = AlignContent::Center;
     s.flex_shrink = 0;
-    selector.background(col(theme, 1));
-    const glimra_widget_segmented::SegmentedPalette pal{col(theme, 5), col(theme, 1), col(theme, 9), col(theme, 10),
-                                                        col(theme, 8)};
+    selector.background(slot(theme, 1));
+    const glimra_widget_segmented::SegmentedPalette pal{slot(theme, 5), slot(theme, 1), slot(theme, 9), slot(theme, 10),
+                                                        slot(theme, 8)};
     AppView row;
     auto& rs = row.style();
     rs.size = {pct(100), px(28)};
     rs.padding = {px(2), px(2), px(2), px(2)};
     rs.gap.width = px(2);
-    row.background(col(theme, 5)).radius(4);
+    row.background(slot(theme, 5)).radius(4);
     for (std::size_t k = 0; k < 8; ++k)
       row.child(glimra_widget_segmented::segment_view<Msg>(k, std::string(kViewLabels[k]),
                                                            k == static_cast<std::size_t>(m.chart_view),
@@ -506,7 +503,8 @@ AppView tile_cell_panel(AppView header, AppView graphic, const glimra_theme::The
   s.align_items = AlignItems::Center;
   s.flex_grow = 0;
   s.flex_shrink = 0;
-  panel.paint_with(glimra_widget_panel::panel_signature_painter({col(theme, 1), col(theme, 15), 8, 0.3011765f, 0.04f}));
+  panel.paint_with(
+      glimra_widget_panel::panel_signature_painter({slot(theme, 1), slot(theme, 15), 8, 0.3011765f, 0.04f}));
   panel.child(std::move(header)).child(std::move(graphic));
   return panel;
 }

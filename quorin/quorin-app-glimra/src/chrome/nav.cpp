@@ -12,10 +12,15 @@
 #include "glimra_widget_text_input/view.hpp"
 #include "glimra_widget_tree/tree.hpp"
 #include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome::nav {
 namespace {
+
+using view::pct;
+using view::px;
+using view::slot;
 
 using glimra_compositor::Color;
 using glimra_layout::AlignContent;
@@ -28,13 +33,6 @@ using library::NavNode;
 using model::Msg;
 namespace msg = model::msg;
 
-Dimension px(float v) { return Dimension::length(v); }
-Dimension pct(float v) { return Dimension::percent(v); }
-
-Color col(const glimra_theme::Theme& t, std::size_t k) {
-  const auto& c = t.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
 glyphs::Rgba rgba(const glimra_theme::Theme& t, std::size_t k) {
   const auto& c = t.colors[k];
   return glyphs::Rgba{c.r, c.g, c.b, c.a};
@@ -60,8 +58,8 @@ AppView header_button(GlyphIcon icon, std::string label, Msg message, const glim
   s.gap.width = px(3);
   s.align_items = AlignItems::Center;
   b.radius(4).on_click(std::move(message)).aria_label(label);
-  b.hover_fill() = col(th, 8);
-  b.child(glyphs::icon_view(icon, 13, rgba(th, 10))).child(text(std::move(label), 10.5f, col(th, 10), 0));
+  b.hover_fill() = slot(th, 8);
+  b.child(glyphs::icon_view(icon, 13, rgba(th, 10))).child(text(std::move(label), 10.5f, slot(th, 10), 0));
   return b;
 }
 
@@ -76,11 +74,11 @@ AppView text_button(std::string label, Msg message, bool enabled, const glimra_t
   s.align_items = AlignItems::Center;
   b.radius(4).aria_label(label).aria_disabled(!enabled);
   if (enabled) {
-    b.hover_fill() = col(th, 8);
+    b.hover_fill() = slot(th, 8);
     b.on_click(std::move(message));
   }
   b.child(glyphs::icon_view(GlyphIcon::Add, 13, rgba(th, enabled ? 15 : 10)))
-      .child(text(std::move(label), 11, col(th, enabled ? 9 : 10), 0));
+      .child(text(std::move(label), 11, slot(th, enabled ? 9 : 10), 0));
   return b;
 }
 
@@ -92,7 +90,7 @@ AppView icon_button(GlyphIcon icon, std::string_view label, Msg message, bool en
   centre(b);
   b.radius(4).aria_label(std::string(label)).aria_disabled(!enabled);
   if (enabled) {
-    b.hover_fill() = col(th, 8);
+    b.hover_fill() = slot(th, 8);
     b.on_click(std::move(message));
   }
   const std::size_t slot = !enabled ? 10 : danger ? 12 : 9;
@@ -108,8 +106,8 @@ AppView header(const glimra_theme::Theme& th) {
   s.padding.left = px(8);
   s.padding.right = px(5);
   s.align_items = AlignItems::Center;
-  row.background(col(th, 1));
-  AppView title = text("Datos", 12, col(th, 9), 0);
+  row.background(slot(th, 1));
+  AppView title = text("Datos", 12, slot(th, 9), 0);
   title.style().flex_grow = 1;
   row.child(std::move(title))
       .child(header_button(GlyphIcon::Open, "Abrir", Msg(msg::ImportGroup{}), th))
@@ -125,7 +123,7 @@ AppView toolbar(const model::Model& m, const glimra_theme::Theme& th) {
   s.padding = {px(6), px(6), px(3), px(3)};
   s.gap.width = px(2);
   s.align_items = AlignItems::Center;
-  row.background(col(th, 2));
+  row.background(slot(th, 2));
   const bool sel = m.selected.has_value();
   row.child(text_button("grupo", Msg(msg::NewGroup{}), true, th))
       .child(text_button("contacto", Msg(msg::OpenContactDialog{}), true, th))
@@ -139,12 +137,9 @@ AppView toolbar(const model::Model& m, const glimra_theme::Theme& th) {
 
 AppView row_icon(const NavNode& n) {
   switch (n.kind) {
-    case NavKind::Group:
-      return glyphs::group_icon_view(17);
-    case NavKind::Contact:
-      return glyphs::contact_icon_view(17);
-    case NavKind::Chart:
-      break;
+    case NavKind::Group: return glyphs::group_icon_view(17);
+    case NavKind::Contact: return glyphs::contact_icon_view(17);
+    case NavKind::Chart: break;
   }
   return glyphs::chart_kind_colored(n.chart_kind.value_or(quorin_model::ChartKind::Natal), 17);
 }
@@ -158,9 +153,9 @@ AppView new_chart_pill(const std::string& key, const glimra_theme::Theme& th) {
   s.padding.right = px(9);
   s.gap.width = px(3);
   centre(p);
-  p.radius(10).background(col(th, 15)).on_click(Msg(msg::NewChartAt{key})).aria_label("Nueva");
-  p.hover_fill() = col(th, 7);
-  p.child(glyphs::icon_view(GlyphIcon::Add, 11, rgba(th, 0))).child(text("Nueva", 10.5f, col(th, 0), 1));
+  p.radius(10).background(slot(th, 15)).on_click(Msg(msg::NewChartAt{key})).aria_label("Nueva");
+  p.hover_fill() = slot(th, 7);
+  p.child(glyphs::icon_view(GlyphIcon::Add, 11, rgba(th, 0))).child(text("Nueva", 10.5f, slot(th, 0), 1));
   return p;
 }
 
@@ -170,14 +165,14 @@ AppView add_button(const std::string& key, const glimra_theme::Theme& th) {
   b.style().flex_shrink = 0;
   centre(b);
   b.radius(5).on_click(Msg(msg::NewChartAt{key})).aria_label("Nueva carta");
-  b.hover_fill() = col(th, 8);
+  b.hover_fill() = slot(th, 8);
   b.child(glyphs::icon_view(GlyphIcon::Add, 13, rgba(th, 15)));
   return b;
 }
 
 AppView trailing(const NavNode& n, const glimra_theme::Theme& th) {
   if (n.kind == NavKind::Chart)
-    return text(std::string(kind_short_name(n.chart_kind.value_or(quorin_model::ChartKind::Natal))), 9.5f, col(th, 10),
+    return text(std::string(kind_short_name(n.chart_kind.value_or(quorin_model::ChartKind::Natal))), 9.5f, slot(th, 10),
                 2);
   if (n.kind == NavKind::Group && n.depth == 0 && n.label == "Cartas") return new_chart_pill(n.key, th);
   return add_button(n.key, th);
@@ -185,14 +180,14 @@ AppView trailing(const NavNode& n, const glimra_theme::Theme& th) {
 
 glimra_widget_text_input::TextInputPalette rename_palette(const glimra_theme::Theme& th) {
   glimra_widget_text_input::TextInputPalette p;
-  p.bg = col(th, 3);
-  p.bg_focus = col(th, 4);
-  p.border = col(th, 13);
-  p.border_focus = col(th, 14);
-  p.text = col(th, 9);
-  p.placeholder = col(th, 11);
-  p.caret = col(th, 9);
-  p.selection = col(th, 7);
+  p.bg = slot(th, 3);
+  p.bg_focus = slot(th, 4);
+  p.border = slot(th, 13);
+  p.border_focus = slot(th, 14);
+  p.text = slot(th, 9);
+  p.placeholder = slot(th, 11);
+  p.caret = slot(th, 9);
+  p.selection = slot(th, 7);
   p.shadow_blur = 4;
   p.shadow_alpha = 44;
   p.shadow_dy = 1.5;
@@ -250,8 +245,8 @@ float nav_viewport_h(const model::Model& m) { return std::max(m.window.second - 
 
 std::string_view kind_short_name(quorin_model::ChartKind kind) {
   static constexpr std::array<std::string_view, 14> kNames = {
-      "radix",      "tránsito",  "prog. secund.", "prog. terc.", "prog. menor", "arco solar",      "revol. solar",
-      "revol. lunar", "sinastría", "compuesta",    "davison",     "profección",  "direc. primaria", "mundana"};
+      "radix",        "tránsito",  "prog. secund.", "prog. terc.", "prog. menor", "arco solar",      "revol. solar",
+      "revol. lunar", "sinastría", "compuesta",     "davison",     "profección",  "direc. primaria", "mundana"};
   const auto i = static_cast<std::size_t>(kind);
   return i < kNames.size() ? kNames[i] : kNames[0];
 }
@@ -260,12 +255,12 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
   AppView panel;
   panel.style().size = {pct(100), pct(100)};
   panel.style().flex_direction = FlexDirection::Column;
-  panel.background(col(th, 1));
+  panel.background(slot(th, 1));
   panel.child(header(th)).child(toolbar(m, th));
 
   glimra_widget_tree::TreeSpec<Msg> spec;
-  spec.palette = glimra_widget_tree::TreePalette{col(th, 1),  col(th, 7),  col(th, 8),  col(th, 9),
-                                                 col(th, 10), col(th, 10), col(th, 13), col(th, 15)};
+  spec.palette = glimra_widget_tree::TreePalette{slot(th, 1),  slot(th, 7),  slot(th, 8),  slot(th, 9),
+                                                 slot(th, 10), slot(th, 10), slot(th, 13), slot(th, 15)};
   spec.row_height = kRowHeight;
   spec.indent = kIndent;
   const auto visible = visible_nav_nodes(m);
@@ -306,7 +301,7 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
   AppView tree = glimra_widget_tree::tree_view_con<Msg>(std::move(spec), nullptr, {});
   tree.style().size.height = px(static_cast<float>(win.last - win.first) * kRowHeight + 8.0f);
   tree.style().margin.top = px(static_cast<float>(win.first) * kRowHeight);
-  const glimra_widget_scroll::ScrollPalette sp{col(th, 2), col(th, 13), col(th, 15), 10, 48, 0.55f};
+  const glimra_widget_scroll::ScrollPalette sp{slot(th, 2), slot(th, 13), slot(th, 15), 10, 48, 0.55f};
   AppView inner;
   inner.style().size = {pct(100), px(content)};
   inner.style().flex_direction = FlexDirection::Column;

@@ -17,18 +17,13 @@ using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
 using quorin_render::draw::Rgba;
 
-constexpr std::array<std::string_view, 12> kSigns = {"aries", "taurus",      "gemini",    "cancer",
-                                                      "leo",   "virgo",       "libra",     "scorpio",
-                                                      "sagittarius", "capricorn", "aquarius", "pisces"};
+constexpr std::array<std::string_view, 12> kSigns = {"aries",       "taurus",    "gemini",   "cancer",
+                                                     "leo",         "virgo",     "libra",    "scorpio",
+                                                     "sagittarius", "capricorn", "aquarius", "pisces"};
 
 Rgba rgba(Color c) { return Rgba{c.r, c.g, c.b, c.a}; }
 
 }  // namespace
-
-Color slot(const glimra_theme::Theme& theme, std::size_t k) {
-  const auto& c = theme.colors[k];
-  return Color{c.r, c.g, c.b, c.a};
-}
 
 std::size_t sign_index(double lon) {
   double r = std::fmod(lon, 360.0);

@@ -15,15 +15,13 @@
 #include "glimra_theme/theme.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "quorin_render/model.hpp"
 
 namespace quorin_app_glimra::view {
 
 using AppView = glimra_compositor::View<model::Msg>;
 using glimra_compositor::Color;
-
-// Theme colour by palette slot.
-Color slot(const glimra_theme::Theme& theme, std::size_t k);
 
 // ---------------------------------------------------------------- shared rules
 // Sign index 0..11 of a longitude (any real value) and its key.

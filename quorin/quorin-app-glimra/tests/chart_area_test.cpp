@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "chrome_probe.hpp"
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/mounted.hpp"
 #include "glimra_compositor/paint.hpp"
@@ -19,35 +20,13 @@ using namespace quorin_app_glimra::chrome::graficas;
 using glimra_compositor::MountedNode;
 using model::Msg;
 
-glimra_text::Typesetter& typesetter() {
-  static glimra_text::Typesetter ts;
-  return ts;
-}
+using chrome_probe::Laid;
+using chrome_probe::typesetter;
 
-// A view mounted and laid out in a window of the given size.
-struct Laid {
-  glimra_layout::LayoutTree tree;
-  glimra_compositor::Mounted mounted;
-  glimra_layout::ComputedLayout layout;
-  Laid(chrome::AppView root, float w = 1200, float h = 860) {
-    mounted = glimra_compositor::mount(tree, std::move(root).into_node());
-    layout = *tree.compute_with_measure_reciclando(mounted.root, w, h,
-                                                   glimra_compositor::medidor_de(mounted, &typesetter()));
-  }
-  const MountedNode* find(const std::function<bool(const MountedNode&)>& pred) const {
-    for (const auto& n : mounted.nodes)
-      if (pred(n)) return &n;
-    return nullptr;
-  }
-  const MountedNode* text(std::string_view t) const {
-    return find([&](const MountedNode& n) { return n.text && n.text->text == t; });
-  }
-  glimra_layout::LayoutRect rect(const MountedNode& n) const { return *layout.get(n.layout_node); }
-  // The canvas: the node with a painter and the full-size style inside the canvas box.
-  const MountedNode* canvas() const {
-    return find([](const MountedNode& n) { return n.paint && n.r().on_drag_at; });
-  }
-};
+// The canvas: the node with a painter and the full-size style inside the canvas box.
+const MountedNode* canvas(const Laid& l) {
+  return l.find([](const MountedNode& n) { return n.paint && n.r().on_drag_at; });
+}
 
 // The area as the window places it: in a row between the docks (here none).
 chrome::AppView in_row(chrome::AppView area) {
@@ -71,7 +50,7 @@ TEST(ChartArea, RightClickOpensTheMenuBesideTheLeftDock) {
   for (const auto& [open, x] : {std::pair{true, 346.0f}, std::pair{false, 340.0f}}) {
     m.nav_open = open;
     Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
-    const MountedNode* c = l.canvas();
+    const MountedNode* c = canvas(l);
     ASSERT_TRUE(c && c->r().on_right_click_at);
     const Msg msg = (*c->r().on_right_click_at)(100, 50).get<Msg>();
     ASSERT_TRUE(msg.is<model::msg::OpenContextMenu>());
@@ -117,7 +96,7 @@ TEST(ChartArea, MosaicWithOneTabShowsTheSingleCanvas) {
   model::Model m = sample_model();
   m.tile_mode = true;
   Laid l(in_row(center_view(m, m.theme)), 1000, 860);
-  const MountedNode* c = l.canvas();
+  const MountedNode* c = canvas(l);
   ASSERT_TRUE(c);
   const auto r = l.rect(*c);
   EXPECT_EQ(r.width, 1000);  // fills the body: no 360 cell
@@ -151,7 +130,7 @@ TEST(ChartArea, WheelClickPicksTheBodyAndDragPans) {
   const auto hits = quorin_render::draw::compose_wheel_with_hits(m.render, o).second.hits;
   ASSERT_FALSE(hits.empty());
   Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true), 720, 800);
-  const MountedNode* c = l.canvas();
+  const MountedNode* c = canvas(l);
   ASSERT_TRUE(c && c->paint && c->r().on_click_at);
   const auto r = l.rect(*c);
   scene2d::Scene scene;
@@ -216,7 +195,7 @@ TEST(ChartArea, LaterViewKindsShowOneLine) {
                  model::ChartView::Esfera3d, model::ChartView::Cielo, model::ChartView::Impresion}) {
     m.chart_view = v;
     Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
-    EXPECT_FALSE(l.canvas());
+    EXPECT_FALSE(canvas(l));
     const MountedNode* line = l.find([](const MountedNode& n) { return n.text != nullptr; });
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->text->text.starts_with(kViewLabels[static_cast<std::size_t>(v)]));
@@ -253,7 +232,7 @@ TEST(ChartAreaPicture, WheelIsDrawnOnTheThemeBackground) {
     t.resize(1200, 860);
     scene2d::rasterize(scene, t, scene2d::Color{0, 0, 0, 1});
     ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + "quorin-chart-area-" + std::string(c.theme) + ".png"));
-    const auto r = l.rect(*l.canvas());
+    const auto r = l.rect(*canvas(l));
     EXPECT_EQ(t.at(static_cast<std::uint32_t>(r.x + 5), static_cast<std::uint32_t>(r.y + r.height - 5)), c.ground)
         << c.theme;
     // The wheel: many pixels of the canvas's middle row differ from the ground.

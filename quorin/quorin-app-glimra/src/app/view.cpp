@@ -7,11 +7,11 @@
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/tool_dock.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 
 namespace quorin_app_glimra {
 namespace {
 
-using glimra_compositor::Color;
 using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
 using model::Msg;
@@ -22,15 +22,14 @@ using AppView = glimra_compositor::View<Msg>;
 
 // The window: menu bar, the chart area between the docks, status bar, on the theme's ground.
 AppView Quorin::view(const Model& m) {
-  const glimra_theme::Theme theme = m.theme;
-  const auto& c0 = theme.colors[0];
+  const glimra_theme::Theme& theme = m.theme;
   AppView root;
   {
     auto& s = root.style();
     s.flex_direction = FlexDirection::Column;
     s.size = {Dimension::percent(100), Dimension::percent(100)};
   }
-  root.background(Color{c0.r, c0.g, c0.b, c0.a});
+  root.background(view::slot(theme, 0));
   root.child(chrome::estado::menu_bar(m, theme));
   AppView row;
   {

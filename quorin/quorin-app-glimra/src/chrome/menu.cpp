@@ -8,6 +8,7 @@
 
 #include "glimra_compositor/view.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
+#include "quorin_app_glimra/view/base.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome {
@@ -204,10 +205,7 @@ std::string nav_ctx_title(const model::Model& m, std::string_view key) {
 float menu_progress(const model::Model& m) { return m.menu_anim.progress(); }
 
 glimra_widget_context_menu::ContextMenuPalette menu_palette(const glimra_theme::Theme& theme) {
-  const auto c = [&](std::size_t k) {
-    const auto& v = theme.colors[k];
-    return glimra_compositor::Color{v.r, v.g, v.b, v.a};
-  };
+  const auto c = [&](std::size_t k) { return view::slot(theme, k); };
   glimra_widget_context_menu::ContextMenuPalette p;
   p.panel = c(1);
   p.item_hover = c(8);

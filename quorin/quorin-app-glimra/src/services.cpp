@@ -19,11 +19,3 @@ std::expected<std::filesystem::path, std::string> imprimir_carta(const model::Mo
 }
 
 }  // namespace quorin_app_glimra::print
-
-namespace quorin_app_glimra::rectify_ops {
-
-void run_rectify(model::Model&) {}
-void apply_rectify(model::Model&) {}
-void compute_triggers(model::Model&) {}
-
-}  // namespace quorin_app_glimra::rectify_ops

@@ -1,6 +1,6 @@
 #pragma once
-// Work the application hands to parts of the program that come later: the astronomy state,
-// printing and rectification. Until they exist each gives its neutral result (no state, nothing
+// Work the application hands to parts of the program that come later: the astronomy state and
+// printing. Until they exist each gives its neutral result (no state, nothing
 // changed), so start-up and `update` already run their real flow.
 #include <cstddef>
 #include <expected>
@@ -34,11 +34,3 @@ namespace quorin_app_glimra::print {
 std::expected<std::filesystem::path, std::string> imprimir_carta(const model::Model& m);
 
 }  // namespace quorin_app_glimra::print
-
-namespace quorin_app_glimra::rectify_ops {
-
-void run_rectify(model::Model& m);
-void apply_rectify(model::Model& m);
-void compute_triggers(model::Model& m);
-
-}  // namespace quorin_app_glimra::rectify_ops

@@ -14,6 +14,7 @@
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_app_glimra/rectify_ops.hpp"
 #include "quorin_app_glimra/services.hpp"
 #include "quorin_app_glimra/tool_dock.hpp"
 #include "vocet_localize/localize.hpp"

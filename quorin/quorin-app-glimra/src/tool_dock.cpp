@@ -6,6 +6,7 @@
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/chrome/config.hpp"
+#include "quorin_app_glimra/chrome/rectificar.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
@@ -110,6 +111,7 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
     case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
     case ToolPanel::Configuracion: return chrome::config::config_view(m, theme);
+    case ToolPanel::Rectificador: return chrome::rectificar::rectify_view(m, theme);
     case ToolPanel::Corpus: return view::tile_corpus(m.render, m.corpus, theme);
     case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, m.corpus, theme);
     case ToolPanel::Cielo:

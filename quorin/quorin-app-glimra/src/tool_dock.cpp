@@ -5,6 +5,7 @@
 
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
+#include "quorin_app_glimra/astroview/astroview.hpp"
 #include "quorin_app_glimra/chrome/config.hpp"
 #include "quorin_app_glimra/chrome/rectificar.hpp"
 #include "quorin_app_glimra/view/base.hpp"
@@ -119,9 +120,7 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     case ToolPanel::Sundial:
     case ToolPanel::Mareas:
     case ToolPanel::Eclipses:
-    case ToolPanel::Efemerides:
-      if (!m.astro) return line_body("Calculando…", theme);
-      break;
+    case ToolPanel::Efemerides: return astroview::panel_body(p, m.astro.get(), theme);
     case ToolPanel::Carta: return view::tile_carta(m, theme);
     case ToolPanel::Aspectos:
     case ToolPanel::AspectosTopo: return view::tile_aspectos(m, theme);

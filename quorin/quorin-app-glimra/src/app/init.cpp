@@ -99,9 +99,7 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
   m.astro_dirty = false;
   m.stars_gen = 0;
   m.stars_dirty = true;
-  handle.spawn([chart = m.chart, use_now = m.cfg.use_now] {
-    return Msg(model::msg::AstroReady{astroview::compute_astro(chart, use_now), 1});
-  });
+  astroview::spawn_astro_task(handle, m.chart, m.cfg.use_now, 1);
 
   // 9. Interpretation corpus; one that does not parse leaves it empty.
   if (auto corpus = quorin_corpus::Corpus::desde_texto(quorin_corpus::corpus_ejemplo())) m.corpus = std::move(*corpus);

@@ -512,9 +512,7 @@ void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
   if (m.astro_dirty) {
     m.astro_dirty = false;
     const std::uint64_t gen = ++m.astro_gen;
-    handle.spawn([chart = m.chart, gen, use_now = m.cfg.use_now] {
-      return Msg(msg::AstroReady{astroview::compute_astro(chart, use_now), gen});
-    });
+    astroview::spawn_astro_task(handle, m.chart, m.cfg.use_now, gen);
   }
   if (m.stars_dirty) {
     m.stars_dirty = false;

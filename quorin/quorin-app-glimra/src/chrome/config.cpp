@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "glimra_widget_segmented/segmented.hpp"
+#include "quorin_app_glimra/astroview/astroview.hpp"
 #include "glimra_widget_slider/slider.hpp"
 #include "glimra_widget_switch/switch.hpp"
 #include "quorin_app_glimra/view/base.hpp"
@@ -131,6 +132,9 @@ AppView config_view(const model::Model& m, const glimra_theme::Theme& theme) {
   if (!m.astro) {
     kids.push_back(info_line("instante: calculando…", theme));
     kids.push_back(info_line("lugar: calculando…", theme));
+  } else {
+    kids.push_back(info_line("instante: " + m.astro->instant_text, theme));
+    kids.push_back(info_line("lugar: " + m.astro->place, theme));
   }
 
   kids.push_back(view::section_label("Capas", theme));

@@ -390,7 +390,8 @@ std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& dev
                                 desc.label, desc.sample_count)});
     return t;
   }
-  if (s.width == 0 || s.height == 0 || s.depth_or_array_layers == 0 || s.width > max || s.height > max) {
+  const bool too_deep = desc.dimension == TextureDimension::D3 && s.depth_or_array_layers > max;
+  if (s.width == 0 || s.height == 0 || s.depth_or_array_layers == 0 || s.width > max || s.height > max || too_deep) {
     device->report({ErrorFilter::Validation, fmt::format("texture '{}' of {}x{}x{} is empty or above the limit {}",
                                                          desc.label, s.width, s.height, s.depth_or_array_layers, max)});
     return t;  // an invalid texture: name 0, ignored by every later use
@@ -409,6 +410,12 @@ std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& dev
     glCreateTextures(GL_TEXTURE_2D, 1, &t->name);
     glTextureStorage2D(t->name, static_cast<GLsizei>(desc.mip_level_count), f.internal, static_cast<GLsizei>(s.width),
                        static_cast<GLsizei>(s.height));
+  }
+  // Integer textures are only complete with nearest filtering; they are read with exact texel
+  // loads, which ignore the filter otherwise.
+  if (desc.format == TextureFormat::Rg8Uint || desc.format == TextureFormat::R32Uint) {
+    glTextureParameteri(t->name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(t->name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
   // The model promises zeroed texels before the first write (an atlas is filled piece by piece).
   if (desc.sample_count == 1)

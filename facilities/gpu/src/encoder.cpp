@@ -207,6 +207,9 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& g) {
                           static_cast<GLsizeiptr>(size));
       } else if (const auto* v = std::get_if<TextureView>(&e.resource)) {
         glBindTextureUnit(point, v->core() ? v->core()->name : 0);
+        // A sampler object left on this unit by another pass would override the texture's own
+        // (nearest) state; textures without a sampler are read by texel loads.
+        glBindSampler(point, 0);
         for (const auto& l : gc->layout->entries) {
           if (l.binding != e.binding || !l.sampler_binding) continue;
           for (const auto& s : gc->entries)

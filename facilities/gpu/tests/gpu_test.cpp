@@ -379,6 +379,99 @@ void fs() { o = u.color; }
   EXPECT_NE(err->message.find("differs in size"), std::string::npos) << err->message;
 }
 
+TEST_F(Gpu, VolumeTexelLoadsCopiesAndFragmentDepth) {
+  // Pixel 0 reads the float volume, 1 the 32-bit one (byte by byte), 2 the two-byte one; every
+  // fragment writes the depth the uniform gives instead of the triangle's.
+  constexpr const char* kVolumes = R"(
+layout(binding = 0) uniform sampler3D colours;
+layout(binding = 1) uniform usampler3D words;
+layout(binding = 4) uniform usampler3D pairs;
+layout(std140, binding = 2) uniform U { vec4 depth_flat; vec4 flat_colour; } u;
+#ifdef VERTEX
+void vs() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  gl_Position = vec4(p * 2.0 - 1.0, 0.9, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 o;
+void fs() {
+  int x = int(gl_FragCoord.x);
+  gl_FragDepth = u.depth_flat.x;
+  if (u.depth_flat.y > 0.5) { o = u.flat_colour; return; }
+  if (x == 0) { o = texelFetch(colours, ivec3(3, 2, 3), 0); return; }
+  if (x == 1) {
+    uint w = texelFetch(words, ivec3(1, 0, 1), 0).r;
+    o = vec4(float(w & 255u), float((w >> 8) & 255u), float(w >> 16), 255.0) / 255.0;
+    return;
+  }
+  uvec2 c = texelFetch(pairs, ivec3(0, 1, 1), 0).rg;
+  o = vec4(float(c.x), float(c.y), 0.0, 255.0) / 255.0;
+}
+#endif
+)";
+  auto& d = *s.device;
+  auto volume = [&](const char* label, Extent3d size, TextureFormat f) {
+    return d.create_texture({label, size, 1, 1, TextureDimension::D3, f,
+                             usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
+  };
+  // A 2³ colour block copied into the far corner of a 4³ volume, as a growing atlas keeps its bricks.
+  auto small = volume("small", {2, 2, 2}, TextureFormat::Rgba8Unorm);
+  std::vector<std::uint8_t> block(2 * 2 * 2 * 4, 0);
+  const std::uint8_t probe[] = {10, 20, 30, 140};
+  std::memcpy(&block[(1 + 2 * (0 + 2 * 1)) * 4], probe, 4);  // texel (1, 0, 1)
+  s.queue->write_texture({small}, std::as_bytes(std::span(block)), {0, 8, 2, std::nullopt}, {2, 2, 2});
+  auto big = volume("big", {4, 4, 4}, TextureFormat::Rgba8Unorm);
+  auto copy = d.create_command_encoder("grow");
+  copy.copy_texture_to_texture({small}, {big, 0, 2, 2, 2}, {2, 2, 2});
+  s.queue->submit(copy.finish());
+  auto words = volume("words", {2, 1, 2}, TextureFormat::R32Uint);
+  const std::uint32_t w[] = {0, 0, 0, 0x0c0b0a};
+  s.queue->write_texture({words}, std::as_bytes(std::span(w)), {0, 8, 1, std::nullopt}, {2, 1, 2});
+  auto pairs = volume("pairs", {1, 2, 2}, TextureFormat::Rg8Uint);
+  const std::uint8_t pr[] = {0, 0, 0, 0, 0, 0, 255, 1};
+  s.queue->write_texture({pairs}, std::as_bytes(std::span(pr)), {0, 2, 2, std::nullopt}, {1, 2, 2});
+
+  auto module = d.create_shader_module("volumes", kVolumes);
+  auto layout = d.create_bind_group_layout("volumes", {{0, BindGroupLayoutEntry::Kind::Texture, std::nullopt},
+                                                       {1, BindGroupLayoutEntry::Kind::Texture, std::nullopt},
+                                                       {2, BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt},
+                                                       {4, BindGroupLayoutEntry::Kind::Texture, std::nullopt}});
+  RenderPipelineDescriptor desc;
+  desc.bind_group_layouts = {layout};
+  desc.vertex_module = desc.fragment_module = module;
+  desc.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}};
+  desc.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, true, CompareFunction::Less};
+  auto pipeline = d.create_render_pipeline(desc);
+  auto colour = target(d, 3, 1);
+  auto depth = d.create_texture(
+      {"depth", {3, 1, 1}, 1, 1, TextureDimension::D2, TextureFormat::Depth32Float, usage::kRenderAttachment});
+  std::vector<Buffer> keep;
+  auto enc = d.create_command_encoder("volumes");
+  auto pass = enc.begin_render_pass(
+      {"p", {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}}, RenderPassDepthStencilAttachment{depth.create_view()}});
+  pass.set_pipeline(pipeline);
+  auto draw = [&](std::array<float, 8> u) {
+    auto b = d.create_buffer({"u", 32, usage::kUniform | usage::kCopyDst});
+    s.queue->write_buffer(b, 0, std::as_bytes(std::span(u)));
+    keep.push_back(b);
+    pass.set_bind_group(0, d.create_bind_group({"g", layout,
+                                                {{0, big.create_view()},
+                                                 {1, words.create_view()},
+                                                 {2, BufferBinding{b, 0, std::nullopt}},
+                                                 {4, pairs.create_view()}}}));
+    pass.draw(3);
+  };
+  draw({0.25f, 0, 0, 0, 0, 0, 0, 0});
+  draw({0.5f, 1, 0, 0, 1, 0, 0, 1});  // behind the written depth 0.25 (the triangle's own is 0.9)
+  pass.end();
+  s.queue->submit(enc.finish());
+  const auto out = s.queue->read_texture_rgba8(colour);
+  EXPECT_EQ(px(out, 3, 0, 0), (std::array<int, 4>{10, 20, 30, 140}));
+  EXPECT_EQ(px(out, 3, 1, 0), (std::array<int, 4>{0x0a, 0x0b, 0x0c, 255}));
+  EXPECT_EQ(px(out, 3, 2, 0), (std::array<int, 4>{255, 1, 0, 255}));
+}
+
 TEST_F(Gpu, ErrorScopesCatchWhatTheyFilterTheRestIsUncaptured) {
   std::vector<std::string> uncaptured;
   s.device->on_uncaptured_error([&](const Error& e) { uncaptured.push_back(e.display()); });

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "glimra_3d_shaders.hpp"
+
 namespace glimra_3d::ser {
 
 namespace {
@@ -301,6 +303,13 @@ std::vector<float> pack_sers(std::span<const SdfSer> sers) {
 
 std::string wgsl_ser() {
   std::string s(kTemplate);
+  replace_all(s, "{MAX_SERS}", "40");
+  replace_all(s, "{MAX_PRIMS}", "640");
+  return s;
+}
+
+std::string glsl_ser() {
+  std::string s(shaders::voxel_ser);
   replace_all(s, "{MAX_SERS}", "40");
   replace_all(s, "{MAX_PRIMS}", "640");
   return s;

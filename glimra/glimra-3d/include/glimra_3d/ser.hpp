@@ -45,5 +45,7 @@ std::vector<float> pack_sers(std::span<const SdfSer> sers);
 
 // The beings' WGSL functions with the block sizes filled in.
 std::string wgsl_ser();
+// The GLSL 4.50 twin of those functions that the GL back end compiles, with the same sizes.
+std::string glsl_ser();
 
 }  // namespace glimra_3d::ser

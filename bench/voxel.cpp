@@ -1,10 +1,12 @@
-// The voxel world's CPU upload work on the 64 × 48 × 64 demo grid: placing every occupied brick
-// and extracting its colours and detail (what building a renderer uploads), against a sync after
-// one voxel edit. Target: the sync costs at most 1/50 of the full build.
+// The voxel world's upload work on the 64 × 48 × 64 demo grid: building a renderer (every occupied
+// brick placed, extracted and uploaded) against a sync after one voxel edit, first the CPU
+// bookkeeping alone, then on the GPU. Target: the sync costs at most 1/50 of the full build.
 #include <benchmark/benchmark.h>
 
 #include "glimra_3d/voxel.hpp"
 #include "glimra_3d/voxel_bricks.hpp"
+#include "glimra_3d/voxel_renderer.hpp"
+#include "glimra_hal/hal.hpp"
 
 namespace {
 
@@ -42,5 +44,35 @@ void BM_SyncAfterOneEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SyncAfterOneEdit);
+
+// The GPU path: uploads are waited for, so each iteration pays for what it sends.
+glimra_hal::Hal& hal() {
+  static glimra_hal::Hal h = *glimra_hal::Hal::new_inner();
+  return h;
+}
+
+void BM_BuildDemoRenderer(benchmark::State& state) {
+  const VoxelGrid grid = VoxelGrid::demo_scene({64, 48, 64});
+  auto& h = hal();
+  for (auto _ : state) {
+    auto r = glimra_3d::VoxelRenderer::create(*h.device, *h.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+    h.queue->wait_idle();
+    benchmark::DoNotOptimize(r.brick_usage());
+  }
+}
+BENCHMARK(BM_BuildDemoRenderer)->Unit(benchmark::kMillisecond);
+
+void BM_RendererSyncAfterOneEdit(benchmark::State& state) {
+  VoxelGrid grid = VoxelGrid::demo_scene({64, 48, 64});
+  auto& h = hal();
+  auto r = glimra_3d::VoxelRenderer::create(*h.device, *h.queue, gpu::TextureFormat::Rgba8Unorm, grid);
+  std::uint8_t shade = 0;
+  for (auto _ : state) {
+    grid.set(20, 30, 40, {shade++, 10, 10});
+    benchmark::DoNotOptimize(r.sync(*h.queue, grid));
+    h.queue->wait_idle();
+  }
+}
+BENCHMARK(BM_RendererSyncAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -209,6 +209,30 @@ TEST_F(Voxels, RecycledSlotShowsItsNewBricksDetail) {
   }
 }
 
+TEST_F(Voxels, ScrollShowsTheShiftedWindowUploadingOnlyTheEnteringBricks) {
+  // A world of three bricks along x (red, green, blue) seen through a window of two.
+  const UVec3 dims{16, 8, 8};
+  const voxel::Rgb colours[] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}};
+  auto window = [&](std::uint32_t first) {
+    VoxelGrid g(dims);
+    for (std::uint32_t b = 0; b < 2; ++b)
+      for (std::uint32_t z = 0; z < 8; ++z)
+        for (std::uint32_t x = 0; x < 8; ++x) g.set(b * 8 + x, 0, z, colours[first + b]);
+    g.take_dirty();
+    return g;
+  };
+  auto r = make(window(0));
+  EXPECT_EQ(r.scroll_to(device(), queue(), {7, 0, 0}, window(0)), 0u) << "same brick";
+  const std::uint64_t bytes = r.scroll_to(device(), queue(), {8, 0, 0}, window(1));
+  EXPECT_EQ(bytes, 2048u + 1024u + 4u * 2u) << "one entering brick and the indirection";
+  const auto cam = top_down(dims, 8, 4, 16);
+  const Frame f = voxels(r, 64, 32, cam);
+  const auto left = pixel_of(cam, dims, 64, 32, {4, 1, 4}), right = pixel_of(cam, dims, 64, 32, {12, 1, 4});
+  const auto a = f.at(left[0], left[1]), b = f.at(right[0], right[1]);
+  EXPECT_GT(a[1], 2 * std::max(a[0], a[2])) << "green now first";
+  EXPECT_GT(b[2], 2 * std::max(b[0], b[1])) << "blue entered";
+}
+
 TEST(VoxelScene, ScissorIsClippedToTheTarget) {
   using Scissor = std::optional<std::array<std::uint32_t, 4>>;
   struct Case {

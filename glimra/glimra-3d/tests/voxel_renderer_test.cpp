@@ -233,6 +233,29 @@ TEST_F(Voxels, ScrollShowsTheShiftedWindowUploadingOnlyTheEnteringBricks) {
   EXPECT_GT(b[2], 2 * std::max(b[0], b[1])) << "blue entered";
 }
 
+TEST_F(Voxels, BevelTurnsTheBlockyNormalsSmooth) {
+  const UVec3 dims{64, 48, 64};
+  const VoxelGrid grid = VoxelGrid::demo_scene(dims);
+  auto r = make(grid);
+  r.settings.debug_normals = true;
+  const Camera3d cam{world(dims, {32, 26.4f, 110}), world(dims, {32, 26.4f, 32}), {0, 1, 0}, 0.6f, 0.1f, 500};
+  // On the sphere's upper left, where the surface faces up, left and towards the camera at once.
+  const float d = 14.4f * 0.55f;
+  const auto p = pixel_of(cam, dims, 64, 64, {32 - d, 26.4f + d, 32 + 14.4f * 0.6f});
+  auto off_axis = [](Rgba c) {
+    int mixed = 0;
+    for (int i = 0; i < 3; ++i) mixed += std::abs(c[i] - 128) > 20 && std::abs(c[i] - 128) < 110;
+    return mixed;
+  };
+  const auto hard = voxels(r, 64, 64, cam).at(p[0], p[1]);
+  EXPECT_EQ(off_axis(hard), 0) << "axis-aligned faces without bevel";
+  r.settings.bevel = 1;
+  const auto smooth = voxels(r, 64, 64, cam).at(p[0], p[1]);
+  EXPECT_GE(off_axis(smooth), 2) << smooth[0] << "," << smooth[1] << "," << smooth[2];
+  EXPECT_LT(smooth[0], 128) << "facing left";
+  EXPECT_GT(smooth[1], 128) << "and up";
+}
+
 TEST(VoxelScene, ScissorIsClippedToTheTarget) {
   using Scissor = std::optional<std::array<std::uint32_t, 4>>;
   struct Case {

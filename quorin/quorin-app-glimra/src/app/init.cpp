@@ -128,14 +128,16 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
   m.tabs.push_back(model::OpenTab{m.chart, m.render.clone(), std::nullopt});
   m.active_tab = 0;
 
-  // 15. Shell host: the docks' teeth, left dock first; the client here never connects.
+  // 15. Shell host: the docks' teeth, left dock first (the client here never connects).
   m.delegate_sidebar = sholt_host::delegate_sidebar_default("QUORIN_DELEGATE_SIDEBAR");
   if (m.delegate_sidebar) {
     std::vector<sholt_host::HostedTooth> teeth;
     for (auto item : m.dock_left) teeth.push_back(tools::dock_item_tooth(item));
     for (auto item : m.dock_right) teeth.push_back(tools::dock_item_tooth(item));
-    (void)sholt_host::client_stub::HostClient::connect("brimvale.quorin", "Quorin", std::move(teeth), handle);
+    m.host = sholt_host::client_stub::HostClient::connect("brimvale.quorin", "Quorin", std::move(teeth), handle);
   }
+  // 16. The system clipboard for the rename and dialog fields.
+  m.clipboard = glimra_clipboard::SystemClipboard();
   return m;
 }
 

@@ -531,8 +531,15 @@ void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
   std::vector<std::uint32_t> items;
   for (auto i : m.dock_left) items.push_back(static_cast<std::uint32_t>(i));
   for (auto i : m.dock_right) items.push_back(static_cast<std::uint32_t>(i));
-  // The shell-host client never connects here, so only the record is kept.
-  if (items != m.host_tools) m.host_tools = std::move(items);
+  if (items != m.host_tools) {
+    m.host_tools = std::move(items);
+    if (m.host) {
+      std::vector<sholt_host::HostedTooth> teeth;
+      for (auto item : m.dock_left) teeth.push_back(tools::dock_item_tooth(item));
+      for (auto item : m.dock_right) teeth.push_back(tools::dock_item_tooth(item));
+      m.host->update(std::move(teeth));
+    }
+  }
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
-// Fields whose types are not built yet are not here: the open dialog, the clipboard, the
-// shell-host client (which never connects here) and the 3D sphere's GPU slot.
+// Fields whose types are not built yet are not here: the open dialog and the 3D sphere's GPU slot.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "glimra_clipboard/system_clipboard.hpp"
 #include "glimra_lottie/lottie.hpp"
 #include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
@@ -28,6 +28,7 @@
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
 #include "quorin_app_glimra/model/orient.hpp"
+#include "sholt_host/sholt_host.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_corpus/corpus.hpp"
 #include "quorin_engine/rectification.hpp"
@@ -159,7 +160,10 @@ struct Model {
   std::optional<vuxo_config::PathWatcher> chart_watcher;
   quorin_corpus::Corpus corpus;
   bool delegate_sidebar = false;
+  std::optional<sholt_host::client_stub::HostClient> host;  // set only when the host accepted the docks
   std::vector<std::uint32_t> host_tools;  // dock item indices last offered to the shell host
+  // Start-up connects it; a model made otherwise (tests) has none, so copy and paste stay local.
+  glimra_clipboard::SystemClipboard clipboard{nullptr};
 
   // Removes the key from the unfolded rows when present, else adds it.
   void toggle_nav(const std::string& key);

@@ -9,6 +9,7 @@
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/astroview/astroview.hpp"
 #include "quorin_app_glimra/chrome/config.hpp"
+#include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_core/location.hpp"
@@ -312,6 +313,28 @@ TEST(AstroPanels, PlaceholderUntilAStateExistsAndTheSettingsLines) {
   Laid cfg(chrome::config::config_view(m, theme()), 360, 1400);
   EXPECT_EQ(cfg.texts("instante: 1990-06-21T17:00:00.000"), 1u);
   EXPECT_EQ(cfg.texts("lugar: Lima"), 1u);
+}
+
+TEST(SkyView, ComputingLineUntilTheStateThenTheSkyWithItsSwitch) {
+  model::Model m;
+  m.chart_view = model::ChartView::Cielo;
+  {
+    Laid l(chrome::graficas::graphic_for(m, m.chart, m.render, 720, theme(), true), 800, 800);
+    EXPECT_EQ(l.texts("Cielo del observador — calculando…"), 1u);
+    EXPECT_EQ(l.count([](const auto& n) { return n.paint != nullptr; }), 0u);
+  }
+  m.astro = std::make_shared<const AstroState>(fixture());
+  for (bool nadir : {false, true}) {
+    m.sky_nadir = nadir;
+    Laid l(chrome::graficas::graphic_for(m, m.chart, m.render, 720, theme(), true), 800, 800);
+    const std::string label = nadir ? "Ver cénit ↑" : "Ver nadir ↓";
+    ASSERT_EQ(l.texts(label), 1u);
+    EXPECT_TRUE(l.click_on(label).is<model::msg::ToggleSkyNadir>());
+    // The canvas fills what the switch row leaves.
+    const auto* canvas = l.find([](const auto& n) { return n.paint != nullptr; });
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GT(l.rect(*canvas).height, 700.0f);
+  }
 }
 
 }  // namespace

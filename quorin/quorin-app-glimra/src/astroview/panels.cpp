@@ -30,6 +30,20 @@ std::string signed_fx(double v, int precision) {
   return (!std::signbit(v) && !std::isnan(v)) ? "+" + t : t;
 }
 
+// A row of a table whose columns are made of padded text: the padding lines up only in a
+// fixed-width face. Otherwise the same line as every panel's.
+AppView table_line(std::string text, float size, glimra_compositor::Color color) {
+  AppView v;
+  auto& st = v.style();
+  st.size = {Dimension::percent(100), Dimension::length(size + 4)};
+  st.align_items = glimra_layout::AlignItems::Center;
+  st.flex_shrink = 0;
+  AppView t = AppView{}.text_aligned(std::move(text), size, color, 0);
+  t.text_spec()->family = "Liberation Mono";
+  v.child(std::move(t));
+  return v;
+}
+
 std::string_view abbrev(std::uint8_t body) { return format::simbolo_cuerpo(body_key(body)); }
 
 AppView heading(const AstroState& s, const glimra_theme::Theme& theme) {
@@ -75,12 +89,12 @@ AppView calculando(const glimra_theme::Theme& theme) {
 AppView view_cielo(const AstroState& s, const glimra_theme::Theme& theme) {
   std::vector<AppView> rows;
   rows.push_back(heading(s, theme));
-  rows.push_back(line(fmt::format("{:<5}{:>8}{:>8}{:>10}", "cuer", "alt", "az", "dist(au)"), 10, slot(theme, 10)));
+  rows.push_back(table_line(fmt::format("{:<5}{:>8}{:>8}{:>10}", "cuer", "alt", "az", "dist(au)"), 10, slot(theme, 10)));
   auto sorted = s.positions;
   const auto key = [](const auto& p) { return p.second.above_horizon ? p.second.altitude_deg : -1.0; };
   std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
   for (const auto& [body, p] : sorted)
-    rows.push_back(line(fmt::format("{:<5}{}°{}°{}", abbrev(body), fx(p.altitude_deg, 1, 7), fx(p.azimuth_deg, 1, 7),
+    rows.push_back(table_line(fmt::format("{:<5}{}°{}°{}", abbrev(body), fx(p.altitude_deg, 1, 7), fx(p.azimuth_deg, 1, 7),
                                     fx(p.distance_au, 3, 10)),
                         11, slot(theme, p.above_horizon ? 9 : 10)));
   return tile_container(std::move(rows));
@@ -89,13 +103,13 @@ AppView view_cielo(const AstroState& s, const glimra_theme::Theme& theme) {
 AppView view_ortoocaso(const AstroState& s, const glimra_theme::Theme& theme) {
   std::vector<AppView> rows;
   rows.push_back(heading(s, theme));
-  rows.push_back(line(fmt::format("{:<5}{:>8}{:>8}{:>8}{:>8}", "cuer", "orto", "culm", "alt°", "ocaso"), 10,
+  rows.push_back(table_line(fmt::format("{:<5}{:>8}{:>8}{:>8}{:>8}", "cuer", "orto", "culm", "alt°", "ocaso"), 10,
                       slot(theme, 10)));
   for (const auto& r : s.rise_set) {
     const auto& t = r.rts;
     const std::string rise = t.always_below ? "----" : t.always_above ? "circ" : t.rise ? hhmm(*t.rise) : "----";
     const std::string set = t.set ? hhmm(*t.set) : "----";
-    rows.push_back(line(fmt::format("{:<5}{:>8}{:>8}{}{:>8}", abbrev(r.body), rise, hhmm(t.transit),
+    rows.push_back(table_line(fmt::format("{:<5}{:>8}{:>8}{}{:>8}", abbrev(r.body), rise, hhmm(t.transit),
                                     fx(t.transit_altitude_deg, 1, 7), set),
                         11, slot(theme, 9)));
   }
@@ -163,9 +177,9 @@ AppView view_efemerides(const AstroState& s, const glimra_theme::Theme& theme) {
   std::vector<AppView> rows;
   rows.push_back(heading(s, theme));
   rows.push_back(
-      line(fmt::format("{:<5}{:>10}{:>9}{:>11}", "cuer", "AR(h)", "dec°", "dist(au)"), 10, slot(theme, 10)));
+      table_line(fmt::format("{:<5}{:>10}{:>9}{:>11}", "cuer", "AR(h)", "dec°", "dist(au)"), 10, slot(theme, 10)));
   for (const auto& [body, p] : s.positions)
-    rows.push_back(line(fmt::format("{:<5}{}h{}°{}", abbrev(body), fx(p.ra_deg / 15.0, 3, 9), fx(p.dec_deg, 2, 8),
+    rows.push_back(table_line(fmt::format("{:<5}{}h{}°{}", abbrev(body), fx(p.ra_deg / 15.0, 3, 9), fx(p.dec_deg, 2, 8),
                                     fx(p.distance_au, 4, 11)),
                         11, slot(theme, 9)));
   return tile_container(std::move(rows));

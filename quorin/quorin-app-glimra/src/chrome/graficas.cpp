@@ -11,6 +11,7 @@
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
+#include "quorin_app_glimra/view/astro_sky.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
 #include "quorin_render/sphere.hpp"
@@ -335,6 +336,7 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart&, const quo
       attach_plain_drag(canvas, [](float dx, float dy) { return Msg(msg::SphereDrag{dx, dy}); });
       return canvas_column(sphere_controls(sphere_gpu::north_orient(render), theme), std::move(canvas), size, fill);
     }
+    case model::ChartView::Cielo: return view::sky_view(m, theme, size, fill);
     default: return placeholder(kind, size, theme, fill);
   }
 }

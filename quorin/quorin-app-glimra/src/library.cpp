@@ -126,4 +126,63 @@ std::optional<std::uint64_t> parse_hoy_loc_key(std::string_view key) {
   return v;
 }
 
+bool is_hoy_chart_key(std::string_view key) {
+  if (key.size() == 14) return key == "h:__hoy_user__";
+  return parse_hoy_loc_key(key).has_value();
+}
+
+namespace {
+template <class Id>
+std::optional<Id> parse_prefixed(std::string_view key, std::string_view prefix) {
+  if (!key.starts_with(prefix)) return std::nullopt;
+  auto id = Id::from_str(key.substr(prefix.size()));
+  if (!id) return std::nullopt;
+  return *id;
+}
+
+// Keeps the first failure while the remaining steps still run.
+void keep_first(quorin_store::StoreResult<void>& first, quorin_store::StoreResult<void> r) {
+  if (first && !r) first = std::move(r);
+}
+}  // namespace
+
+std::optional<quorin_model::GroupId> parse_group_key(std::string_view key) {
+  return parse_prefixed<quorin_model::GroupId>(key, "g:");
+}
+std::optional<quorin_model::ContactId> parse_contact_key(std::string_view key) {
+  return parse_prefixed<quorin_model::ContactId>(key, "c:");
+}
+std::optional<quorin_model::ChartId> parse_chart_key(std::string_view key) {
+  return parse_prefixed<quorin_model::ChartId>(key, "h:");
+}
+
+quorin_store::StoreResult<void> delete_group_recursive(const quorin_store::Store& store,
+                                                       const quorin_model::GroupId& group) {
+  quorin_store::StoreResult<void> first;
+  if (auto subgroups = store.list_groups(group)) {
+    for (const auto& g : *subgroups) keep_first(first, delete_group_recursive(store, g.id));
+  } else {
+    keep_first(first, std::unexpected(subgroups.error()));
+  }
+  if (auto contacts = store.list_contacts(group)) {
+    for (const auto& c : *contacts) keep_first(first, delete_contact_recursive(store, c.id));
+  } else {
+    keep_first(first, std::unexpected(contacts.error()));
+  }
+  keep_first(first, store.delete_group(group));
+  return first;
+}
+
+quorin_store::StoreResult<void> delete_contact_recursive(const quorin_store::Store& store,
+                                                         const quorin_model::ContactId& contact) {
+  quorin_store::StoreResult<void> first;
+  if (auto charts = store.list_charts(contact)) {
+    for (const auto& h : *charts) keep_first(first, store.delete_chart(h.id));
+  } else {
+    keep_first(first, std::unexpected(charts.error()));
+  }
+  keep_first(first, store.delete_contact(contact));
+  return first;
+}
+
 }  // namespace quorin_app_glimra::library

@@ -260,11 +260,11 @@ TEST(ChromeKeys, MenuRenameAndShortcutTable) {
   m.open_menu = MenuKind::Ayuda;
   EXPECT_EQ(chrome_key(m, key(SpecialKey::ArrowRight))->get_if<msg::ToggleMenu>()->menu, MenuKind::Archivo);
 
-  // Renaming takes every key first; held keys still reach the field.
+  // Renaming takes every key first; held keys, a held Enter too, reach the field.
   m.renaming = "c:ana";
   EXPECT_EQ(number(key(SpecialKey::Enter)), 25);
   EXPECT_EQ(number(key(SpecialKey::Escape)), 26);
-  EXPECT_EQ(number(key(SpecialKey::Enter, false, true)), -1);
+  EXPECT_EQ(number(key(SpecialKey::Enter, false, true)), 23);
   EXPECT_EQ(number(key(std::string("a"))), 23);
   EXPECT_EQ(number(key(SpecialKey::Backspace, false, true)), 23);
 }

@@ -50,5 +50,19 @@ std::vector<std::string> container_keys(const std::vector<NavNode>& rows);
 // "h:__hoy_loc_" + index + "__", and its parser (an optional "+", digits, no overflow).
 std::string hoy_loc_key(std::uint64_t index);
 std::optional<std::uint64_t> parse_hoy_loc_key(std::string_view key);
+// "h:__hoy_user__" and every key `parse_hoy_loc_key` accepts.
+bool is_hoy_chart_key(std::string_view key);
+
+// The id after "g:", "c:" or "h:"; none for another prefix, a bad id or a today key.
+std::optional<quorin_model::GroupId> parse_group_key(std::string_view key);
+std::optional<quorin_model::ContactId> parse_contact_key(std::string_view key);
+std::optional<quorin_model::ChartId> parse_chart_key(std::string_view key);
+
+// Delete the group with its subgroups, contacts and charts, or the contact with its charts. Every
+// step is tried even after one fails; the first failure is returned, so the caller can say so.
+quorin_store::StoreResult<void> delete_group_recursive(const quorin_store::Store& store,
+                                                       const quorin_model::GroupId& group);
+quorin_store::StoreResult<void> delete_contact_recursive(const quorin_store::Store& store,
+                                                         const quorin_model::ContactId& contact);
 
 }  // namespace quorin_app_glimra::library

@@ -12,6 +12,7 @@
 #include "glimra_widget_context_menu/context_menu.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_app_glimra/rectify_ops.hpp"
@@ -71,52 +72,6 @@ void set_theme(Model& m, std::uint64_t n) {
   }
 }
 
-void activate_tab(Model& m, std::size_t i) {
-  if (i >= m.tabs.size()) return;
-  m.active_tab = i;
-  m.chart = m.tabs[i].chart;
-  m.chart_id = m.tabs[i].key;
-  if (m.tabs[i].key) m.selected = "h:" + *m.tabs[i].key;
-  persist::save_chart_to_disk(m.chart);
-  recompute_chart(m);
-  stale(m);
-}
-
-void close_chart_tab(Model& m, std::size_t i) {
-  if (i >= m.tabs.size()) return;
-  const std::size_t old = m.tabs.size();
-  m.tabs.erase(m.tabs.begin() + static_cast<std::ptrdiff_t>(i));
-  std::size_t next = 0;
-  if (m.tabs.empty()) {
-    m.tabs.push_back(model::OpenTab{m.chart, m.render.clone(), std::nullopt});
-  } else if (i < m.active_tab) {
-    next = m.active_tab - 1;
-  } else {
-    next = m.active_tab < old - 1 ? m.active_tab : old - 2;
-  }
-  activate_tab(m, next);
-}
-
-void open_hoy_chart(Model& m, const std::string& key, const model::GeoLoc& loc) {
-  auto c = engine::now_chart(loc.label, loc.lat, loc.lon);
-  auto r = engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional).model;
-  auto it = std::find_if(m.tabs.begin(), m.tabs.end(), [&](const auto& t) { return t.key == key; });
-  if (it != m.tabs.end()) {
-    it->chart = c;
-    it->render = r.clone();
-    m.active_tab = static_cast<std::size_t>(it - m.tabs.begin());
-  } else {
-    m.tabs.push_back(model::OpenTab{c, r.clone(), key});
-    m.active_tab = m.tabs.size() - 1;
-  }
-  m.chart = std::move(c);
-  m.render = std::move(r);
-  m.chart_id = key;
-  m.selected = key;
-  m.hoy_key = key;
-  stale(m);
-}
-
 // Side 0 left, else right: the shown item's side logic shared by rail clicks and tool activation.
 void rail_click(Model& m, std::uint8_t side, model::DockItem item) {
   const std::uint8_t me = side == 0 ? 0 : 1;
@@ -133,22 +88,13 @@ bool lists(const std::vector<model::DockItem>& dock, model::DockItem item) {
   return std::find(dock.begin(), dock.end(), item) != dock.end();
 }
 
-void do_nueva(Model& m) {
-  auto c = engine::sample_chart();
-  auto r = engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional);
-  m.tabs.push_back(model::OpenTab{std::move(c), std::move(r.model), std::nullopt});
-  activate_tab(m, m.tabs.size() - 1);
-  m.status = vocet_localize::t("quorin-example-opened");
-}
-
-// A menu entry's command. Saving into the library, duplicating and deleting belong to the library
-// operations, which are not built yet: those entries change nothing for now.
+// A menu entry's command.
 void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
   switch (a.tag) {
-    case 0:
-    case 2:
-    case 3:
-    case 5: return;
+    case 0: return;
+    case 2: nav_ops::do_guardar(m); return;
+    case 3: nav_ops::do_duplicar(m); return;
+    case 5: nav_ops::delete_selected(m); return;
     case 4:
       if (auto c = persist::load_chart_from_disk()) {
         m.chart = std::move(*c);
@@ -193,7 +139,7 @@ void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
     case 14: m.status = std::string(chrome::menu::kAboutLine); return;
     case 15: toggle_wheel(m, a.byte()); return;
     case 16: m.selected_body.reset(); return;
-    default: do_nueva(m); return;
+    default: nav_ops::do_nueva(m); return;
   }
 }
 
@@ -221,8 +167,8 @@ struct Dispatch {
     if (!m.cfg.print_mode) m.theme = vuxo_config_glimra::theme_from_vuxo(c.config, m.theme);
     if (c.config.lang != vocet_localize::current_locale()) (void)vocet_localize::set_locale(c.config.lang);
   }
-  void operator()(msg::ActivateTab& a) { activate_tab(m, a.index); }
-  void operator()(msg::CloseTab& c) { close_chart_tab(m, c.index); }
+  void operator()(msg::ActivateTab& a) { nav_ops::activate_tab(m, a.index); }
+  void operator()(msg::CloseTab& c) { nav_ops::close_chart_tab(m, c.index); }
   void operator()(msg::ToggleTileMode&) {
     m.tile_mode = !m.tile_mode;
     save_ui(m);
@@ -281,7 +227,36 @@ struct Dispatch {
   }
 
   void operator()(msg::ToggleNav& t) { m.toggle_nav(t.key); }
-  void operator()(msg::NewChartAt& n) { m.selected = n.key; }
+  void operator()(msg::NewChartAt& n) {
+    m.selected = n.key;
+    open_new_chart_or_hoy(m);
+  }
+  void operator()(msg::NavClick& n) { nav_ops::nav_click(m, n.key); }
+  void operator()(msg::NewGroup&) { nav_ops::new_group(m); }
+  void operator()(msg::DeleteSelected&) { nav_ops::delete_selected(m); }
+  void operator()(msg::PasteNode&) {
+    nav_ops::paste_node(m);
+    save_ui(m);
+  }
+  void operator()(msg::StartRename&) {
+    if (m.selected) nav_ops::start_rename(m, *m.selected);
+  }
+  void operator()(msg::RenameKey& k) {
+    if (m.renaming) m.rename_input.apply_key_with_clipboard(k.key, m.clipboard);
+  }
+  void operator()(msg::RenameInput& e) {
+    if (m.renaming) m.rename_input.handle(e.event, m.clipboard);
+  }
+  void operator()(msg::CommitRename&) { nav_ops::commit_rename(m); }
+  void operator()(msg::AddHoy&) { nav_ops::open_add_hoy(m); }
+  void operator()(msg::ExportGroup&) { nav_ops::request_export_group(m, handle); }
+  void operator()(msg::ImportGroup&) { nav_ops::request_import_group(m, handle); }
+  void operator()(msg::ExportChosen& c) {
+    if (c.path) nav_ops::do_export_group_to(m, *c.path);
+  }
+  void operator()(msg::ImportChosen& c) {
+    if (c.path) nav_ops::do_import_group_from(m, *c.path);
+  }
   void operator()(msg::CutSelected&) {
     m.cut_key = m.selected;
     if (m.selected) m.status = vocet_localize::t("quorin-cut-select-group");
@@ -299,11 +274,7 @@ struct Dispatch {
     const std::uint8_t action = p.index < entries.size() ? entries[p.index].action : chrome::menu::kNavSeparator;
     m.nav_ctx_key.reset();
     if (action == chrome::menu::kNavSeparator) return;
-    // Cutting only marks the row; the other tree actions are the library operations, not built yet.
-    if (action == 4) {
-      m.cut_key = m.selected;
-      if (m.cut_key) m.status = vocet_localize::t("quorin-cut-pick-group");
-    }
+    apply_nav_act(m, action);
     save_ui(m);
   }
 
@@ -486,9 +457,9 @@ struct Dispatch {
     if (!m.hoy_key) return;
     const std::string key = *m.hoy_key;
     if (key == "h:__hoy_user__") {
-      if (m.cfg.user_location) open_hoy_chart(m, key, *m.cfg.user_location);
+      if (m.cfg.user_location) nav_ops::open_hoy_chart(m, key, *m.cfg.user_location);
     } else if (auto i = library::parse_hoy_loc_key(key); i && *i < m.cfg.hoy_locations.size()) {
-      open_hoy_chart(m, key, m.cfg.hoy_locations[*i]);
+      nav_ops::open_hoy_chart(m, key, m.cfg.hoy_locations[*i]);
     }
   }
   void operator()(msg::AnimTick&) {

@@ -293,8 +293,9 @@ std::optional<Msg> chrome_key(const model::Model& m, const glimra_entrada::KeyEv
   const SpecialKey* special = std::get_if<SpecialKey>(&key.key);
   const auto is = [&](SpecialKey k) { return special && *special == k; };
   if (m.renaming) {
-    if (is(SpecialKey::Enter)) return key.repeat ? std::nullopt : std::optional<Msg>(msg::CommitRename{});
-    if (is(SpecialKey::Escape)) return key.repeat ? std::nullopt : std::optional<Msg>(msg::CancelRename{});
+    // A held Enter or Escape is the field's like any other repeat.
+    if (is(SpecialKey::Enter) && !key.repeat) return Msg(msg::CommitRename{});
+    if (is(SpecialKey::Escape) && !key.repeat) return Msg(msg::CancelRename{});
     return Msg(msg::RenameKey{key});
   }
   if (key.repeat) return std::nullopt;

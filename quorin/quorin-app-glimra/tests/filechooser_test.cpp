@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <future>
 
+#include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "support.hpp"
 
 namespace {
@@ -155,6 +157,35 @@ TEST_F(FakeChooser, RunsWithTheArgumentsAndReadsItsOwnAnswerOnly) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorin: no se pudo lanzar zandor-filechooser\n");
   for (const auto& e : fs::directory_iterator(scratch_.path()))  // no private folder left behind
     EXPECT_FALSE(e.is_directory() && e.path().filename().string().starts_with("quorin-fc-")) << e.path();
+}
+
+TEST_F(FakeChooser, ExportRequestRunsTheChooserOnAThreadAndSendsItsAnswer) {
+  using namespace quorin_app_glimra;
+  write_script(beside_, "beside");
+  answer_.set(R"({"response": 0, "uris": ["file:///tmp/x.json"]})");
+  EnvVar home("HOME");
+  home.set("/home/ana");
+  auto store = quorin_store::Store::in_memory();
+  ASSERT_TRUE(store);
+  model::Model m;
+  m.store = std::make_shared<quorin_store::Store>(std::move(*store));
+  const auto g = m.store->create_group(std::nullopt, "a/b\\c", std::nullopt);
+  nav_ops::refresh_nav(m);
+  m.selected = "g:" + g->id.display();
+
+  std::promise<model::Msg> sent;
+  auto handle = glimra_ui::Handle<model::Msg>::mapped([&sent](model::Msg msg) { sent.set_value(std::move(msg)); });
+  nav_ops::request_export_group(m, handle);
+  auto fut = sent.get_future();
+  ASSERT_EQ(fut.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const auto msg = fut.get();
+  ASSERT_TRUE(msg.is<model::msg::ExportChosen>());
+  EXPECT_EQ(msg.get_if<model::msg::ExportChosen>()->path, fs::path("/tmp/x.json"));
+  const auto args = logged();
+  const std::vector<std::string> head{"beside", "--mode", "save", "--title", "Exportar grupo", "--current-folder",
+                                      "/home/ana", "--current-name", "a_b_c.json"};
+  ASSERT_GE(args.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
 }
 
 }  // namespace

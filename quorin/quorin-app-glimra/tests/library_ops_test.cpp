@@ -116,6 +116,22 @@ TEST_F(Library, TreeListsTodayRowsThenGroupsDepthFirstThenLooseContacts) {
   EXPECT_EQ(rows(m), want);
 }
 
+TEST_F(Library, SeedingTakesReadableCardsInByteOrderOnlyIntoAnEmptyLibrary) {
+  for (const auto& [name, label] : std::vector<std::pair<std::string, std::string>>{{"b", "segunda"}, {"a", "primera"}}) {
+    auto c = engine::sample_chart();
+    c.label = label;
+    write(std::filesystem::path("quorin-charts") / (name + ".json"),
+          persist::chart_file_json(persist::ChartFile::from(c)));
+  }
+  write("quorin-charts/roto.json", "{}");
+  contact("suelto");  // contacts alone do not count as a library
+  stderr_of([&] { library::ensure_seed(*store_, engine::sample_chart()); });
+  library::ensure_seed(*store_, engine::sample_chart());  // now it has a root group: left alone
+  const std::vector<std::pair<std::string, std::uint32_t>> want{
+      {"Cartas", 0}, {"Importadas", 1}, {"primera", 2}, {"segunda", 2}, {"suelto", 0}};
+  EXPECT_EQ(rows(model()), want);
+}
+
 TEST_F(Library, NewGroupOpensItsNameAndRenameKeepsBlankNames) {
   const auto top = group("Cartas");
   Model m = model();

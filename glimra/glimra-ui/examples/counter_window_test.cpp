@@ -123,6 +123,7 @@ TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
     main_px = capturar(*w, dir + "glimra-contador-con-secundaria");
   }
   png(dir + "glimra-secundaria");
+  png(dir + "glimra-contador-con-secundaria");
   EXPECT_TRUE(negro(sec, 160, 120));
   EXPECT_TRUE(negro(sec, 5, 5));
   EXPECT_TRUE(es(main_px, 420, 430, kAntes));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -81,18 +82,27 @@ std::optional<Window> buscar(Display* d, const std::string& title) {
 }
 
 // The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.
+// Only the PNGs stay behind: the raw dumps are megabytes each and every run has its own names.
 const char* convert() {
   return access("/usr/local/bin/convert", X_OK) == 0 ? "/usr/local/bin/convert" : "/usr/bin/convert";
 }
 
-void png(const std::string& base) { esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"})); }
+void png(const std::string& base) {
+  esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"}));
+  std::remove((base + ".xwd").c_str());
+}
 
 std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
   const std::string xwd = base + ".xwd", raw = base + ".rgb";
   if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
   if (esperar(lanzar({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
-  std::ifstream in(raw, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> px;
+  {
+    std::ifstream in(raw, std::ios::binary);
+    px.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(raw.c_str());
+  return px;
 }
 
 // The window system's close request (WM_DELETE_WINDOW).

@@ -83,7 +83,12 @@ TEST(QuorinWindow, OpensOnTheSampleChartAndKeepsItsFiles) {
   pedir_cierre(d, *w);
   EXPECT_EQ(esperar(quorin), 0);
   XCloseDisplay(d);
-  std::printf("capture: %s.png\n", base.c_str());
+  // Kept only when something failed: every run would otherwise leave megabytes of captures behind.
+  if (HasFailure()) {
+    std::printf("capture: %s.png\n", base.c_str());
+  } else {
+    fs::remove_all(home);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ struct Dispatch {
   void operator()(msg::ResetView&) {
     m.pan = {0.0f, 0.0f};
     m.zoom = 1.0f;
+    m.dial_rotation = 0.0f;
   }
   void operator()(msg::ZoomAt& z) {
     m.zoom = z.zoom;

@@ -10,6 +10,7 @@
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
+#include "quorin_app_glimra/chrome/dial.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
 #include "quorin_app_glimra/view/astro_sky.hpp"
 #include "quorin_app_glimra/view/base.hpp"
@@ -285,6 +286,8 @@ AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme) {
   return row;
 }
 
+void drag_moves(AppView& canvas, std::function<Msg(float, float)> make) { attach_plain_drag(canvas, std::move(make)); }
+
 AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::DrawCommand> commands, float size,
                       const glimra_theme::Theme& theme, bool fill) {
   AppView canvas = quorin_canvas_glimra::canvas_view_ex<Msg>(std::move(commands), size, canvas_background(m),
@@ -337,6 +340,7 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart&, const quo
       return canvas_column(sphere_controls(sphere_gpu::north_orient(render), theme), std::move(canvas), size, fill);
     }
     case model::ChartView::Cielo: return view::sky_view(m, theme, size, fill);
+    case model::ChartView::Uraniano: return dial::uranian_dial_canvas(m, render, size, theme, fill);
     default: return placeholder(kind, size, theme, fill);
   }
 }

@@ -3,6 +3,7 @@
 // its controls. Pure view builders over the model; the model changes only through the messages the
 // controls carry.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ AppView canvas_column(std::optional<AppView> controls, AppView canvas, float siz
 AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::DrawCommand> commands, float size,
                       const glimra_theme::Theme& theme, bool fill);
 AppView zoom_controls(const model::Model& m, const glimra_theme::Theme& theme);
+// Makes the canvas draggable: each drag movement (dx, dy) since the last becomes make(dx, dy); the
+// end of a drag sends nothing.
+void drag_moves(AppView& canvas, std::function<model::Msg(float, float)> make);
 AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme);
 
 // Print palette in print mode, else dark or light after the theme switch.

@@ -191,7 +191,7 @@ TEST(ChartArea, SmallRules) {
 
 TEST(ChartArea, LaterViewKindsShowOneLine) {
   model::Model m = sample_model();
-  for (auto v : {model::ChartView::Armonica, model::ChartView::Carto,
+  for (auto v : {model::ChartView::Carto,
                  model::ChartView::Esfera3d, model::ChartView::Cielo, model::ChartView::Impresion}) {
     m.chart_view = v;
     Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));

@@ -10,6 +10,7 @@
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
+#include "quorin_app_glimra/chrome/armonica.hpp"
 #include "quorin_app_glimra/chrome/dial.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
 #include "quorin_app_glimra/view/astro_sky.hpp"
@@ -341,6 +342,7 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart&, const quo
     }
     case model::ChartView::Cielo: return view::sky_view(m, theme, size, fill);
     case model::ChartView::Uraniano: return dial::uranian_dial_canvas(m, render, size, theme, fill);
+    case model::ChartView::Armonica: return armonico::harmonic_wheel_canvas(m, render, size, theme, fill);
     default: return placeholder(kind, size, theme, fill);
   }
 }

@@ -12,6 +12,7 @@
 #include "quorin_app_glimra/app.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/rectify_ops.hpp"
+#include "quorin_engine/entry.hpp"
 #include "scene2d/raster.hpp"
 #include "support.hpp"
 
@@ -87,6 +88,27 @@ TEST_F(RectifyPanelUpdate, NudgesAndClampedEvents) {
   m = step(std::move(m), Msg(msg::AdjustRectEvent{0, -0.1}));
   m = step(std::move(m), Msg(msg::AdjustRectEvent{1, 1.0}));
   EXPECT_EQ(m.rect_events, (std::vector<double>{0.0, 120.0}));
+}
+
+TEST_F(RectifyPanelUpdate, ArcKeyRecomputesShownTriggersOnly) {
+  Model m;
+  m.chart = engine::sample_chart();
+  // With no triggers shown, the key is only stored.
+  m = step(std::move(m), Msg(msg::SetDirectionKey{false}));
+  EXPECT_FALSE(m.rect_flag);
+  EXPECT_TRUE(m.triggers.empty());
+  EXPECT_TRUE(m.directions.empty());
+
+  m = step(std::move(m), Msg(msg::ComputeTriggers{}));
+  ASSERT_FALSE(m.triggers.empty());
+  auto with = [&](const char* key) {
+    return quorin_engine::compose(m.chart, 0, {quorin_engine::PipelineRequest::PrimaryDirections{key, 30.0}})
+        ->rq_triggers;
+  };
+  ASSERT_NE(with("ptolemy"), with("naibod"));  // the keys give different triggers here
+  EXPECT_EQ(m.triggers, with("ptolemy"));
+  m = step(std::move(m), Msg(msg::SetDirectionKey{true}));
+  EXPECT_EQ(m.triggers, with("naibod"));
 }
 
 TEST(RectifyPanel, ResultTriggersAndDirectionsAreCapped) {

@@ -524,6 +524,30 @@ TEST(Wheel, ZoomsAboutThePointer) {
   }
 }
 
+TEST_F(Library, ReloadCommandKeepsTheShownChartsIdentity) {
+  Model m = model();
+  m.chart.kind = ChartKind::Transit;
+  m.tabs[0].chart = m.chart;
+  const auto entries = chrome::menu::menu_entries(m, model::MenuKind::Archivo);
+  std::size_t reload = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].action.tag == 4) reload = i;
+  ASSERT_LT(reload, entries.size());
+
+  m = step(std::move(m), msg::MenuPick{reload, model::MenuKind::Archivo});  // no file: nothing
+  EXPECT_FALSE(m.status);
+  auto on_disk = engine::sample_chart();
+  on_disk.label = "desde disco";
+  write("quorin-chart.json", persist::chart_file_json(persist::ChartFile::from(on_disk)));
+  const auto id = m.chart.id;
+  m = step(std::move(m), msg::MenuPick{reload, model::MenuKind::Archivo});
+  EXPECT_EQ(m.status, "Carta recargada de disco");
+  EXPECT_EQ(m.chart.label, "desde disco");
+  EXPECT_EQ(m.chart.id, id);
+  EXPECT_EQ(m.chart.kind, ChartKind::Transit);
+  EXPECT_EQ(m.tabs[0].chart, m.chart);
+}
+
 TEST_F(Library, SaveUiAfterSphereResetWritesYawZeroPitchMinus55) {
   Model m = model();
   m = step(std::move(m), msg::SphereReset{});

@@ -96,8 +96,9 @@ void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
     case 3: nav_ops::do_duplicar(m); return;
     case 5: nav_ops::delete_selected(m); return;
     case 4:
-      if (auto c = persist::load_chart_from_disk()) {
-        m.chart = std::move(*c);
+      // The file holds label, birth data and settings only: the shown chart keeps its identity.
+      if (auto file = persist::load_chart_file()) {
+        m.chart = persist::merge_reloaded(m.chart, *file);
         if (m.active_tab < m.tabs.size()) m.tabs[m.active_tab].chart = m.chart;
         recompute_chart(m);
         stale(m);

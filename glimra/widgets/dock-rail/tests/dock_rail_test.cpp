@@ -122,10 +122,11 @@ TEST(DockRail, ToothHandlers) {
   const auto& n = tooth.node();
   const auto& r = n.rare_or_default();
   EXPECT_EQ(n.on_click.get<Msg>(), "click");
+  EXPECT_EQ((*r.on_click_at)(7, 9).get<Msg>(), "click");
   EXPECT_EQ((*r.on_right_click_screen)(120, 45).get<Msg>(), "menu 3 120,45");
   EXPECT_EQ(r.drag_payload, 30u);
-  EXPECT_FALSE((*r.on_drag)(false, 5, 5));
-  EXPECT_FALSE((*r.on_drag)(true, 5, 5));
+  EXPECT_FALSE((*r.on_drag_at)(false, 5, 5));
+  EXPECT_FALSE((*r.on_drag_at)(true, 5, 5));
   EXPECT_EQ((*r.on_drop)(12).get<Msg>(), "drop 12 on 30");
   EXPECT_EQ(PaintProbe(n.paint, {0, 0, 40, 42}).items.size(), 1u);
 
@@ -135,7 +136,7 @@ TEST(DockRail, ToothHandlers) {
   const auto& pr = plain.node().rare_or_default();
   EXPECT_FALSE(pr.on_right_click_screen);
   EXPECT_FALSE(pr.on_drop);
-  EXPECT_TRUE(pr.on_drag);
+  EXPECT_TRUE(pr.on_drag_at);
   EXPECT_FALSE(plain.node().paint);
 }
 

@@ -60,12 +60,16 @@ struct ToothHandlers {
 // the second drop handler (no handler: the tooth accepts no drop) and, optionally, the glint.
 template <class Msg>
 void dock_rail_view_core_at(glimra_compositor::View<Msg>& tooth, ToothHandlers<Msg> h) {
-  tooth.on_click(std::move(h.click));
+  // The tooth is also a drag source. A plain drag handler takes the press for itself and no click
+  // ever follows, so the click and the drag go through the point forms: the click then waits for
+  // the release and is dropped when the pointer moved away, as a drag to another tooth does.
+  tooth.on_click(h.click);
+  tooth.on_click_at([m = std::move(h.click)](float, float) -> std::optional<Msg> { return m; });
   if (h.context) {
     tooth.on_right_click_screen(
         [ctx = std::move(h.context), id = h.id](float x, float y) -> std::optional<Msg> { return (*ctx)(id, x, y); });
   }
-  tooth.drag_payload(h.key).draggable([](bool, float, float) -> std::optional<Msg> { return std::nullopt; });
+  tooth.drag_payload(h.key).draggable_at([](bool, float, float) -> std::optional<Msg> { return std::nullopt; });
   if (h.drop) {
     tooth.on_drop(
         [drop = std::move(h.drop), key = h.key](std::uint64_t p) -> std::optional<Msg> { return (*drop)(p, key); });

@@ -8,6 +8,7 @@
 #include "quorin_core/instant_memo.hpp"
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_core {
 
@@ -58,17 +59,30 @@ struct Delaunay {
 #define QUORIN_SERIES_CLONES
 #endif
 
+// The terms' sines and cosines are taken a block at a time through the vector functions; the
+// sums still run term by term in the published order.
+constexpr std::size_t BLOCK = 128;
+
 // The luni-solar series over terms [0, count), summed from the last term to the first so the
 // small terms accumulate before the large ones.
 QUORIN_SERIES_CLONES NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
   const auto& terms = series::IAU2000A_LUNISOLAR_EVAL;
+  double arg[BLOCK], s[BLOCK], c[BLOCK];
   double dp = 0.0, de = 0.0;
-  for (std::size_t i = count; i-- > 0;) {
-    const series::LunisolarEval& x = terms[i];
-    const double arg = fmod_two_pi(x.n[0] * a.l + x.n[1] * a.lp + x.n[2] * a.f + x.n[3] * a.d + x.n[4] * a.om);
-    const double s = std::sin(arg), c = std::cos(arg);
-    dp += (x.sp + x.spt * t) * s + x.cp * c;
-    de += (x.ce + x.cet * t) * c + x.se * s;
+  for (std::size_t end = count; end > 0;) {
+    const std::size_t n = end < BLOCK ? end : BLOCK;
+    // arg[j] belongs to term end − 1 − j.
+    for (std::size_t j = 0; j < n; ++j) {
+      const series::LunisolarEval& x = terms[end - 1 - j];
+      arg[j] = fmod_two_pi(x.n[0] * a.l + x.n[1] * a.lp + x.n[2] * a.f + x.n[3] * a.d + x.n[4] * a.om);
+    }
+    wide::sincos(arg, s, c, n);
+    for (std::size_t j = 0; j < n; ++j) {
+      const series::LunisolarEval& x = terms[end - 1 - j];
+      dp += (x.sp + x.spt * t) * s[j] + x.cp * c[j];
+      de += (x.ce + x.cet * t) * c[j] + x.se * s[j];
+    }
+    end -= n;
   }
   return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
 }
@@ -91,15 +105,23 @@ QUORIN_SERIES_CLONES NutationAngles planetary_sum(double t) {
       (0.02438175 + 0.00000538691 * t) * t,                  // general precession in longitude
   };
   const auto& terms = series::IAU2000A_PLANETARY_EVAL;
+  double arg[BLOCK], s[BLOCK], c[BLOCK];
   double dp = 0.0, de = 0.0;
-  for (std::size_t i = terms.size(); i-- > 0;) {
-    const series::PlanetaryEval& x = terms[i];
-    double sum = x.n[0] * args[x.arg[0]];
-    for (std::size_t k = 1; k < series::PLANETARY_MAX_ARGUMENTS; ++k) sum += x.n[k] * args[x.arg[k]];
-    const double arg = fmod_two_pi(sum);
-    const double s = std::sin(arg), c = std::cos(arg);
-    dp += x.sp * s + x.cp * c;
-    de += x.se * s + x.ce * c;
+  for (std::size_t end = terms.size(); end > 0;) {
+    const std::size_t n = end < BLOCK ? end : BLOCK;
+    for (std::size_t j = 0; j < n; ++j) {
+      const series::PlanetaryEval& x = terms[end - 1 - j];
+      double sum = x.n[0] * args[x.arg[0]];
+      for (std::size_t k = 1; k < series::PLANETARY_MAX_ARGUMENTS; ++k) sum += x.n[k] * args[x.arg[k]];
+      arg[j] = fmod_two_pi(sum);
+    }
+    wide::sincos(arg, s, c, n);
+    for (std::size_t j = 0; j < n; ++j) {
+      const series::PlanetaryEval& x = terms[end - 1 - j];
+      dp += x.sp * s[j] + x.cp * c[j];
+      de += x.se * s[j] + x.ce * c[j];
+    }
+    end -= n;
   }
   return {dp * SERIES_UNIT_TO_RAD, de * SERIES_UNIT_TO_RAD};
 }

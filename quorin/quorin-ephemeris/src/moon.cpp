@@ -7,9 +7,11 @@
 #include "quorin_ephemeris/elpmpp02.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/instant_memo.hpp"
-#include "wide_trig.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_ephemeris {
+
+namespace wide = quorin_core::wide;
 
 namespace {
 

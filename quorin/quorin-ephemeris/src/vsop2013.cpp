@@ -5,9 +5,11 @@
 
 #include "quorin_core/angle.hpp"
 #include "quorin_core/constants.hpp"
-#include "wide_trig.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_ephemeris {
+
+namespace wide = quorin_core::wide;
 
 namespace {
 

@@ -8,19 +8,33 @@
 #include "quorin_time/constants.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_time {
 namespace {
 
 using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
 
+// The sines are taken a chunk of terms at a time through the vector functions; the sum still
+// runs term by term, smallest terms first, as the series is published.
 double block_sum(std::size_t block, double t) {
   using constants::FAIRHD;
   using constants::FAIRHD_BLOCK_START;
+  constexpr std::size_t CHUNK = 128;
+  double arg[CHUNK], s[CHUNK];
   double w = 0.0;
-  // Smallest terms first, as the series is published.
-  for (std::size_t j = FAIRHD_BLOCK_START[block + 1]; j-- > FAIRHD_BLOCK_START[block];)
-    w += FAIRHD[j].amplitude * std::sin(FAIRHD[j].frequency * t + FAIRHD[j].phase);
+  const std::size_t first = FAIRHD_BLOCK_START[block];
+  for (std::size_t end = FAIRHD_BLOCK_START[block + 1]; end > first;) {
+    const std::size_t n = end - first < CHUNK ? end - first : CHUNK;
+    // arg[k] belongs to term end − 1 − k.
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto& term = FAIRHD[end - 1 - k];
+      arg[k] = term.frequency * t + term.phase;
+    }
+    quorin_core::wide::sin(arg, s, n);
+    for (std::size_t k = 0; k < n; ++k) w += FAIRHD[end - 1 - k].amplitude * s[k];
+    end -= n;
+  }
   return w;
 }
 

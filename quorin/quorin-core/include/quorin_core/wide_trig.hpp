@@ -5,10 +5,13 @@
 // holds for the whole run, so a value never depends on which path computed a neighbour.
 #include <cstddef>
 
-namespace quorin_ephemeris::wide {
+namespace quorin_core::wide {
 
 // s[i] = sin x[i], c[i] = cos x[i] for i < n. The arrays may not overlap.
 void sincos(const double* x, double* s, double* c, std::size_t n);
+
+// s[i] = sin x[i] for i < n. The arrays may not overlap.
+void sin(const double* x, double* s, std::size_t n);
 
 // Whether the vector functions are in use.
 bool vector_functions();
@@ -16,5 +19,7 @@ bool vector_functions();
 // The two paths, for comparing them; `sincos` calls one of them.
 void sincos_scalar(const double* x, double* s, double* c, std::size_t n);
 void sincos_avx2(const double* x, double* s, double* c, std::size_t n);  // only where AVX2 and FMA run
+void sin_scalar(const double* x, double* s, std::size_t n);
+void sin_avx2(const double* x, double* s, std::size_t n);  // only where AVX2 and FMA run
 
-}  // namespace quorin_ephemeris::wide
+}  // namespace quorin_core::wide

@@ -1,4 +1,4 @@
-#include "wide_trig.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace quorin_ephemeris;
+using namespace quorin_core;
 
 // The angles the series produce: small and large phases of either sign, and a count that is not
 // a multiple of the vector width so that the last partial group is exercised.
@@ -22,10 +22,14 @@ TEST(WideTrig, VectorAndScalarPathsAgreeToTwoUnitsInTheLastPlace) {
   if (!wide::vector_functions()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
   const std::vector<double> x = angles();
   for (std::size_t n : {x.size(), std::size_t{3}, std::size_t{1}}) {
-    std::vector<double> s(n), c(n), s_ref(n), c_ref(n);
+    std::vector<double> s(n), c(n), s_ref(n), c_ref(n), s_only(n);
     wide::sincos_avx2(x.data(), s.data(), c.data(), n);
     wide::sincos_scalar(x.data(), s_ref.data(), c_ref.data(), n);
+    wide::sin_avx2(x.data(), s_only.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(s_only[i], s_ref[i],
+                  2.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(s_ref[i]), 1e-300))
+          << x[i];
       EXPECT_NEAR(s[i], s_ref[i], 2.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(s_ref[i]), 1e-300))
           << x[i];
       EXPECT_NEAR(c[i], c_ref[i], 2.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(c_ref[i]), 1e-300))
@@ -34,9 +38,11 @@ TEST(WideTrig, VectorAndScalarPathsAgreeToTwoUnitsInTheLastPlace) {
   }
   // Not finite in, not finite out.
   const double bad[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
-  double s[2], c[2];
+  double s[2], c[2], s_only[2];
   wide::sincos(bad, s, c, 2);
+  wide::sin(bad, s_only, 2);
   EXPECT_TRUE(std::isnan(s[0]) && std::isnan(c[0]) && std::isnan(s[1]) && std::isnan(c[1]));
+  EXPECT_TRUE(std::isnan(s_only[0]) && std::isnan(s_only[1]));
 }
 
 }  // namespace

@@ -232,23 +232,22 @@ std::string gen_body(const std::string& path, int body) {
       if (COUNTS[body][v][p] < 0) continue;
       const std::vector<Term>& terms = series.at({body, v, p});
       const std::string id = std::to_string(index);
-      std::vector<std::string> s, c;
+      // S and C of each term side by side: the evaluation reads both with one load.
+      std::vector<std::string> sc;
       std::vector<std::size_t> which;
       for (const Term& t : terms) {
-        s.push_back(t.s);
-        c.push_back(t.c);
+        sc.push_back(t.s);
+        sc.push_back(t.c);
         which.push_back(phase_of.at(t.m));
       }
       arrays += "// " + std::string(BODY_NAMES[body]) + " " + VARIABLE_NAMES[v] + " t^" + std::to_string(p) + "\n";
-      arrays += "const double S" + id + "[] = {";
-      write_list(arrays, s, same, 4);
-      arrays += "};\nconst double C" + id + "[] = {";
-      write_list(arrays, c, same, 4);
+      arrays += "alignas(16) const double SC" + id + "[] = {";
+      write_list(arrays, sc, same, 4);
       arrays += "};\nconst std::uint16_t P" + id + "[] = {";
       write_list(arrays, which, index_text, 16);
       arrays += "};\n";
-      descriptors += "    {" + std::to_string(terms.size()) + ", " + std::to_string(p) + ", &PHASES, P" + id + ", S" +
-                     id + ", C" + id + "},\n";
+      descriptors += "    {" + std::to_string(terms.size()) + ", " + std::to_string(p) + ", &PHASES, P" + id + ", SC" +
+                     id + "},\n";
       ++index;
       ++n;
     }

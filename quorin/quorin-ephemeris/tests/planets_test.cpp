@@ -113,7 +113,7 @@ class ReferenceBody {
         const unsigned power = v.powers != nullptr ? v.powers[n].power : static_cast<unsigned>(n);
         Quad sum = Quad(0);
         for (std::size_t j = 0; j < series.count; ++j)
-          sum += series.s[j] * sn[series.phase[j]] + series.c[j] * cs[series.phase[j]];
+          sum += series.s(j) * sn[series.phase[j]] + series.c(j) * cs[series.phase[j]];
         el[i] += powq(t, power) * sum;
       }
     }
@@ -153,9 +153,9 @@ double relative_error(const Vector3& got, const Vector3& want) {
   return norm(Vector3{got.x - want.x, got.y - want.y, got.z - want.z}) / norm(want);
 }
 
-// Positions at the date are the plain evaluation's, bit for bit; velocities are the central
-// difference over ±1 s to 1e-9 (a one-second step taken from a Julian date near 2.4 million would
-// be off by up to 4.7e-10 day, 2e-5 of the velocity).
+// Positions at the date are the plain evaluation's, bit for bit; velocities (the series' exact
+// time derivative) are the central difference over ±1 s to 1e-9 (a one-second step taken from a
+// Julian date near 2.4 million would be off by up to 4.7e-10 day, 2e-5 of the velocity).
 TEST(PlanetStates, VelocitiesAreTheCentralDifferenceOverTwoSecondsToOnePartInABillion) {
   std::vector<ReferenceBody> reference;
   for (Vsop2013Body body : ALL_BODIES) reference.emplace_back(body);

@@ -49,14 +49,16 @@ struct Vsop2013PhaseTable {
 inline constexpr std::size_t VSOP2013_MAX_PHASES = 1536;
 
 // One series (one body, one variable, one power of t) in order of decreasing amplitude: per
-// term S, C and the index of its multipliers in the body's phase table.
+// term S and C (side by side in `sc`) and the index of its multipliers in the body's phase table.
 struct Vsop2013Series {
   std::uint32_t count;
   std::uint8_t power;
   const Vsop2013PhaseTable* phases;
   const std::uint16_t* phase;
-  const double* s;
-  const double* c;
+  const double* sc;  // S₀, C₀, S₁, C₁, …
+
+  double s(std::size_t i) const { return sc[2 * i]; }
+  double c(std::size_t i) const { return sc[2 * i + 1]; }
 
   Vsop2013Term term(std::size_t i) const;
 };
@@ -116,10 +118,9 @@ Vsop2013Elements vsop2013_elements(Vsop2013Body body, const quorin_time::JulianD
 
 // The elements at a date and their change from `step_days` before it to `step_days` after (the
 // mean longitude's change unreduced), from one evaluation of the sines and cosines: `at` is
-// `vsop2013_elements(tdb)` bit for bit. The step is taken in the series' time argument, so a
-// second stays a second however the date rounds, and the change is summed as a difference term
-// by term rather than left as the remainder of two nearly equal sums. Meant for the one-second
-// step of the velocities; a step beyond about half a minute is evaluated date by date.
+// `vsop2013_elements(tdb)` bit for bit. For steps of up to a few seconds the change is the
+// series' exact time derivative times the interval, within 1e-11 of the difference (the
+// velocities' one-second step); longer steps are evaluated date by date.
 struct Vsop2013ElementsChange {
   Vsop2013Elements at;
   Vsop2013Elements change;

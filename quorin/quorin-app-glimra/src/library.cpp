@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <iterator>
 
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
@@ -97,11 +98,18 @@ void add_contacts(const quorin_store::Store& store, const std::optional<quorin_m
   }
 }
 
+std::vector<NavNode> snapshot(const quorin_store::Store& store) {
+  std::vector<NavNode> rows;
+  walk_groups(store, std::nullopt, std::nullopt, 0, rows);
+  add_contacts(store, std::nullopt, std::nullopt, 0, rows);
+  return rows;
+}
+
 std::vector<NavNode> build_tree(const quorin_store::Store* store, const model::QuorinConfig& cfg) {
   auto rows = hoy_nodes(cfg.user_location, cfg.hoy_locations);
   if (store) {
-    walk_groups(*store, std::nullopt, std::nullopt, 0, rows);
-    add_contacts(*store, std::nullopt, std::nullopt, 0, rows);
+    auto library = snapshot(*store);
+    rows.insert(rows.end(), std::make_move_iterator(library.begin()), std::make_move_iterator(library.end()));
   }
   return rows;
 }

@@ -41,6 +41,9 @@ void walk_groups(const quorin_store::Store& store, const std::optional<quorin_mo
 void add_contacts(const quorin_store::Store& store, const std::optional<quorin_model::GroupId>& group,
                   std::optional<std::string> parent_key, std::uint32_t depth, std::vector<NavNode>& rows);
 
+// The library's rows alone: the groups from the top level, then the contacts in no group.
+std::vector<NavNode> snapshot(const quorin_store::Store& store);
+
 // The whole tree: today section, then the library's rows when a store is open.
 std::vector<NavNode> build_tree(const quorin_store::Store* store, const model::QuorinConfig& cfg);
 

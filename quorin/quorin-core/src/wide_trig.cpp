@@ -6,6 +6,38 @@ namespace quorin_core::wide {
 
 namespace {
 
+using Lanes = double __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define QUORIN_WIDE_CLONES
+#endif
+
+// q·C1 and q·C2 are exact for |q| < 2^23 (C1 and C2 have 30 significant bits), so only the last
+// two subtractions round. The vector and the scalar loop do the same operations, unfused.
+QUORIN_WIDE_CLONES void reduce_block(double* x, std::size_t n) {
+  constexpr double INV_TWO_PI = 0x1.45f306dc9c883p-3;
+  constexpr double SHIFTER = 0x1.8p52;  // adding and removing it rounds to an integer
+  constexpr double C1 = 0x1.921fb548p+2, C2 = -0x1.de973dc8p-29, C3 = -0x1.9d9cceba3f91fp-60;
+  constexpr double LIMIT_SQUARED = 1e14;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes v;
+    __builtin_memcpy(&v, x + i, sizeof v);
+    const Lanes q = (v * INV_TWO_PI + SHIFTER) - SHIFTER;
+    const Lanes r = ((v - q * C1) - q * C2) - q * C3;
+    const Lanes out = v * v < LIMIT_SQUARED ? r : v;
+    __builtin_memcpy(x + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) {
+    const double v = x[i];
+    const double q = (v * INV_TWO_PI + SHIFTER) - SHIFTER;
+    const double r = ((v - q * C1) - q * C2) - q * C3;
+    x[i] = v * v < LIMIT_SQUARED ? r : v;
+  }
+}
+
 bool have_avx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
@@ -46,6 +78,8 @@ void sin(const double* x, double* s, std::size_t n) {
   else
     sin_scalar(x, s, n);
 }
+
+void reduce_two_pi(double* x, std::size_t n) { reduce_block(x, n); }
 
 bool vector_functions() { return use_vector(); }
 

@@ -46,3 +46,30 @@ TEST(WideTrig, VectorAndScalarPathsAgreeToTwoUnitsInTheLastPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole turns come off to within a few 1e-16 rad, in the four-wide loop and in the tail alike;
+// angles from 1e7 rad on and values that are not finite pass through unchanged.
+TEST(WideTrig, ReductionByWholeTurns) {
+  std::vector<double> x = angles();
+  for (double a = -3.0e6; a < 3.0e6; a += 98765.4321) x.push_back(a);
+  x.push_back(9.99e6);
+  const std::vector<double> original = x;
+  quorin_core::wide::reduce_two_pi(x.data(), x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    SCOPED_TRACE(original[i]);
+    EXPECT_LE(std::fabs(x[i]), 3.1415926535897936);
+    EXPECT_NEAR(std::sin(x[i]), std::sin(original[i]), 4e-16 + 2e-16 * std::fabs(original[i]) * 0x1p-40);
+    EXPECT_NEAR(std::cos(x[i]), std::cos(original[i]), 4e-16 + 2e-16 * std::fabs(original[i]) * 0x1p-40);
+  }
+  double kept[5] = {1e7, -2.5e9, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 0.5};
+  quorin_core::wide::reduce_two_pi(kept, 5);
+  EXPECT_EQ(kept[0], 1e7);
+  EXPECT_EQ(kept[1], -2.5e9);
+  EXPECT_TRUE(std::isinf(kept[2]));
+  EXPECT_TRUE(std::isnan(kept[3]));
+  EXPECT_EQ(kept[4], 0.5);
+}
+
+}  // namespace

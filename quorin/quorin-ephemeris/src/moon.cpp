@@ -270,6 +270,7 @@ SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args
     finish_arguments<Rates>(b, rows.c, n, tp);
     if (cosine)
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += quorin_core::HALF_PI;
+    wide::reduce_two_pi(b.arg, n);
     wide::sincos(b.arg, b.sin, b.cos, n);
     const double* a = series.a + base;
     for (std::size_t i = 0; i < n; ++i) {
@@ -304,6 +305,7 @@ SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args
       finish_arguments<Rates>(b, rows.c, n, tp);
       const double* phase = group.phase + base;
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += phase[i];
+      wide::reduce_two_pi(b.arg, n);
       wide::sincos(b.arg, b.sin, b.cos, n);
       const double* a = group.a + base;
       for (std::size_t i = 0; i < n; ++i) {

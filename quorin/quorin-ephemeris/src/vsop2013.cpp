@@ -90,6 +90,7 @@ void evaluate_phases(const Vsop2013PhaseTable& table, const double* rates, const
   for (std::size_t base = 0; base < count; base += BLOCK) {
     const std::size_t n = std::min(BLOCK, count - base);
     form_block(table, arg, base, n, phase);
+    wide::reduce_two_pi(phase, n);
     wide::sincos(phase, s, c, n);
     phase_lanes(s, c, rates == nullptr ? nullptr : rates + base, n, lanes + base);
   }

@@ -31,6 +31,7 @@ double block_sum(std::size_t block, double t) {
       const auto& term = FAIRHD[end - 1 - k];
       arg[k] = term.frequency * t + term.phase;
     }
+    quorin_core::wide::reduce_two_pi(arg, n);
     quorin_core::wide::sin(arg, s, n);
     for (std::size_t k = 0; k < n; ++k) w += FAIRHD[end - 1 - k].amplitude * s[k];
     end -= n;

@@ -13,6 +13,11 @@ void sincos(const double* x, double* s, double* c, std::size_t n);
 // s[i] = sin x[i] for i < n. The arrays may not overlap.
 void sin(const double* x, double* s, std::size_t n);
 
+// x[i] brought into about [−π, π] by whole turns, within a few 1e-16 rad of the exact
+// remainder (2π is taken in three parts); |x[i]| ≥ 1e7 and non-finite values stay as they are.
+// The vector functions take their short path only when all four angles are small.
+void reduce_two_pi(double* x, std::size_t n);
+
 // Whether the vector functions are in use.
 bool vector_functions();
 

@@ -12,6 +12,8 @@
 #include "glimra_widget_segmented/segmented.hpp"
 #include "quorin_app_glimra/chrome/armonica.hpp"
 #include "quorin_app_glimra/chrome/dial.hpp"
+#include "quorin_app_glimra/astrocarto.hpp"
+#include "quorin_app_glimra/chrome/sphere_view.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
 #include "quorin_app_glimra/view/astro_sky.hpp"
 #include "quorin_app_glimra/view/base.hpp"
@@ -297,7 +299,7 @@ AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::Dr
   return canvas_column(zoom_controls(m, theme), std::move(canvas), size, fill);
 }
 
-AppView graphic_for(const model::Model& m, const quorin_model::Chart&, const quorin_render::RenderModel& render,
+AppView graphic_for(const model::Model& m, const quorin_model::Chart& chart, const quorin_render::RenderModel& render,
                     float size, const glimra_theme::Theme& theme, bool fill) {
   const auto kind = static_cast<std::size_t>(m.chart_view);
   switch (m.chart_view) {
@@ -343,6 +345,13 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart&, const quo
     case model::ChartView::Cielo: return view::sky_view(m, theme, size, fill);
     case model::ChartView::Uraniano: return dial::uranian_dial_canvas(m, render, size, theme, fill);
     case model::ChartView::Armonica: return armonico::harmonic_wheel_canvas(m, render, size, theme, fill);
+    case model::ChartView::Carto:
+      return astrocarto::tile_astrocarto(chart, render, theme, m.zoom, m.pan.first, m.pan.second, m.canvas_cell);
+    case model::ChartView::Esfera3d: {
+      AppView canvas = gpu_sphere_canvas(m, render);
+      attach_plain_drag(canvas, [](float dx, float dy) { return Msg(msg::SphereDrag{dx, dy}); });
+      return canvas_column(sphere_controls(sphere_gpu::north_orient(render), theme), std::move(canvas), size, fill);
+    }
     default: return placeholder(kind, size, theme, fill);
   }
 }

@@ -3,7 +3,7 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 //
-// Fields whose types are not built yet are not here: the open dialog and the 3D sphere's GPU slot.
+// Fields whose types are not built yet are not here: the open dialog.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -36,6 +36,11 @@
 #include "quorin_render/model.hpp"
 #include "quorin_store/store.hpp"
 #include "vuxo_config/watch.hpp"
+
+namespace quorin_app_glimra::sphere_gpu {
+struct SphereSlot;
+std::shared_ptr<SphereSlot> slot();
+}  // namespace quorin_app_glimra::sphere_gpu
 
 namespace quorin_app_glimra::model {
 
@@ -126,6 +131,8 @@ struct Model {
   std::pair<float, float> window{1200.0f, 860.0f};
   std::optional<std::string> selected_body;
   std::shared_ptr<CanvasCell> canvas_cell = std::make_shared<CanvasCell>();
+  // The 3D view's GPU objects, made on its first paint.
+  std::shared_ptr<sphere_gpu::SphereSlot> sphere_slot = sphere_gpu::slot();
   float tools_scroll = 0.0f;
   float print_scroll = 0.0f;
 

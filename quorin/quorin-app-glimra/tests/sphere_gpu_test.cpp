@@ -232,7 +232,10 @@ class SphereGpuPaint : public ::testing::Test {
 TEST_F(SphereGpuPaint, FirstFrameCreatesAndDrawsLaterFramesUploadNoTexture) {
   auto s = slot();
   const LayoutRect canvas{20, 10, 120, 100};
+  hal->device->push_error_scope(gpu::ErrorFilter::Validation);
   const auto px = frame(*hal, *s, canvas);
+  const auto error = hal->device->pop_error_scope();
+  EXPECT_FALSE(error.has_value()) << error->display();
   ASSERT_TRUE(s->gpu);
   EXPECT_EQ(s->gpu->device_id, hal->device->id());
   EXPECT_EQ(at(px, 2, 2), (std::array{60, 60, 60, 60})) << "outside the canvas the target is kept";

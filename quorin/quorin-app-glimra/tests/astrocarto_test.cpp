@@ -7,6 +7,7 @@
 #include "glimra_compositor/paint_probe.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_astrocartography/astrocartography.hpp"
+#include "scene2d/raster.hpp"
 
 namespace {
 
@@ -148,6 +149,18 @@ TEST(AstrocartoMap, PainterDrawsBodiesInTheirColoursAndStoresItsRectangle) {
   EXPECT_GE(sun_strokes, 3u);  // MC, IC, and at least one curve
   EXPECT_GE(dashed, cap.natal.size());
   EXPECT_EQ(color_de_cuerpo("chiron").r, 140 / 255.0f);
+
+  // Pictures to look at: zoom 1, 2.5 and 5.
+  for (const auto& [zoom, name] : {std::pair{1.0f, "1"}, std::pair{2.5f, "2.5"}, std::pair{5.0f, "5"}}) {
+    const Capture c = capture(chart, render, theme, zoom, 0, 0, cell);
+    const glimra_compositor::PaintProbe pic([&](scene2d::Scene& s) {
+      paint_map(s, glimra_compositor::PaintProbe::typesetter(), LayoutRect{0, 0, 960, 520}, c);
+    });
+    scene2d::RasterTarget out;
+    out.resize(960, 520);
+    scene2d::rasterize(pic.scene, out, scene2d::Color{0.1f, 0.11f, 0.15f, 1});
+    EXPECT_TRUE(scene2d::write_png(out, ::testing::TempDir() + "quorin-astrocarto-" + name + ".png").has_value());
+  }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glimra_compositor/paint_probe.hpp"
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
+#include "quorin_app_glimra/chrome/sphere_view.hpp"
 #include "quorin_app_glimra/engine.hpp"
+#include "scene2d/raster.hpp"
 
 namespace {
 
@@ -274,6 +277,54 @@ TEST_F(SphereGpuPaint, NewDeviceGetsNewObjects) {
   const auto px = frame(*next, *s, {0, 0, kW, kH});
   EXPECT_EQ(s->gpu->device_id, next->device->id());
   EXPECT_NE(at(px, 80, 60), (std::array{60, 60, 60, 60}));
+}
+
+// The sample chart's sphere with its labels, written as PNGs to look at: the model's starting
+// orientation, north-up, and the nearest and farthest zoom.
+TEST_F(SphereGpuPaint, SampleChartPictures) {
+  constexpr std::uint32_t kS = 720;
+  const auto render = sample_render();
+  const auto labels = sphere_labels(render, Palette::dark());
+  const model::Model start;
+  struct Shot {
+    const char* name;
+    model::Quat q;
+    float distance;
+  };
+  const Shot shots[] = {{"start", start.sphere_orient, 3.0f},
+                        {"north", north_orient(render), 3.0f},
+                        {"zoom4", north_orient(render), 1.7f},
+                        {"zoom025", north_orient(render), 9.0f}};
+  for (const auto& shot : shots) {
+    auto s = slot();
+    auto target = glimra_hal::create_intermediate(*hal->device, kS, kS).texture;
+    auto enc = hal->device->create_command_encoder("look");
+    paint(*s, *hal->device, *hal->queue, enc, target.create_view(), kS, kS, {0, 0, kS, kS}, geom, shot.q, shot.distance);
+    hal->queue->submit(enc.finish());
+    const auto px = hal->queue->read_texture_rgba8(target);
+    scene2d::RasterTarget over;
+    over.resize(kS, kS);
+    const glimra_compositor::PaintProbe probe([&](scene2d::Scene& sc) {
+      chrome::graficas::paint_sphere_labels(sc, glimra_compositor::PaintProbe::typesetter(), {0, 0, kS, kS}, labels,
+                                            shot.q, shot.distance);
+    });
+    scene2d::rasterize(probe.scene, over, scene2d::Color{0, 0, 0, 0});
+    scene2d::RasterTarget out;
+    out.resize(kS, kS);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+      const std::uint32_t o = over.pixels[i];
+      const std::uint32_t a = o >> 24;
+      std::uint32_t rgb = 0;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t dst = px[i * 4 + static_cast<std::size_t>(c)];
+        const std::uint32_t src = (o >> (16 - 8 * c)) & 0xFF;
+        rgb |= std::min<std::uint32_t>(255, src + dst * (255 - a) / 255) << (16 - 8 * c);
+      }
+      out.pixels[i] = 0xFF000000u | rgb;
+    }
+    EXPECT_TRUE(scene2d::write_png(out, ::testing::TempDir() + "quorin-sphere-" + shot.name + ".png").has_value());
+    EXPECT_EQ(px[(std::size_t{kS / 2} * kS + kS / 2) * 4 + 3], 255);
+  }
 }
 
 }  // namespace

@@ -191,8 +191,7 @@ TEST(ChartArea, SmallRules) {
 
 TEST(ChartArea, LaterViewKindsShowOneLine) {
   model::Model m = sample_model();
-  for (auto v : {model::ChartView::Carto,
-                 model::ChartView::Esfera3d, model::ChartView::Cielo, model::ChartView::Impresion}) {
+  for (auto v : {model::ChartView::Cielo, model::ChartView::Impresion}) {
     m.chart_view = v;
     Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
     EXPECT_FALSE(canvas(l));
@@ -200,6 +199,26 @@ TEST(ChartArea, LaterViewKindsShowOneLine) {
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->text->text.starts_with(kViewLabels[static_cast<std::size_t>(v)]));
   }
+}
+
+// The map: a painted, draggable node above its legend; the 3D sphere: a GPU-painted node with its
+// labels painted over it, dragged like the 2.5D sphere.
+TEST(ChartArea, MapAndGpuSphereNodes) {
+  model::Model m = sample_model();
+  m.chart_view = model::ChartView::Carto;
+  {
+    Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
+    ASSERT_TRUE(canvas(l));
+    const MountedNode* legend = l.find([](const MountedNode& n) { return n.text != nullptr; });
+    ASSERT_TRUE(legend);
+    EXPECT_TRUE(legend->text->text.starts_with("MC "));
+  }
+  m.chart_view = model::ChartView::Esfera3d;
+  Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
+  const MountedNode* sphere = l.find([](const MountedNode& n) { return n.r().gpu_painter != nullptr; });
+  ASSERT_TRUE(sphere);
+  EXPECT_TRUE(sphere->r().over_painter);
+  EXPECT_TRUE(sphere->r().on_drag_at);
 }
 
 }  // namespace

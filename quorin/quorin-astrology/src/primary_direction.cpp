@@ -51,10 +51,16 @@ struct Equatorial {
   double dec;
 };
 
+// The sine and cosine of the obliquity, taken once for all the points of one direction.
+struct Obliquity {
+  double sin, cos;
+  explicit Obliquity(double eps) : sin(std::sin(eps)), cos(std::cos(eps)) {}
+};
+
 // The point of the ecliptic (latitude zero) at tropical longitude `lon`.
-Equatorial ecliptic_point(double lon, double obliquity) {
-  return {reduce(std::atan2(std::sin(lon) * std::cos(obliquity), std::cos(lon))),
-          std::asin(std::sin(obliquity) * std::sin(lon))};
+Equatorial ecliptic_point(double lon, const Obliquity& obliquity) {
+  const double sin_lon = std::sin(lon);
+  return {reduce(std::atan2(sin_lon * obliquity.cos, std::cos(lon))), std::asin(obliquity.sin * sin_lon)};
 }
 
 double placidus_target(const NatalChart& chart, Equatorial sig, double promissor_dec, double phi) {
@@ -156,7 +162,8 @@ DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, 
     return std::unexpected(AstrologyError::house_system_unavailable(kCircumpolar));
 
   const double mp = wrap(ramc - promissor.right_ascension);
-  const Equatorial promissor_point = ecliptic_point(reduce(promissor.longitude + aya), eps);
+  const Obliquity obliquity(eps);
+  const Equatorial promissor_point = ecliptic_point(reduce(promissor.longitude + aya), obliquity);
 
   const auto sig_body = significator.as_body();
   const Placement* sig_placement = nullptr;
@@ -173,18 +180,17 @@ DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, 
   }
 
   const double angle = aspect::angle(aspect);
-  std::vector<double> offsets;
-  if (aspect == AspectKind::Conjunction || aspect == AspectKind::Opposition) {
-    offsets = {angle};
-  } else {
-    offsets = {angle, -angle};
-  }
+  // One offset for the conjunction and the opposition, both sides for the other aspects; kept on
+  // the stack, since a sweep asks for thousands of directions.
+  const double both[2] = {angle, -angle};
+  const std::size_t n_offsets = aspect == AspectKind::Conjunction || aspect == AspectKind::Opposition ? 1 : 2;
   std::vector<Direction> out;
-  out.reserve(offsets.size());
+  out.reserve(n_offsets);
   const double r = rate(key);
 
-  for (const double o : offsets) {
-    const Equatorial ecliptic = ecliptic_point(reduce(lambda_s + o * DEG_TO_RAD), eps);
+  for (std::size_t k = 0; k < n_offsets; ++k) {
+    const double o = both[k];
+    const Equatorial ecliptic = ecliptic_point(reduce(lambda_s + o * DEG_TO_RAD), obliquity);
     Equatorial sig = ecliptic;
     if (o == 0.0 && sig_placement != nullptr) sig = {sig_placement->right_ascension, sig_placement->declination};
 

@@ -743,6 +743,19 @@ void Queue::wait_idle() {
   glFinish();
 }
 
+std::expected<std::vector<std::uint8_t>, std::string> Queue::read_buffer(const Buffer& buffer) {
+  const auto& b = buffer.core;
+  if (!b) return std::unexpected(std::string("no buffer"));
+  if (core_->lost) return std::unexpected(fmt::format("buffer '{}': the device is lost", b->desc.label));
+  if (!(b->desc.usage & usage::kMapRead))
+    return std::unexpected(fmt::format("buffer '{}' was not created for MAP_READ", b->desc.label));
+  if (!b->name) return std::unexpected(fmt::format("buffer '{}' has no storage", b->desc.label));
+  core_->make_current();
+  std::vector<std::uint8_t> out(b->desc.size);
+  glGetNamedBufferSubData(b->name, 0, static_cast<GLsizeiptr>(out.size()), out.data());
+  return out;
+}
+
 std::vector<std::uint8_t> Queue::read_texture_rgba8(const Texture& texture) {
   if (!texture.core()) return {};
   return detail::read_rgba8(core_, *texture.core());

@@ -329,6 +329,49 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& src, const 
   });
 }
 
+void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& src, const Buffer& dst,
+                                            const TexelCopyBufferLayout& layout, Extent3d size) {
+  const auto& t = src.texture.core();
+  const auto& b = dst.core;
+  if (!t || !b || !t->name || !b->name) return;
+  const TextureFormat f = t->desc.format;
+  if (f != TextureFormat::Rgba8Unorm && f != TextureFormat::Bgra8Unorm) {
+    device_->report({ErrorFilter::Validation, fmt::format("copy_texture_to_buffer from '{}' of format {}",
+                                                          t->desc.label, debug_name(f))});
+    return;
+  }
+  if (!(t->desc.usage & usage::kCopySrc) || !(b->desc.usage & usage::kCopyDst)) {
+    device_->report({ErrorFilter::Validation,
+                     "copy_texture_to_buffer needs COPY_SRC on the texture and COPY_DST on the buffer"});
+    return;
+  }
+  const std::uint64_t row = static_cast<std::uint64_t>(size.width) * 4;
+  const std::uint32_t per_row = layout.bytes_per_row;
+  const bool rows_ok = size.height <= 1 ? per_row == 0 || per_row >= row : per_row >= row;
+  const std::uint64_t need =
+      size.height == 0 ? 0 : layout.offset + static_cast<std::uint64_t>(per_row) * (size.height - 1) + row;
+  if (per_row % 256 != 0 || !rows_ok || need > b->desc.size || src.x + size.width > t->desc.size.width ||
+      src.y + size.height > t->desc.size.height || size.depth_or_array_layers != 1) {
+    device_->report({ErrorFilter::Validation,
+                     fmt::format("copy_texture_to_buffer of {}x{} from '{}' into '{}' ({} bytes per row) does not fit",
+                                 size.width, size.height, t->desc.label, b->desc.label, per_row)});
+    return;
+  }
+  commands_.push_back([t, b, src, layout, size, bgra = f == TextureFormat::Bgra8Unorm] {
+    // Bytes land as the texture stores them; GL packs into the buffer bound for packing.
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, b->name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(layout.bytes_per_row / 4));
+    glGetTextureSubImage(t->name, static_cast<GLint>(src.mip_level), static_cast<GLint>(src.x),
+                         static_cast<GLint>(src.y), 0, static_cast<GLsizei>(size.width),
+                         static_cast<GLsizei>(size.height), 1, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+                         static_cast<GLsizei>(b->desc.size - layout.offset),
+                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(layout.offset)));
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  });
+}
+
 void CommandEncoder::blit_texture(const TextureView& source, const TextureView& target) {
   const auto s = source.core();
   const auto d = target.core();

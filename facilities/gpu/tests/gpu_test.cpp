@@ -582,4 +582,33 @@ TEST_F(Gpu, HeadlessSurfaceRefusesFormatsItDoesNotOffer) {
   EXPECT_EQ(e->message, "surface format Rgba8Unorm is not among [Bgra8UnormSrgb]");
 }
 
+// Texture rows land in the buffer 256-byte aligned, row 0 first.
+TEST_F(Gpu, TextureToBufferCopyKeepsRowPitchAndReadsBack) {
+  constexpr std::uint32_t w = 65, h = 3, pitch = 512;
+  auto t = target(*s.device, w, h);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  s.queue->write_texture({t}, std::as_bytes(std::span(pixels)), {0, w * 4, h, std::nullopt}, {w, h, 1});
+  auto buf = s.device->create_buffer({"readback", pitch * h, usage::kMapRead | usage::kCopyDst});
+  auto enc = s.device->create_command_encoder("copy");
+  enc.copy_texture_to_buffer({t}, buf, {0, pitch, h, std::nullopt}, {w, h, 1});
+  s.queue->submit(enc.finish());
+  const auto got = s.queue->read_buffer(buf);
+  ASSERT_TRUE(got.has_value()) << got.error();
+  ASSERT_EQ(got->size(), pitch * h);
+  for (std::uint32_t r = 0; r < h; ++r) {
+    EXPECT_TRUE(std::equal(pixels.begin() + r * w * 4, pixels.begin() + (r + 1) * w * 4, got->begin() + r * pitch))
+        << "row " << r;
+  }
+
+  // An unaligned pitch is refused; a buffer without MAP_READ cannot be read.
+  s.device->push_error_scope(ErrorFilter::Validation);
+  auto bad = s.device->create_command_encoder("bad");
+  bad.copy_texture_to_buffer({t}, buf, {0, w * 4, h, std::nullopt}, {w, h, 1});
+  EXPECT_EQ(bad.command_count(), 0u);
+  EXPECT_TRUE(s.device->pop_error_scope().has_value());
+  auto plain = s.device->create_buffer({"plain", 256, usage::kCopyDst});
+  EXPECT_EQ(s.queue->read_buffer(plain).error(), "buffer 'plain' was not created for MAP_READ");
+}
+
 }  // namespace

@@ -409,6 +409,11 @@ class CommandEncoder {
  public:
   RenderPass begin_render_pass(const RenderPassDescriptor& desc);
   void copy_texture_to_texture(const TexelCopyTexture& src, const TexelCopyTexture& dst, Extent3d size);
+  // A region of an 8-bit four-channel texture into a buffer, rows `bytes_per_row` apart (a
+  // multiple of 256, as the model requires). Needs COPY_SRC on the texture and COPY_DST on the
+  // buffer.
+  void copy_texture_to_buffer(const TexelCopyTexture& src, const Buffer& dst, const TexelCopyBufferLayout& layout,
+                              Extent3d size);
   // The whole of `source` onto `target` of the same size (a window's swapchain texture included),
   // converting between colour formats; no blending, no scaling. Equal formats copy memory.
   void blit_texture(const TextureView& source, const TextureView& target);
@@ -485,6 +490,9 @@ class Queue {
   // Synchronous read-back of a 2D colour texture (or a surface texture) as tightly packed
   // RGBA 8-bit rows, row 0 at the top. For tests, printing and screenshots.
   std::vector<std::uint8_t> read_texture_rgba8(const Texture& texture);
+  // Waits for the submitted work and returns the whole content of a MAP_READ buffer; the error
+  // says why it cannot be read (lost device, usage, no storage).
+  std::expected<std::vector<std::uint8_t>, std::string> read_buffer(const Buffer& buffer);
 
  private:
   std::shared_ptr<detail::DeviceCore> core_;

@@ -7,6 +7,7 @@
 #include "glimra_motion/motion.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "glimra_widget_context_menu/context_menu.hpp"
@@ -222,8 +223,7 @@ struct Dispatch {
         glimra_widget_scroll::clamp_offset(m.nav_scroll + s.dy, content, bars_viewport(m, 30 + 22 + 28 + 28, 60));
   }
   void operator()(msg::PrintScroll& s) {
-    // The sheet's aspect block adds nothing until the print sheet exists.
-    const float content = std::max(0.0f + 584.0f + 22.0f, 776.0f);
+    const float content = chrome::impresion::print_content_h(m.render);
     m.print_scroll =
         glimra_widget_scroll::clamp_offset(m.print_scroll + s.dy, content, bars_viewport(m, 30 + 30 + 22 + 60, 80));
   }

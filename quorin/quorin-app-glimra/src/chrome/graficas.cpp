@@ -14,6 +14,7 @@
 #include "quorin_app_glimra/chrome/dial.hpp"
 #include "quorin_app_glimra/astrocarto.hpp"
 #include "quorin_app_glimra/chrome/sphere_view.hpp"
+#include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/sphere_gpu.hpp"
 #include "quorin_app_glimra/view/astro_sky.hpp"
 #include "quorin_app_glimra/view/base.hpp"
@@ -352,6 +353,7 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart& chart, con
       attach_plain_drag(canvas, [](float dx, float dy) { return Msg(msg::SphereDrag{dx, dy}); });
       return canvas_column(sphere_controls(sphere_gpu::north_orient(render), theme), std::move(canvas), size, fill);
     }
+    case model::ChartView::Impresion: return impresion::print_view(m, theme);
     default: return placeholder(kind, size, theme, fill);
   }
 }

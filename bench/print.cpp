@@ -1,0 +1,51 @@
+// One print of the sample chart on the software GPU (llvmpipe): page layout, off-screen render at
+// 2.5x, read-back, PNG encoding, file write and viewer start (a stand-in viewer that exits at
+// once). It blocks the UI thread, so it has to stay under 2 s (120 frames of 16.7 ms).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/services.hpp"
+
+namespace {
+
+using namespace quorin_app_glimra;
+namespace fs = std::filesystem;
+
+void BM_PrintSampleChart(benchmark::State& state) {
+  char tmpl[] = "/tmp/quorin-bench-print-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path dir(tmpl);
+  const fs::path viewer = dir / "xdg-open";
+  std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
+  ::setenv("TMPDIR", dir.c_str(), 1);
+
+  model::Model m;
+  m.chart = engine::sample_chart();
+  m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
+  for (auto _ : state) {
+    auto r = print::imprimir_carta(m);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  ::setenv("PATH", old_path.c_str(), 1);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_PrintSampleChart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -360,7 +360,6 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& src, const B
   commands_.push_back([t, b, src, layout, size, bgra = f == TextureFormat::Bgra8Unorm] {
     // Bytes land as the texture stores them; GL packs into the buffer bound for packing.
     glBindBuffer(GL_PIXEL_PACK_BUFFER, b->name);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(layout.bytes_per_row / 4));
     glGetTextureSubImage(t->name, static_cast<GLint>(src.mip_level), static_cast<GLint>(src.x),
                          static_cast<GLint>(src.y), 0, static_cast<GLsizei>(size.width),

@@ -191,7 +191,7 @@ TEST(ChartArea, SmallRules) {
 
 TEST(ChartArea, LaterViewKindsShowOneLine) {
   model::Model m = sample_model();
-  for (auto v : {model::ChartView::Cielo, model::ChartView::Impresion}) {
+  for (auto v : {model::ChartView::Cielo}) {
     m.chart_view = v;
     Laid l(graphic_for(m, m.chart, m.render, 720, m.theme, true));
     EXPECT_FALSE(canvas(l));

@@ -306,8 +306,9 @@ TEST_F(Update, SmallMessages) {
   m = step(std::move(m), msg::ToolsScroll{0.0f});
   EXPECT_EQ(m.tools_scroll, 0.0f);
 
+  // Timers and animation steps are no user action: the status stays until one comes.
   m.status = "old";
-  m = step(std::move(m), msg::MotionTick{});
+  for (Msg tick : {Msg(msg::MotionTick{}), Msg(msg::AnimTick{}), Msg(msg::HourTick{})}) m = step(std::move(m), tick);
   EXPECT_EQ(m.status, "old");
   m = step(std::move(m), msg::Nothing{});
   EXPECT_EQ(m.status, std::nullopt);

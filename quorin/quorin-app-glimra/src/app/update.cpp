@@ -151,9 +151,12 @@ std::vector<glimra_widget_context_menu::ContextMenuItem> menu_rows(const Model& 
   return rows;
 }
 
+// A status text lives until the next user action. The two timers are no user action: the
+// animation's 80 ms tick would otherwise wipe every status before it was ever seen.
 bool keeps_status(const Msg& msg) {
   return msg.is<msg::ConfigChanged>() || msg.is<msg::ToggleMenu>() || msg.is<msg::MotionTick>() ||
-         msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>();
+         msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>() || msg.is<msg::AnimTick>() ||
+         msg.is<msg::HourTick>();
 }
 
 struct Dispatch {

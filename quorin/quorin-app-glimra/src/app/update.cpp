@@ -10,6 +10,7 @@
 #include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
+#include "quorin_app_glimra/dialog/dialog_ops.hpp"
 #include "glimra_widget_context_menu/context_menu.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "quorin_app_glimra/library.hpp"
@@ -475,6 +476,27 @@ struct Dispatch {
     const double len = rate > 0.0 ? (out - in) / rate : 0.0;
     if (len > 0.0 && m.anim_t > len) m.anim_t -= static_cast<float>(len);
   }
+  // The dialog.
+  void operator()(msg::OpenContactDialog&) { dialog_ops::open_contact_dialog(m); }
+  void operator()(msg::OpenChartDialog&) { open_new_chart_or_hoy(m); }
+  void operator()(msg::DialogFocus& f) { dialog_ops::dialog_focus(m, f.slot); }
+  void operator()(msg::DialogClick& c) { dialog_ops::dialog_click(m, c.x, c.slot); }
+  void operator()(msg::DialogInput& i) { dialog_ops::dialog_input(m, i.event); }
+  void operator()(msg::DialogKey& k) { dialog_ops::dialog_key(m, k.key); }
+  void operator()(msg::DialogPickCity& p) { dialog_ops::dialog_pick_city(m, p.index); }
+  void operator()(msg::DialogPickContact& p) { dialog_ops::dialog_pick_contact(m, p.contact); }
+  void operator()(msg::DialogSetKind& k) { dialog_ops::dialog_set_kind(m, k.kind); }
+  void operator()(msg::DialogToggleKinds&) { dialog_ops::dialog_toggle_kinds(m); }
+  void operator()(msg::DialogToggleCalendar&) { dialog_ops::dialog_toggle_calendar(m); }
+  void operator()(msg::DialogCalendarPick& p) { dialog_ops::dialog_cal_pick(m, p.year, p.month, p.day); }
+  void operator()(msg::DialogCalendarView& v) { dialog_ops::dialog_cal_view(m, v.year, v.month); }
+  void operator()(msg::DialogTimeStep& s) { dialog_ops::dialog_time_step(m, s.unit, s.delta); }
+  void operator()(msg::DialogConfirm&) {
+    dialog_ops::dialog_confirm(m);
+    save_ui(m);
+  }
+  void operator()(msg::DialogClose&) { m.dialog.reset(); }
+
   void operator()(msg::AstroReady& r) {
     // The state is immutable once made: sharing it is as good as a copy.
     if (r.generation == m.astro_gen) m.astro = std::move(r.state);

@@ -6,7 +6,8 @@
 #include "quorin_app_glimra/chrome/estado.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
-#include "quorin_app_glimra/ops/nav_ops.hpp"
+#include "quorin_app_glimra/dialog/dialog_ops.hpp"
+#include "quorin_app_glimra/dialog/view.hpp"
 #include "quorin_app_glimra/tool_dock.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 
@@ -60,20 +61,15 @@ AppView Quorin::view(const Model& m) {
   return root;
 }
 
-// The open dialog comes first here once it exists; then the docks' layout card, then the open menu.
+// The open dialog comes first; then the docks' layout card, then the open menu.
 std::optional<AppView> Quorin::view_overlay(const Model& m) {
+  if (auto v = dialog::dialog_overlay(m, m.theme)) return v;
   if (auto v = chrome::dock::dock_multiselect_overlay(m, m.theme)) return v;
   return chrome::menu::overlay_view(m, m.theme);
 }
 
 std::optional<Msg> Quorin::on_key(const Model& m, const glimra_entrada::KeyEvent& key) {
-  // An open dialog takes every key; a held Enter or Escape goes to its field, not to the buttons.
-  if (nav_ops::dialog_seam::dialog_open(m) && key.state == glimra_entrada::KeyState::Pressed) {
-    const auto* special = std::get_if<glimra_entrada::SpecialKey>(&key.key);
-    if (special && *special == glimra_entrada::SpecialKey::Enter && !key.repeat) return Msg(msg::DialogConfirm{});
-    if (special && *special == glimra_entrada::SpecialKey::Escape && !key.repeat) return Msg(msg::DialogClose{});
-    return Msg(msg::DialogKey{key});
-  }
+  if (m.dialog) return dialog_ops::dialog_on_key(m, key);
   // The rename field, the open menu, the context menu's Escape and Ctrl+S are the chrome's.
   if (auto r = chrome::menu::chrome_key(m, key)) return r;
   if (m.renaming || m.open_menu || key.repeat || key.state == glimra_entrada::KeyState::Released) return std::nullopt;

@@ -2,8 +2,6 @@
 // The application's whole state, owned by the UI thread: the chart on screen and its tabs, the
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
-//
-// Fields whose types are not built yet are not here: the open dialog.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -23,6 +21,7 @@
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_rag_sidebar/state.hpp"
 #include "glimra_widget_text_input/state.hpp"
+#include "quorin_app_glimra/dialog/dialog.hpp"
 #include "quorin_app_glimra/library/nav_node.hpp"
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
@@ -96,6 +95,7 @@ struct Model {
   std::vector<library::NavNode> nav_nodes;  // in pre-order
 
   // Dialog.
+  std::optional<dialog::Dialog> dialog;                   // none: no dialog open
   glimra_widget_text_input::TextInputState dialog_input;  // the focused dialog field's text
   std::uint8_t dialog_focus = 0;                          // its slot, 0 to 7
 

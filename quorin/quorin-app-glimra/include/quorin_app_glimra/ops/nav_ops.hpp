@@ -57,8 +57,8 @@ std::string home_dir();
 // The group's name with "/" and "\" made "_", then ".json".
 std::string export_file_name(std::string_view group_name);
 
-// What the library operations need of the new-chart / new-contact / today-location dialog. A
-// narrow seam so that the tree works before the dialog exists; each becomes a call into it.
+// What the library operations need of the new-chart / new-contact / today-location dialog; each
+// calls the dialog's operation of the same name.
 namespace dialog_seam {
 bool dialog_open(const Model& m);
 void open_contact_dialog(Model& m);

@@ -374,6 +374,7 @@ TEST_F(DialogOps, NewContactGoesIntoTheSelectedRowsGroup) {
   const auto all = contacts();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].name, "Luis");
+  step(msg::AnimTick{});  // a timer tick is no user action: the outcome stays on the status line
   EXPECT_EQ(m_.status, "Contacto creado: Luis");
   EXPECT_EQ(m_.selected, "c:" + all[1].id.display());
   EXPECT_TRUE(std::any_of(m_.nav_nodes.begin(), m_.nav_nodes.end(), [](const auto& n) { return n.label == "Luis"; }));

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text.hpp"
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/dialog/dialog.hpp"
+#include "quorin_app_glimra/dialog/dialog_ops.hpp"
 #include "quorin_app_glimra/dialog/view.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "scene2d/raster.hpp"
@@ -145,6 +147,26 @@ TEST(DialogView, PlaceLineAndCityMatches) {
                                                   n.text->text.starts_with("Lim"); }),
             8u);
   EXPECT_EQ(l.click_on("Limassol, CY").get_if<msg::DialogPickCity>()->index, 2u);
+}
+
+TEST(DialogView, OddAndHugeTextsAreDrawnAndSearchedWithoutHarm) {
+  const std::string huge(10'000, 'x');
+  const std::string odd = std::string("\xff\xfe") + "e\xcc\x81 \xf0\x9f\x99\x82\xe2\x80\x8b" + "\xc3";  // bad bytes, a combining
+                                                                                                    // accent, an emoji, a cut tail
+  for (const std::string& q : {huge, odd, odd + huge, std::string(" ")}) {
+    Model m = with_chart_form();
+    m.nav_nodes.push_back(chrome_probe::node(contact_key(0), odd, std::nullopt, 0, NavKind::Contact));
+    m.dialog->set_field(1, q);
+    dialog_ops::dialog_focus(m, 1);
+    (void)lay(m);
+    m.dialog->set_field(5, q);
+    dialog_ops::dialog_focus(m, 5);
+    (void)lay(m);
+    const auto matches = dialog::city_matches(q);
+    dialog_ops::dialog_pick_city(m, 0);
+    EXPECT_EQ(m.dialog->new_chart()->city_query, matches.empty() ? q : matches[0]->label());
+    EXPECT_TRUE(base::is_valid_utf8(m.dialog_input.text()));  // bad bytes shown as U+FFFD
+  }
 }
 
 // A picture of the open new-chart form with the calendar, for a person to look at.

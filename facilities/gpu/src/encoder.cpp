@@ -393,6 +393,9 @@ void CommandEncoder::blit_texture(const TextureView& source, const TextureView& 
     if (d->window) {
       // The window keeps row 0 at the bottom: the copy turns the picture upright.
       dev->make_current(d->window->surface);
+      // Mesa brings the window's buffers up to date after a swap only for the bound framebuffer:
+      // with a texture pass's framebuffer still bound, the copy lands in a stale back buffer.
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glNamedFramebufferDrawBuffer(0, GL_BACK);
       glBlitNamedFramebuffer(dev->read_framebuffer, 0, 0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else {

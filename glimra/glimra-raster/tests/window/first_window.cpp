@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "glimra_hal/surface.hpp"
+#include "glimra_raster/gpu.hpp"
 #include "glimra_raster/renderer.hpp"
 #include "winlayer/winlayer.hpp"
 #include "xvfb_testing/xvfb.hpp"
@@ -191,6 +192,90 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
   const std::string shown_png = dir + "quorin-first-window.png";
   std::rename(png.c_str(), shown_png.c_str());
   std::printf("first window capture: %s\n", shown_png.c_str());
+}
+
+// Frames whose GPU work draws into the intermediate (a shape batch, as a view's GPU painter does)
+// leave a texture's framebuffer bound when the frame is copied to the window. Every frame must
+// still reach the X server: the window shows the last frame's ground and its batch square, not
+// a picture left from before.
+TEST(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
+  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+  auto server = xvfb_testing::shared_server();
+  ASSERT_TRUE(server.has_value()) << server.error();
+  auto loop = winlayer::create_sdl_event_loop();
+  ASSERT_TRUE(loop.has_value()) << loop.error();
+  auto window = (*loop)->create_window({"quorin · batch frames", kW, kH, false});
+  ASSERT_TRUE(window.has_value()) << window.error();
+  auto hal = glimra_hal::Hal::new_inner((*loop)->display());
+  ASSERT_TRUE(hal.has_value()) << hal.error().display();
+  auto surface = glimra_hal::WindowSurface::create(*hal, *window);
+  ASSERT_TRUE(surface.has_value()) << surface.error().display();
+  auto renderer = glimra_raster::Renderer::create(*hal);
+  ASSERT_TRUE(renderer.has_value());
+  (*window)->set_visible(true);
+  (*window)->request_redraw();
+
+  // Each frame its own ground, so a stale picture is told from the last one.
+  const std::array<std::array<int, 3>, 4> grounds{
+      {{0x20, 0x30, 0x60}, {0x60, 0x20, 0x30}, {0x30, 0x60, 0x20}, {0x50, 0x50, 0x10}}};
+  constexpr std::array<int, 3> kSquare{0xff, 0xff, 0xff};
+  int presented = 0;
+  Handler h;
+  h.on_redraw = [&](winlayer::EventLoop&) {
+    if (presented >= static_cast<int>(grounds.size())) return;
+    const auto& g = grounds[static_cast<std::size_t>(presented)];
+    scene2d::Scene scene;
+    scene.fill(Fill::NonZero, Affine::identity(),
+               Color::rgba8(std::uint8_t(g[0]), std::uint8_t(g[1]), std::uint8_t(g[2])), std::nullopt,
+               scene2d::Rect{0, 0, kW, kH});
+    auto frame = surface->acquire();
+    ASSERT_TRUE(frame.has_value()) << frame.error().display();
+    ASSERT_TRUE(renderer->render(*hal, scene, *frame, {0, 0, 0, 1}).has_value());
+    auto encoder = hal->device->create_command_encoder("batch-frames");
+    glimra_raster::gpu::GpuBatch batch(glimra_raster::gpu::GpuPipelines::shared(*hal->device));
+    batch.add_rect(580, 410, 40, 40, {1, 1, 1, 1});
+    std::move(batch).flush(*hal->device, *hal->queue, encoder, frame->intermediate_view, float(kW), float(kH),
+                           glimra_raster::gpu::TargetLoad::keep());
+    hal->queue->submit(encoder.finish());
+    surface->present(std::move(*frame), *hal);
+    hal->queue->wait_idle();
+    ++presented;
+  };
+  const auto deadline = winlayer::Clock::now() + std::chrono::seconds(20);
+  h.next = [&](winlayer::EventLoop& l) {
+    if (presented >= static_cast<int>(grounds.size()) || winlayer::Clock::now() > deadline) l.exit();
+    (*window)->request_redraw();
+    return winlayer::ControlFlow::wait_until(winlayer::Clock::now() + std::chrono::milliseconds(10));
+  };
+  ASSERT_TRUE((*loop)->run(h).has_value());
+  ASSERT_EQ(presented, static_cast<int>(grounds.size()));
+
+  const std::string stem = fmt::format("{}quorin-batch-frames-{}", ::testing::TempDir(), getpid());
+  const std::string xwd = stem + ".xwd", raw = stem + ".rgb";
+  const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
+  const auto near = [](const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y, std::array<int, 3> rgb) {
+    const std::size_t i = (std::size_t{y} * kW + x) * 3;
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(px[i + static_cast<std::size_t>(c)] - rgb[static_cast<std::size_t>(c)]) > 2) return false;
+    return true;
+  };
+  // The last swap may still be on its way to the server: a few captures, a little apart.
+  std::vector<std::uint8_t> shown;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    ASSERT_EQ(run({"xwd", "-silent", "-id", id, "-out", xwd}), 0);
+    ASSERT_EQ(run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}), 0);
+    std::ifstream in(raw, std::ios::binary);
+    shown.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
+    if (near(shown, 100, 100, grounds.back()) && near(shown, 600, 430, kSquare)) break;
+    usleep(200000);
+  }
+  std::remove(xwd.c_str());
+  std::remove(raw.c_str());
+  const std::size_t ground = (std::size_t{100} * kW + 100) * 3;
+  EXPECT_TRUE(near(shown, 100, 100, grounds.back()))
+      << "ground shown: " << int(shown[ground]) << "," << int(shown[ground + 1]) << "," << int(shown[ground + 2]);
+  EXPECT_TRUE(near(shown, 600, 430, kSquare)) << "the batch square is missing";
 }
 
 }  // namespace

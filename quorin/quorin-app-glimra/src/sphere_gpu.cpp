@@ -6,6 +6,7 @@
 #include <span>
 
 #include "quorin_app_glimra/chrome/bright_stars.hpp"
+#include "quorin_render/continents.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
 
 namespace quorin_app_glimra::sphere_gpu {
@@ -63,27 +64,7 @@ std::optional<Vec3> sun_direction(const quorin_render::RenderModel& r) {
   return std::nullopt;
 }
 
-struct LatLon {
-  float lat, lon;
-};
-constexpr LatLon kAfrica[] = {{35, -6},  {37, 10},  {33, 22},   {31, 32},  {12, 43},  {11, 51},
-                              {-4, 40},  {-26, 33}, {-34, 26},  {-34, 19}, {-18, 12}, {0, 9},
-                              {5, -4},   {11, -15}, {21, -17},  {28, -13}};
-constexpr LatLon kSouthAmerica[] = {{12, -72},  {11, -61},  {5, -52},   {-5, -35}, {-23, -43},
-                                    {-34, -54}, {-52, -69}, {-55, -67}, {-42, -74}, {-18, -70},
-                                    {-5, -81},  {2, -79},   {8, -77}};
-constexpr LatLon kNorthAmerica[] = {{70, -160}, {71, -125}, {68, -95},  {63, -78},  {47, -53},
-                                    {45, -67},  {30, -81},  {25, -81},  {20, -97},  {23, -110},
-                                    {34, -120}, {48, -125}, {60, -148}};
-constexpr LatLon kEurasia[] = {{36, -9}, {43, -9},  {58, 5},   {71, 26},  {73, 80},  {73, 140}, {66, 180},
-                               {53, 141}, {40, 130}, {30, 122}, {22, 110}, {9, 105},  {8, 77},   {21, 72},
-                               {25, 57}, {13, 45},  {30, 33},  {41, 28},  {38, 15},  {40, 0}};
-constexpr LatLon kAustralia[] = {{-11, 131}, {-12, 142}, {-25, 153}, {-38, 147},
-                                 {-35, 138}, {-32, 116}, {-22, 114}, {-14, 127}};
-constexpr LatLon kAntarctic[] = {{-72, -180}, {-70, -120}, {-73, -60}, {-70, 0},
-                                 {-73, 60},   {-70, 120},  {-72, 170}};
-constexpr std::array<std::span<const LatLon>, 6> kContinents = {kAfrica,  kSouthAmerica, kNorthAmerica,
-                                                                kEurasia, kAustralia,    kAntarctic};
+using quorin_render::continents::LatLon;
 
 bool inside(std::span<const LatLon> ring, double b, double l) {
   bool in = false;
@@ -154,7 +135,8 @@ Vec3 eq_to_gpu(float ra_deg, float dec_deg, const Mat4& m) {
 }
 
 bool is_land(double lat, double lon) {
-  return std::any_of(kContinents.begin(), kContinents.end(), [&](auto ring) { return inside(ring, lat, lon); });
+  const auto rings = quorin_render::continents::outlines();
+  return std::any_of(rings.begin(), rings.end(), [&](auto ring) { return inside(ring, lat, lon); });
 }
 
 Vec3 earth_colour(Vec3 p, std::optional<Vec3> sun, float theta_deg, float lon_deg) {

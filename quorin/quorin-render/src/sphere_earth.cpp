@@ -3,6 +3,7 @@
 #include <span>
 
 #include "angles.hpp"
+#include "quorin_render/continents.hpp"
 #include "quorin_render/sphere_layers.hpp"
 #include "sphere_internal.hpp"
 
@@ -15,9 +16,7 @@ namespace {
 
 constexpr float kGlobe = 0.26f;  // globe radius in sphere units
 
-struct LatLon {
-  float lat, lon;
-};
+using continents::LatLon;
 
 // Simplified outlines, whole degrees, east positive: Africa, South America, North America,
 // Eurasia, Australia, Antarctica.
@@ -123,3 +122,7 @@ void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& m
 }
 
 }  // namespace quorin_render::sphere3d::earth
+
+std::span<const std::span<const quorin_render::continents::LatLon>> quorin_render::continents::outlines() {
+  return sphere3d::earth::kContinents;
+}

@@ -1,3 +1,4 @@
+#include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/astrocarto.hpp"
 
 #include <algorithm>
@@ -297,22 +298,7 @@ glimra_compositor::View<model::Msg> tile_astrocarto(const quorin_model::Chart& c
   s.flex_grow = 1;
   s.min_size = {Dimension::length(0), Dimension::length(0)};
   map.radius(3).background(view::slot(theme, 2));
-  // The runtime reports drag positions; the handler wants the movement since the last one.
-  auto last = std::make_shared<std::optional<std::pair<float, float>>>();
-  map.on_click_at([last](float x, float y) -> std::optional<model::Msg> {
-    *last = std::pair{x, y};
-    return std::nullopt;
-  });
-  map.draggable_at([last](bool done, float x, float y) -> std::optional<model::Msg> {
-    if (done) {
-      last->reset();
-      return drag_message(true, 0, 0);
-    }
-    const auto prev = *last;
-    *last = std::pair{x, y};
-    if (!prev) return std::nullopt;
-    return drag_message(false, x - prev->first, y - prev->second);
-  });
+  chrome::graficas::drag_moves(map, [](float dx, float dy) { return *drag_message(false, dx, dy); });
   map.paint_with([cap = capture(chart, render, theme, zoom, pan_x, pan_y, std::move(cell))](
                      scene2d::Scene& scene, glimra_text::Typesetter& ts, glimra_layout::LayoutRect rect) {
     paint_map(scene, ts, rect, cap);

@@ -20,29 +20,6 @@ using glimra_layout::AlignContent;
 using glimra_layout::AlignItems;
 using model::Msg;
 
-// Drag movements as pan messages: the press point comes from the click handler, which the runtime
-// calls before the first drag position.
-void attach_pan_drag(AppView& v) {
-  auto last = std::make_shared<std::optional<std::pair<float, float>>>();
-  v.on_click_at([last](float x, float y) -> std::optional<Msg> {
-    *last = {x, y};
-    return std::nullopt;
-  });
-  v.draggable_at([last](bool done, float x, float y) -> std::optional<Msg> {
-    if (done) {
-      last->reset();
-      return std::nullopt;
-    }
-    if (!*last) {
-      *last = {x, y};
-      return std::nullopt;
-    }
-    const float dx = x - (*last)->first, dy = y - (*last)->second;
-    *last = {x, y};
-    return Msg(model::msg::Pan{dx, dy});
-  });
-}
-
 AppView nadir_switch(bool nadir, const glimra_theme::Theme& theme) {
   AppView button;
   auto& b = button.style();
@@ -87,7 +64,7 @@ AppView sky_view(const model::Model& m, const glimra_theme::Theme& theme, float 
   s.flex_shrink = 1;
   const auto bg = chrome::graficas::canvas_background(m);
   canvas.background(glimra_compositor::Color{bg.r, bg.g, bg.b, 1.0f}).radius(3);
-  attach_pan_drag(canvas);
+  chrome::graficas::drag_moves(canvas, [](float dx, float dy) { return Msg(model::msg::Pan{dx, dy}); });
   return chrome::graficas::canvas_column(nadir_switch(m.sky_nadir, theme), std::move(canvas), size, fill);
 }
 

@@ -104,10 +104,11 @@ TEST(SkyStars, DotsOnlyWithAStarList) {
   constexpr std::uint32_t kW = 200, kH = 200;
   auto target = glimra_hal::create_intermediate(dev, kW, kH).texture;
   const auto view = target.create_view();
-  const auto run = [&](const quorin_app_glimra::estrellas_catalogo::StarList& stars, bool nadir) {
+  const auto run = [&](const quorin_app_glimra::estrellas_catalogo::StarList& stars, bool nadir,
+                       LayoutRect box = LayoutRect{0, 0, 200, 200}, std::pair<float, float> pan = {0.0f, 0.0f}) {
     auto enc = dev.create_command_encoder("sky-stars");
-    const glimra_compositor::GpuPaintArgs args{dev, *hal->queue, enc, view, LayoutRect{0, 0, kW, kH}, kW, kH};
-    const bool drew = paint_sky_stars(args, stars, 1.0, {0.0f, 0.0f}, nadir);
+    const glimra_compositor::GpuPaintArgs args{dev, *hal->queue, enc, view, box, kW, kH};
+    const bool drew = paint_sky_stars(args, stars, 1.0, pan, nadir);
     hal->queue->submit(enc.finish());
     return std::pair{drew, hal->queue->read_texture_rgba8(target)};
   };
@@ -129,6 +130,12 @@ TEST(SkyStars, DotsOnlyWithAStarList) {
   const std::size_t centre = (100 * kW + 100) * 4;
   EXPECT_GT(after[centre], 180) << "red at the centre";
   EXPECT_EQ(after[(10 * kW + 10) * 4], before[(10 * kW + 10) * 4]);
+
+  // A sky panned out of its box draws nothing outside the box: the zenith dot would fall at x 70.
+  const auto [drew_box, in_box] = run(zenith, false, LayoutRect{100, 0, 100, 200}, {-80.0f, 0.0f});
+  EXPECT_TRUE(drew_box);
+  const std::size_t left = (100 * kW + 70) * 4;
+  EXPECT_EQ(in_box[left], after[left]) << "no dot left of the box";
 }
 
 }  // namespace

@@ -284,6 +284,14 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
   namespace gr = glimra_raster::gpu;
   // The program's pipelines are per device, so a rebuilt device never gets those of a lost one.
   gr::GpuBatch batch(gr::GpuPipelines::shared(args.device));
+  // Only the view's own box: the batch's multisampled scratch then covers the sky, not the whole
+  // window, and a zoomed or panned sky does not spill dots over the panels around it.
+  const double x0 = std::max(0.0, std::floor(double{args.rect.x})), y0 = std::max(0.0, std::floor(double{args.rect.y}));
+  const double x1 = std::min(double(args.width), std::ceil(double{args.rect.x} + args.rect.width));
+  const double y1 = std::min(double(args.height), std::ceil(double{args.rect.y} + args.rect.height));
+  if (!(x1 > x0 && y1 > y0)) return false;
+  batch.scissor = gr::ScissorRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
   struct BatchCanvas {
     gr::GpuBatch& b;
     void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) { b.add_rect(x, y, w, h, {c[0], c[1], c[2], c[3]}); }

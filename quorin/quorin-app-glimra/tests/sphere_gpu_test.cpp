@@ -11,6 +11,7 @@
 #include "quorin_app_glimra/chrome/sphere_view.hpp"
 #include "quorin_app_glimra/engine.hpp"
 #include "scene2d/raster.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace {
 
@@ -44,8 +45,9 @@ TEST(SphereOrient, NorthUpPutsTheZenithInTheMiddleAndThePoleAbove) {
   const auto r = sample_render();
   const auto q = north_orient(r);
   const LayoutRect canvas{10, 20, 400, 300};
-  const Vec3 zen = eq_to_gpu(std::atan2(std::sin(r.mc * 0.017453292f) * 0.9174821f, std::cos(r.mc * 0.017453292f)) / 0.017453292f,
-                             r.latitude, ecliptic_rotation());
+  constexpr float kDeg = static_cast<float>(quorin_core::DEG_TO_RAD);
+  const Vec3 zen = eq_to_gpu(std::atan2(std::sin(r.mc * kDeg) * 0.9174821f, std::cos(r.mc * kDeg)) / kDeg, r.latitude,
+                             ecliptic_rotation());
   const auto mid = project_label(zen, canvas, q, 3.0f);
   ASSERT_TRUE(mid);
   EXPECT_NEAR(mid->first, 210.0f, 0.05f);

@@ -11,6 +11,7 @@
 #include "quorin_app_glimra/astroview/astroview.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_time/scales.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_app_glimra::astroview {
 
@@ -40,7 +41,7 @@ quorin_rise_set::Horizon horizon_of(std::uint8_t body) {
 }
 
 double gmst_deg(const quorin_time::JulianDate& jd) {
-  const double d = (jd.jd1 + jd.jd2) - 2451545.0;
+  const double d = (jd.jd1 + jd.jd2) - quorin_core::J2000;
   const double t = d / 36525.0;
   return 280.46061837 + 360.98564736629 * d + 0.000387933 * t * t + t * t * t / -38710000.0;
 }

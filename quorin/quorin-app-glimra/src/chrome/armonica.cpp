@@ -9,6 +9,7 @@
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_render/glyphs.hpp"
 #include "quorin_render/harmonic.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_app_glimra::chrome::graficas::armonico {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::array<std::string_view, 12> kSigns = {"aries", "taurus",  "gemini
                                                      "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
 constexpr std::array<std::string_view, 5> kMajors = {"conjunction", "opposition", "trine", "square", "sextile"};
 
-float theta(float lon) { return (lon - 90.0f) * 0.017453292f; }
+float theta(float lon) { return (lon - 90.0f) * static_cast<float>(quorin_core::DEG_TO_RAD); }
 
 Rgba theme_color(const glimra_theme::Theme& theme, std::size_t k) {
   const auto& c = theme.colors[k];

@@ -8,6 +8,7 @@
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
 #include "quorin_render/glyphs.hpp"
+#include "quorin_core/constants.hpp"
 
 namespace quorin_app_glimra::chrome::graficas::dial {
 namespace {
@@ -16,7 +17,7 @@ using quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 using Cmd = DrawCommand;
 
-constexpr float kRad = 0.017453292f;
+constexpr float kRad = static_cast<float>(quorin_core::DEG_TO_RAD);
 
 // 0 <= d < 90.
 float fold(float v) {

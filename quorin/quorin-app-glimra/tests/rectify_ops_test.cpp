@@ -130,7 +130,10 @@ TEST_F(RectifyOpsModel, ApplyMovesTheBirthConsumesTheResultAndSaves) {
   const auto saved = persist::load_chart_file();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->birth_data, b);
-  EXPECT_EQ(m.render, engine::compute(m.chart, m.overlays, 1, false, 0, false).model);
+  // The same chart computed afresh; only the time it took may differ.
+  auto fresh = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
+  fresh.compute_ms = m.render.compute_ms;
+  EXPECT_EQ(m.render, fresh);
 
   // Applying again needs a new sweep.
   m.error.reset();

@@ -24,6 +24,17 @@ void ensure_depth(std::optional<DepthBuffer>& depth, gpu::Device& device, std::u
   depth = std::move(b);
 }
 
+gpu::RenderPass begin_standalone_pass(const char* label, gpu::Device& device, gpu::CommandEncoder& encoder,
+                                      const gpu::TextureView& target, std::optional<DepthBuffer>& depth,
+                                      std::uint32_t width, std::uint32_t height) {
+  ensure_depth(depth, device, width, height);
+  gpu::RenderPassDescriptor d;
+  d.label = label;
+  d.color_attachments = {{target, gpu::LoadOp::Load, {}}};
+  d.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{depth->view, gpu::LoadOp::Clear, 1.0f};
+  return encoder.begin_render_pass(d);
+}
+
 }  // namespace scene
 
 namespace renderer {
@@ -131,12 +142,7 @@ void Renderer3d::render(gpu::Device& device, gpu::Queue& queue, gpu::CommandEnco
                         const Camera3d& camera) {
   if (width == 0 || height == 0) return;
   upload(queue, static_cast<float>(width) / static_cast<float>(height), camera);
-  scene::ensure_depth(depth_, device, width, height);
-  gpu::RenderPassDescriptor d;
-  d.label = "glimra-3d-pass";
-  d.color_attachments = {{target, gpu::LoadOp::Load, {}}};
-  d.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{depth_->view, gpu::LoadOp::Clear, 1.0f};
-  auto pass = encoder.begin_render_pass(d);
+  auto pass = scene::begin_standalone_pass("glimra-3d-pass", device, encoder, target, depth_, width, height);
   draw(pass);
   pass.end();
 }

@@ -159,12 +159,7 @@ void VoxelRenderer::render(gpu::Device& device, gpu::Queue& queue, gpu::CommandE
                            const Camera3d& camera) {
   if (width == 0 || height == 0) return;
   upload(queue, static_cast<float>(width) / static_cast<float>(height), camera);
-  scene::ensure_depth(depth_, device, width, height);
-  gpu::RenderPassDescriptor d;
-  d.label = "glimra-3d-voxel-pass";
-  d.color_attachments = {{target, gpu::LoadOp::Load, {}}};
-  d.depth_stencil_attachment = gpu::RenderPassDepthStencilAttachment{depth_->view, gpu::LoadOp::Clear, 1.0f};
-  auto pass = encoder.begin_render_pass(d);
+  auto pass = scene::begin_standalone_pass("glimra-3d-voxel-pass", device, encoder, target, depth_, width, height);
   draw(pass);
   pass.end();
 }

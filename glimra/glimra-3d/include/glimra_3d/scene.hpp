@@ -1,5 +1,5 @@
 #pragma once
-// The depth buffer a stand-alone 3D frame draws with.
+// The depth buffer a stand-alone 3D frame draws with, and its pass.
 #include <cstdint>
 #include <optional>
 
@@ -16,5 +16,11 @@ struct DepthBuffer {
 // Makes "glimra-3d-depth" (Depth32Float, one sample) when there is none or its size differs;
 // otherwise keeps the one there is.
 void ensure_depth(std::optional<DepthBuffer>& depth, gpu::Device& device, std::uint32_t width, std::uint32_t height);
+
+// The pass of a stand-alone frame: over what `target` holds, with `depth` (made or resized to
+// width × height first) cleared to 1.0.
+gpu::RenderPass begin_standalone_pass(const char* label, gpu::Device& device, gpu::CommandEncoder& encoder,
+                                      const gpu::TextureView& target, std::optional<DepthBuffer>& depth,
+                                      std::uint32_t width, std::uint32_t height);
 
 }  // namespace glimra_3d::scene

@@ -178,7 +178,10 @@ AppView trailing(const NavNode& n, const glimra_theme::Theme& th) {
   return add_button(n.key, th);
 }
 
-glimra_widget_text_input::TextInputPalette rename_palette(const glimra_theme::Theme& th) {
+
+}  // namespace
+
+glimra_widget_text_input::TextInputPalette field_palette(const glimra_theme::Theme& th) {
   glimra_widget_text_input::TextInputPalette p;
   p.bg = slot(th, 3);
   p.bg_focus = slot(th, 4);
@@ -196,8 +199,6 @@ glimra_widget_text_input::TextInputPalette rename_palette(const glimra_theme::Th
   p.raised = true;
   return p;
 }
-
-}  // namespace
 
 RowWindow row_window(std::size_t rows, float offset, float viewport) {
   // One row of slack on each side so a row cut by the viewport's edges is still built.
@@ -289,7 +290,7 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
     row.leading = row_icon(*n);
     if (m.renaming == n->key) {
       row.content = glimra_widget_text_input::build_input<Msg>(
-          m.rename_input, "nombre…", true, rename_palette(th),
+          m.rename_input, "nombre…", true, field_palette(th),
           glimra_widget_text_input::OnEvent<Msg>(
               std::make_shared<const std::function<Msg(glimra_widget_text_input::TextInputEvent)>>(
                   [](glimra_widget_text_input::TextInputEvent e) { return Msg(msg::RenameInput{std::move(e)}); })));

@@ -14,6 +14,7 @@
 #include "glimra_widget_datetime_picker/datetime.hpp"
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_text_input/view.hpp"
+#include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/dialog/dialog.hpp"
 #include "quorin_app_glimra/library.hpp"
 #include "quorin_app_glimra/glyphs.hpp"
@@ -77,22 +78,6 @@ void fill_rest(AppView& v) {
   v.style().flex_basis = pct(0);
   v.style().flex_grow = 1;
   v.style().flex_shrink = 1;
-}
-
-glimra_widget_text_input::TextInputPalette field_palette(const glimra_theme::Theme& th) {
-  glimra_widget_text_input::TextInputPalette p;
-  p.bg = slot(th, 3);
-  p.bg_focus = slot(th, 4);
-  p.border = slot(th, 13);
-  p.border_focus = slot(th, 14);
-  p.text = slot(th, 9);
-  p.placeholder = slot(th, 11);
-  p.caret = slot(th, 9);
-  p.selection = slot(th, 7);
-  p.shadow_dy = 1.5;
-  p.radius = 8;
-  p.show_caret = true;
-  return p;
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
@@ -337,7 +322,7 @@ AppView input_slot(const model::Model& m, const glimra_theme::Theme& th, std::ui
   wrap.style().align_items = AlignItems::Center;
   if (m.dialog && m.dialog_focus == slot_no) {
     AppView field = glimra_widget_text_input::build_input<Msg>(
-        m.dialog_input, "", true, field_palette(th),
+        m.dialog_input, "", true, chrome::nav::field_palette(th),
         glimra_widget_text_input::OnEvent<Msg>(
             std::make_shared<const std::function<Msg(glimra_widget_text_input::TextInputEvent)>>(
                 [slot_no](glimra_widget_text_input::TextInputEvent e) {

@@ -8,6 +8,7 @@
 
 #include "glimra_compositor/view.hpp"
 #include "glimra_theme/theme.hpp"
+#include "glimra_widget_text_input/view.hpp"
 #include "quorin_app_glimra/library/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 
@@ -37,5 +38,8 @@ RowWindow row_window(std::size_t rows, float offset, float viewport);
 std::string_view kind_short_name(quorin_model::ChartKind kind);
 
 AppView nav_tree(const model::Model& m, const glimra_theme::Theme& theme);
+
+// The palette of the window's text fields: the tree's rename field and the dialog's fields.
+glimra_widget_text_input::TextInputPalette field_palette(const glimra_theme::Theme& th);
 
 }  // namespace quorin_app_glimra::chrome::nav

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +92,23 @@ int run(std::vector<std::string> argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The window's pixels as RGB rows: xwd into `xwd`, then converted into `raw` and read; empty when
+// a tool failed.
+std::vector<std::uint8_t> capture_rgb(const std::string& id, const std::string& xwd, const std::string& raw) {
+  if (run({"xwd", "-silent", "-id", id, "-out", xwd}) != 0) return {};
+  if (run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}) != 0) return {};
+  std::ifstream in(raw, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The RGB pixel at (x, y) within 2 of `rgb` in every channel.
+bool near(const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y, std::array<int, 3> rgb) {
+  const std::size_t i = (std::size_t{y} * kW + x) * 3;
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(px[i + static_cast<std::size_t>(c)] - rgb[static_cast<std::size_t>(c)]) > 2) return false;
+  return true;
+}
+
 struct Handler : winlayer::Handler {
   std::function<void(winlayer::EventLoop&)> on_redraw;
   std::function<winlayer::ControlFlow(winlayer::EventLoop&)> next;
@@ -159,19 +178,13 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
   const std::string xwd = stem + ".xwd", png = stem + ".png", raw = stem + ".rgb";
   const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
   auto capture = [&]() -> std::vector<std::uint8_t> {
-    if (run({"xwd", "-silent", "-id", id, "-out", xwd}) != 0) return {};
-    if (run({"convert", "xwd:" + xwd, "png:" + png}) != 0) return {};
-    if (run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}) != 0) return {};
-    std::ifstream in(raw, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto px = capture_rgb(id, xwd, raw);
+    if (px.empty() || run({"convert", "xwd:" + xwd, "png:" + png}) != 0) return {};
+    return px;
   };
   auto matches = [&](const std::vector<std::uint8_t>& shown) {
-    for (const auto& p : kProbes) {
-      const std::size_t i = (std::size_t{p.y} * kW + p.x) * 3;
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(shown[i + static_cast<std::size_t>(c)] - p.rgb[static_cast<std::size_t>(c)]) > 2) return false;
-    }
-    return true;
+    return std::all_of(std::begin(kProbes), std::end(kProbes),
+                       [&](const Probe& p) { return near(shown, p.x, p.y, p.rgb); });
   };
   // The last swap may still be on its way to the server: a few captures, a little apart.
   std::vector<std::uint8_t> shown;
@@ -253,19 +266,10 @@ TEST(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
   const std::string stem = fmt::format("{}quorin-batch-frames-{}", ::testing::TempDir(), getpid());
   const std::string xwd = stem + ".xwd", raw = stem + ".rgb";
   const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
-  const auto near = [](const std::vector<std::uint8_t>& px, std::uint32_t x, std::uint32_t y, std::array<int, 3> rgb) {
-    const std::size_t i = (std::size_t{y} * kW + x) * 3;
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(px[i + static_cast<std::size_t>(c)] - rgb[static_cast<std::size_t>(c)]) > 2) return false;
-    return true;
-  };
   // The last swap may still be on its way to the server: a few captures, a little apart.
   std::vector<std::uint8_t> shown;
   for (int attempt = 0; attempt < 10; ++attempt) {
-    ASSERT_EQ(run({"xwd", "-silent", "-id", id, "-out", xwd}), 0);
-    ASSERT_EQ(run({"convert", "xwd:" + xwd, "-depth", "8", "rgb:" + raw}), 0);
-    std::ifstream in(raw, std::ios::binary);
-    shown.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    shown = capture_rgb(id, xwd, raw);
     ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
     if (near(shown, 100, 100, grounds.back()) && near(shown, 600, 430, kSquare)) break;
     usleep(200000);

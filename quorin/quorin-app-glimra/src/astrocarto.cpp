@@ -12,7 +12,7 @@
 #include "quorin_astrocartography/astrocartography.hpp"
 #include "terrak_geo_core/basemap.hpp"
 #include "vocet_localize/localize.hpp"
-#include "quorin_core/constants.hpp"
+#include "quorin_skywatch/skywatch.hpp"
 
 namespace quorin_app_glimra::astrocarto {
 namespace {
@@ -105,11 +105,8 @@ double gmst_deg(const quorin_model::StoredBirthData& b) {
   const double B = 2.0 - A + std::floor(A / 4.0);
   const double jd = std::floor(365.25 * (Y + 4716.0)) + std::floor(30.6001 * (M + 1.0)) + b.day + B - 1524.5 +
                     ((b.hour * 60.0 + b.minute - b.tz_offset_minutes) / 60.0) / 24.0 + (b.second / 3600.0) / 24.0;
-  const double d = jd - quorin_core::J2000, T = d / 36525.0;
-  double g = 280.46061837 + 360.98564736629 * d + 0.000387933 * T * T + T * T * T / -38710000.0;
-  g = std::fmod(g, 360.0);
-  if (g < 0) g += 360.0;
-  return g;
+  const double g = std::fmod(quorin_skywatch::gmst82_hours(jd) * 15.0, 360.0);
+  return g < 0 ? g + 360.0 : g;
 }
 
 double norm_lon(double lon) {

@@ -10,8 +10,8 @@
 #include "glimra_compositor/msg_box.hpp"
 #include "quorin_app_glimra/astroview/astroview.hpp"
 #include "quorin_core/location.hpp"
+#include "quorin_skywatch/skywatch.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_app_glimra::astroview {
 
@@ -40,11 +40,7 @@ quorin_rise_set::Horizon horizon_of(std::uint8_t body) {
   return quorin_rise_set::Horizon::Geometric;
 }
 
-double gmst_deg(const quorin_time::JulianDate& jd) {
-  const double d = (jd.jd1 + jd.jd2) - quorin_core::J2000;
-  const double t = d / 36525.0;
-  return 280.46061837 + 360.98564736629 * d + 0.000387933 * t * t + t * t * t / -38710000.0;
-}
+double gmst_deg(const quorin_time::JulianDate& jd) { return quorin_skywatch::gmst82_hours(jd.jd1 + jd.jd2) * 15.0; }
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // arguments and writes the answer FAKE_FC_ANSWER holds (nothing when it is unset).
 #include "quorin_app_glimra/filechooser.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -61,6 +63,11 @@ class FakeChooser : public ::testing::Test {
  protected:
   void SetUp() override {
     beside_ = fs::read_symlink("/proc/self/exe").parent_path() / kProgram;
+    // The chooser beside the executable is one file for every process of these tests, which the
+    // test runner starts side by side: one test at a time writes, runs and removes it.
+    lock_ = ::open((beside_.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock_, 0);
+    ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
     tmpdir_.set(scratch_.path().string());
     fs::create_directories(scratch_.path() / "bin");
     path_.set((scratch_.path() / "bin").string());
@@ -68,7 +75,10 @@ class FakeChooser : public ::testing::Test {
     answer_.unset();
     runtime_.set("");
   }
-  void TearDown() override { fs::remove(beside_); }
+  void TearDown() override {
+    fs::remove(beside_);
+    if (lock_ >= 0) ::close(lock_);  // closing releases the lock
+  }
 
   static void write_script(const fs::path& at, const std::string& mark) {
     std::ofstream(at) << "#!/bin/sh\necho '" << mark
@@ -89,6 +99,7 @@ class FakeChooser : public ::testing::Test {
 
   base_testing::TempDir scratch_{"quorin-fc-test"};
   fs::path beside_;
+  int lock_ = -1;
   EnvVar tmpdir_{"TMPDIR"};
   EnvVar path_{"PATH"};
   EnvVar log_{"FAKE_FC_LOG"};

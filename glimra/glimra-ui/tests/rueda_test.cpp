@@ -89,8 +89,10 @@ TEST(Rueda, SeedsOnceAndFollowsEditsOfTheConfiguration) {
   rueda::sembrar_politica_rueda();
   EXPECT_EQ(glimra_entrada::politica_rueda(), (std::pair{false, false}));
 
-  f.write(R"({"entrada": {"rueda_raton": "clasico", "rueda_touchpad": "natural"}})");
+  // Timed from before the write: the settling counts from the write's own events, and a write
+  // slowed by a busy machine must not eat into the measured wait.
   const auto t0 = std::chrono::steady_clock::now();
+  f.write(R"({"entrada": {"rueda_raton": "clasico", "rueda_touchpad": "natural"}})");
   while (glimra_entrada::politica_rueda() != std::pair{false, true} && std::chrono::steady_clock::now() - t0 < 5s) {
     std::this_thread::sleep_for(10ms);
   }

@@ -63,9 +63,116 @@ Equatorial ecliptic_point(double lon, const Obliquity& obliquity) {
   return {reduce(std::atan2(sin_lon * obliquity.cos, std::cos(lon))), std::asin(obliquity.sin * sin_lon)};
 }
 
-double placidus_target(const NatalChart& chart, Equatorial sig, double promissor_dec, double phi) {
-  const double q = mod4(mundane::natal_mundane_position(chart.ramc, sig.ra, sig.dec, phi));
-  const double ad = std::asin(std::tan(promissor_dec) * std::tan(phi));
+// What every direction of one chart shares.
+struct Sky {
+  double phi;
+  double sin_phi, cos_phi;
+  double ramc;
+  double aya;
+  Obliquity obliquity;
+  explicit Sky(const NatalChart& chart)
+      : phi(chart.birth.location.latitude()),
+        sin_phi(std::sin(phi)),
+        cos_phi(std::cos(phi)),
+        ramc(chart.ramc),
+        aya(chart.ayanamsha),
+        obliquity(chart.obliquity) {}
+};
+
+// What a direction needs of its promissor whatever the significator, formed once per promissor
+// for the method in use. A complete list pairs every promissor with every significator, so the
+// trigonometry of each side is done once and a pair costs a few operations.
+struct PromissorPart {
+  double mp = 0.0;            // distance from the meridian: RAMC − RA in (−π, π]
+  Equatorial ecliptic{};      // the point of the ecliptic at its longitude
+  double placidus_ad = 0.0;   // ascensional difference of the body
+  double campanus_k = 0.0;    // −tan δ · sin φ
+  double cos_dp = 0.0, sin_dp = 0.0;
+  double tan_ecliptic_dec = 0.0;
+  bool ecliptic_east = false;  // the ecliptic point lies east of the meridian
+  bool circumpolar = false;    // Placidus only: never rises or sets
+};
+
+PromissorPart promissor_part(const Sky& sky, const Placement& promissor, DirectionMethod method) {
+  PromissorPart out;
+  const double dp = promissor.declination;
+  out.mp = wrap(sky.ramc - promissor.right_ascension);
+  out.ecliptic = ecliptic_point(reduce(promissor.longitude + sky.aya), sky.obliquity);
+  switch (method) {
+    case DirectionMethod::Placidus: {
+      const double x = std::tan(dp) * std::tan(sky.phi);
+      out.circumpolar = std::fabs(x) > 1.0;
+      out.placidus_ad = std::asin(x);
+      break;
+    }
+    case DirectionMethod::Equatorial:
+      break;
+    case DirectionMethod::Campanus:
+      out.cos_dp = std::cos(dp);
+      out.sin_dp = std::sin(dp);
+      out.campanus_k = -std::tan(dp) * sky.sin_phi;
+      break;
+    case DirectionMethod::Topocentric:
+      out.tan_ecliptic_dec = std::tan(out.ecliptic.dec);
+      out.ecliptic_east = wrap(sky.ramc - out.ecliptic.ra) < 0.0;
+      break;
+  }
+  return out;
+}
+
+// What a direction needs of one aspect point of its significator whatever the promissor.
+struct SignificatorPart {
+  double placidus_q = 0.0;         // mundane position, [0, 4)
+  double equatorial_target = 0.0;
+  double cos_c = 0.0, sin_c = 0.0;  // Campanus: the circle of position
+  double campanus_r = 0.0, campanus_theta = 0.0;
+  double tan_pole = 0.0;  // Topocentric: the pole and the point's oblique ascension under it
+  double oblique_ascension = 0.0;
+};
+
+// `sig` is the point directed to (a body's own place for its conjunction), `ecliptic` the point
+// of the ecliptic at the aspect's longitude.
+SignificatorPart significator_part(const Sky& sky, Equatorial sig, Equatorial ecliptic, DirectionMethod method) {
+  SignificatorPart out;
+  const double phi = sky.phi;
+  switch (method) {
+    case DirectionMethod::Placidus:
+      out.placidus_q = mod4(mundane::natal_mundane_position(sky.ramc, sig.ra, sig.dec, phi));
+      break;
+    case DirectionMethod::Equatorial: {
+      const double ms = wrap(sky.ramc - sig.ra);
+      const double q = mod4(2.0 * ms / PI + 1.0);
+      out.equatorial_target = (q - 1.0) * PI / 2.0;
+      break;
+    }
+    case DirectionMethod::Campanus: {
+      const double ms = wrap(sky.ramc - sig.ra);
+      const double sin_phi = sky.sin_phi, cos_phi = sky.cos_phi;
+      double c = std::atan2(std::sin(sig.dec) * sin_phi + cos_phi * std::cos(sig.dec) * std::cos(ms),
+                            -std::cos(sig.dec) * std::sin(ms));
+      c = mod4(2.0 * c / PI) * PI / 2.0;
+      out.cos_c = std::cos(c);
+      out.sin_c = std::sin(c);
+      out.campanus_r = std::sqrt((cos_phi * out.cos_c) * (cos_phi * out.cos_c) + out.sin_c * out.sin_c);
+      out.campanus_theta = std::atan2(out.sin_c, cos_phi * out.cos_c);
+      break;
+    }
+    case DirectionMethod::Topocentric: {
+      // Both points on the ecliptic, even for a conjunction with a body.
+      const double ms = wrap(sky.ramc - ecliptic.ra);
+      double m = std::fabs(ms);
+      if (m > HALF_PI) m = PI - m;  // distance from the nearer meridian
+      const double pole = std::atan(std::tan(phi) * m / HALF_PI);
+      out.tan_pole = std::tan(pole);
+      const double ad_s = std::asin(std::clamp(std::tan(ecliptic.dec) * out.tan_pole, -1.0, 1.0));
+      out.oblique_ascension = ms < 0.0 ? ecliptic.ra - ad_s : ecliptic.ra + ad_s;
+      break;
+    }
+  }
+  return out;
+}
+
+double placidus_target(double q, double ad) {
   const double dsa = HALF_PI + ad;
   const double nsa = HALF_PI - ad;
   if (q <= 2.0) return (q - 1.0) * dsa;
@@ -73,47 +180,37 @@ double placidus_target(const NatalChart& chart, Equatorial sig, double promissor
   return (q - 3.0) * nsa - PI;  // also NaN when the significator never rises or sets
 }
 
-double equatorial_target(const NatalChart& chart, Equatorial sig) {
-  const double ms = wrap(chart.ramc - sig.ra);
-  const double q = mod4(2.0 * ms / PI + 1.0);
-  return (q - 1.0) * PI / 2.0;
-}
-
-double campanus_target(const NatalChart& chart, Equatorial sig, double promissor_dec, double phi) {
-  const double ms = wrap(chart.ramc - sig.ra);
-  const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
-  double c = std::atan2(std::sin(sig.dec) * sin_phi + cos_phi * std::cos(sig.dec) * std::cos(ms),
-                        -std::cos(sig.dec) * std::sin(ms));
-  c = mod4(2.0 * c / PI) * PI / 2.0;
-
-  const double cos_dp = std::cos(promissor_dec), sin_dp = std::sin(promissor_dec);
-  if (std::fabs(cos_dp) < 1e-15) return 0.0;
-  const double cos_c = std::cos(c), sin_c = std::sin(c);
-  const double r = std::sqrt((cos_phi * cos_c) * (cos_phi * cos_c) + sin_c * sin_c);
-  if (r < 1e-15) return 0.0;
-  const double k = -std::tan(promissor_dec) * sin_phi * cos_c / r;
+double campanus_target(const Sky& sky, const PromissorPart& p, const SignificatorPart& s) {
+  if (std::fabs(p.cos_dp) < 1e-15) return 0.0;
+  if (s.campanus_r < 1e-15) return 0.0;
+  const double k = p.campanus_k * s.cos_c / s.campanus_r;
   if (std::fabs(k) > 1.0) return NaN;
-  const double theta = std::atan2(sin_c, cos_phi * cos_c);
-  const double h1 = theta + std::acos(k);
-  const double h2 = theta - std::acos(k);
+  const double h1 = s.campanus_theta + std::acos(k);
+  const double h2 = s.campanus_theta - std::acos(k);
+  const double sin_phi = sky.sin_phi, cos_phi = sky.cos_phi;
   // Which side of the circle of position: the candidate further along the significator's side.
   const auto side = [&](double h) {
-    return (-cos_dp * std::sin(h)) * cos_c + (sin_dp * sin_phi + cos_phi * cos_dp * std::cos(h)) * sin_c;
+    return (-p.cos_dp * std::sin(h)) * s.cos_c + (p.sin_dp * sin_phi + cos_phi * p.cos_dp * std::cos(h)) * s.sin_c;
   };
   return side(h2) > side(h1) ? h2 : h1;
 }
 
-double topocentric_target(const NatalChart& chart, Equatorial sig, Equatorial promissor_point, double phi) {
-  const double ms = wrap(chart.ramc - sig.ra);
-  double m = std::fabs(ms);
-  if (m > HALF_PI) m = PI - m;  // distance from the nearer meridian
-  const double pole = std::atan(std::tan(phi) * m / HALF_PI);
-  const double ad_s = std::asin(std::clamp(std::tan(sig.dec) * std::tan(pole), -1.0, 1.0));
-  const double ad_p = std::asin(std::clamp(std::tan(promissor_point.dec) * std::tan(pole), -1.0, 1.0));
-  const double oa_s = ms < 0.0 ? sig.ra - ad_s : sig.ra + ad_s;
-  const double oa_p = wrap(chart.ramc - promissor_point.ra) < 0.0 ? promissor_point.ra - ad_p
-                                                                   : promissor_point.ra + ad_p;
-  return oa_p - oa_s;
+// The arc, [0, 2π), that carries the promissor to the significator's point.
+double arc_of(const Sky& sky, const PromissorPart& p, const SignificatorPart& s, DirectionMethod method) {
+  switch (method) {
+    case DirectionMethod::Placidus:
+      return reduce(placidus_target(s.placidus_q, p.placidus_ad) - p.mp);
+    case DirectionMethod::Equatorial:
+      return reduce(s.equatorial_target - p.mp);
+    case DirectionMethod::Campanus:
+      return reduce(campanus_target(sky, p, s) - p.mp);
+    case DirectionMethod::Topocentric: {
+      const double ad_p = std::asin(std::clamp(p.tan_ecliptic_dec * s.tan_pole, -1.0, 1.0));
+      const double oa_p = p.ecliptic_east ? p.ecliptic.ra - ad_p : p.ecliptic.ra + ad_p;
+      return reduce(oa_p - s.oblique_ascension);
+    }
+  }
+  return NaN;
 }
 
 // The zodiacal longitude of the chart angle that a non-body significator names.
@@ -122,6 +219,37 @@ double angle_longitude(const NatalChart& chart, Significator s) {
   if (s == Significator::Midheaven) return chart.midheaven.longitude;
   if (s == Significator::Descendant) return chart.descendant.longitude;
   return chart.imum_coeli.longitude;
+}
+
+// The parts of each aspect point of a significator, +angle first; one point for a conjunction
+// or an opposition, else two. `place` is the significator body's placement (none for an angle).
+std::size_t significator_parts(const Sky& sky, const NatalChart& chart, const Placement* place, Significator s,
+                               AspectKind aspect, DirectionMethod method, SignificatorPart* out) {
+  const double lambda_s = reduce((place != nullptr ? place->longitude : angle_longitude(chart, s)) + sky.aya);
+  const double angle = aspect::angle(aspect);
+  const double both[2] = {angle, -angle};
+  const std::size_t n = aspect == AspectKind::Conjunction || aspect == AspectKind::Opposition ? 1 : 2;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double o = both[k];
+    const Equatorial ecliptic = ecliptic_point(reduce(lambda_s + o * DEG_TO_RAD), sky.obliquity);
+    Equatorial sig = ecliptic;
+    if (o == 0.0 && place != nullptr) sig = {place->right_ascension, place->declination};
+    out[k] = significator_part(sky, sig, ecliptic, method);
+  }
+  return n;
+}
+
+Direction direction(const Sky& sky, const PromissorPart& p, const SignificatorPart& s, Body promissor,
+                    Significator significator, AspectKind aspect, DirectionMethod method, DirectionKey key) {
+  Direction d;
+  d.arc = arc_of(sky, p, s, method);
+  d.age = d.arc * RAD_TO_DEG / rate(key);
+  d.significator = significator;
+  d.promissor = promissor;
+  d.aspect = aspect;
+  d.method = method;
+  d.key = key;
+  return d;
 }
 
 }  // namespace
@@ -152,74 +280,24 @@ std::string_view Significator::label() const {
 DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, const chart::Placement& promissor,
                                                 Significator significator, AspectKind aspect,
                                                 DirectionMethod method, DirectionKey key) {
-  const double phi = chart.birth.location.latitude();
-  const double eps = chart.obliquity;
-  const double ramc = chart.ramc;
-  const double aya = chart.ayanamsha;
-  const double dp = promissor.declination;
-
-  if (method == DirectionMethod::Placidus && std::fabs(std::tan(dp) * std::tan(phi)) > 1.0)
-    return std::unexpected(AstrologyError::house_system_unavailable(kCircumpolar));
-
-  const double mp = wrap(ramc - promissor.right_ascension);
-  const Obliquity obliquity(eps);
-  const Equatorial promissor_point = ecliptic_point(reduce(promissor.longitude + aya), obliquity);
+  const Sky sky(chart);
+  const PromissorPart p = promissor_part(sky, promissor, method);
+  if (p.circumpolar) return std::unexpected(AstrologyError::house_system_unavailable(kCircumpolar));
 
   const auto sig_body = significator.as_body();
   const Placement* sig_placement = nullptr;
-  double lambda_s = 0.0;
   if (sig_body) {
     sig_placement = chart.placement(*sig_body);
     if (sig_placement == nullptr)
       return std::unexpected(AstrologyError::body_unavailable("significator " +
                                                               std::string(chart::display_name(*sig_body)) +
                                                               " not in chart"));
-    lambda_s = reduce(sig_placement->longitude + aya);
-  } else {
-    lambda_s = reduce(angle_longitude(chart, significator) + aya);
   }
-
-  const double angle = aspect::angle(aspect);
-  // One offset for the conjunction and the opposition, both sides for the other aspects; kept on
-  // the stack, since a sweep asks for thousands of directions.
-  const double both[2] = {angle, -angle};
-  const std::size_t n_offsets = aspect == AspectKind::Conjunction || aspect == AspectKind::Opposition ? 1 : 2;
+  SignificatorPart parts[2];
+  const std::size_t n = significator_parts(sky, chart, sig_placement, significator, aspect, method, parts);
   std::vector<Direction> out;
-  out.reserve(n_offsets);
-  const double r = rate(key);
-
-  for (std::size_t k = 0; k < n_offsets; ++k) {
-    const double o = both[k];
-    const Equatorial ecliptic = ecliptic_point(reduce(lambda_s + o * DEG_TO_RAD), obliquity);
-    Equatorial sig = ecliptic;
-    if (o == 0.0 && sig_placement != nullptr) sig = {sig_placement->right_ascension, sig_placement->declination};
-
-    double arc = 0.0;
-    switch (method) {
-      case DirectionMethod::Placidus:
-        arc = reduce(placidus_target(chart, sig, dp, phi) - mp);
-        break;
-      case DirectionMethod::Equatorial:
-        arc = reduce(equatorial_target(chart, sig) - mp);
-        break;
-      case DirectionMethod::Campanus:
-        arc = reduce(campanus_target(chart, sig, dp, phi) - mp);
-        break;
-      case DirectionMethod::Topocentric:
-        // Both points on the ecliptic, even for a conjunction with a body.
-        arc = reduce(topocentric_target(chart, ecliptic, promissor_point, phi));
-        break;
-    }
-    Direction d;
-    d.arc = arc;
-    d.age = arc * RAD_TO_DEG / r;
-    d.significator = significator;
-    d.promissor = promissor.body;
-    d.aspect = aspect;
-    d.method = method;
-    d.key = key;
-    out.push_back(d);
-  }
+  out.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) out.push_back(direction(sky, p, parts[k], promissor.body, significator, aspect, method, key));
   return out;
 }
 
@@ -255,23 +333,54 @@ std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& char
                                                    DirectionKey key, const std::vector<AspectKind>& aspects,
                                                    double max_age) {
   const std::size_t n = chart.placements.size();
+  const std::size_t n_aspects = aspects.size();
   std::vector<Direction> out;
   // A capacity hint only; capped so a long aspect list cannot ask for an absurd allocation.
-  out.reserve(std::min<std::size_t>(2 * aspects.size() * n * (n + 4), std::size_t{1} << 16));
+  out.reserve(std::min<std::size_t>(2 * n_aspects * n * (n + 4), std::size_t{1} << 16));
 
-  const auto keep = [&](DirectionResult list) {
-    if (!list) return;
-    for (const Direction& d : *list)
-      if (d.age >= 0.0 && d.age <= max_age) out.push_back(d);
+  // Each side of every pair formed once: the promissors, then the aspect points of the four
+  // angles and of every placement (two slots per aspect; the second unused for a conjunction or
+  // an opposition).
+  const Sky sky(chart);
+  std::vector<PromissorPart> promissors;
+  promissors.reserve(n);
+  for (const Placement& p : chart.placements) promissors.push_back(promissor_part(sky, p, method));
+
+  constexpr Significator kAngles[4] = {Significator::Ascendant, Significator::Midheaven, Significator::Descendant,
+                                       Significator::ImumCoeli};
+  const std::size_t stride = 2 * n_aspects;
+  std::vector<SignificatorPart> parts((4 + n) * stride);
+  std::vector<std::uint8_t> counts((4 + n) * n_aspects);
+  const auto fill = [&](std::size_t row, const Placement* place, Significator s) {
+    for (std::size_t a = 0; a < n_aspects; ++a)
+      counts[row * n_aspects + a] = static_cast<std::uint8_t>(
+          significator_parts(sky, chart, place, s, aspects[a], method, parts.data() + row * stride + 2 * a));
   };
-  for (const Placement& p : chart.placements) {
-    for (const Significator s :
-         {Significator::Ascendant, Significator::Midheaven, Significator::Descendant, Significator::ImumCoeli})
-      for (const AspectKind a : aspects) keep(direct_to_aspect_with_placement(chart, p, s, a, method, key));
-    for (const Placement& q : chart.placements) {
-      if (q.body == p.body) continue;
-      for (const AspectKind a : aspects)
-        keep(direct_to_aspect_with_placement(chart, p, Significator::body(q.body), a, method, key));
+  for (std::size_t i = 0; i < 4; ++i) fill(i, nullptr, kAngles[i]);
+  // A body significator is the first placement of its body (the mirrored node directs to the node).
+  std::vector<std::size_t> first(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    first[j] = static_cast<std::size_t>(chart.placement(chart.placements[j].body) - chart.placements.data());
+    if (first[j] == j) fill(4 + j, &chart.placements[j], Significator::body(chart.placements[j].body));
+  }
+
+  const auto emit = [&](std::size_t pi, std::size_t row, Significator s) {
+    for (std::size_t a = 0; a < n_aspects; ++a) {
+      const SignificatorPart* part = parts.data() + row * stride + 2 * a;
+      for (std::size_t k = 0; k < counts[row * n_aspects + a]; ++k) {
+        const Direction d =
+            direction(sky, promissors[pi], part[k], chart.placements[pi].body, s, aspects[a], method, key);
+        if (d.age >= 0.0 && d.age <= max_age) out.push_back(d);
+      }
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (promissors[i].circumpolar) continue;  // no direction of this promissor can be computed
+    const Body body = chart.placements[i].body;
+    for (std::size_t k = 0; k < 4; ++k) emit(i, k, kAngles[k]);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (chart.placements[j].body == body) continue;
+      emit(i, 4 + first[j], Significator::body(chart.placements[j].body));
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Direction& a, const Direction& b) { return a.age < b.age; });

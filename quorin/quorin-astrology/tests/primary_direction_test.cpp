@@ -2,6 +2,7 @@
 
 #include <swephexp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -354,5 +355,50 @@ TEST(PrimaryDirection, SiderealChartDirectsLikeTheTropicalOne) {
                                                {AspectKind::Conjunction, AspectKind::Square}, 400.0);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].arc, b[i].arc, 1e-9);
+  }
+}
+
+TEST(PrimaryDirection, CompleteListIsEveryPairDirectedOneByOne) {
+  // The list forms each side of a pair once; it must give exactly the directions the one-pair
+  // function gives, in the same order before the sort, for every method: a high latitude (a
+  // circumpolar promissor under Placidus, impossible Campanus circles), the mirrored node, and a
+  // sidereal chart.
+  for (const auto& [lat, ramc, aya] : std::vector<std::tuple<double, double, double>>{
+           {-12.05, 77, 0.0}, {70, 300, 0.0}, {40, 123, 24.1 * DEG_TO_RAD}}) {
+    auto c = make_chart(lat, ramc, {{Body::Sun, 95}, {Body::Moon, 215, 4.5}, {Body::MeanNode, 40},
+                                    {Body::Mars, 310, -1.2}, {Body::Saturn, 20, 2}}, aya);
+    chart::Placement south = c.placements[2];
+    south.longitude = reduce(south.longitude + PI);
+    south.declination = -south.declination;
+    south.right_ascension = reduce(south.right_ascension + PI);
+    c.placements.push_back(south);
+    const std::vector<AspectKind> aspects = {AspectKind::Conjunction, AspectKind::Square, AspectKind::Opposition};
+    for (const DirectionMethod m : {DirectionMethod::Placidus, DirectionMethod::Equatorial, DirectionMethod::Campanus,
+                                    DirectionMethod::Topocentric}) {
+      SCOPED_TRACE(testing::Message() << "latitude " << lat << " method " << static_cast<int>(m));
+      std::vector<Direction> expected;
+      const auto keep = [&](const DirectionResult& r) {
+        if (!r) return;
+        for (const Direction& d : *r)
+          if (d.age >= 0.0 && d.age <= 300.0) expected.push_back(d);
+      };
+      for (const chart::Placement& p : c.placements) {
+        for (const Significator s : {Significator::Ascendant, Significator::Midheaven, Significator::Descendant,
+                                     Significator::ImumCoeli})
+          for (const AspectKind a : aspects) keep(direct_to_aspect_with_placement(c, p, s, a, m, DirectionKey::Naibod));
+        for (const chart::Placement& q : c.placements) {
+          if (q.body == p.body) continue;
+          for (const AspectKind a : aspects)
+            keep(direct_to_aspect_with_placement(c, p, Significator::body(q.body), a, m, DirectionKey::Naibod));
+        }
+      }
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const Direction& a, const Direction& b) { return a.age < b.age; });
+      const auto all = all_directions_with_aspects(c, m, DirectionKey::Naibod, aspects, 300.0);
+      ASSERT_EQ(all.size(), expected.size());
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i], expected[i]) << i;
+      }
+    }
   }
 }

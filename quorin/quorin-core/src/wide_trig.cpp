@@ -38,17 +38,20 @@ QUORIN_WIDE_CLONES void reduce_block(double* x, std::size_t n) {
   }
 }
 
-bool have_avx2() {
+enum class Path { Scalar, Avx2, Avx512 };
+
+Path best_path() {
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return Path::Scalar;
+  return __builtin_cpu_supports("avx512f") ? Path::Avx512 : Path::Avx2;
 #else
-  return false;
+  return Path::Scalar;
 #endif
 }
 
-bool use_vector() {
-  static const bool chosen = have_avx2();
+Path path() {
+  static const Path chosen = best_path();
   return chosen;
 }
 
@@ -66,21 +69,25 @@ void sin_scalar(const double* x, double* s, std::size_t n) {
 }
 
 void sincos(const double* x, double* s, double* c, std::size_t n) {
-  if (use_vector())
-    sincos_avx2(x, s, c, n);
-  else
-    sincos_scalar(x, s, c, n);
+  switch (path()) {
+    case Path::Avx512: return sincos_avx512(x, s, c, n);
+    case Path::Avx2: return sincos_avx2(x, s, c, n);
+    case Path::Scalar: return sincos_scalar(x, s, c, n);
+  }
 }
 
 void sin(const double* x, double* s, std::size_t n) {
-  if (use_vector())
-    sin_avx2(x, s, n);
-  else
-    sin_scalar(x, s, n);
+  switch (path()) {
+    case Path::Avx512: return sin_avx512(x, s, n);
+    case Path::Avx2: return sin_avx2(x, s, n);
+    case Path::Scalar: return sin_scalar(x, s, n);
+  }
 }
 
 void reduce_two_pi(double* x, std::size_t n) { reduce_block(x, n); }
 
-bool vector_functions() { return use_vector(); }
+bool vector_functions() { return path() != Path::Scalar; }
+
+bool eight_lane_functions() { return path() == Path::Avx512; }
 
 }  // namespace quorin_core::wide

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -43,6 +44,39 @@ TEST(WideTrig, VectorAndScalarPathsAgreeToTwoUnitsInTheLastPlace) {
   wide::sin(bad, s_only, 2);
   EXPECT_TRUE(std::isnan(s[0]) && std::isnan(c[0]) && std::isnan(s[1]) && std::isnan(c[1]));
   EXPECT_TRUE(std::isnan(s_only[0]) && std::isnan(s_only[1]));
+}
+
+// The eight-lane functions give the four-lane bits for every angle and length: groups of small
+// angles, groups holding a huge or non-finite angle (whose neighbours SLEEF treats differently),
+// and the tails past the last whole group.
+TEST(WideTrig, EightLanesGiveTheFourLaneBits) {
+  if (!wide::eight_lane_functions()) GTEST_SKIP() << "no AVX-512F on this processor";
+  // Seven small angles and a large one, many times over (a small angle computed beside a large
+  // one comes out different now and then), then small angles alone.
+  const double bigs[5] = {1e14, -3e15, 1e300, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  std::vector<double> x;
+  double a = -3.2;
+  for (int group = 0; group < 500; ++group) {
+    for (int k = 0; k < 7; ++k, a += 0.00183) x.push_back(a);
+    x.push_back(bigs[group % 5]);
+  }
+  for (double b = -15.0; b <= 15.0; b += 0.0137) x.push_back(b);
+  const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (std::size_t offset : {std::size_t{0}, std::size_t{3}})
+    for (std::size_t n : {x.size() - offset, std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8},
+                          std::size_t{13}, std::size_t{19}}) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " count " << n);
+      const double* in = x.data() + offset;
+      std::vector<double> s4(n), c4(n), s8(n), c8(n), sin4(n), sin8(n);
+      wide::sincos_avx2(in, s4.data(), c4.data(), n);
+      wide::sincos_avx512(in, s8.data(), c8.data(), n);
+      wide::sin_avx2(in, sin4.data(), n);
+      wide::sin_avx512(in, sin8.data(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(same_bits(s4[i], s8[i]) && same_bits(c4[i], c8[i]) && same_bits(sin4[i], sin8[i])) << in[i];
+      }
+    }
 }
 
 }  // namespace

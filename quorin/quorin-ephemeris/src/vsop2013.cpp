@@ -71,7 +71,6 @@ const double* phase_rates(Vsop2013Body body) {
 // coefficients (S, C, S, C) times these give its value in the first two lanes and its time
 // derivative in the last two, so one product serves both and one load reads the phase.
 using Lanes = double __attribute__((vector_size(32)));
-using Pair = double __attribute__((vector_size(16)));
 
 QUORIN_BLOCK_CLONES void phase_lanes(const double* __restrict s, const double* __restrict c,
                                      const double* __restrict rate, std::size_t n, Lanes* __restrict out) {
@@ -79,7 +78,25 @@ QUORIN_BLOCK_CLONES void phase_lanes(const double* __restrict s, const double* _
     for (std::size_t i = 0; i < n; ++i) out[i] = Lanes{s[i], c[i], 0.0, 0.0};
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = Lanes{s[i], c[i], rate[i] * c[i], -(rate[i] * s[i])};
+  // Four phases a turn, transposed by whole-register shuffles.
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes vs, vc, vr;
+    __builtin_memcpy(&vs, s + i, sizeof vs);
+    __builtin_memcpy(&vc, c + i, sizeof vc);
+    __builtin_memcpy(&vr, rate + i, sizeof vr);
+    const Lanes rc = vr * vc;
+    const Lanes nrs = -(vr * vs);
+    const Lanes even = __builtin_shufflevector(vs, vc, 0, 4, 2, 6);  // s0 c0 s2 c2
+    const Lanes odd = __builtin_shufflevector(vs, vc, 1, 5, 3, 7);   // s1 c1 s3 c3
+    const Lanes even_rate = __builtin_shufflevector(rc, nrs, 0, 4, 2, 6);
+    const Lanes odd_rate = __builtin_shufflevector(rc, nrs, 1, 5, 3, 7);
+    out[i] = __builtin_shufflevector(even, even_rate, 0, 1, 4, 5);
+    out[i + 1] = __builtin_shufflevector(odd, odd_rate, 0, 1, 4, 5);
+    out[i + 2] = __builtin_shufflevector(even, even_rate, 2, 3, 6, 7);
+    out[i + 3] = __builtin_shufflevector(odd, odd_rate, 2, 3, 6, 7);
+  }
+  for (; i < n; ++i) out[i] = Lanes{s[i], c[i], rate[i] * c[i], -(rate[i] * s[i])};
 }
 
 // The lanes of every phase of the body at the arguments `arg`; without rates the derivative
@@ -104,10 +121,11 @@ QUORIN_BLOCK_CLONES void sum_series(const Vsop2013Series& series, const Lanes* l
   Lanes sum = {0.0, 0.0, 0.0, 0.0};
   const double* sc = series.sc;
   const std::uint16_t* phase = series.phase;
+  // Unrolled: the loop's own bookkeeping was a third of each term's instructions.
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < series.count; ++i) {
-    Pair k;
-    __builtin_memcpy(&k, sc + 2 * i, sizeof k);
-    const Lanes p = __builtin_shufflevector(k, k, 0, 1, 0, 1) * lanes[phase[i]];
+    const Lanes k = {sc[2 * i], sc[2 * i + 1], sc[2 * i], sc[2 * i + 1]};
+    const Lanes p = k * lanes[phase[i]];
     sum += p + __builtin_shufflevector(p, p, 1, 0, 3, 2);
   }
   value = sum[0];

@@ -29,12 +29,15 @@ struct Delaunay {
 };
 
 // std::fmod(x, 2π), exactly: the remainder x − q·2π for q = trunc(x/2π) is representable, so a
-// fused multiply-add returns it without rounding; a quotient that the rounded division put one
-// off is corrected. The library call costs about a third of a sine-cosine pair, and the series
-// take one per term. Quotients beyond 2^40 and non-finite input go to the library.
+// fused multiply-add returns it without rounding. The quotient comes from a product with 1/2π
+// rather than a division, which kept it on the long latency path of every term; below 2^40 that
+// is at most one off, and a quotient one off is corrected. The library call costs about a third
+// of a sine-cosine pair, and the series take one per term. Quotients beyond 2^40 and non-finite
+// input go to the library.
 [[gnu::always_inline]] inline double fmod_two_pi(double x) {
   constexpr double Y = TWO_PI;
-  const double q = std::trunc(x / Y);
+  constexpr double INV_Y = 1.0 / TWO_PI;
+  const double q = std::trunc(x * INV_Y);
   if (!(std::fabs(q) < 0x1p40)) return std::fmod(x, Y);
   double r = std::fma(-q, Y, x);
   if (x >= 0.0) {

@@ -206,7 +206,7 @@ void AnimRegistry::prepare_underlays(std::vector<MountedNode>& nodes, Instant no
     s.push_layer({}, std::min(1.0f, alpha), Affine{}, kEverywhere);
     s.append(g->second.picture, g->second.xf(now));
     s.pop_layer();
-    n.underlay = std::move(s);
+    n.underlay = std::make_unique<scene2d::Scene>(std::move(s));
     underlay_keys_.push_back(key);
   }
 }

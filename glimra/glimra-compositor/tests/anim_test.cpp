@@ -98,7 +98,7 @@ struct VersionFrame {
     paint_range(scene, l.mounted.nodes, l.layout, nullptr, {}, {}, 0, l.mounted.nodes.size(), {});
     for (auto [i, end, key] : reg.live_exit_nodes(l.mounted.nodes)) {
       scene2d::Scene picture;
-      std::optional<scene2d::Scene> under = std::exchange(l.mounted.nodes[i].underlay, std::nullopt);
+      std::unique_ptr<scene2d::Scene> under = std::move(l.mounted.nodes[i].underlay);
       paint_range(picture, l.mounted.nodes, l.layout, nullptr, {}, {}, i, end, {});
       l.mounted.nodes[i].underlay = std::move(under);
       reg.store_live_exit(key, std::move(picture), 20, 20, *l.mounted.nodes[i].r().anim);
@@ -126,7 +126,7 @@ TEST(Anim, AVersionChangeLeavesTheOldPictureBeneathOrAbove) {
       if (it.tag == DrawTag::Path) fills.push_back(it.brush.color);
     // Beneath: the old red picture comes first, inside the node's fading layer; above: last.
     EXPECT_EQ(fills, under ? std::vector<Color>({kRed, kBlue}) : std::vector<Color>({kBlue, kRed})) << under;
-    EXPECT_EQ(f.nodes[1].underlay.has_value(), under);
+    EXPECT_EQ(f.nodes[1].underlay != nullptr, under);
     VersionFrame later(reg, s, kBlue, t0 + 100ms);
     const auto layers = items(under ? *later.nodes[1].underlay : later.scene);
     // The ghost's layer is the last one opened (the node's own fade-in layer comes before it).

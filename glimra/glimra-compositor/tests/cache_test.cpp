@@ -146,6 +146,23 @@ TEST(RepaintCache, EveryPaintedAttributeEntersTheHash) {
          t.runs = std::vector<TextRun>{{0, 1, kRed}};
        }},
       {"underline", [](TextSpec& t) { t.underline = true; }},
+      {"strikethrough", [](TextSpec& t) { t.strikethrough = true; }},
+      {"ellipsis", [](TextSpec& t) { t.ellipsis = true; }},
+      {"no wrap", [](TextSpec& t) { t.no_wrap = true; }},
+      {"break anywhere", [](TextSpec& t) { t.break_anywhere = true; }},
+      {"max lines", [](TextSpec& t) { t.max_lines = 2; }},
+      {"letter spacing", [](TextSpec& t) { t.letter_spacing = 1; }},
+      {"word spacing", [](TextSpec& t) { t.word_spacing = 1; }},
+      {"stretch", [](TextSpec& t) { t.stretch = 90; }},
+      {"features", [](TextSpec& t) { t.features = "smcp"; }},
+      {"variations", [](TextSpec& t) { t.variations = "wght=500"; }},
+      {"spans",
+       [](TextSpec& t) {
+         glimra_text::TextSpan span;
+         span.end = 1;
+         span.italic = true;
+         t.spans = std::vector<glimra_text::TextSpan>{span};
+       }},
   };
   for (const auto& [name, change] : text_changes)
     EXPECT_NE(hash_of([&](V& v) { text(v, change); }), plain_text) << name;

@@ -37,7 +37,13 @@ class RepaintCache {
   friend void paint_cached(scene2d::Scene&, const std::vector<MountedNode>&, const glimra_layout::ComputedLayout&,
                            glimra_text::Typesetter*, std::optional<std::size_t>, std::optional<std::size_t>,
                            RepaintCache&);
+  struct Span {
+    std::size_t start, end;
+    std::uint64_t key;
+  };
   base::FlatMap64<Fragment> fragments_;
+  std::vector<Span> boundaries_;    // paint_cached's scratch, kept to avoid allocating each frame
+  std::vector<std::size_t> scopes_;  // likewise
   base::FlatMap64<bool> seen_;
   std::vector<std::uint64_t> drop_;  // gc's scratch
   std::uint64_t hits_ = 0, misses_ = 0;

@@ -4,6 +4,7 @@
 // recycled while the tree keeps its shape.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct MountedNode : NodeCommon {
   std::size_t subtree_end = 0;  // one past the last descendant
   std::optional<std::uint64_t> memo_key;
   bool has_layout_builder = false;
-  std::optional<scene2d::Scene> underlay;
+  std::unique_ptr<scene2d::Scene> underlay;  // boxed: a scene is large and seldom present
 
   const ViewRare& r() const { return rare_or_default(); }
   // A copy sharing messages and callables and copying strings; the underlay stays empty.

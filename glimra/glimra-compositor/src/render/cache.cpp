@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "glimra_compositor/paint.hpp"
@@ -18,35 +19,40 @@ using scene2d::Affine;
 
 // Gathers the walk's words and short texts in a local buffer and hands them to the hasher in
 // large blocks: a hit costs one walk over the subtree's attributes, and the hasher's per-call
-// work would otherwise dominate it.
+// work would otherwise dominate it. Fixed groups of fields go in as one record each, so the walk
+// pays one bounds check per group rather than per field.
 class Feed {
  public:
   explicit Feed(base::StableHasher& h) : h_(h) {}
   ~Feed() { flush(); }
   Feed(const Feed&) = delete;
   Feed& operator=(const Feed&) = delete;
-  void u32(std::uint32_t v) {
-    if (pos_ + 4 > kBytes) flush();
-    std::memcpy(buf_ + pos_, &v, 4);
-    pos_ += 4;
+  // A record of whole words: no padding, so equal fields give equal bytes.
+  template <class T>
+  void put(const T& v) {
+    static_assert(std::has_unique_object_representations_v<T>);
+    if (sizeof v > static_cast<std::size_t>(buf_ + kBytes - p_)) flush();
+    std::memcpy(p_, &v, sizeof v);
+    p_ += sizeof v;
   }
+  void u32(std::uint32_t v) { put(v); }
   void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
   void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
-  void u64(std::uint64_t v) {
-    if (pos_ + 8 > kBytes) flush();
-    std::memcpy(buf_ + pos_, &v, 8);
-    pos_ += 8;
-  }
-  void str(std::string_view v) {
-    u64(v.size());
+  void u64(std::uint64_t v) { put(v); }
+  // Raw bytes; callers write the length first where framing is needed.
+  void bytes(std::string_view v) {
     if (v.size() <= kBytes / 4) {
-      if (pos_ + v.size() > kBytes) flush();
-      std::memcpy(buf_ + pos_, v.data(), v.size());
-      pos_ += v.size();
+      if (v.size() > static_cast<std::size_t>(buf_ + kBytes - p_)) flush();
+      std::memcpy(p_, v.data(), v.size());
+      p_ += v.size();
     } else {
       flush();
       h_.write_str(v);
     }
+  }
+  void str(std::string_view v) {
+    u64(v.size());
+    bytes(v);
   }
   void color(const scene2d::Color& c) {
     f32(c.r);
@@ -55,8 +61,8 @@ class Feed {
     f32(c.a);
   }
   void flush() {
-    if (pos_) h_.write_bytes(std::as_bytes(std::span<const unsigned char>(buf_, pos_)));
-    pos_ = 0;
+    if (p_ != buf_) h_.write_bytes(std::as_bytes(std::span<const unsigned char>(buf_, p_)));
+    p_ = buf_;
   }
   base::StableHasher& hasher() {
     flush();
@@ -64,11 +70,14 @@ class Feed {
   }
 
  private:
-  static constexpr std::size_t kBytes = 1024;
+  static constexpr std::size_t kBytes = 4096;
   base::StableHasher& h_;
-  std::size_t pos_ = 0;
   unsigned char buf_[kBytes];
+  unsigned char* p_ = buf_;
 };
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 void hash_affine(const Affine& a, Feed& f) {
   for (double v : {a.a, a.b, a.c, a.d, a.e, a.f}) f.f64(v);
@@ -151,64 +160,8 @@ void hash_radius_spec(const ShapeRadius& r, Feed& f) {
   for (float v : {r.px, r.pct_width, r.pct_height, r.pct_diagonal}) f.f32(v);
 }
 
-// The 14 fields every node feeds, in their fixed order.
-void hash_core(const MountedNode& n, const ViewRare& r, const std::optional<LayoutRect>& rect, float ox, float oy,
-               Feed& f) {
-  if (rect) {
-    f.f32(rect->x - ox);
-    f.f32(rect->y - oy);
-    f.f32(rect->width);
-    f.f32(rect->height);
-  } else {
-    f.u32(0xFFFFFFFFu);
-  }
-  f.u32(n.background.has_value());
-  if (n.background) f.color(*n.background);
-  f.f64(n.radius);
-  if (r.radius_corners)
-    for (double v : *r.radius_corners) f.f64(v);
-  if (r.border) {
-    f.f64(r.border->second);
-    f.color(r.border->first);
-  }
-  if (r.shadow) {
-    f.color(r.shadow->color);
-    for (double v : {r.shadow->blur, r.shadow->spread, r.shadow->offset_x, r.shadow->offset_y}) f.f64(v);
-  }
-  if (n.opacity) f.f32(*n.opacity);
-  f.u32(n.clip);
-  if (r.transform) hash_affine(*r.transform, f);
-  if (r.translate_frac) {
-    f.f64(r.translate_frac->first);
-    f.f64(r.translate_frac->second);
-  }
-  if (r.gradient) hash_gradient(*r.gradient, f);
-  if (r.image) hash_image(*r.image, f);
-  f.u32(n.rare != nullptr && n.rare->image_fit != 4);
-  if (n.rare && n.rare->image_fit != 4) f.u32(n.rare->image_fit);
-  if (n.text) {
-    const TextSpec& t = *n.text;
-    f.str(t.text);
-    f.u32(0xFF);
-    f.f32(t.size);
-    f.color(t.color);
-    f.f32(t.weight);
-    f.f32(t.line_height);
-    f.u32(t.italic);
-    f.u32(t.align);
-  }
-}
-
-// Every other painted attribute, so that a change confined to one of them is not hidden behind
-// the old fragment.
-void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
-  // Which of the rarely used attributes are present, in one word; only those are fed below.
-  const std::uint32_t present = (n.underlay ? 1u : 0u) | (n.over_layer ? 2u : 0u) | (r.blend ? 4u : 0u) |
-                                (!r.shadows.empty() ? 8u : 0u) | (r.transform_origin ? 16u : 0u) |
-                                (r.sticky ? 32u : 0u) | (r.clip_inset ? 64u : 0u) | (r.clip_ellipse ? 128u : 0u) |
-                                (r.clip_polygon ? 256u : 0u) | (r.clip_svg ? 512u : 0u) | (r.clip_margin ? 1024u : 0u);
-  f.u32(present);
-  if (n.underlay) hash_scene(*n.underlay, f);
+// The rarely used attributes of the rare record, in their fixed order.
+void hash_rare_rest(const ViewRare& r, Feed& f) {
   if (r.blend) {
     f.u64(static_cast<std::uint8_t>(r.blend->mix));
     f.u64(static_cast<std::uint8_t>(r.blend->compose));
@@ -238,36 +191,109 @@ void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
   }
   if (r.clip_svg) {
     f.u64(static_cast<std::uint8_t>(r.clip_svg->rule));
-    f.u64(r.clip_svg->data.size());
     f.str(r.clip_svg->data);
   }
   hash_insets(r.clip_margin, f);
+}
+
+// The 14 fields every node feeds, in their fixed order. Which optional ones are present goes in
+// ahead of their values, in the record that precedes them.
+struct CoreHead {
+  std::uint32_t rect[4];
+  std::uint32_t background[4];
+  std::uint64_t radius;
+  std::uint32_t has;  // rect, background, radius corners, border, shadow
+  std::uint32_t zero;
+};
+struct CoreMid {
+  std::uint32_t has;  // opacity, clip, transform, translate fraction, gradient, image, text
+  std::uint32_t opacity;
+};
+struct TextCore {
+  std::uint32_t marker, size, color[4], weight, line_height, italic, align;
+};
+static_assert(sizeof(CoreHead) == 48 && sizeof(CoreMid) == 8 && sizeof(TextCore) == 40);
+
+void hash_core(const MountedNode& n, const ViewRare& r, const std::optional<LayoutRect>& rect, float ox, float oy,
+               Feed& f) {
+  CoreHead head{};
+  if (rect) head.rect[0] = bits(rect->x - ox), head.rect[1] = bits(rect->y - oy), head.rect[2] = bits(rect->width),
+            head.rect[3] = bits(rect->height);
+  if (n.background) {
+    const scene2d::Color& c = *n.background;
+    head.background[0] = bits(c.r), head.background[1] = bits(c.g), head.background[2] = bits(c.b),
+    head.background[3] = bits(c.a);
+  }
+  head.radius = bits(n.radius);
+  head.has = (rect ? 1u : 0u) | (n.background ? 2u : 0u) | (r.radius_corners ? 4u : 0u) | (r.border ? 8u : 0u) |
+             (r.shadow ? 16u : 0u);
+  f.put(head);
+  if (r.radius_corners)
+    for (double v : *r.radius_corners) f.f64(v);
+  if (r.border) {
+    f.f64(r.border->second);
+    f.color(r.border->first);
+  }
+  if (r.shadow) {
+    f.color(r.shadow->color);
+    for (double v : {r.shadow->blur, r.shadow->spread, r.shadow->offset_x, r.shadow->offset_y}) f.f64(v);
+  }
+  f.put(CoreMid{(n.opacity ? 1u : 0u) | (n.clip ? 2u : 0u) | (r.transform ? 4u : 0u) | (r.translate_frac ? 8u : 0u) |
+                    (r.gradient ? 16u : 0u) | (r.image ? 32u : 0u) | (n.text ? 64u : 0u),
+                n.opacity ? bits(*n.opacity) : 0u});
+  if (r.transform) hash_affine(*r.transform, f);
+  if (r.translate_frac) {
+    f.f64(r.translate_frac->first);
+    f.f64(r.translate_frac->second);
+  }
+  if (r.gradient) hash_gradient(*r.gradient, f);
+  if (r.image) hash_image(*r.image, f);
+  f.u32(n.rare ? n.rare->image_fit : 4u);
   if (n.text) {
     const TextSpec& t = *n.text;
-    f.u64(t.family.has_value());
-    if (t.family) {
-      f.u64(t.family->size());
-      f.str(*t.family);
-    }
-    for (const std::string* s : {&t.features, &t.variations}) {
-      f.u64(s->size());
-      f.str(*s);
-    }
-    for (float v : {t.letter_spacing, t.word_spacing, t.stretch}) f.f32(v);
-    for (bool b : {t.ellipsis, t.underline, t.strikethrough, t.no_wrap, t.break_anywhere}) f.u64(b);
-    f.u64(t.max_lines.has_value());
-    if (t.max_lines) f.u64(*t.max_lines);
-    f.u64(t.spans.has_value());
+    f.str(t.text);
+    f.put(TextCore{0xFF, bits(t.size), {bits(t.color.r), bits(t.color.g), bits(t.color.b), bits(t.color.a)},
+                   bits(t.weight), bits(t.line_height), t.italic, t.align});
+  }
+}
+
+// A text's settings beyond the core ones: flags, spacings, the line limit and the lengths of the
+// three strings that follow.
+struct TextRest {
+  std::uint32_t flags;  // family, ellipsis, underline, strikethrough, no wrap, break anywhere, max lines, spans, runs
+  std::uint32_t letter_spacing, word_spacing, stretch;
+  std::uint64_t max_lines, family_len, features_len, variations_len;
+};
+static_assert(sizeof(TextRest) == 48);
+
+// Every other painted attribute, so that a change confined to one of them is not hidden behind
+// the old fragment.
+void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
+  // Which of the rarely used attributes are present, in one word; only those are fed below.
+  const std::uint32_t present = (n.underlay ? 1u : 0u) | (n.over_layer ? 2u : 0u) | (r.blend ? 4u : 0u) |
+                                (!r.shadows.empty() ? 8u : 0u) | (r.transform_origin ? 16u : 0u) |
+                                (r.sticky ? 32u : 0u) | (r.clip_inset ? 64u : 0u) | (r.clip_ellipse ? 128u : 0u) |
+                                (r.clip_polygon ? 256u : 0u) | (r.clip_svg ? 512u : 0u) | (r.clip_margin ? 1024u : 0u);
+  f.u32(present);
+  if (n.underlay) hash_scene(*n.underlay, f);
+  if (present & ~3u) hash_rare_rest(r, f);
+  if (n.text) {
+    const TextSpec& t = *n.text;
+    f.put(TextRest{(t.family ? 1u : 0u) | (t.ellipsis ? 2u : 0u) | (t.underline ? 4u : 0u) |
+                       (t.strikethrough ? 8u : 0u) | (t.no_wrap ? 16u : 0u) | (t.break_anywhere ? 32u : 0u) |
+                       (t.max_lines ? 64u : 0u) | (t.spans ? 128u : 0u) | (t.runs ? 256u : 0u),
+                   bits(t.letter_spacing), bits(t.word_spacing), bits(t.stretch), t.max_lines.value_or(0),
+                   t.family ? t.family->size() : 0, t.features.size(), t.variations.size()});
+    if (t.family) f.bytes(*t.family);
+    f.bytes(t.features);
+    f.bytes(t.variations);
     if (t.spans) {
       f.u64(t.spans->size());
       for (const glimra_text::TextSpan& s : *t.spans) {
         f.u64(s.start);
         f.u64(s.end);
         f.u64(s.family.has_value());
-        if (s.family) {
-          f.u64(s.family->size());
-          f.str(*s.family);
-        }
+        if (s.family) f.str(*s.family);
         hash_opt_f32(s.size, f);
         hash_opt_f32(s.weight, f);
         f.u64(s.color.has_value());
@@ -276,7 +302,6 @@ void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
         for (const auto& b : {s.italic, s.underline, s.strikethrough}) f.u64(b ? 1 + int(*b) : 0);
       }
     }
-    f.u64(t.runs.has_value());
     if (t.runs) {
       f.u64(t.runs->size());
       for (const TextRun& run : *t.runs) {
@@ -310,21 +335,48 @@ bool has_live_attribute(const MountedNode& n) {
   return r.gpu_painter || r.over_painter || r.mask_image || r.anim || r.ripple || r.hero;
 }
 
-std::uint64_t boundary_hash(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout,
-                            std::size_t start, std::size_t end, float ox, float oy) {
+namespace {
+
+// Asks for the cache lines a hash walk will read of a node's text and rare records. They live
+// apart from the node list, so without this each is a cache miss in turn; a few nodes ahead the
+// loads overlap with the hashing.
+void prefetch_records(const MountedNode& n) {
+  const auto lines = [](const void* from, const void* to) {
+    for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64) __builtin_prefetch(p);
+  };
+  if (const TextSpec* t = n.text.get()) lines(t, t + 1);
+  if (const ViewRare* r = n.rare.get()) lines(&r->border, r + 1);
+}
+
+// The walk behind `boundary_hash`. With `stop_at_live` it gives up at the first node that must be
+// painted directly, so a boundary's nodes are visited once whether it hits or not.
+std::optional<std::uint64_t> hash_range(const std::vector<MountedNode>& nodes,
+                                        const glimra_layout::ComputedLayout& layout, std::size_t start,
+                                        std::size_t end, float ox, float oy, bool stop_at_live) {
   base::StableHasher h;
   {
     Feed f(h);
     end = std::min(end, nodes.size());
     f.u64(end > start ? end - start : 0);
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = start; i < std::min(start + kAhead, end); ++i) prefetch_records(nodes[i]);
     for (std::size_t i = start; i < end; ++i) {
+      if (i + kAhead < end) prefetch_records(nodes[i + kAhead]);
       const MountedNode& n = nodes[i];
+      if (stop_at_live && has_live_attribute(n)) return std::nullopt;
       const ViewRare& r = n.r();
       hash_core(n, r, layout.get(n.layout_node), ox, oy, f);
       hash_rest(n, r, f);
     }
   }
   return h.finish();
+}
+
+}  // namespace
+
+std::uint64_t boundary_hash(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout,
+                            std::size_t start, std::size_t end, float ox, float oy) {
+  return *hash_range(nodes, layout, start, end, ox, oy, false);
 }
 
 void RepaintCache::gc() {
@@ -338,19 +390,23 @@ void RepaintCache::gc() {
 void paint_cached(scene2d::Scene& scene, const std::vector<MountedNode>& nodes,
                   const glimra_layout::ComputedLayout& layout, glimra_text::Typesetter* typesetter,
                   std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target, RepaintCache& cache) {
-  struct Boundary {
-    std::size_t start, end;
-    std::uint64_t key;
-  };
   cache.begin_frame();
-  std::vector<Boundary> boundaries;
-  std::vector<std::size_t> scopes;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
+  // The outermost boundaries outside any scope; a boundary's subtree is skipped, since boundaries
+  // nested in it are painted with it.
+  std::vector<RepaintCache::Span>& boundaries = cache.boundaries_;
+  std::vector<std::size_t>& scopes = cache.scopes_;
+  boundaries.clear();
+  scopes.clear();
+  for (std::size_t i = 0; i < nodes.size();) {
     while (!scopes.empty() && scopes.back() <= i) scopes.pop_back();
     const MountedNode& n = nodes[i];
-    if (scopes.empty() && n.rare && n.rare->repaint_boundary)
+    if (scopes.empty() && n.rare && n.rare->repaint_boundary) {
       boundaries.push_back({i, n.subtree_end, *n.rare->repaint_boundary});
+      i = std::max(n.subtree_end, i + 1);
+      continue;
+    }
     if (has_scope_attribute(n)) scopes.push_back(n.subtree_end);
+    ++i;
   }
   const Affine identity;
   const auto paint = [&](scene2d::Scene& into, std::size_t a, std::size_t b, const Affine& base) {
@@ -363,18 +419,19 @@ void paint_cached(scene2d::Scene& scene, const std::vector<MountedNode>& nodes,
   }
   const auto inside = [](std::optional<std::size_t> k, std::size_t a, std::size_t b) { return k && *k >= a && *k < b; };
   std::size_t c = 0;
-  for (const Boundary& bd : boundaries) {
+  for (const RepaintCache::Span& bd : boundaries) {
     if (bd.start < c) continue;
     if (c < bd.start) paint(scene, c, bd.start, identity);
     const std::size_t e = std::min(bd.end, nodes.size());
     float ox = 0, oy = 0;
     if (auto r = layout.get(nodes[bd.start].layout_node)) ox = r->x, oy = r->y;
-    bool direct = inside(hovered, bd.start, e) || inside(drop_target, bd.start, e);
-    for (std::size_t j = bd.start; !direct && j < e; ++j) direct = has_live_attribute(nodes[j]);
-    if (direct) {
+    std::optional<std::uint64_t> hashed;
+    if (!inside(hovered, bd.start, e) && !inside(drop_target, bd.start, e))
+      hashed = hash_range(nodes, layout, bd.start, e, ox, oy, true);
+    if (!hashed) {
       paint(scene, bd.start, e, identity);
     } else {
-      const std::uint64_t h = boundary_hash(nodes, layout, bd.start, e, ox, oy);
+      const std::uint64_t h = *hashed;
       Fragment* f = cache.fragments_.find(bd.key);
       if (f && f->hash == h) {
         ++cache.hits_;

@@ -159,7 +159,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     if (!n.r().anim) detener("nodo exit lleva anim");
     float cx = 0, cy = 0;
     if (auto r = layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
-    std::optional<scene2d::Scene> underlay = std::exchange(n.underlay, std::nullopt);
+    std::unique_ptr<scene2d::Scene> underlay = std::move(n.underlay);
     scene2d::Scene picture;
     glimra_compositor::paint_range(picture, mounted.nodes, layout, s.typesetter, std::nullopt, std::nullopt, i, end,
                                    scene2d::Affine{});

@@ -221,19 +221,20 @@ void GlyphRunBuilder::draw(std::variant<Fill, Stroke> style, std::span<const Gly
 
 namespace {
 
-// The rebasing of one brush block starting at `i`; returns the index after it (or npos when the
-// block is cut short).
-std::size_t rebase_brush(std::vector<std::uint32_t>& dd, std::size_t i, std::uint32_t patch_base,
-                         std::uint32_t xf_base) {
-  if (i >= dd.size()) return std::size_t(-1);
-  const std::uint32_t kind = dd[i];
+// The rebasing of one brush block starting at word `k` of the appended scene's draw data `od`
+// into its copy `dd`; returns the index after it (or npos when the block is cut short). Indices are
+// read from the source, not from the copy just written, so no load waits on those stores.
+std::size_t rebase_brush(const std::vector<std::uint32_t>& od, std::uint32_t* dd, std::size_t k,
+                         std::uint32_t patch_base, std::uint32_t xf_base) {
+  if (k >= od.size()) return std::size_t(-1);
+  const std::uint32_t kind = od[k];
   const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : kind == 4 ? 7 : 0;
-  if (len == 0 || i + len > dd.size()) return std::size_t(-1);
+  if (len == 0 || k + len > od.size()) return std::size_t(-1);
   if (kind != 0) {
-    dd[i + 1] += patch_base;
-    dd[i + 2] += xf_base;
+    dd[k + 1] = od[k + 1] + patch_base;
+    dd[k + 2] = od[k + 2] + xf_base;
   }
-  return i + len;
+  return k + len;
 }
 
 }  // namespace
@@ -263,56 +264,59 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
   const auto premul = [&](const Transform32& t) {
     return transform ? Transform32::from(*transform * t.to_affine()) : t;
   };
-  e.transforms.reserve(e.transforms.size() + o.transforms.size());
   for (const Transform32& t : o.transforms) e.transforms.push_back(premul(t));
 
   // draw_data: the words that index other streams move with them.
   e.draw_data.insert(e.draw_data.end(), o.draw_data.begin(), o.draw_data.end());
-  auto& dd = e.draw_data;
-  std::size_t i = dd_base;
+  const std::vector<std::uint32_t>& od = o.draw_data;
+  std::uint32_t* const dd = e.draw_data.data() + dd_base;
+  constexpr std::size_t kCut = std::size_t(-1);
+  std::size_t k = 0;
   for (std::uint32_t tag : o.draw_tags) {
-    if (i == std::size_t(-1)) break;
+    if (k == kCut) break;
     switch (static_cast<DrawTag>(tag)) {
       case DrawTag::Path: {
-        if (i + 2 > dd.size()) { i = std::size_t(-1); break; }
-        dd[i] += xf_base;
-        const std::uint32_t st = dd[i + 1];  // still the index into the other scene's styles
-        dd[i + 1] += style_base;
-        i += 2;
+        if (k + 2 > od.size()) { k = kCut; break; }
+        dd[k] = od[k] + xf_base;
+        const std::uint32_t st = od[k + 1];  // the index into the other scene's styles
+        dd[k + 1] = st + style_base;
+        k += 2;
         if (st < o.styles.size() && (o.styles[st].flags & StyleFlags::kStroke)) {
-          if (i + 3 > dd.size()) { i = std::size_t(-1); break; }
-          i += 3 + dd[i + 2];
+          if (k + 3 > od.size()) { k = kCut; break; }
+          k += 3 + od[k + 2];
         }
-        i = rebase_brush(dd, i, patch_base, xf_base);
+        k = rebase_brush(od, dd, k, patch_base, xf_base);
         break;
       }
       case DrawTag::BeginLayer:
-        if (i + 4 > dd.size()) { i = std::size_t(-1); break; }
-        dd[i] += xf_base;
-        i += 4;
+        if (k + 4 > od.size()) { k = kCut; break; }
+        dd[k] = od[k] + xf_base;
+        k += 4;
         break;
       case DrawTag::EndLayer:
         break;
       case DrawTag::BlurredRoundedRect:
-        if (i + 11 > dd.size()) { i = std::size_t(-1); break; }
-        dd[i] += xf_base;
-        i += 11;
+        if (k + 11 > od.size()) { k = kCut; break; }
+        dd[k] = od[k] + xf_base;
+        k += 11;
         break;
       case DrawTag::GlyphRun:
-        if (i + 1 > dd.size()) { i = std::size_t(-1); break; }
-        dd[i] += run_base;
-        i = rebase_brush(dd, i + 1, patch_base, xf_base);
+        if (k + 1 > od.size()) { k = kCut; break; }
+        dd[k] = od[k] + run_base;
+        k = rebase_brush(od, dd, k + 1, patch_base, xf_base);
         break;
       default:
-        i = std::size_t(-1);
+        k = kCut;
     }
   }
 
   Resources& r = e.resources;
   const Resources& ro = o.resources;
-  for (Patch p : ro.patches) {
+  // Each patch is rebased in a local copy and stored once.
+  for (const Patch& src : ro.patches) {
     std::visit(
-        [&](auto& q) {
+        [&](const auto& from) {
+          auto q = from;
           using T = std::decay_t<decltype(q)>;
           if constexpr (std::is_same_v<T, RampPatch>) {
             q.draw_data_offset += dd_base;
@@ -324,16 +328,17 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
             q.draw_data_offset += dd_base;
             q.image_index += image_base;
           }
+          r.patches.emplace_back(q);
         },
-        p);
-    r.patches.push_back(p);
+        src);
   }
   r.color_stops.insert(r.color_stops.end(), ro.color_stops.begin(), ro.color_stops.end());
   r.glyphs.insert(r.glyphs.end(), ro.glyphs.begin(), ro.glyphs.end());
   r.normalized_coords.insert(r.normalized_coords.end(), ro.normalized_coords.begin(), ro.normalized_coords.end());
   r.images.insert(r.images.end(), ro.images.begin(), ro.images.end());
   r.fonts.insert(r.fonts.end(), ro.fonts.begin(), ro.fonts.end());
-  for (GlyphRun run : ro.glyph_runs) {
+  for (const GlyphRun& from : ro.glyph_runs) {
+    GlyphRun& run = r.glyph_runs.emplace_back(from);
     run.font_index += font_base;
     run.transform = premul(run.transform);
     run.glyphs_begin += glyph_base;
@@ -342,7 +347,6 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
     run.coords_end += coord_base;
     run.draw_tag_index += dt_base;
     run.draw_data_offset += dd_base;
-    r.glyph_runs.push_back(std::move(run));
   }
 
   e.counters.paths += o.counters.paths;

@@ -27,18 +27,21 @@ class Feed {
   ~Feed() { flush(); }
   Feed(const Feed&) = delete;
   Feed& operator=(const Feed&) = delete;
-  // A record of whole words: no padding, so equal fields give equal bytes.
-  template <class T>
-  void put(const T& v) {
-    static_assert(std::has_unique_object_representations_v<T>);
-    if (sizeof v > static_cast<std::size_t>(buf_ + kBytes - p_)) flush();
-    std::memcpy(p_, &v, sizeof v);
-    p_ += sizeof v;
+  // A group of words behind one bounds check. Each is stored straight into the buffer: a record
+  // assembled elsewhere and copied in as a block would make the copy wait on its field stores.
+  template <class... W>
+  void words(W... v) {
+    static_assert(((std::is_same_v<W, std::uint32_t> || std::is_same_v<W, std::uint64_t>) && ...));
+    constexpr std::size_t n = (sizeof(W) + ...);
+    if (n > static_cast<std::size_t>(buf_ + kBytes - p_)) flush();
+    unsigned char* q = p_;
+    ((std::memcpy(q, &v, sizeof v), q += sizeof v), ...);
+    p_ = q;
   }
-  void u32(std::uint32_t v) { put(v); }
+  void u32(std::uint32_t v) { words(v); }
   void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
   void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
-  void u64(std::uint64_t v) { put(v); }
+  void u64(std::uint64_t v) { words(v); }
   // Raw bytes; callers write the length first where framing is needed.
   void bytes(std::string_view v) {
     if (v.size() <= kBytes / 4) {
@@ -197,93 +200,72 @@ void hash_rare_rest(const ViewRare& r, Feed& f) {
 }
 
 // The 14 fields every node feeds, in their fixed order. Which optional ones are present goes in
-// ahead of their values, in the record that precedes them.
-struct CoreHead {
-  std::uint32_t rect[4];
-  std::uint32_t background[4];
-  std::uint64_t radius;
-  std::uint32_t has;  // rect, background, radius corners, border, shadow
-  std::uint32_t zero;
-};
-struct CoreMid {
-  std::uint32_t has;  // opacity, clip, transform, translate fraction, gradient, image, text
-  std::uint32_t opacity;
-};
-struct TextCore {
-  std::uint32_t marker, size, color[4], weight, line_height, italic, align;
-};
-static_assert(sizeof(CoreHead) == 48 && sizeof(CoreMid) == 8 && sizeof(TextCore) == 40);
-
-void hash_core(const MountedNode& n, const ViewRare& r, const std::optional<LayoutRect>& rect, float ox, float oy,
-               Feed& f) {
-  CoreHead head{};
-  if (rect) head.rect[0] = bits(rect->x - ox), head.rect[1] = bits(rect->y - oy), head.rect[2] = bits(rect->width),
-            head.rect[3] = bits(rect->height);
-  if (n.background) {
-    const scene2d::Color& c = *n.background;
-    head.background[0] = bits(c.r), head.background[1] = bits(c.g), head.background[2] = bits(c.b),
-    head.background[3] = bits(c.a);
+// ahead of their values, in the group that precedes them.
+void hash_core(const MountedNode& n, const std::optional<LayoutRect>& rect, float ox, float oy, Feed& f) {
+  const ViewRare* r = n.rare.get();  // most nodes have none: their rare fields are all absent
+  std::uint32_t x = 0, y = 0, w = 0, h = 0;
+  if (rect) x = bits(rect->x - ox), y = bits(rect->y - oy), w = bits(rect->width), h = bits(rect->height);
+  std::uint32_t has = (rect ? 1u : 0u) | (n.background ? 2u : 0u);
+  if (r) has |= (r->radius_corners ? 4u : 0u) | (r->border ? 8u : 0u) | (r->shadow ? 16u : 0u);
+  f.words(x, y, w, h, bits(n.radius), has);
+  if (n.background) f.color(*n.background);
+  if (r) {
+    if (r->radius_corners)
+      for (double v : *r->radius_corners) f.f64(v);
+    if (r->border) {
+      f.f64(r->border->second);
+      f.color(r->border->first);
+    }
+    if (r->shadow) {
+      f.color(r->shadow->color);
+      for (double v : {r->shadow->blur, r->shadow->spread, r->shadow->offset_x, r->shadow->offset_y}) f.f64(v);
+    }
   }
-  head.radius = bits(n.radius);
-  head.has = (rect ? 1u : 0u) | (n.background ? 2u : 0u) | (r.radius_corners ? 4u : 0u) | (r.border ? 8u : 0u) |
-             (r.shadow ? 16u : 0u);
-  f.put(head);
-  if (r.radius_corners)
-    for (double v : *r.radius_corners) f.f64(v);
-  if (r.border) {
-    f.f64(r.border->second);
-    f.color(r.border->first);
+  has = (n.opacity ? 1u : 0u) | (n.clip ? 2u : 0u) | (n.text ? 64u : 0u);
+  if (r)
+    has |= (r->transform ? 4u : 0u) | (r->translate_frac ? 8u : 0u) | (r->gradient ? 16u : 0u) | (r->image ? 32u : 0u);
+  f.words(has, n.opacity ? bits(*n.opacity) : 0u);
+  if (r) {
+    if (r->transform) hash_affine(*r->transform, f);
+    if (r->translate_frac) {
+      f.f64(r->translate_frac->first);
+      f.f64(r->translate_frac->second);
+    }
+    if (r->gradient) hash_gradient(*r->gradient, f);
+    if (r->image) hash_image(*r->image, f);
   }
-  if (r.shadow) {
-    f.color(r.shadow->color);
-    for (double v : {r.shadow->blur, r.shadow->spread, r.shadow->offset_x, r.shadow->offset_y}) f.f64(v);
-  }
-  f.put(CoreMid{(n.opacity ? 1u : 0u) | (n.clip ? 2u : 0u) | (r.transform ? 4u : 0u) | (r.translate_frac ? 8u : 0u) |
-                    (r.gradient ? 16u : 0u) | (r.image ? 32u : 0u) | (n.text ? 64u : 0u),
-                n.opacity ? bits(*n.opacity) : 0u});
-  if (r.transform) hash_affine(*r.transform, f);
-  if (r.translate_frac) {
-    f.f64(r.translate_frac->first);
-    f.f64(r.translate_frac->second);
-  }
-  if (r.gradient) hash_gradient(*r.gradient, f);
-  if (r.image) hash_image(*r.image, f);
-  f.u32(n.rare ? n.rare->image_fit : 4u);
+  f.u32(r ? r->image_fit : 4u);
   if (n.text) {
     const TextSpec& t = *n.text;
     f.str(t.text);
-    f.put(TextCore{0xFF, bits(t.size), {bits(t.color.r), bits(t.color.g), bits(t.color.b), bits(t.color.a)},
-                   bits(t.weight), bits(t.line_height), t.italic, t.align});
+    f.words(bits(t.size), bits(t.color.r), bits(t.color.g), bits(t.color.b), bits(t.color.a), bits(t.weight),
+            bits(t.line_height), std::uint32_t{t.italic} | std::uint32_t{t.align} << 8);
   }
 }
 
-// A text's settings beyond the core ones: flags, spacings, the line limit and the lengths of the
-// three strings that follow.
-struct TextRest {
-  std::uint32_t flags;  // family, ellipsis, underline, strikethrough, no wrap, break anywhere, max lines, spans, runs
-  std::uint32_t letter_spacing, word_spacing, stretch;
-  std::uint64_t max_lines, family_len, features_len, variations_len;
-};
-static_assert(sizeof(TextRest) == 48);
-
 // Every other painted attribute, so that a change confined to one of them is not hidden behind
 // the old fragment.
-void hash_rest(const MountedNode& n, const ViewRare& r, Feed& f) {
+void hash_rest(const MountedNode& n, Feed& f) {
   // Which of the rarely used attributes are present, in one word; only those are fed below.
-  const std::uint32_t present = (n.underlay ? 1u : 0u) | (n.over_layer ? 2u : 0u) | (r.blend ? 4u : 0u) |
-                                (!r.shadows.empty() ? 8u : 0u) | (r.transform_origin ? 16u : 0u) |
-                                (r.sticky ? 32u : 0u) | (r.clip_inset ? 64u : 0u) | (r.clip_ellipse ? 128u : 0u) |
-                                (r.clip_polygon ? 256u : 0u) | (r.clip_svg ? 512u : 0u) | (r.clip_margin ? 1024u : 0u);
+  std::uint32_t present = (n.underlay ? 1u : 0u) | (n.over_layer ? 2u : 0u);
+  if (const ViewRare* r = n.rare.get())
+    present |= (r->blend ? 4u : 0u) | (!r->shadows.empty() ? 8u : 0u) | (r->transform_origin ? 16u : 0u) |
+               (r->sticky ? 32u : 0u) | (r->clip_inset ? 64u : 0u) | (r->clip_ellipse ? 128u : 0u) |
+               (r->clip_polygon ? 256u : 0u) | (r->clip_svg ? 512u : 0u) | (r->clip_margin ? 1024u : 0u);
   f.u32(present);
   if (n.underlay) hash_scene(*n.underlay, f);
-  if (present & ~3u) hash_rare_rest(r, f);
+  if (present & ~3u) hash_rare_rest(*n.rare, f);
   if (n.text) {
     const TextSpec& t = *n.text;
-    f.put(TextRest{(t.family ? 1u : 0u) | (t.ellipsis ? 2u : 0u) | (t.underline ? 4u : 0u) |
-                       (t.strikethrough ? 8u : 0u) | (t.no_wrap ? 16u : 0u) | (t.break_anywhere ? 32u : 0u) |
-                       (t.max_lines ? 64u : 0u) | (t.spans ? 128u : 0u) | (t.runs ? 256u : 0u),
-                   bits(t.letter_spacing), bits(t.word_spacing), bits(t.stretch), t.max_lines.value_or(0),
-                   t.family ? t.family->size() : 0, t.features.size(), t.variations.size()});
+    // Its flags and spacings, then the line limit and the lengths of the strings that follow.
+    const std::uint32_t flags = (t.family ? 1u : 0u) | (t.ellipsis ? 2u : 0u) | (t.underline ? 4u : 0u) |
+                                (t.strikethrough ? 8u : 0u) | (t.no_wrap ? 16u : 0u) |
+                                (t.break_anywhere ? 32u : 0u) | (t.max_lines ? 64u : 0u) | (t.spans ? 128u : 0u) |
+                                (t.runs ? 256u : 0u);
+    f.words(flags, bits(t.letter_spacing), bits(t.word_spacing), bits(t.stretch), std::uint64_t{t.features.size()},
+            std::uint64_t{t.variations.size()});
+    if (t.max_lines) f.u64(*t.max_lines);
+    if (t.family) f.u64(t.family->size());
     if (t.family) f.bytes(*t.family);
     f.bytes(t.features);
     f.bytes(t.variations);
@@ -337,17 +319,6 @@ bool has_live_attribute(const MountedNode& n) {
 
 namespace {
 
-// Asks for the cache lines a hash walk will read of a node's text and rare records. They live
-// apart from the node list, so without this each is a cache miss in turn; a few nodes ahead the
-// loads overlap with the hashing.
-void prefetch_records(const MountedNode& n) {
-  const auto lines = [](const void* from, const void* to) {
-    for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64) __builtin_prefetch(p);
-  };
-  if (const TextSpec* t = n.text.get()) lines(t, t + 1);
-  if (const ViewRare* r = n.rare.get()) lines(&r->border, r + 1);
-}
-
 // The walk behind `boundary_hash`. With `stop_at_live` it gives up at the first node that must be
 // painted directly, so a boundary's nodes are visited once whether it hits or not.
 std::optional<std::uint64_t> hash_range(const std::vector<MountedNode>& nodes,
@@ -358,15 +329,11 @@ std::optional<std::uint64_t> hash_range(const std::vector<MountedNode>& nodes,
     Feed f(h);
     end = std::min(end, nodes.size());
     f.u64(end > start ? end - start : 0);
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = start; i < std::min(start + kAhead, end); ++i) prefetch_records(nodes[i]);
     for (std::size_t i = start; i < end; ++i) {
-      if (i + kAhead < end) prefetch_records(nodes[i + kAhead]);
       const MountedNode& n = nodes[i];
       if (stop_at_live && has_live_attribute(n)) return std::nullopt;
-      const ViewRare& r = n.r();
-      hash_core(n, r, layout.get(n.layout_node), ox, oy, f);
-      hash_rest(n, r, f);
+      hash_core(n, layout.get(n.layout_node), ox, oy, f);
+      hash_rest(n, f);
     }
   }
   return h.finish();

@@ -42,4 +42,8 @@ std::uint64_t StableHasher::finish() const noexcept {
   return XXH3_64bits_digest(state(copy));
 }
 
+std::uint64_t StableHasher::of_bytes(std::span<const std::byte> bytes) noexcept {
+  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), kSeed);
+}
+
 }  // namespace base

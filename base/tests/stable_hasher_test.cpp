@@ -28,6 +28,7 @@ TEST(StableHasher, StreamingEqualsSeededOneShot) {
       if (i == n / 2) (void)h.finish();
     }
     EXPECT_EQ(h.finish(), one_shot(words)) << n;
+    EXPECT_EQ(base::StableHasher::of_bytes(std::as_bytes(std::span(words))), one_shot(words)) << n;
   }
 }
 

@@ -43,6 +43,10 @@ class StableHasher {
   // The hash of everything written so far; the state stays usable.
   std::uint64_t finish() const noexcept;
 
+  // What a fresh hasher would finish with after `write_bytes(bytes)`, in one pass without the
+  // streaming state: for callers that gather their input in one block first.
+  static std::uint64_t of_bytes(std::span<const std::byte> bytes) noexcept;
+
  private:
   static constexpr std::size_t kBufferWords = 32;
   static constexpr std::size_t kStateSize = 576;  // sizeof(XXH3_state_t), checked in the source

@@ -224,8 +224,9 @@ namespace {
 // The rebasing of one brush block starting at word `k` of the appended scene's draw data `od`
 // into its copy `dd`; returns the index after it (or npos when the block is cut short). Indices are
 // read from the source, not from the copy just written, so no load waits on those stores.
-std::size_t rebase_brush(const std::vector<std::uint32_t>& od, std::uint32_t* dd, std::size_t k,
-                         std::uint32_t patch_base, std::uint32_t xf_base) {
+[[gnu::always_inline]] inline std::size_t rebase_brush(const std::vector<std::uint32_t>& od, std::uint32_t* dd,
+                                                       std::size_t k, std::uint32_t patch_base,
+                                                       std::uint32_t xf_base) {
   if (k >= od.size()) return std::size_t(-1);
   const std::uint32_t kind = od[k];
   const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : kind == 4 ? 7 : 0;

@@ -17,14 +17,13 @@ namespace {
 
 using scene2d::Affine;
 
-// Gathers the walk's words and short texts in a local buffer and hands them to the hasher in
-// large blocks: a hit costs one walk over the subtree's attributes, and the hasher's per-call
-// work would otherwise dominate it. Fixed groups of fields go in as one record each, so the walk
-// pays one bounds check per group rather than per field.
+// Gathers the walk's words and short texts in a local buffer: a boundary that fits is hashed in
+// one pass when the walk ends, a larger one streams through a hasher block by block. Both give the
+// hash of the same bytes. A hit costs one walk over the subtree's attributes, so per-field work
+// in the hasher would otherwise dominate it.
 class Feed {
  public:
-  explicit Feed(base::StableHasher& h) : h_(h) {}
-  ~Feed() { flush(); }
+  Feed() = default;
   Feed(const Feed&) = delete;
   Feed& operator=(const Feed&) = delete;
   // A group of words behind one bounds check. Each is stored straight into the buffer: a record
@@ -49,8 +48,7 @@ class Feed {
       std::memcpy(p_, v.data(), v.size());
       p_ += v.size();
     } else {
-      flush();
-      h_.write_str(v);
+      hasher().write_str(v);
     }
   }
   void str(std::string_view v) {
@@ -64,17 +62,24 @@ class Feed {
     f32(c.a);
   }
   void flush() {
-    if (p_ != buf_) h_.write_bytes(std::as_bytes(std::span<const unsigned char>(buf_, p_)));
+    if (!h_) h_.emplace();
+    if (p_ != buf_) h_->write_bytes(std::as_bytes(std::span<const unsigned char>(buf_, p_)));
     p_ = buf_;
   }
   base::StableHasher& hasher() {
     flush();
-    return h_;
+    return *h_;
+  }
+  std::uint64_t finish() {
+    const std::span<const unsigned char> rest(buf_, p_);
+    if (!h_) return base::StableHasher::of_bytes(std::as_bytes(rest));
+    flush();
+    return h_->finish();
   }
 
  private:
-  static constexpr std::size_t kBytes = 4096;
-  base::StableHasher& h_;
+  static constexpr std::size_t kBytes = 16384;  // a typical boundary fits
+  std::optional<base::StableHasher> h_;        // once the walk outgrows the buffer
   unsigned char buf_[kBytes];
   unsigned char* p_ = buf_;
 };
@@ -298,8 +303,8 @@ void hash_rest(const MountedNode& n, Feed& f) {
 }  // namespace
 
 void hash_color(const scene2d::Color& c, base::StableHasher& h) {
-  Feed f(h);
-  f.color(c);
+  const std::uint32_t w[4] = {bits(c.r), bits(c.g), bits(c.b), bits(c.a)};
+  h.write_bytes(std::as_bytes(std::span(w)));
 }
 
 bool has_scope_attribute(const MountedNode& n) {
@@ -324,19 +329,16 @@ namespace {
 std::optional<std::uint64_t> hash_range(const std::vector<MountedNode>& nodes,
                                         const glimra_layout::ComputedLayout& layout, std::size_t start,
                                         std::size_t end, float ox, float oy, bool stop_at_live) {
-  base::StableHasher h;
-  {
-    Feed f(h);
-    end = std::min(end, nodes.size());
-    f.u64(end > start ? end - start : 0);
-    for (std::size_t i = start; i < end; ++i) {
-      const MountedNode& n = nodes[i];
-      if (stop_at_live && has_live_attribute(n)) return std::nullopt;
-      hash_core(n, layout.get(n.layout_node), ox, oy, f);
-      hash_rest(n, f);
-    }
+  Feed f;
+  end = std::min(end, nodes.size());
+  f.u64(end > start ? end - start : 0);
+  for (std::size_t i = start; i < end; ++i) {
+    const MountedNode& n = nodes[i];
+    if (stop_at_live && has_live_attribute(n)) return std::nullopt;
+    hash_core(n, layout.get(n.layout_node), ox, oy, f);
+    hash_rest(n, f);
   }
-  return h.finish();
+  return f.finish();
 }
 
 }  // namespace

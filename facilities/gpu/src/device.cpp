@@ -322,6 +322,8 @@ std::expected<Adapter::DeviceAndQueue, Error> Adapter::request_device(const Devi
   glDebugMessageCallback(on_gl_debug, dev.get());
   // Row 0 at the top and depth 0..1, as the model has them.
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  // Point-list pipelines size their points in the vertex stage.
+  glEnable(GL_PROGRAM_POINT_SIZE);
   glCreateFramebuffers(1, &dev->framebuffer);
   glCreateFramebuffers(1, &dev->read_framebuffer);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -587,6 +589,7 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& d)
   }
   p->topology = d.topology == PrimitiveTopology::LineList        ? GL_LINES
                 : d.topology == PrimitiveTopology::TriangleStrip ? GL_TRIANGLE_STRIP
+                : d.topology == PrimitiveTopology::PointList     ? GL_POINTS
                                                                  : GL_TRIANGLES;
   if (!d.vertex_module.core || !d.fragment_module.core) {
     core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}' lacks a shader module", d.label)});

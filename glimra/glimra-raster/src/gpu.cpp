@@ -29,7 +29,9 @@ void put(std::vector<std::byte>& out, std::initializer_list<float> values) {
 
 ::gpu::RenderPipeline shape_pipeline(::gpu::Device& device, const ::gpu::ShaderModule& module, const char* label,
                                      const char* vs, const char* fs, ::gpu::VertexBufferLayout layout,
-                                     std::vector<::gpu::BindGroupLayout> groups, ::gpu::TextureFormat format) {
+                                     std::vector<::gpu::BindGroupLayout> groups, ::gpu::TextureFormat format,
+                                     std::uint32_t samples,
+                                     ::gpu::PrimitiveTopology topology = ::gpu::PrimitiveTopology::TriangleList) {
   ::gpu::RenderPipelineDescriptor d;
   d.label = label;
   d.bind_group_layouts = std::move(groups);
@@ -39,8 +41,16 @@ void put(std::vector<std::byte>& out, std::initializer_list<float> values) {
   d.fragment_module = module;
   d.fragment_entry = fs;
   d.targets = {{format, ::gpu::BlendState::alpha_blending()}};
-  d.sample_count = 4;
+  d.sample_count = samples;
+  d.topology = topology;
   return device.create_render_pipeline(d);
+}
+
+// Whether a rectangle record is small enough to be a point sprite.
+bool is_dot(const std::byte* record) {
+  float size[2];
+  std::memcpy(size, record + 8, sizeof size);
+  return std::fabs(size[0]) <= kDotMaxSide && std::fabs(size[1]) <= kDotMaxSide;
 }
 
 ::gpu::SamplerDescriptor nearest_clamped(const char* label) {
@@ -53,9 +63,13 @@ void put(std::vector<std::byte>& out, std::initializer_list<float> values) {
 
 // --- pipelines --------------------------------------------------------------------------------
 
-std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, ::gpu::TextureFormat target_format) {
+std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, ::gpu::TextureFormat target_format,
+                                                         Sampling sampling) {
   auto p = std::make_shared<GpuPipelines>();
   p->target_format = target_format;
+  p->sampling = sampling;
+  const bool direct = sampling == Sampling::Direct;
+  const std::uint32_t n = direct ? 1 : 4;
   p->device_id = device.id();
   auto module = device.create_shader_module("glimra-raster-gpu-shader", shader_source());
   p->uniform_layout =
@@ -75,23 +89,28 @@ std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, 
                            {kTriVertexBytes,
                             VertexStepMode::Vertex,
                             {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}},
-                           {p->uniform_layout}, target_format);
-  p->rects = shape_pipeline(
-      device, module, "glimra-raster-gpu-rects", "vs_rects", "fs",
-      {kRectBytes, inst, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}}},
-      {p->uniform_layout}, target_format);
+                           {p->uniform_layout}, target_format, n);
+  const std::vector<VertexAttribute> rect_attrs{
+      {VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}};
+  p->rects = shape_pipeline(device, module, "glimra-raster-gpu-rects", direct ? "vs_rects_aa" : "vs_rects",
+                            direct ? "fs_rect_aa" : "fs", {kRectBytes, inst, rect_attrs}, {p->uniform_layout},
+                            target_format, n);
+  if (direct)
+    p->dots = shape_pipeline(device, module, "glimra-raster-gpu-dots", "vs_dots", "fs_dot",
+                             {kRectBytes, VertexStepMode::Vertex, rect_attrs}, {p->uniform_layout}, target_format, 1,
+                             ::gpu::PrimitiveTopology::PointList);
   p->lines = shape_pipeline(
       device, module, "glimra-raster-gpu-lines", "vs_lines", "fs",
       {kLineBytes, inst, {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32, 32, 2}}},
-      {p->uniform_layout}, target_format);
+      {p->uniform_layout}, target_format, n);
   p->discs = shape_pipeline(
       device, module, "glimra-raster-gpu-discs", "vs_discs", "fs_disc",
       {kDiscBytes, inst, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}}},
-      {p->uniform_layout}, target_format);
+      {p->uniform_layout}, target_format, n);
   p->quads = shape_pipeline(
       device, module, "glimra-raster-gpu-quads", "vs_quads", "fs_quad",
       {kGlyphBytes, inst, {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32x4, 32, 2}}},
-      {p->uniform_layout, p->atlas_layout}, target_format);
+      {p->uniform_layout, p->atlas_layout}, target_format, n);
 
   ::gpu::RenderPipelineDescriptor c;
   c.label = "glimra-raster-gpu-composite";
@@ -105,11 +124,12 @@ std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, 
   return p;
 }
 
-std::shared_ptr<const GpuPipelines> GpuPipelines::shared(::gpu::Device& device) {
+std::shared_ptr<const GpuPipelines> GpuPipelines::shared(::gpu::Device& device, Sampling sampling) {
   static std::mutex lock;
-  static std::shared_ptr<const GpuPipelines> cell;
+  static std::array<std::shared_ptr<const GpuPipelines>, 2> cells;
   std::lock_guard guard(lock);
-  if (!cell || cell->device_id != device.id()) cell = create(device, ::gpu::TextureFormat::Rgba8Unorm);
+  auto& cell = cells[sampling == Sampling::Direct ? 1 : 0];
+  if (!cell || cell->device_id != device.id()) cell = create(device, ::gpu::TextureFormat::Rgba8Unorm, sampling);
   return cell;
 }
 
@@ -228,6 +248,10 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
   }
   const auto region = flush_region(width, height, scissor);
   if (!region) return;
+  if (p.sampling == Sampling::Direct) {
+    std::move(*this).flush_direct(device, queue, encoder, target, *region, load);
+    return;
+  }
 
   const std::array<float, 8> shape_u{static_cast<float>(region->width), static_cast<float>(region->height),
                                      static_cast<float>(region->x0), static_cast<float>(region->y0), 0, 0, 0, 0};
@@ -301,6 +325,77 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
   pass.set_bind_group(0, cbg);
   if (scissor) pass.set_scissor_rect(region->x0, region->y0, region->width, region->height);
   pass.draw(6, 1);
+  pass.end();
+}
+
+void GpuBatch::flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
+                            const ::gpu::TextureView& target, const Region& region, TargetLoad load) && {
+  const GpuPipelines& p = *pipelines_;
+  // No scratch: the shaders place shapes in target pixels, and the scissor keeps them in the region
+  // (the dots also cut themselves to it).
+  const std::array<float, 8> shape_u{static_cast<float>(region.target_width),
+                                     static_cast<float>(region.target_height),
+                                     0,
+                                     0,
+                                     static_cast<float>(region.x0),
+                                     static_cast<float>(region.y0),
+                                     static_cast<float>(region.x0 + region.width),
+                                     static_cast<float>(region.y0 + region.height)};
+  auto u = device.create_buffer({"glimra-raster-gpu-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
+  queue.write_buffer(u, 0, std::as_bytes(std::span(shape_u)));
+  auto bg = device.create_bind_group({"glimra-raster-gpu-bg", p.uniform_layout, {{0, ::gpu::BufferBinding{u, 0, {}}}}});
+
+  const std::uint64_t max_bytes = maximum_buffer_bytes.value_or(device.limits().max_buffer_size);
+  const auto lines = chunked_buffers(device, queue, "glimra-raster-gpu-lines-buf", line_instances, kLineBytes, 1, max_bytes);
+  const auto tris =
+      chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
+  const auto rects = chunked_buffers(device, queue, "glimra-raster-gpu-rects-buf", rect_instances, kRectBytes, 1, max_bytes);
+  const auto discs = chunked_buffers(device, queue, "glimra-raster-gpu-discs-buf", disc_instances, kDiscBytes, 1, max_bytes);
+  std::vector<std::pair<::gpu::Buffer, std::uint32_t>> quads;
+  if (atlas)
+    quads = chunked_buffers(device, queue, "glimra-raster-gpu-quads-buf", glyph_instances, kGlyphBytes, 1, max_bytes);
+
+  auto pass = encoder.begin_render_pass({"glimra-raster-gpu-pass", {{target, load.op, load.clear_value}}});
+  pass.set_scissor_rect(region.x0, region.y0, region.width, region.height);
+  pass.set_bind_group(0, bg);
+  const auto draw_kind = [&](const ::gpu::RenderPipeline& pipeline,
+                             const std::vector<std::pair<::gpu::Buffer, std::uint32_t>>& buffers, bool per_vertex) {
+    if (buffers.empty()) return;
+    pass.set_pipeline(pipeline);
+    for (const auto& [buffer, count] : buffers) {
+      pass.set_vertex_buffer(0, buffer);
+      if (per_vertex)
+        pass.draw(count, 1);
+      else
+        pass.draw(6, count);
+    }
+  };
+  // Rectangles in runs of dots and of larger quads, so they still lie in the order added.
+  std::size_t first = 0;
+  for (const auto& [buffer, count] : rects) {
+    const std::byte* records = rect_instances.data() + first * kRectBytes;
+    for (std::uint32_t at = 0; at < count;) {
+      const bool dots = is_dot(records + std::size_t{at} * kRectBytes);
+      std::uint32_t end = at + 1;
+      while (end < count && is_dot(records + std::size_t{end} * kRectBytes) == dots) ++end;
+      // Vertex buffers belong to the bound pipeline here: bind the buffer after it.
+      pass.set_pipeline(dots ? p.dots : p.rects);
+      pass.set_vertex_buffer(0, buffer);
+      if (dots)
+        pass.draw(end - at, 1, at, 0);
+      else
+        pass.draw(6, end - at, 0, at);
+      at = end;
+    }
+    first += count;
+  }
+  draw_kind(p.discs, discs, false);
+  draw_kind(p.tris, tris, true);
+  draw_kind(p.lines, lines, false);
+  if (atlas && !quads.empty()) {
+    pass.set_bind_group(1, *atlas);
+    draw_kind(p.quads, quads, false);
+  }
   pass.end();
 }
 

@@ -7,8 +7,9 @@ namespace glimra_raster::gpu {
 namespace {
 
 constexpr const char kShader[] = R"glsl(
-// Scratch size (xy) and its origin in target pixels (zw).
-layout(std140, binding = 0) uniform ShapeU { vec4 region; vec4 pad; } su;
+// Scratch size (xy) and its origin in target pixels (zw); for dots, the clip rectangle (x0, y0,
+// x1, y1) in target pixels.
+layout(std140, binding = 0) uniform ShapeU { vec4 region; vec4 clip; } su;
 
 const vec2 kCorners[6] = vec2[](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
 
@@ -38,6 +39,47 @@ void vs_rects() {
   vec2 c = kCorners[gl_VertexID % 6];
   gl_Position = to_clip(c * a_size + a_xy);
   v_color = a_color;
+}
+#endif
+
+// Single-sample rectangles: the quad grows to whole pixels so every pixel the rectangle touches
+// gets a fragment, which then takes its exact share of the pixel as coverage.
+#ifdef vs_rects_aa
+layout(location = 0) in vec2 a_xy;
+layout(location = 1) in vec2 a_size;
+layout(location = 2) in vec4 a_color;
+layout(location = 0) out vec4 v_color;
+layout(location = 1) noperspective out vec2 v_px;
+layout(location = 2) flat out vec4 v_box;
+void vs_rects_aa() {
+  vec2 lo = min(a_xy, a_xy + a_size), hi = max(a_xy, a_xy + a_size);
+  vec2 p = mix(floor(lo), ceil(hi), kCorners[gl_VertexID % 6]);
+  gl_Position = to_clip(p);
+  v_color = a_color;
+  v_px = p;
+  v_box = vec4(lo, hi);
+}
+#endif
+
+// A small rectangle as one point sprite about its centre, one pixel wider than its larger side:
+// every pixel centre it can touch lies inside. One vertex per dot instead of six per instance.
+// The rectangle is first cut to the clip rectangle: a sprite across its edge then gives the
+// pixels beyond no coverage, whatever the rasteriser's scissor does with points.
+#ifdef vs_dots
+layout(location = 0) in vec2 a_xy;
+layout(location = 1) in vec2 a_size;
+layout(location = 2) in vec4 a_color;
+layout(location = 0) out vec4 v_color;
+layout(location = 2) flat out vec3 v_half;
+void vs_dots() {
+  vec2 lo = max(min(a_xy, a_xy + a_size), su.clip.xy), hi = min(max(a_xy, a_xy + a_size), su.clip.zw);
+  vec2 h = max(hi - lo, 0.0) * 0.5;
+  float side = 2.0 * max(h.x, h.y) + 1.0;
+  // Nothing left: outside the clip volume, so the point is dropped.
+  gl_Position = any(lessThanEqual(hi, lo)) ? vec4(-2.0, -2.0, 0.0, 1.0) : to_clip((lo + hi) * 0.5);
+  gl_PointSize = side;
+  v_color = a_color;
+  v_half = vec3(h, side);
 }
 #endif
 
@@ -106,6 +148,32 @@ layout(location = 0) out vec4 o_color;
 #ifdef fs
 layout(location = 0) in vec4 v_color;
 void fs() { o_color = v_color; }
+#endif
+
+// Coverage = the share of the pixel (centre ± 0.5) inside the box, axis by axis.
+#ifdef fs_rect_aa
+layout(location = 0) in vec4 v_color;
+layout(location = 1) noperspective in vec2 v_px;
+layout(location = 2) flat in vec4 v_box;
+void fs_rect_aa() {
+  vec2 span = clamp(min(v_box.zw, v_px + 0.5) - max(v_box.xy, v_px - 0.5), 0.0, 1.0);
+  float coverage = span.x * span.y;
+  if (coverage <= 0.0) discard;
+  o_color = vec4(v_color.rgb, v_color.a * coverage);
+}
+#endif
+
+// The same about the sprite's centre; by distance, so the sprite's row order does not matter.
+#ifdef fs_dot
+layout(location = 0) in vec4 v_color;
+layout(location = 2) flat in vec3 v_half;
+void fs_dot() {
+  vec2 d = abs((gl_PointCoord - 0.5) * v_half.z);
+  vec2 span = clamp(min(v_half.xy, d + 0.5) - max(-v_half.xy, d - 0.5), 0.0, 1.0);
+  float coverage = span.x * span.y;
+  if (coverage <= 0.0) discard;
+  o_color = vec4(v_color.rgb, v_color.a * coverage);
+}
 #endif
 
 #ifdef fs_disc

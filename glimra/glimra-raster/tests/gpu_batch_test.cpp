@@ -126,10 +126,15 @@ class GpuBatchTest : public ::testing::Test {
 };
 
 TEST_F(GpuBatchTest, EveryShaderCompilesAndPipelinesFollowTheDevice) {
-  hal.device->push_error_scope(::gpu::ErrorFilter::Validation);
-  auto own = rg::GpuPipelines::create(*hal.device, ::gpu::TextureFormat::Rgba8Unorm);
-  EXPECT_FALSE(hal.device->pop_error_scope().has_value());
+  for (const auto sampling : {rg::Sampling::Multisampled, rg::Sampling::Direct}) {
+    hal.device->push_error_scope(::gpu::ErrorFilter::Validation);
+    auto own = rg::GpuPipelines::create(*hal.device, ::gpu::TextureFormat::Rgba8Unorm, sampling);
+    EXPECT_FALSE(hal.device->pop_error_scope().has_value());
+  }
   EXPECT_EQ(rg::GpuPipelines::shared(*hal.device), pipes);  // built once per device
+  const auto direct = rg::GpuPipelines::shared(*hal.device, rg::Sampling::Direct);
+  EXPECT_NE(direct, pipes);
+  EXPECT_EQ(rg::GpuPipelines::shared(*hal.device, rg::Sampling::Direct), direct);
 
   // After a loss the shared cell hands out pipelines of the new device, and they draw there.
   // (Devices straight from the adapter: the stack's process-wide loss flag stays untouched.)
@@ -144,10 +149,13 @@ TEST_F(GpuBatchTest, EveryShaderCompilesAndPipelinesFollowTheDevice) {
   pipes = rg::GpuPipelines::shared(*hal.device);
   EXPECT_NE(pipes, old);
   EXPECT_EQ(pipes->device_id, hal.device->id());
-  GpuBatch b(pipes);
-  b.add_rect(0, 0, 4, 4, kRed);
-  auto t = target(4, 4);
-  expect_px(px(run(std::move(b), t, rg::TargetLoad::clear(kBlack)), 4, 2, 2), {255, 0, 0, 255}, "new device");
+  for (const auto sampling : {rg::Sampling::Multisampled, rg::Sampling::Direct}) {
+    GpuBatch b(rg::GpuPipelines::shared(*hal.device, sampling));
+    EXPECT_EQ(b.pipelines().device_id, hal.device->id());
+    b.add_rect(0, 0, 4, 4, kRed);
+    auto t = target(4, 4);
+    expect_px(px(run(std::move(b), t, rg::TargetLoad::clear(kBlack)), 4, 2, 2), {255, 0, 0, 255}, "new device");
+  }
 }
 
 TEST_F(GpuBatchTest, KindsDrawInFixedOrder) {
@@ -219,19 +227,65 @@ TEST_F(GpuBatchTest, EmptyBatchesAndGlyphsWithoutAtlas) {
 }
 
 TEST_F(GpuBatchTest, ScissorLimitsTheCompositeAndKeepsTargetCoordinates) {
-  auto t = target(32, 32);
-  GpuBatch base(pipes);
-  base.add_rect(0, 0, 32, 32, kBlue);
-  run(std::move(base), t, rg::TargetLoad::clear(kBlack));
-  GpuBatch b(pipes);
-  b.scissor = rg::ScissorRect{5, 7, 10, 10};
-  b.add_rect(0, 0, 32, 32, {1, 0, 0, 0.5f});
-  const auto rgba = run(std::move(b), t, rg::TargetLoad::keep());
-  expect_px(px(rgba, 32, 4, 6), {128, 0, 127, 255}, "region corner (even origin)");
-  expect_px(px(rgba, 32, 14, 16), {128, 0, 127, 255}, "region far corner");
-  expect_px(px(rgba, 32, 15, 16), {0, 0, 255, 255}, "right of the region");
-  expect_px(px(rgba, 32, 3, 6), {0, 0, 255, 255}, "left of the region");
-  expect_px(px(rgba, 32, 8, 17), {0, 0, 255, 255}, "below the region");
+  // Both sets: a large rectangle and many small ones (point sprites in the direct set).
+  const auto direct = rg::GpuPipelines::shared(*hal.device, rg::Sampling::Direct);
+  for (const auto& set : {pipes, direct}) {
+    for (const bool dots : {false, true}) {
+      auto t = target(32, 32);
+      GpuBatch base(set);
+      base.add_rect(0, 0, 32, 32, kBlue);
+      run(std::move(base), t, rg::TargetLoad::clear(kBlack));
+      GpuBatch b(set);
+      b.scissor = rg::ScissorRect{5, 7, 10, 10};
+      if (dots) {
+        for (int y = 0; y < 32; y += 2)
+          for (int x = 0; x < 32; x += 2) b.add_rect(float(x), float(y), 2, 2, {1, 0, 0, 0.5f});
+      } else {
+        b.add_rect(0, 0, 32, 32, {1, 0, 0, 0.5f});
+      }
+      const auto rgba = run(std::move(b), t, rg::TargetLoad::keep());
+      SCOPED_TRACE(set == direct ? (dots ? "direct, dots" : "direct, rectangle") : "multisampled");
+      expect_px(px(rgba, 32, 4, 6), {128, 0, 127, 255}, "region corner (even origin)");
+      expect_px(px(rgba, 32, 14, 16), {128, 0, 127, 255}, "region far corner");
+      expect_px(px(rgba, 32, 15, 16), {0, 0, 255, 255}, "right of the region");
+      expect_px(px(rgba, 32, 3, 6), {0, 0, 255, 255}, "left of the region");
+      expect_px(px(rgba, 32, 8, 17), {0, 0, 255, 255}, "below the region");
+    }
+  }
+}
+
+// Without multisampling, a rectangle's edge pixels take the share of the pixel it covers, the
+// small ones (point sprites) as the large ones; and rectangles still lie in the order added.
+TEST_F(GpuBatchTest, DirectRectanglesCoverPixelsExactlyInOrder) {
+  const auto direct = rg::GpuPipelines::shared(*hal.device, rg::Sampling::Direct);
+  auto t = target(64, 24);
+  GpuBatch b(direct);
+  b.add_rect(2.5f, 2.5f, 1, 1, kWhite);          // a dot across four pixels
+  b.add_rect(20.5f, 10, 3, 3, kWhite);          // a dot with half-covered columns
+  b.add_rect(50, 11, -2, -1.5f, kWhite);         // negative sizes span back from the corner
+  b.add_rect(10.5f, 4, 40, 1.5f, kWhite);        // wider than a sprite: a quad
+  const auto rgba = run(std::move(b), t, rg::TargetLoad::clear({0, 0, 0, 0}));
+  struct Probe {
+    std::uint32_t x, y;
+    int alpha;
+  };
+  for (const Probe& c : {Probe{2, 2, 64}, {3, 3, 64}, {1, 2, 0}, {4, 3, 0}, {20, 11, 128}, {21, 11, 255},
+                         {23, 12, 128}, {24, 11, 0}, {48, 9, 128}, {49, 10, 255}, {50, 10, 0}, {10, 4, 128},
+                         {30, 4, 255}, {30, 5, 128}, {30, 6, 0}, {50, 4, 128}}) {
+    SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
+    expect_px(px(rgba, 64, c.x, c.y), {c.alpha, c.alpha, c.alpha, c.alpha}, "coverage");
+  }
+
+  // Large, small, large: the dot lies above the first rectangle and below the last.
+  auto u = target(48, 8);
+  GpuBatch o(direct);
+  o.add_rect(0, 0, 48, 8, kRed);
+  o.add_rect(4, 2, 4, 4, kBlue);
+  o.add_rect(6, 0, 40, 8, kWhite);
+  const auto order = run(std::move(o), u, rg::TargetLoad::clear(kBlack));
+  expect_px(px(order, 48, 1, 4), {255, 0, 0, 255}, "first");
+  expect_px(px(order, 48, 4, 4), {0, 0, 255, 255}, "dot over the first");
+  expect_px(px(order, 48, 7, 4), {255, 255, 255, 255}, "last over the dot");
 }
 
 TEST_F(GpuBatchTest, TrianglesAreChunkedWholeAndTheIncompleteOneIsDropped) {

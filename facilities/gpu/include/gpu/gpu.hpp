@@ -298,7 +298,9 @@ struct ColorTargetState {
   TextureFormat format = TextureFormat::Rgba8Unorm;
   std::optional<BlendState> blend;  // none: replace
 };
-enum class PrimitiveTopology : std::uint8_t { TriangleList, TriangleStrip, LineList };
+// PointList: one square point per vertex, as wide as the vertex stage's gl_PointSize (beyond the
+// model's one-pixel points; GL has them, and one vertex per small dot is far cheaper than a quad).
+enum class PrimitiveTopology : std::uint8_t { TriangleList, TriangleStrip, LineList, PointList };
 
 enum class CompareFunction : std::uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
 // Depth testing of a pipeline (no stencil): the pass must then carry a depth attachment.

@@ -3,7 +3,8 @@
 // of any width, anti-aliased discs and rings, and glyph quads tinted from a coverage atlas. A batch
 // is filled in target pixels (y down) and flushed as one 4× multisampled instanced pass into a
 // scratch texture covering only the drawn region, which is then composited (premultiplied) onto
-// the caller's target. Nothing is submitted: the caller submits the encoder.
+// the caller's target; or, with a direct set of pipelines, in one single-sample pass straight onto
+// the target. Nothing is submitted: the caller submits the encoder.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,21 @@
 #include "gpu/gpu.hpp"
 
 namespace glimra_raster::gpu {
+
+// How a set of pipelines brings shapes onto the target.
+enum class Sampling : std::uint8_t {
+  // 4× multisampled scratch over the drawn region, resolved and composited: every edge smoothed.
+  Multisampled,
+  // One single-sample pass straight onto the target, limited to the region. Rectangles keep
+  // smooth edges from their exact pixel coverage, small ones drawn as one point sprite each; discs
+  // and rings keep their smoothed edge; triangles and lines get hard edges. Made for tens of
+  // thousands of small dots, where a software rasteriser pays more for the scratch's fill and
+  // resolve and for six instanced vertices per shape than for the dots themselves.
+  Direct,
+};
+
+// Rectangles of a direct set whose larger side is at most this many pixels are point sprites.
+inline constexpr float kDotMaxSide = 32.0f;
 
 // The render pipelines, layouts and samplers of the shape batch for one device and one target
 // format. Read-only once made; shared by every batch.
@@ -31,19 +47,24 @@ struct GpuPipelines {
   ::gpu::RenderPipeline composite;        // "glimra-raster-gpu-composite"
   ::gpu::BindGroupLayout composite_layout;  // "glimra-raster-gpu-composite-bgl"
   ::gpu::Sampler composite_sampler;         // "glimra-raster-gpu-composite-sampler"
+  ::gpu::RenderPipeline dots;               // "glimra-raster-gpu-dots": direct sets only
   ::gpu::TextureFormat target_format = ::gpu::TextureFormat::Rgba8Unorm;
+  Sampling sampling = Sampling::Multisampled;
   std::uint64_t device_id = 0;
 
   // Named `create` because `new` is a keyword.
-  static std::shared_ptr<const GpuPipelines> create(::gpu::Device& device, ::gpu::TextureFormat target_format);
+  static std::shared_ptr<const GpuPipelines> create(::gpu::Device& device, ::gpu::TextureFormat target_format,
+                                                    Sampling sampling = Sampling::Multisampled);
 
   // The program's pipelines for the frame's intermediate format (Rgba8Unorm), built once per
-  // device: a new device (after a loss) gets new pipelines instead of those of the dead one.
-  static std::shared_ptr<const GpuPipelines> shared(::gpu::Device& device);
+  // device and sampling: a new device (after a loss) gets new pipelines instead of those of the
+  // dead one.
+  static std::shared_ptr<const GpuPipelines> shared(::gpu::Device& device,
+                                                    Sampling sampling = Sampling::Multisampled);
 };
 
-// The built-in shader text (GLSL 4.50; entries vs_tris, vs_rects, vs_lines, vs_discs, vs_quads,
-// vs_composite, fs, fs_disc, fs_quad, fs_composite).
+// The built-in shader text (GLSL 4.50; entries vs_tris, vs_rects, vs_rects_aa, vs_dots, vs_lines,
+// vs_discs, vs_quads, vs_composite, fs, fs_rect_aa, fs_dot, fs_disc, fs_quad, fs_composite).
 std::string_view shader_source();
 
 struct ScissorRect {
@@ -111,13 +132,17 @@ class GpuBatch {
   void add_glyph(float x, float y, float width, float height, float u0, float v0, float u1, float v1, Rgba c);
 
   // Records the shape pass and the composite onto `target` (width × height pixels) into
-  // `encoder`. An empty batch records nothing, except the clear that `load` asks for.
+  // `encoder`, or with direct pipelines the one pass onto `target`. An empty batch records
+  // nothing, except the clear that `load` asks for.
   void flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
              const ::gpu::TextureView& target, float width, float height, TargetLoad load) &&;
 
   const GpuPipelines& pipelines() const { return *pipelines_; }
 
  private:
+  void flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
+                    const ::gpu::TextureView& target, const Region& region, TargetLoad load) &&;
+
   std::shared_ptr<const GpuPipelines> pipelines_;
 };
 

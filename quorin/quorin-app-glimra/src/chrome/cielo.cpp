@@ -282,10 +282,11 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
                      double zoom, std::pair<float, float> pan, bool nadir) {
   if (!stars || stars->empty()) return false;
   namespace gr = glimra_raster::gpu;
-  // The program's pipelines are per device, so a rebuilt device never gets those of a lost one.
-  gr::GpuBatch batch(gr::GpuPipelines::shared(args.device));
-  // Only the view's own box: the batch's multisampled scratch then covers the sky, not the whole
-  // window, and a zoomed or panned sky does not spill dots over the panels around it.
+  // The star-field pipelines are per device, so a rebuilt device never gets those of a lost one.
+  // Direct: tens of thousands of tiny squares cost a software rasteriser far less as single-sample
+  // point sprites with exact edge coverage than through the multisampled scratch.
+  gr::GpuBatch batch(gr::GpuPipelines::shared(args.device, gr::Sampling::Direct));
+  // Only the view's own box: a zoomed or panned sky does not spill dots over the panels around it.
   const double x0 = std::max(0.0, std::floor(double{args.rect.x})), y0 = std::max(0.0, std::floor(double{args.rect.y}));
   const double x1 = std::min(double(args.width), std::ceil(double{args.rect.x} + args.rect.width));
   const double y1 = std::min(double(args.height), std::ceil(double{args.rect.y} + args.rect.height));

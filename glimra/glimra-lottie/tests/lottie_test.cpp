@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,11 +91,19 @@ TEST(Lottie, ContainFitCentresWithoutDistortion) {
 }
 
 TEST(Lottie, BuiltInFramesShowTheRingAndTheOrbitingDot) {
+  // The items' paths view into the probe's scene, so the probe lives as long as they are read.
+  struct Shapes {
+    std::unique_ptr<PaintProbe> probe;
+    std::vector<scene2d::DrawItem> items;
+    const scene2d::DrawItem& operator[](std::size_t i) const { return items[i]; }
+    std::size_t size() const { return items.size(); }
+  };
   auto shapes = [](double frame) {
-    const PaintProbe p([&](scene2d::Scene& s) { quorin_empty().paint(s, {0, 0, 240, 240}, frame); });
-    std::vector<scene2d::DrawItem> out;
-    for (const auto& it : p.items)
-      if (it.tag == DrawTag::Path) out.push_back(it);
+    Shapes out{std::make_unique<PaintProbe>(
+                   [&](scene2d::Scene& s) { quorin_empty().paint(s, {0, 0, 240, 240}, frame); }),
+               {}};
+    for (const auto& it : out.probe->items)
+      if (it.tag == DrawTag::Path) out.items.push_back(it);
     return out;
   };
   for (double frame : {0.0, 45.0}) {
@@ -106,7 +115,8 @@ TEST(Lottie, BuiltInFramesShowTheRingAndTheOrbitingDot) {
     EXPECT_NEAR(s[0].brush.color.r, 0.42, 0.01);
     EXPECT_FALSE(s[1].is_stroke);
     EXPECT_NEAR(s[1].brush.color.b, 0.95, 0.01);
-    const auto dot = s[1].path.to_bez_path().elements();
+    const auto dot_path = s[1].path.to_bez_path();
+    const auto dot = dot_path.elements();
     ASSERT_FALSE(dot.empty());
     // The dot's top point: 11 above its centre, which circles at radius 74 (top at frame 0,
     // bottom at frame 45).

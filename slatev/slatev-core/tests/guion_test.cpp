@@ -102,7 +102,7 @@ TEST(Geom, HitsFollowSegmentsOrBoxes) {
   EXPECT_EQ(geom::centro(flecha), (Punto{5, 0}));
 
   const Elemento r = Rectangulo{0, 0, 4, 4, Color{1, 1, 1, 1}, 1, Color{2, 2, 2, 2}};
-  const auto& movido = std::get<Rectangulo>(geom::trasladar(r, 1, -1));
+  const auto movido = std::get<Rectangulo>(geom::trasladar(r, 1, -1));
   EXPECT_EQ(movido, (Rectangulo{1, -1, 4, 4, Color{1, 1, 1, 1}, 1, Color{2, 2, 2, 2}}));
   EXPECT_EQ(std::get<Rectangulo>(geom::recolorear(r, std::nullopt)),
             (Rectangulo{0, 0, 4, 4, std::nullopt, 1, Color{2, 2, 2, 2}}));

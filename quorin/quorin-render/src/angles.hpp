@@ -6,6 +6,10 @@ namespace quorin_render::detail {
 
 // The floating remainder modulo 360, raised by 360 when negative.
 inline float reduce360(float v) {
+  // Most angles are in range or one turn out; fmod is exact, so these give its very result.
+  if (v >= 0.0f && v < 360.0f) return v;
+  if (v >= 360.0f && v < 720.0f) return v - 360.0f;
+  if (v < 0.0f && v > -360.0f) return v + 360.0f;
   float r = std::fmod(v, 360.0f);
   if (r < 0.0f) r += 360.0f;
   return r;

@@ -7,7 +7,6 @@
 
 #include "angles.hpp"
 #include "base/numeric.hpp"
-#include "fmt/format.h"
 #include "quorin_core/constants.hpp"
 
 namespace quorin_render::math {
@@ -139,9 +138,20 @@ std::string format_coord_compact(float lon) {
   const std::int64_t total = base::saturating_cast<std::int64_t>(std::round(reduce360(lon) * 60.0f));
   std::int64_t m = total % 21600;
   if (m < 0) m += 21600;
-  const std::int64_t sign = m / 1800;
-  const std::int64_t in_sign = m % 1800;
-  return fmt::format("{}°{:02}'{}", in_sign / 60, in_sign % 60, kSigns[static_cast<std::size_t>(sign)]);
+  const auto sign = static_cast<std::size_t>(m / 1800);
+  const auto in_sign = static_cast<int>(m % 1800);
+  // Written by hand: this runs for every label of every redraw.
+  const int deg = in_sign / 60, min = in_sign % 60;
+  std::string s;
+  s.reserve(10);
+  if (deg >= 10) s += static_cast<char>('0' + deg / 10);
+  s += static_cast<char>('0' + deg % 10);
+  s += "°";
+  s += static_cast<char>('0' + min / 10);
+  s += static_cast<char>('0' + min % 10);
+  s += '\'';
+  s += kSigns[sign];
+  return s;
 }
 
 }  // namespace quorin_render::math

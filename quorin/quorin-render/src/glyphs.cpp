@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "float_forms.hpp"
+#include "glyphs_into.hpp"
 
 namespace quorin_render::glyphs {
 
@@ -18,8 +19,8 @@ struct Pt {
 // Places offsets given in half-sizes around a centre and emits the commands in one colour.
 class Frame {
  public:
-  Frame(float x, float y, float h, Rgba color, float width)
-      : x_(x), y_(y), h_(h), color_(color), width_(width) {}
+  Frame(std::vector<Cmd>& out, float x, float y, float h, Rgba color, float width)
+      : x_(x), y_(y), h_(h), color_(color), width_(width), out_(out) {}
 
   float ax(float dx) const { return x_ + dx * h_; }
   float ay(float dy) const { return y_ + dy * h_; }
@@ -44,7 +45,7 @@ class Frame {
   // single blanks.
   class PathBuilder {
    public:
-    explicit PathBuilder(Frame& f) : f_(f) {}
+    explicit PathBuilder(Frame& f) : f_(f) { d_.reserve(160); }  // the longest glyph path fits
     PathBuilder& M(Pt p) { return op("M").point(p); }
     PathBuilder& L(Pt p) { return op("L").point(p); }
     PathBuilder& C(Pt c1, Pt c2, Pt e) { return op("C").point(c1, true).point(c2, true).point(e); }
@@ -83,13 +84,11 @@ class Frame {
   };
   PathBuilder path() { return PathBuilder(*this); }
 
-  std::vector<Cmd> take() { return std::move(out_); }
-
  private:
   float x_, y_, h_;
   Rgba color_;
   float width_;
-  std::vector<Cmd> out_;
+  std::vector<Cmd>& out_;
 };
 
 void fallback_square(Frame& f, float r) { f.polygon({{-r, -r}, {r, -r}, {r, r}, {-r, r}}); }
@@ -121,9 +120,9 @@ void lilith_into(Frame& f) {
 
 }  // namespace
 
-std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size,
-                                       Rgba color, float width) {
-  Frame f(x, y, size / 2.0f, color, width);
+void sign_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y,
+                        float size, Rgba color, float width) {
+  Frame f(out, x, y, size / 2.0f, color, width);
   if (key == "aries") {
     for (float m : {1.0f, -1.0f}) {
       f.path()
@@ -210,16 +209,26 @@ std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, f
   } else {
     fallback_square(f, 0.3f);
   }
-  return f.take();
 }
 
-std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size,
-                                         Rgba color, float width) {
-  if (key == "north_node" || key == "south_node")
-    return node_commands(key == "north_node", x, y, size / 2.0f, color, width);
-  if (key == "lilith") return lilith_commands(x, y, size, color, width);
+std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size,
+                                       Rgba color, float width) {
+  std::vector<DrawCommand> out;
+  sign_commands_into(out, key, x, y, size, color, width);
+  return out;
+}
 
-  Frame f(x, y, size / 2.0f, color, width);
+void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y,
+                          float size, Rgba color, float width) {
+  if (key == "north_node" || key == "south_node") {
+    node_into(out, key == "north_node", x, y, size / 2.0f, color, width);
+    return;
+  }
+  Frame f(out, x, y, size / 2.0f, color, width);
+  if (key == "lilith") {
+    lilith_into(f);
+    return;
+  }
   if (key == "sun") {
     f.circle({0.0f, 0.0f}, 0.85f);
     f.dot({0.0f, 0.0f}, 0.15f);
@@ -295,43 +304,59 @@ std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y,
   } else {
     f.dot({0.0f, 0.0f}, 0.35f);
   }
-  return f.take();
 }
 
-std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color,
-                                       float width) {
+std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size,
+                                         Rgba color, float width) {
+  std::vector<DrawCommand> out;
+  planet_commands_into(out, key, x, y, size, color, width);
+  return out;
+}
+
+void node_into(std::vector<DrawCommand>& out, bool north, float x, float y, float size, Rgba color,
+               float width) {
   // Here the half-width and the arch radius are d = s/2, in absolute units.
   const float d = size / 2.0f;
   const float y1 = north ? d / 2.0f : -d / 2.0f;
   const float y2 = north ? -0.55f * d : 0.55f * d;
-  Frame f(x, y, 1.0f, color, width);
+  Frame f(out, x, y, 1.0f, color, width);
   f.path().M({-d, y1}).L({-d, y2}).A(d, d, north ? 1 : 0, {d, y2}).L({d, y1}).done();
   f.circle({-d, y1}, 0.18f * size);
   f.circle({d, y1}, 0.18f * size);
-  return f.take();
+}
+
+std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color,
+                                       float width) {
+  std::vector<DrawCommand> out;
+  node_into(out, north, x, y, size, color, width);
+  return out;
 }
 
 std::vector<DrawCommand> lilith_commands(float x, float y, float size, Rgba color, float width) {
-  Frame f(x, y, size / 2.0f, color, width);
+  std::vector<DrawCommand> out;
+  Frame f(out, x, y, size / 2.0f, color, width);
   lilith_into(f);
-  return f.take();
+  return out;
 }
 
 std::vector<DrawCommand> cancer_commands(float x, float y, float size, Rgba color, float width) {
-  Frame f(x, y, size / 2.0f, color, width);
+  std::vector<DrawCommand> out;
+  Frame f(out, x, y, size / 2.0f, color, width);
   cancer_into(f);
-  return f.take();
+  return out;
 }
 
 std::vector<DrawCommand> libra_commands(float x, float y, float size, Rgba color, float width) {
-  Frame f(x, y, size / 2.0f, color, width);
+  std::vector<DrawCommand> out;
+  Frame f(out, x, y, size / 2.0f, color, width);
   libra_into(f);
-  return f.take();
+  return out;
 }
 
 std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y, float size,
                                          Rgba color, float width) {
-  Frame f(x, y, size / 2.0f, color, width);
+  std::vector<DrawCommand> out;
+  Frame f(out, x, y, size / 2.0f, color, width);
   if (key == "conjunction") {
     f.circle({-0.18f, 0.22f}, 0.42f);
     f.line({0.051f, -0.011f}, {0.75f, -0.85f});
@@ -366,7 +391,7 @@ std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y,
   } else {
     f.dot({0.0f, 0.0f}, 0.22f);
   }
-  return f.take();
+  return out;
 }
 
 }  // namespace quorin_render::glyphs

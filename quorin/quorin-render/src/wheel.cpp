@@ -9,7 +9,7 @@
 #include "angles.hpp"
 #include "base/numeric.hpp"
 #include "quorin_render/geometry.hpp"
-#include "quorin_render/glyphs.hpp"
+#include "glyphs_into.hpp"
 
 namespace quorin_render::draw {
 
@@ -163,10 +163,6 @@ class WheelComposer {
     }
   }
 
-  void append(std::vector<Cmd> cmds) {
-    for (Cmd& c : cmds) out_.push_back(std::move(c));
-  }
-
   void sign_symbols() {
     const float size = 0.045f * S_ * k_;
     const float width = std::fmax(0.003f * S_, 1.2f);
@@ -174,7 +170,7 @@ class WheelComposer {
       if (layer.kind != LayerKind::Signs) continue;
       for (const Glyph& g : layer.glyphs) {
         const Point p = at(0.95f * R_, g.lon);
-        append(glyphs::sign_commands(g.key, p.x, p.y, size, pal_.sign(g.key), width));
+        glyphs::sign_commands_into(out_, g.key, p.x, p.y, size, pal_.sign(g.key), width);
       }
     }
   }
@@ -262,7 +258,7 @@ class WheelComposer {
           s = std::fmin(1.05f * gs, 2.4f * d);
           w = std::fmax(0.085f * gs, 1.0f);
         }
-        append(glyphs::planet_commands(g.key, p.x, p.y, s, color, w));
+        glyphs::planet_commands_into(out_, g.key, p.x, p.y, s, color, w);
         if (g.retrograde) {
           out_.push_back(Cmd::Circle{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f, 0.14f * s / 2.0f,
                                      0.0f, std::nullopt, color});

@@ -2,7 +2,9 @@
 
 #include "decimal_scan.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -31,6 +33,55 @@ Sci shortest_sci(double v) {
   return {s.substr(0, e), std::stoi(s.substr(e + 1))};
 }
 
+// "%.*f" for the everyday case, a value below 2^53 with at most nine decimals, done exactly in
+// integers: |v| = m · 2^-k, so v · 10^p = m · 10^p / 2^k, rounded half to even as printf does.
+// Returns false (and leaves s alone) for anything else.
+bool fixed_fast(std::string& s, double v, int precision) {
+  static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision < 0 || precision > 9) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  std::uint64_t m;
+  int k;  // |v| = m · 2^-k
+  if (biased == 0) {
+    if (fraction != 0) return false;  // subnormal
+    m = 0;
+    k = 0;
+  } else {
+    m = fraction | (std::uint64_t{1} << 52);
+    k = 1075 - biased;
+    if (k < 0 || k > 120) return false;  // 2^53 and above, or far below the last decimal
+  }
+  const std::uint64_t p = kPow10[precision];
+  const unsigned __int128 x = static_cast<unsigned __int128>(m) * p;
+  unsigned __int128 q = x >> k;
+  if (k > 0) {
+    const unsigned __int128 rest = x - (q << k);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (k - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  if (q >> 64) return false;
+  char buf[48];
+  char* end = buf + sizeof buf;
+  char* c = end;
+  auto n = static_cast<std::uint64_t>(q);
+  std::uint64_t whole = n / p, frac = n % p;
+  for (int i = 0; i < precision; ++i) {
+    *--c = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  if (precision > 0) *--c = '.';
+  do {
+    *--c = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (bits >> 63) *--c = '-';  // printf keeps the sign of a negative value that rounds to zero
+  s.assign(c, end);
+  return true;
+}
+
 }  // namespace
 
 std::string display_f64(double v) {
@@ -53,7 +104,7 @@ std::string fixed_f64(double v, int precision, int width) {
   std::string s;
   if (!std::isfinite(v)) {
     s = non_finite(v);
-  } else {
+  } else if (!fixed_fast(s, v, precision)) {
     // glibc rounds the exact binary value, ties to even.
     int n = std::snprintf(nullptr, 0, "%.*f", precision, v);
     s.resize(static_cast<std::size_t>(n) + 1);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
@@ -38,6 +41,35 @@ TEST(FloatText, FixedRoundsExactValueAndPads) {
   EXPECT_EQ(base::fixed_f64(0.375, 2), "0.38");
   EXPECT_EQ(base::fixed_f64(1.0, 9, 12), " 1.000000000");
   EXPECT_EQ(base::fixed_f64(NAN, 3), "NaN");
+}
+
+// The integer fast path must give printf's characters: ties, signs of zero, the edges of its
+// range and random values of every size and precision.
+TEST(FloatText, FixedMatchesPrintf) {
+  const auto printf_form = [](double v, int p) {
+    char buf[512];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", p, v);
+    return std::string(buf, static_cast<std::size_t>(n));
+  };
+  const double cases[] = {0.0,    -0.0,   0.5,     1.5,    2.5,   -2.5,    0.05,   0.25,  1e-5, -1e-5,
+                          0.0625, 9.9999, 99.995,  1e-300, 5e-324, 9007199254740991.0, 9007199254740992.0,
+                          1e22,   -1e22,  0.45,    123456.785, 4.35, 2.675};
+  for (double v : cases)
+    for (int p = 0; p <= 12; ++p) EXPECT_EQ(base::fixed_f64(v, p), printf_form(v, p)) << v << " " << p;
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> exponent(-40, 60), precision(0, 10);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 300'000; ++i) {
+    const double v = std::ldexp(unit(rng), exponent(rng));
+    const int p = precision(rng);
+    ASSERT_EQ(base::fixed_f64(v, p), printf_form(v, p)) << v << " " << p;
+  }
+  // Exact ties at every precision: k/2 · 10^-p for odd k.
+  for (int p = 0; p <= 9; ++p)
+    for (int k = 1; k < 400; k += 2) {
+      const double v = k / 2.0 / std::pow(10.0, p);
+      ASSERT_EQ(base::fixed_f64(v, p), printf_form(v, p)) << v << " " << p;
+    }
 }
 
 TEST(FloatText, ExponentForm) {

@@ -114,10 +114,10 @@ std::vector<Aspect> find_aspects_filtered(const chart::NatalChart& chart, const 
       double r = (pj.speed - pi.speed) * RAD_TO_DEG;
       if (e < 0.0) r = -r;
       const bool a_first = chart::display_name(pi.body) <= chart::display_name(pj.body);
+      const double factor = std::fmax(snap.factor(pi.body), snap.factor(pj.body));
 
       for (AspectKind kind : kinds) {
-        const double orb =
-            std::fmax(snap.factor(pi.body), snap.factor(pj.body)) * snap.orbs[static_cast<std::size_t>(kind)];
+        const double orb = factor * snap.orbs[static_cast<std::size_t>(kind)];
         if (orb <= 0.0) continue;
         const double delta = std::fabs(e) - angle(kind);
         if (std::fabs(delta) > orb) continue;

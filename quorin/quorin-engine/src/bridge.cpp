@@ -300,12 +300,21 @@ void annotate_dignities(const NatalChart& natal, RenderModel& model) {
 }
 
 void sort_aspect_summary(RenderModel& model) {
-  std::stable_sort(model.aspect_summary.begin(), model.aspect_summary.end(),
-                   [](const quorin_render::AspectSummary& a, const quorin_render::AspectSummary& b) {
-                     if (std::isnan(a.orb)) return false;
-                     if (std::isnan(b.orb)) return true;
-                     return a.orb < b.orb;
-                   });
+  // Sorts the orbs with their positions and moves each row once, rather than shuffling rows of
+  // four texts through a merge sort; the order is the same stable order.
+  auto& rows = model.aspect_summary;
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].orb, i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (std::isnan(a.first)) return false;
+    if (std::isnan(b.first)) return true;
+    return a.first < b.first;
+  });
+  std::vector<quorin_render::AspectSummary> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& [orb, i] : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
 }
 
 void populate_natal_aspect_summary(const NatalChart& natal, const std::vector<Aspect>& aspects, RenderModel& model) {

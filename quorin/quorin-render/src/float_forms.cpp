@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quorin_render::detail {
 
@@ -22,77 +23,107 @@ bool append_non_finite(std::string& out, float v) {
   return false;
 }
 
-constexpr std::uint64_t kPow10[] = {1ULL,
-                                    10ULL,
-                                    100ULL,
-                                    1000ULL,
-                                    10000ULL,
-                                    100000ULL,
-                                    1000000ULL,
-                                    10000000ULL,
-                                    100000000ULL,
-                                    1000000000ULL,
-                                    10000000000ULL,
-                                    100000000000ULL,
-                                    1000000000000ULL};
+constexpr std::uint64_t kPow10[12] = {1ULL,         10ULL,         100ULL,         1000ULL,
+                                      10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
+                                      100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
+
+// For s = 0..35 and an interval width w of 3 or 4: the smallest d with w·10^d > 2^s.
+struct FirstSure {
+  std::uint8_t d[2][36];
+  constexpr FirstSure() : d{} {
+    for (int w = 0; w < 2; ++w)
+      for (int s = 0; s < 36; ++s) {
+        std::uint64_t span = static_cast<std::uint64_t>(3 + w);
+        std::uint8_t k = 0;
+        while (span <= (std::uint64_t{1} << s)) {
+          span *= 10;
+          ++k;
+        }
+        d[w][s] = k;
+      }
+  }
+};
+constexpr FirstSure kFirstSure;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The drawing's numbers are mostly a few hundred pixels with a handful of decimals. For them the
-// shortest form is found exactly in integers: with d decimals the candidates are the two
-// multiples of 10^-d around the value, and the first d for which one lies strictly inside the
-// value's rounding interval gives the fewest characters (a shorter form at a larger d would need
-// the interval to reach a power of ten, which is then itself a candidate at d = 0). Anything this
-// cannot settle without a doubt (ties, a candidate on the interval's edge, values outside
-// 2^-10..2^23) returns nullptr and goes to std::to_chars.
+// shortest form is found exactly in integers. With d decimals the candidates are the multiples of
+// 10^-d; the fewest characters come from the smallest d with a candidate strictly inside the
+// value's rounding interval (a shorter form at a larger d would need the interval to reach a power
+// of ten, itself a candidate at d = 0), and of its candidates the nearest. Having a candidate only
+// grows with d, so the search starts at the first d whose spacing is below the interval's width
+// and steps down while the next smaller d still has one. Anything this cannot settle without a
+// doubt (ties, a candidate on the interval's edge, values outside 2^-10..2^23) returns nullptr and
+// goes to std::to_chars.
 char* shortest_fixed_fast(char* out, float v) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  const int e = biased - 127;  // 2^e <= |v| < 2^(e+1)
+  const int e = static_cast<int>((bits >> 23) & 0xFF) - 127;  // 2^e <= |v| < 2^(e+1)
   if (e < -10 || e > 22) return nullptr;
   const std::uint32_t fraction = bits & 0x7FFFFF;
-  const std::uint64_t m = fraction | 0x800000;  // |v| = m · 2^(e−23)
-  const int shift = 23 - e;                     // 1 ..33
-  // In units of 2^-(shift+2) · 10^-d the value is 4·m·10^d and the interval reaches 2·10^d above
-  // it and as far below, or half that below when m is a power of two (the gap below is halved).
-  for (int d = 0; d <= 12; ++d) {
-    const std::uint64_t p = kPow10[d];
-    const unsigned __int128 x = static_cast<unsigned __int128>(m * 4) * p;
-    const unsigned __int128 up = static_cast<unsigned __int128>(2) * p;
-    const unsigned __int128 down = fraction == 0 ? static_cast<unsigned __int128>(p) : up;
-    const unsigned __int128 lo = x >> (shift + 2);  // floor of the value in 10^-d steps
-    const unsigned __int128 lo_at = lo << (shift + 2);
-    const unsigned __int128 hi_at = (lo + 1) << (shift + 2);
-    const unsigned __int128 below = x - lo_at;
-    const unsigned __int128 above = hi_at - x;
-    if (below == down || above == up) return nullptr;  // on an edge: parsing rules decide
-    const bool lo_in = below < down;
-    const bool hi_in = above < up;
-    if (!lo_in && !hi_in) continue;
-    std::uint64_t n;
-    if (lo_in && hi_in) {
-      if (below == above) return nullptr;
-      n = static_cast<std::uint64_t>(below < above ? lo : lo + 1);
-    } else {
-      n = static_cast<std::uint64_t>(lo_in ? lo : lo + 1);
-    }
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* q = end;
-    std::uint64_t whole = n / p;
-    std::uint64_t frac = n % p;
-    for (int i = 0; i < d; ++i) {
-      *--q = static_cast<char>('0' + frac % 10);
-      frac /= 10;
-    }
-    if (d > 0) *--q = '.';
-    do {
-      *--q = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    if (bits >> 31) *out++ = '-';
-    for (; q != end; ++q) *out++ = *q;
-    return out;
+  // |v| = x0 · 2^-s. Scaled by 10^d the value is x0·10^d units of 2^-s·10^-d, a multiple of
+  // 10^-d is a multiple of 2^s units, and the rounding interval reaches 2·10^d units above and as
+  // far below, or half that when x0 is a power of two. Products stay below 2^63 up to d = 11.
+  const int s = 25 - e;  // 3..35
+  const std::uint64_t unit = std::uint64_t{1} << s;
+  const std::uint64_t x0 = std::uint64_t{fraction | 0x800000} << 2;
+  const std::uint64_t down0 = fraction == 0 ? 1 : 2;
+  constexpr std::uint64_t up0 = 2;
+
+  std::uint64_t x = 0, below = 0, above = 0;
+  int d = kFirstSure.d[fraction == 0 ? 0 : 1][s];
+  // Where the nearest multiples of 10^-d sit; false when one is on an edge.
+  const auto probe = [&](int k) {
+    x = x0 * kPow10[k];
+    below = x & (unit - 1);
+    above = unit - below;
+    return below != down0 * kPow10[k] && above != up0 * kPow10[k];
+  };
+  const auto inside = [&](int k) { return below < down0 * kPow10[k] || above < up0 * kPow10[k]; };
+  while (d > 0) {
+    if (!probe(d - 1)) return nullptr;
+    if (!inside(d - 1)) break;
+    --d;
   }
-  return nullptr;
+  if (!probe(d)) return nullptr;
+  const bool lo_in = below < down0 * kPow10[d];
+  const bool hi_in = above < up0 * kPow10[d];
+  if (lo_in && hi_in && below == above) return nullptr;
+  const bool take_hi = hi_in && (!lo_in || above < below);
+  std::uint64_t n = (x >> s) + (take_hi ? 1 : 0);
+
+  // n holds the digits; the last d of them are the decimals.
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* q = end;
+  int written = 0;
+  const auto pair = [&] {
+    const auto i = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--q = kDigitPairs[i + 1];
+    *--q = kDigitPairs[i];
+    written += 2;
+  };
+  while (written + 2 <= d) pair();
+  if (written < d) {
+    *--q = static_cast<char>('0' + n % 10);
+    n /= 10;
+    ++written;
+  }
+  if (d > 0) *--q = '.';
+  while (n >= 100) pair();
+  if (n >= 10) {
+    pair();
+  } else {
+    *--q = static_cast<char>('0' + n);
+  }
+  if (bits >> 31) *out++ = '-';
+  const auto len = static_cast<std::size_t>(end - q);
+  std::memcpy(out, q, len);
+  return out + len;
 }
 
 }  // namespace
@@ -109,8 +140,10 @@ char* write_short_f32(char* out, float v) {
 
 void append_short_f32(std::string& out, float v) {
   if (append_non_finite(out, v)) return;
-  char buf[kShortF32Max];
-  out.append(buf, write_short_f32(buf, v));
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + kShortF32Max, [at, v](char* p, std::size_t) {
+    return static_cast<std::size_t>(write_short_f32(p + at, v) - p);
+  });
 }
 
 std::string short_f32(float v) {

@@ -320,6 +320,7 @@ void sort_aspect_summary(RenderModel& model) {
 void populate_natal_aspect_summary(const NatalChart& natal, const std::vector<Aspect>& aspects, RenderModel& model) {
   const auto ends = aspect_ends(natal, aspects);
   const std::size_t n = natal.placements.size();
+  model.aspect_summary.reserve(model.aspect_summary.size() + aspects.size());
   for (std::size_t k = 0; k < aspects.size(); ++k) {
     const Aspect& a = aspects[k];
     quorin_render::AspectSummary row;

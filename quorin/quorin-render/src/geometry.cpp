@@ -68,9 +68,14 @@ Spread spread_angles(const std::vector<float>& angles, float min_sep, float max_
 
   for (int iteration = 0; iteration < 80; ++iteration) {
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return detail::total_less(cur[a], cur[b]);
-    });
+    // A stable insertion sort: a chart has a dozen bodies, and std::stable_sort would take a
+    // buffer from the heap on each of up to 80 rounds. Same order as any stable sort.
+    for (std::size_t k = 1; k < n; ++k) {
+      const std::size_t idx = order[k];
+      std::size_t at = k;
+      for (; at > 0 && detail::total_less(cur[idx], cur[order[at - 1]]); --at) order[at] = order[at - 1];
+      order[at] = idx;
+    }
     std::fill(push.begin(), push.end(), 0.0f);
     overlap = 0.0f;
     for (std::size_t k = 0; k < n; ++k) {

@@ -54,6 +54,7 @@ class WheelComposer {
     R_ = (0.5f * S_ - 0.05f * S_) * z;
     C_ = {S_ / 2.0f, S_ / 2.0f};
     radii_ = math::Radii::from_outer(R_);
+    out_.reserve(512);  // a full natal wheel draws about 300 commands
   }
 
   std::pair<std::vector<Cmd>, WheelHits> run() {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include <fmt/format.h>
 
@@ -75,7 +74,15 @@ std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<A
   const std::size_t mirror = n > 0 && is_south_node_mirror(chart, n - 1) ? n - 1 : n;
 
   // Equal aspects of a node and of its mirror come node first (the search meets the node first).
-  std::map<std::tuple<int, int, int, double>, int> seen;
+  // Counted in a flat list: only the node's aspects enter it, a handful per chart. The deltas
+  // are finite (the search skips pairs without a separation), so == is the map's equivalence.
+  struct Seen {
+    AspectKind kind;
+    Body a, b;
+    double delta;
+    int count;
+  };
+  std::vector<Seen> seen;
   std::vector<AspectEnds> out;
   out.reserve(aspects.size());
   for (const Aspect& a : aspects) {
@@ -89,8 +96,11 @@ std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<A
         if (other < n && node_i < n) {
           const bool node_fits = deviation(chart, node_i, other, a.kind) == a.delta;
           const bool mirror_fits = deviation(chart, mirror, other, a.kind) == a.delta;
-          const int occurrence = seen[{static_cast<int>(a.kind), static_cast<int>(a.body_a),
-                                       static_cast<int>(a.body_b), a.delta}]++;
+          auto hit = std::find_if(seen.begin(), seen.end(), [&](const Seen& x) {
+            return x.kind == a.kind && x.a == a.body_a && x.b == a.body_b && x.delta == a.delta;
+          });
+          if (hit == seen.end()) hit = seen.insert(seen.end(), Seen{a.kind, a.body_a, a.body_b, a.delta, 0});
+          const int occurrence = hit->count++;
           if (mirror_fits && (!node_fits || occurrence % 2 == 1)) (node_is_a ? ends.a : ends.b) = mirror;
         }
       }
@@ -155,6 +165,8 @@ Layer sign_ring_layer(std::string name) {
   Layer ring;
   ring.name = std::move(name);
   Geometry::Angles bounds;
+  bounds.values.reserve(12);
+  ring.glyphs.reserve(12);
   for (int n = 0; n < 12; ++n) {
     bounds.values.push_back(static_cast<float>(30 * n));
     Glyph g;
@@ -177,6 +189,8 @@ Layer cusp_layer(const NatalChart& natal) {
   Layer cusps;
   cusps.name = "natal";
   Geometry::Angles cusp_angles;
+  cusp_angles.values.reserve(12);
+  cusps.glyphs.reserve(12);
   for (std::size_t i = 0; i < 12; ++i) {
     double c = natal.houses.cusps[i];
     if (natal.ayanamsha != 0.0) {
@@ -186,7 +200,7 @@ Layer cusp_layer(const NatalChart& natal) {
     const double d = c * RAD_TO_DEG;
     cusp_angles.values.push_back(static_cast<float>(d));
     Glyph g;
-    g.key = fmt::format("h{}", i + 1);
+    g.key = "h" + std::to_string(i + 1);
     g.lon = static_cast<float>(d + 4.0);
     g.house = static_cast<std::uint8_t>(i + 1);
     cusps.glyphs.push_back(std::move(g));
@@ -202,6 +216,8 @@ Layer body_layer(const NatalChart& natal) {
   Layer bodies;
   bodies.name = "natal";
   Geometry::Points points;
+  points.points.reserve(natal.placements.size());
+  bodies.glyphs.reserve(natal.placements.size());
   for (std::size_t i = 0; i < natal.placements.size(); ++i) {
     const auto& p = natal.placements[i];
     const float lon = static_cast<float>(p.longitude * RAD_TO_DEG);
@@ -226,6 +242,7 @@ Layer aspect_line_layer(const NatalChart& natal, const std::vector<Aspect>& aspe
   Layer lines;
   lines.name = "natal";
   Geometry::Lines segs;
+  segs.lines.reserve(aspects.size());
   const auto ends = aspect_ends(natal, aspects);
   const std::size_t n = natal.placements.size();
   for (std::size_t k = 0; k < aspects.size(); ++k) {
@@ -275,6 +292,7 @@ void set_chart_frame(const quorin_model::Chart& chart, const NatalChart& natal, 
 RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChart& natal,
                                const std::vector<Aspect>& aspects, std::chrono::steady_clock::time_point start) {
   RenderModel m;
+  m.layers.reserve(4);
   m.layers.push_back(sign_ring_layer("natal"));
   m.layers.push_back(cusp_layer(natal));
   m.layers.push_back(body_layer(natal));

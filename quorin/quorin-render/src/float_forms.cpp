@@ -96,8 +96,10 @@ char* shortest_fixed_fast(char* out, float v) {
   std::uint64_t n = (x >> s) + (take_hi ? 1 : 0);
 
   // n holds the digits; the last d of them are the decimals.
-  char digits[24];
-  char* const end = digits + sizeof digits;
+  // Built backwards in the first half of the buffer and copied whole (a fixed-size copy needs no
+  // call); at most 20 characters.
+  char digits[48];
+  char* const end = digits + 24;
   char* q = end;
   int written = 0;
   const auto pair = [&] {
@@ -121,9 +123,8 @@ char* shortest_fixed_fast(char* out, float v) {
     *--q = static_cast<char>('0' + n);
   }
   if (bits >> 31) *out++ = '-';
-  const auto len = static_cast<std::size_t>(end - q);
-  std::memcpy(out, q, len);
-  return out + len;
+  std::memcpy(out, q, 24);
+  return out + (end - q);
 }
 
 }  // namespace

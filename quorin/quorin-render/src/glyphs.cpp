@@ -45,7 +45,7 @@ class Frame {
   // single blanks.
   class PathBuilder {
    public:
-    explicit PathBuilder(Frame& f) : f_(f) { d_.reserve(160); }  // the longest glyph path fits
+    explicit PathBuilder(Frame& f) : f_(f) { d_.reserve(256); }  // the longest glyph path fits
     PathBuilder& M(Pt p) { return op("M").point(p); }
     PathBuilder& L(Pt p) { return op("L").point(p); }
     PathBuilder& C(Pt c1, Pt c2, Pt e) { return op("C").point(c1, true).point(c2, true).point(e); }

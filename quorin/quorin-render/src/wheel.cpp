@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <set>
 
@@ -43,6 +42,13 @@ Cmd stroked_circle(Point c, float r, float width, Rgba stroke) {
   return Cmd::Circle{c.x, c.y, r, width, stroke, std::nullopt};
 }
 
+// A natal body's display longitude (after spreading) and true longitude.
+struct NatalPlace {
+  std::string_view key;
+  float angle;
+  float lon;
+};
+
 class WheelComposer {
  public:
   WheelComposer(const RenderModel& model, const CompositionOpts& opts)
@@ -55,6 +61,8 @@ class WheelComposer {
     C_ = {S_ / 2.0f, S_ / 2.0f};
     radii_ = math::Radii::from_outer(R_);
     out_.reserve(512);  // a full natal wheel draws about 300 commands
+    items_.reserve(32);
+    natal_places_.reserve(16);
   }
 
   std::pair<std::vector<Cmd>, WheelHits> run() {
@@ -87,6 +95,21 @@ class WheelComposer {
   }
 
   Rgba dim(Rgba c) const { return c.with_alpha(c.a * 0.18f); }
+
+  const NatalPlace* find_natal_place(std::string_view key) const {
+    for (const NatalPlace& p : natal_places_)
+      if (p.key == key) return &p;
+    return nullptr;
+  }
+  void set_natal_place(std::string_view key, float angle, float lon) {
+    for (NatalPlace& p : natal_places_)
+      if (p.key == key) {
+        p.angle = angle;
+        p.lon = lon;
+        return;
+      }
+    natal_places_.push_back({key, angle, lon});
+  }
 
   void build_focus_set() {
     if (!opts_.focus) return;
@@ -235,13 +258,13 @@ class WheelComposer {
         for (std::size_t idx : cluster) cluster_size[idx] = cluster.size();
       const float scale = std::fmax(1.0f - 0.5f * spread.overlap, 0.6f);
 
+      if (natal) hits_.hits.reserve(hits_.hits.size() + layer.glyphs.size());
       for (std::size_t i = 0; i < layer.glyphs.size(); ++i) {
         const Glyph& g = layer.glyphs[i];
         const float a = spread.angles[i];
         const Point p = at(ring, a);
         if (natal) {
-          angle_table_[g.key] = a;
-          lon_table_[g.key] = g.lon;
+          set_natal_place(g.key, a, g.lon);
         }
         const float f = cluster_size[i] <= 1 ? 1.0f : (cluster_size[i] == 2 ? 0.88f : 0.78f);
         Rgba color = pal_.planet(g.key);
@@ -285,12 +308,11 @@ class WheelComposer {
       for (const Glyph& g : layer.glyphs) {
         const float lambda = g.lon;
         const Rgba color = pal_.planet(g.key);
-        const auto natal_lon = lon_table_.find(g.key);
-        const bool moved = natal_lon != lon_table_.end() &&
-                           detail::angular_distance(lambda, natal_lon->second) > 0.25f;
+        const NatalPlace* natal_place = find_natal_place(g.key);
+        const bool moved = natal_place && detail::angular_distance(lambda, natal_place->lon) > 0.25f;
         if (moved) {
-          if (auto natal_angle = angle_table_.find(g.key); natal_angle != angle_table_.end()) {
-            const Point p1 = at(0.7f * R_, natal_angle->second);
+          {
+            const Point p1 = at(0.7f * R_, natal_place->angle);
             const Point p2 = at(0.76f * R_, lambda);
             out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f,
                                      std::pair{3.0f, 3.0f}});
@@ -377,11 +399,11 @@ class WheelComposer {
       const bool natal = layer.name == "natal";
       for (const LineSeg& l : lines->lines) {
         if (!is_major(l.aspect) && !opts_.show_minor_aspects) continue;
-        const auto ea = angle_table_.find(l.body_a);
-        const float lon1 = ea != angle_table_.end() ? ea->second : l.lon_a;
+        const NatalPlace* ea = find_natal_place(l.body_a);
+        const float lon1 = ea ? ea->angle : l.lon_a;
         float lon2 = l.lon_b;
         if (natal)
-          if (auto eb = angle_table_.find(l.body_b); eb != angle_table_.end()) lon2 = eb->second;
+          if (const NatalPlace* eb = find_natal_place(l.body_b)) lon2 = eb->angle;
         const float f = detail::clamp(1.0f - 0.125f * std::fabs(l.orb), 0.12f, 1.0f);
         float alpha = detail::clamp(l.weight, 0.0f, 1.0f) * (0.3f + 0.7f * f);
         const float width = 0.5f + 2.5f * f;
@@ -422,8 +444,9 @@ class WheelComposer {
   math::Radii radii_;
   bool topo_cusps_ = false;
   std::set<std::string, std::less<>> focus_set_;
-  std::map<std::string, float, std::less<>> angle_table_;  // natal key → display longitude
-  std::map<std::string, float, std::less<>> lon_table_;    // natal key → true longitude
+  // Natal key → display and true longitude. A dozen bodies: a flat list beats a tree, and the
+  // keys live in the model, which outlasts the composer.
+  std::vector<NatalPlace> natal_places_;
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;
   WheelHits hits_;

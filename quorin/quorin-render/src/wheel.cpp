@@ -1,6 +1,8 @@
 #include "quorin_render/wheel.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -43,6 +45,12 @@ Cmd stroked_circle(Point c, float r, float width, Rgba stroke) {
 }
 
 // A natal body's display longitude (after spreading) and true longitude.
+// Screen cosine and sine of a longitude.
+struct Direction {
+  float cos;
+  float sin;
+};
+
 struct NatalPlace {
   std::string_view key;
   float angle;
@@ -88,10 +96,19 @@ class WheelComposer {
  private:
   // Longitude λ sits at the screen angle 180 − ((λ − asc) + rotation): the ascendant at the left,
   // longitudes growing counter-clockwise.
-  Point at(float r, float lon) const {
+  Point at(float r, float lon) const { return at(r, direction(lon)); }
+  Point at(float r, Direction d) const { return {C_.x + r * d.cos, C_.y + r * d.sin}; }
+
+  // Ticks, cusp lines and the ends of most lines come in pairs at one longitude: the last
+  // direction is kept for the next point.
+  Direction direction(float lon) const {
+    const auto bits = std::bit_cast<std::uint32_t>(lon);
+    if (last_direction_ && last_direction_->first == bits) return last_direction_->second;
     const float theta = 180.0f - ((lon - model_.asc) + opts_.rotation);
     const float t = theta * std::numbers::pi_v<float> / 180.0f;
-    return {C_.x + r * std::cos(t), C_.y + r * std::sin(t)};
+    const Direction d{std::cos(t), std::sin(t)};
+    last_direction_ = std::pair{bits, d};
+    return d;
   }
 
   Rgba dim(Rgba c) const { return c.with_alpha(c.a * 0.18f); }
@@ -156,12 +173,27 @@ class WheelComposer {
     if (n < 3) n = 2;
     std::vector<std::pair<float, float>> pts;
     pts.reserve(2 * static_cast<std::size_t>(n) + 2);
+    // The inner edge runs back over the outer edge's longitudes; where the two sums come out the
+    // same, the outer edge's direction is used again.
+    constexpr int kKept = 91;  // n <= 90 for a sweep below 360°
+    float outer_lon[kKept];
+    Direction outer_dir[kKept];
     for (int j = 0; j <= n; ++j) {
-      const Point p = at(ro, a + (static_cast<float>(j) / static_cast<float>(n)) * sweep);
+      const float lon = a + (static_cast<float>(j) / static_cast<float>(n)) * sweep;
+      const Direction d = direction(lon);
+      if (j < kKept) {
+        outer_lon[j] = lon;
+        outer_dir[j] = d;
+      }
+      const Point p = at(ro, d);
       pts.emplace_back(p.x, p.y);
     }
     for (int j = 0; j <= n; ++j) {
-      const Point p = at(ri, a + (1.0f - static_cast<float>(j) / static_cast<float>(n)) * sweep);
+      const float lon = a + (1.0f - static_cast<float>(j) / static_cast<float>(n)) * sweep;
+      const int k = n - j;
+      const bool same =
+          k < kKept && std::bit_cast<std::uint32_t>(outer_lon[k]) == std::bit_cast<std::uint32_t>(lon);
+      const Point p = at(ri, same ? outer_dir[k] : direction(lon));
       pts.emplace_back(p.x, p.y);
     }
     return pts;
@@ -447,6 +479,7 @@ class WheelComposer {
   // Natal key → display and true longitude. A dozen bodies: a flat list beats a tree, and the
   // keys live in the model, which outlasts the composer.
   std::vector<NatalPlace> natal_places_;
+  mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;
   WheelHits hits_;

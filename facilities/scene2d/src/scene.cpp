@@ -255,7 +255,7 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
                       glyph_base = u32(e.resources.glyphs.size()),
                       run_base = u32(e.resources.glyph_runs.size()),
                       coord_base = u32(e.resources.normalized_coords.size()),
-                      image_base = u32(e.resources.images.size()), font_base = u32(e.resources.fonts.size());
+                      image_base = u32(e.resources.images.size());
 
   e.path_tags.insert(e.path_tags.end(), o.path_tags.begin(), o.path_tags.end());
   e.path_data.insert(e.path_data.end(), o.path_data.begin(), o.path_data.end());
@@ -337,10 +337,26 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
   r.glyphs.insert(r.glyphs.end(), ro.glyphs.begin(), ro.glyphs.end());
   r.normalized_coords.insert(r.normalized_coords.end(), ro.normalized_coords.begin(), ro.normalized_coords.end());
   r.images.insert(r.images.end(), ro.images.begin(), ro.images.end());
-  r.fonts.insert(r.fonts.end(), ro.fonts.begin(), ro.fonts.end());
+  // A font equal to the last one held is shared rather than copied: most text uses one face, and
+  // every copy is a reference-count update now and another when the scene is reset.
+  constexpr std::size_t kFew = 32;
+  std::uint32_t few[kFew];
+  std::vector<std::uint32_t> many;
+  std::uint32_t* font_at = few;
+  if (ro.fonts.size() > kFew) {
+    many.resize(ro.fonts.size());
+    font_at = many.data();
+  }
+  for (std::size_t i = 0; i < ro.fonts.size(); ++i) {
+    const Font& f = ro.fonts[i];
+    if (r.fonts.empty() || r.fonts.back().data_id() != f.data_id() || r.fonts.back().face_index() != f.face_index())
+      r.fonts.push_back(f);
+    font_at[i] = u32(r.fonts.size() - 1);
+  }
   for (const GlyphRun& from : ro.glyph_runs) {
     GlyphRun& run = r.glyph_runs.emplace_back(from);
-    run.font_index += font_base;
+    // An index past the other scene's fonts stays past this scene's, so readers still skip it.
+    run.font_index = from.font_index < ro.fonts.size() ? font_at[from.font_index] : std::uint32_t(-1);
     run.transform = premul(run.transform);
     run.glyphs_begin += glyph_base;
     run.glyphs_end += glyph_base;

@@ -117,6 +117,25 @@ TEST(Scene, AppendRebasesAndPremultiplies) {
   EXPECT_EQ(decode(twice).back().transform, Affine::translate(0, 10));
 }
 
+// Runs keep their own font when appended fonts are shared with the entry before them.
+TEST(Scene, AppendSharesARepeatedFontAndKeepsEachRunsFont) {
+  const Font a = Font::from_data(nullptr), b = Font::from_data(nullptr);
+  const Glyph g[] = {{1, 0, 0}};
+  Scene frag;
+  for (const Font* f : {&a, &a, &b}) frag.draw_glyphs(*f).draw(Fill::NonZero, g);
+  Scene host;
+  host.draw_glyphs(a).draw(Fill::NonZero, g);
+  host.append(frag, Affine::translate(5, 0));
+  host.append(frag);
+  const Resources& res = host.encoding().resources;
+  ASSERT_EQ(res.glyph_runs.size(), 7u);
+  EXPECT_EQ(res.fonts.size(), 4u);  // a | (a a) b | a (a) b
+  for (const GlyphRun& run : res.glyph_runs) {
+    ASSERT_LT(run.font_index, res.fonts.size());
+    EXPECT_EQ(res.fonts[run.font_index].data_id(), run.font_id);
+  }
+}
+
 TEST(Scene, ResetKeepsCapacityAndUnbalancedPopsAreIgnored) {
   Scene s = fragment(tiny_image());
   const auto cap = s.encoding().path_data.capacity();

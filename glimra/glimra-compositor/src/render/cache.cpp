@@ -56,10 +56,8 @@ class Feed {
     bytes(v);
   }
   void color(const scene2d::Color& c) {
-    f32(c.r);
-    f32(c.g);
-    f32(c.b);
-    f32(c.a);
+    words(std::bit_cast<std::uint32_t>(c.r), std::bit_cast<std::uint32_t>(c.g), std::bit_cast<std::uint32_t>(c.b),
+          std::bit_cast<std::uint32_t>(c.a));
   }
   void flush() {
     if (!h_) h_.emplace();
@@ -218,12 +216,13 @@ void hash_core(const MountedNode& n, const std::optional<LayoutRect>& rect, floa
     if (r->radius_corners)
       for (double v : *r->radius_corners) f.f64(v);
     if (r->border) {
-      f.f64(r->border->second);
-      f.color(r->border->first);
+      const scene2d::Color& c = r->border->first;
+      f.words(bits(r->border->second), bits(c.r), bits(c.g), bits(c.b), bits(c.a));
     }
     if (r->shadow) {
-      f.color(r->shadow->color);
-      for (double v : {r->shadow->blur, r->shadow->spread, r->shadow->offset_x, r->shadow->offset_y}) f.f64(v);
+      const Shadow& s = *r->shadow;
+      f.words(bits(s.color.r), bits(s.color.g), bits(s.color.b), bits(s.color.a), bits(s.blur), bits(s.spread),
+              bits(s.offset_x), bits(s.offset_y));
     }
   }
   has = (n.opacity ? 1u : 0u) | (n.clip ? 2u : 0u) | (n.text ? 64u : 0u);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 #include <fmt/format.h>
 
@@ -303,17 +302,27 @@ RenderModel build_render_model(const quorin_model::Chart& chart, const NatalChar
 }
 
 void annotate_dignities(const NatalChart& natal, RenderModel& model) {
-  std::map<std::string, std::string, std::less<>> markers;
+  // Key → marker, the last placement of a key winning; keys and markers are static texts.
+  std::vector<std::pair<std::string_view, std::string_view>> markers;
+  markers.reserve(natal.placements.size());
   for (std::size_t i = 0; i < natal.placements.size(); ++i) {
     const auto& p = natal.placements[i];
     const auto sign = base::saturating_cast<std::uint8_t>(std::floor(p.longitude * RAD_TO_DEG / 30.0)) % 12;
-    if (auto d = dignity::essential_dignity(p.body, sign))
-      markers[std::string(placement_key(natal, i))] = std::string(dignity::marker(*d));
+    if (auto d = dignity::essential_dignity(p.body, sign)) {
+      const std::string_view key = placement_key(natal, i);
+      auto it = std::find_if(markers.begin(), markers.end(), [&](const auto& m) { return m.first == key; });
+      if (it != markers.end())
+        it->second = dignity::marker(*d);
+      else
+        markers.emplace_back(key, dignity::marker(*d));
+    }
   }
   for (Layer& layer : model.layers) {
     if (layer.name != "natal" || layer.kind != LayerKind::Bodies) continue;
-    for (Glyph& g : layer.glyphs)
-      if (auto it = markers.find(g.key); it != markers.end()) g.dignity = it->second;
+    for (Glyph& g : layer.glyphs) {
+      auto it = std::find_if(markers.begin(), markers.end(), [&](const auto& m) { return m.first == g.key; });
+      if (it != markers.end()) g.dignity = std::string(it->second);
+    }
   }
 }
 
@@ -321,14 +330,22 @@ void sort_aspect_summary(RenderModel& model) {
   // Sorts the orbs with their positions and moves each row once, rather than shuffling rows of
   // four texts through a merge sort; the order is the same stable order.
   auto& rows = model.aspect_summary;
+  const auto orb_less = [](double a, double b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a < b;
+  };
+  // The natal rows come from a search that already ordered them so: nothing to move then.
+  if (std::is_sorted(rows.begin(), rows.end(), [&](const quorin_render::AspectSummary& a,
+                                                   const quorin_render::AspectSummary& b) {
+        return orb_less(a.orb, b.orb);
+      }))
+    return;
   std::vector<std::pair<double, std::size_t>> order;
   order.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].orb, i);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    if (std::isnan(a.first)) return false;
-    if (std::isnan(b.first)) return true;
-    return a.first < b.first;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const auto& a, const auto& b) { return orb_less(a.first, b.first); });
   std::vector<quorin_render::AspectSummary> sorted;
   sorted.reserve(rows.size());
   for (const auto& [orb, i] : order) sorted.push_back(std::move(rows[i]));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "base/result.hpp"
 #include "bridge.hpp"
@@ -31,7 +32,11 @@ std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_mode
   auto natal = BASE_TRY(compute_natal_chart(chart, offset_seconds(offset_minutes)));
   const auto& [inputs, shared] = natal;
 
-  const auto table = overlays::build_orb_table(options.orb_scale);
+  // The default scale's table is the same every time, so it is built once.
+  static const quorin_astrology::aspect::OrbTable unit_scale = overlays::build_orb_table(1.0);
+  std::optional<quorin_astrology::aspect::OrbTable> scaled;
+  const auto& table =
+      options.orb_scale == 1.0 ? unit_scale : scaled.emplace(overlays::build_orb_table(options.orb_scale));
   auto aspects = quorin_astrology::aspect::find_aspects(*shared, table);
   std::erase_if(aspects, [&](const quorin_astrology::aspect::Aspect& a) {
     return quorin_astrology::aspect::is_major(a.kind) ? !options.major : !options.minor;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace quorin_render::detail {
 
@@ -130,6 +131,11 @@ char* shortest_fixed_fast(char* out, float v) {
 }  // namespace
 
 char* write_short_f32(char* out, float v) {
+  if (!std::isfinite(v)) {
+    const std::string_view text = std::isnan(v) ? "NaN" : (v < 0 ? "-inf" : "inf");
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
   if ((std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFF) == 0) {
     if (std::signbit(v)) *out++ = '-';
     *out++ = '0';
@@ -140,7 +146,6 @@ char* write_short_f32(char* out, float v) {
 }
 
 void append_short_f32(std::string& out, float v) {
-  if (append_non_finite(out, v)) return;
   const std::size_t at = out.size();
   out.resize_and_overwrite(at + kShortF32Max, [at, v](char* p, std::size_t) {
     return static_cast<std::size_t>(write_short_f32(p + at, v) - p);

@@ -12,8 +12,8 @@ inline constexpr std::size_t kShortF32Max = 64;
 // "NaN", "inf").
 std::string short_f32(float v);
 void append_short_f32(std::string& out, float v);
-// The same for a finite value, written at `out` (room for kShortF32Max characters); returns the end.
-// Exactly the characters of std::to_chars in its shortest fixed form.
+// The same written at `out` (room for kShortF32Max characters); returns the end. For finite values
+// exactly the characters of std::to_chars in its shortest fixed form.
 char* write_short_f32(char* out, float v);
 
 // Exactly two decimals of the exact f32 value, ties to even ("12.50", "0.12", "-0.00").

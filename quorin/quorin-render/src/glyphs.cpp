@@ -74,9 +74,16 @@ class Frame {
       detail::append_short_f32(d_, v);
       return *this;
     }
+    // Both coordinates go in with one append.
     PathBuilder& point(Pt p, bool comma = false) {
-      num(f_.ax(p.dx)).num(f_.ay(p.dy));
-      if (comma) d_ += ',';
+      char buf[2 * detail::kShortF32Max + 3];
+      char* w = buf;
+      if (!d_.empty()) *w++ = ' ';
+      w = detail::write_short_f32(w, f_.ax(p.dx));
+      *w++ = ' ';
+      w = detail::write_short_f32(w, f_.ay(p.dy));
+      if (comma) *w++ = ',';
+      d_.append(buf, w);
       return *this;
     }
     Frame& f_;

@@ -66,21 +66,26 @@ Spread spread_angles(const std::vector<float>& angles, float min_sep, float max_
   std::vector<std::size_t> order(n);
   float overlap = 0.0f;
 
+  // Bodies by angle, equal angles by index: the order a stable sort of 0..n-1 gives. Ordering by
+  // (angle, index) makes it unique, so each round can start from the last round's order, which
+  // the small pushes hardly change, and an insertion sort finishes it without a heap buffer.
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto before = [&](std::size_t i, std::size_t j) {
+    if (detail::total_less(cur[i], cur[j])) return true;
+    return !detail::total_less(cur[j], cur[i]) && i < j;
+  };
   for (int iteration = 0; iteration < 80; ++iteration) {
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // A stable insertion sort: a chart has a dozen bodies, and std::stable_sort would take a
-    // buffer from the heap on each of up to 80 rounds. Same order as any stable sort.
     for (std::size_t k = 1; k < n; ++k) {
       const std::size_t idx = order[k];
       std::size_t at = k;
-      for (; at > 0 && detail::total_less(cur[idx], cur[order[at - 1]]); --at) order[at] = order[at - 1];
+      for (; at > 0 && before(idx, order[at - 1]); --at) order[at] = order[at - 1];
       order[at] = idx;
     }
     std::fill(push.begin(), push.end(), 0.0f);
     overlap = 0.0f;
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t a = order[k];
-      const std::size_t b = order[(k + 1) % n];
+      const std::size_t b = order[k + 1 == n ? 0 : k + 1];
       const float gap = reduce360(cur[b] - cur[a]);
       if (gap < min_sep) {
         const float half = (min_sep - gap) / 2.0f;

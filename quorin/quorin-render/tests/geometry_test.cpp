@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "quorin_render/geometry.hpp"
 
@@ -79,6 +86,65 @@ TEST(SpreadAngles, SeparatedAnglesAreOnlyReduced) {
   const auto s = spread_angles({-20, 370, 100}, 10, 12);
   EXPECT_EQ(s.angles, (std::vector<float>{340, 10, 100}));
   EXPECT_EQ(s.overlap, 0.0f);
+}
+
+// Rounds sort the angles by value and equal angles by position; a plain stable sort per round is
+// the reference, on crowded charts with repeated, wrapped and NaN angles.
+TEST(SpreadAngles, SameResultAsAStableSortEveryRound) {
+  const auto reference = [](const std::vector<float>& angles, float min_sep, float max_shift) {
+    const auto r360 = [](float v) {
+      float r = std::fmod(v, 360.0f);
+      return r < 0.0f ? r + 360.0f : r;
+    };
+    const auto less = [](float a, float b) { return !std::isnan(a) && (std::isnan(b) || a < b); };
+    const std::size_t n = angles.size();
+    std::vector<float> origin(n), cur, push(n);
+    for (std::size_t i = 0; i < n; ++i) origin[i] = r360(angles[i]);
+    cur = origin;
+    std::vector<std::size_t> order(n);
+    float overlap = 0.0f;
+    for (int round = 0; round < 80; ++round) {
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(cur[a], cur[b]); });
+      std::fill(push.begin(), push.end(), 0.0f);
+      overlap = 0.0f;
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t a = order[k], b = order[(k + 1) % n];
+        const float gap = r360(cur[b] - cur[a]);
+        if (gap < min_sep) {
+          push[a] -= (min_sep - gap) / 2.0f;
+          push[b] += (min_sep - gap) / 2.0f;
+          overlap = std::fmax(overlap, (min_sep - gap) / min_sep);
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        float diff = r360(cur[i] + 0.6f * push[i]) - origin[i];
+        if (diff > 180.0f)
+          diff -= 360.0f;
+        else if (diff < -180.0f)
+          diff += 360.0f;
+        diff = diff < -max_shift ? -max_shift : (diff > max_shift ? max_shift : diff);
+        cur[i] = r360(origin[i] + diff);
+      }
+      if (overlap < 0.001f) break;
+    }
+    return std::pair{cur, overlap};
+  };
+  std::mt19937 rng(49);
+  std::uniform_real_distribution<float> where(-400.0f, 800.0f);
+  for (int chart = 0; chart < 2000; ++chart) {
+    std::vector<float> angles(2 + chart % 14);
+    for (float& a : angles) a = where(rng);
+    for (std::size_t i = 1; i < angles.size(); i += 3) angles[i] = angles[i - 1];  // ties
+    if (chart % 7 == 0) angles[0] = std::nanf("");
+    if (chart % 5 == 0) angles.back() = angles.front() + 360.0f;
+    const auto got = spread_angles(angles, 10.0f, 12.0f);
+    const auto [want, overlap] = reference(angles, 10.0f, 12.0f);
+    ASSERT_EQ(got.angles.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.angles[i]), std::bit_cast<std::uint32_t>(want[i])) << chart << " " << i;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got.overlap), std::bit_cast<std::uint32_t>(overlap)) << chart;
+  }
 }
 
 TEST(FindClusters, NeighboursChainsAndWrapAround) {

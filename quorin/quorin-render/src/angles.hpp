@@ -1,6 +1,7 @@
 #pragma once
 // Degree helpers shared by the wheel code (f32, as everywhere in drawing).
 #include <cmath>
+#include <utility>
 
 namespace quorin_render::detail {
 
@@ -30,6 +31,19 @@ inline bool total_less(float a, float b) {
   if (std::isnan(a)) return false;
   if (std::isnan(b)) return true;
   return a < b;
+}
+
+// A stable sort for the few dozen elements the wheel sorts, without the heap buffer of
+// std::stable_sort; the same order as any stable sort.
+template <class It, class Less>
+void stable_insertion_sort(It first, It last, Less less) {
+  if (first == last) return;
+  for (It i = first + 1; i != last; ++i) {
+    auto v = std::move(*i);
+    It at = i;
+    for (; at != first && less(v, *(at - 1)); --at) *at = std::move(*(at - 1));
+    *at = std::move(v);
+  }
 }
 
 }  // namespace quorin_render::detail

@@ -358,43 +358,60 @@ class WheelComposer {
   }
 
   void coordinate_labels() {
+    // A few dozen items at most: insertion sorts keep the stable order without heap buffers.
     std::vector<CoordItem> items = items_;
-    std::stable_sort(items.begin(), items.end(), [](const CoordItem& a, const CoordItem& b) {
+    detail::stable_insertion_sort(items.begin(), items.end(), [](const CoordItem& a, const CoordItem& b) {
       return detail::total_less(a.lon, b.lon);
     });
     constexpr float kJoin = 1.0f / 12.0f;  // five minutes of arc
-    std::vector<std::vector<const CoordItem*>> groups;
-    for (const CoordItem& it : items) {
-      if (!groups.empty() && std::fabs(it.lon - groups.back().back()->lon) <= kJoin)
-        groups.back().push_back(&it);
+    // Runs of items each within kJoin of the one before, as [begin, end) of `items`.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    runs.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!runs.empty() && std::fabs(items[i].lon - items[runs.back().second - 1].lon) <= kJoin)
+        runs.back().second = i + 1;
       else
-        groups.push_back({&it});
+        runs.emplace_back(i, i + 1);
     }
-    if (groups.size() >= 2 &&
-        std::fabs(360.0f - groups.back().back()->lon + groups.front().front()->lon) <= kJoin) {
-      std::vector<const CoordItem*> merged = std::move(groups.back());
-      groups.pop_back();
-      merged.insert(merged.end(), groups.front().begin(), groups.front().end());
-      groups.front() = std::move(merged);
+    // The groups as [begin, end) of one member list; a last run close enough to the first across
+    // 0° goes in front of it.
+    const bool wrap = runs.size() >= 2 &&
+                      std::fabs(360.0f - items[runs.back().second - 1].lon + items[runs.front().first].lon) <= kJoin;
+    std::vector<const CoordItem*> members;
+    members.reserve(items.size());
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    groups.reserve(runs.size());
+    for (std::size_t g = 0; g < runs.size() - (wrap ? 1 : 0); ++g) {
+      const std::size_t begin = members.size();
+      if (g == 0 && wrap)
+        for (std::size_t k = runs.back().first; k < runs.back().second; ++k) members.push_back(&items[k]);
+      for (std::size_t k = runs[g].first; k < runs[g].second; ++k) members.push_back(&items[k]);
+      groups.emplace_back(begin, members.size());
     }
 
     struct Placed {
       float m;
-      const std::vector<const CoordItem*>* items;
+      std::size_t begin, end;  // the group's members
     };
     std::vector<Placed> placed;
     placed.reserve(groups.size());
-    for (const auto& g : groups) placed.push_back({mean_angle(g), &g});
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return detail::total_less(a.m, b.m); });
+    std::vector<const CoordItem*> group;
+    for (const auto& [begin, end] : groups) {
+      group.assign(members.begin() + static_cast<std::ptrdiff_t>(begin), members.begin() + static_cast<std::ptrdiff_t>(end));
+      placed.push_back({mean_angle(group), begin, end});
+    }
+    detail::stable_insertion_sort(placed.begin(), placed.end(),
+                                  [](const Placed& a, const Placed& b) { return detail::total_less(a.m, b.m); });
 
     const float fs = 0.018f * S_ * k_;
     std::vector<std::pair<float, int>> lanes;
+    lanes.reserve(placed.size());
     for (const Placed& grp : placed) {
-      const std::string text = math::format_coord_compact(grp.items->front()->lon);
+      const std::string text = math::format_coord_compact(members[grp.begin]->lon);
       bool has_body = false;
       float ring = 0.0f, ext = 0.0f;
-      for (const CoordItem* it : *grp.items) {
+      for (std::size_t k = grp.begin; k < grp.end; ++k) {
+        const CoordItem* it = members[k];
         if (it->kind != CoordKind::Body) continue;
         has_body = true;
         ring = std::fmax(ring, it->ring);

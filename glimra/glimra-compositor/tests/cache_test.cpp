@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <functional>
+#include <string>
 
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/paint.hpp"
@@ -166,6 +167,27 @@ TEST(RepaintCache, EveryPaintedAttributeEntersTheHash) {
   };
   for (const auto& [name, change] : text_changes)
     EXPECT_NE(hash_of([&](V& v) { text(v, change); }), plain_text) << name;
+}
+
+// A boundary whose attributes outgrow the hash's gathering buffer, with a text longer than what
+// it copies: a change at either end, or at the end of the long text, still changes the hash.
+TEST(RepaintCache, ALargeBoundaryHashesAllOfItsAttributes) {
+  const auto hash_of = [](const std::string& first, const std::string& last, char tail) {
+    V box;
+    box.child(V{}.text(first, 12, kBlue));
+    for (int i = 0; i < 400; ++i) box.child(V{}.text("fila " + std::to_string(i), 12, kBlue));
+    std::string long_text(6000, 'a');
+    long_text.back() = tail;
+    box.child(V{}.text(std::move(long_text), 12, kBlue));
+    box.child(V{}.text(last, 12, kBlue));
+    Laid l(std::move(box));
+    return boundary_hash(l.mounted.nodes, l.layout, 0, l.mounted.nodes.size(), 0, 0);
+  };
+  const std::uint64_t base = hash_of("a", "z", 'x');
+  EXPECT_EQ(hash_of("a", "z", 'x'), base);
+  EXPECT_NE(hash_of("b", "z", 'x'), base);
+  EXPECT_NE(hash_of("a", "y", 'x'), base);
+  EXPECT_NE(hash_of("a", "z", 'y'), base);
 }
 
 TEST(RepaintCache, AChangedShadowMissesInTheNextFrame) {

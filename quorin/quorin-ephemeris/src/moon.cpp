@@ -122,11 +122,19 @@ struct Block {
 
 // Per term: the value Σk ck·t^k of its argument polynomial and the rate Σk k·ck·t^(k−1). The
 // caller then adds π/2 (distance series) or the term's phase φ (perturbations).
-template <bool Rates>
-void finish_arguments(Block& b, const double* const (&c)[5], std::size_t n, const Powers& tp) {
+// Built for AVX2 as well, picked at load time; products and sums are never fused, so both give
+// the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORIN_MOON_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define QUORIN_MOON_CLONES
+#endif
+
+QUORIN_MOON_CLONES void finish_arguments(Block& b, const double* const (&c)[5], std::size_t n, const Powers& tp,
+                                         bool rates) {
   for (std::size_t i = 0; i < n; ++i)
     b.arg[i] = c[0][i] * tp.p[0] + c[1][i] * tp.p[1] + c[2][i] * tp.p[2] + c[3][i] * tp.p[3] + c[4][i] * tp.p[4];
-  if constexpr (Rates)
+  if (rates)
     for (std::size_t i = 0; i < n; ++i)
       b.rate[i] = c[1][i] * tp.p[0] + 2.0 * c[2][i] * tp.p[1] + 3.0 * c[3][i] * tp.p[2] + 4.0 * c[4][i] * tp.p[3];
 }
@@ -267,7 +275,7 @@ SumAndRate evaluate_main(const ElpMainSeries& series, const ElpArgumentSet& args
       form_main_block(series, args, base, n, b);
       rows = block_rows(b);
     }
-    finish_arguments<Rates>(b, rows.c, n, tp);
+    finish_arguments(b, rows.c, n, tp, Rates);
     if (cosine)
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += quorin_core::HALF_PI;
     wide::reduce_two_pi(b.arg, n);
@@ -302,7 +310,7 @@ SumAndRate evaluate_pert(const ElpPertSeries& series, const ElpArgumentSet& args
         form_pert_block(group, args, base, n, b);
         rows = block_rows(b);
       }
-      finish_arguments<Rates>(b, rows.c, n, tp);
+      finish_arguments(b, rows.c, n, tp, Rates);
       const double* phase = group.phase + base;
       for (std::size_t i = 0; i < n; ++i) b.arg[i] += phase[i];
       wide::reduce_two_pi(b.arg, n);

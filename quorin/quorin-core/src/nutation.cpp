@@ -9,6 +9,7 @@
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/wide_trig.hpp"
+#include "nutation_arguments.hpp"
 
 namespace quorin_core {
 
@@ -66,6 +67,43 @@ struct Delaunay {
 // sums still run term by term in the published order.
 constexpr std::size_t BLOCK = 128;
 
+// The multipliers column by column with the last term first, for the four-lane argument loops:
+// a block of terms end − 1 − j, j ascending, is then a run of consecutive entries.
+constexpr std::size_t LUNISOLAR_TERMS = std::tuple_size_v<decltype(series::IAU2000A_LUNISOLAR_EVAL)>;
+constexpr std::size_t PLANETARY_TERMS = std::tuple_size_v<decltype(series::IAU2000A_PLANETARY_EVAL)>;
+
+struct LunisolarColumns {
+  double n[5][LUNISOLAR_TERMS];
+};
+
+struct PlanetaryColumns {
+  double n[series::PLANETARY_MAX_ARGUMENTS][PLANETARY_TERMS];
+  std::int32_t index[series::PLANETARY_MAX_ARGUMENTS][PLANETARY_TERMS];
+};
+
+const LunisolarColumns& lunisolar_columns() {
+  static const LunisolarColumns columns = [] {
+    LunisolarColumns c{};
+    for (std::size_t i = 0; i < LUNISOLAR_TERMS; ++i)
+      for (std::size_t k = 0; k < 5; ++k) c.n[k][LUNISOLAR_TERMS - 1 - i] = series::IAU2000A_LUNISOLAR_EVAL[i].n[k];
+    return c;
+  }();
+  return columns;
+}
+
+const PlanetaryColumns& planetary_columns() {
+  static const PlanetaryColumns columns = [] {
+    PlanetaryColumns c{};
+    for (std::size_t i = 0; i < PLANETARY_TERMS; ++i)
+      for (std::size_t k = 0; k < series::PLANETARY_MAX_ARGUMENTS; ++k) {
+        c.n[k][PLANETARY_TERMS - 1 - i] = series::IAU2000A_PLANETARY_EVAL[i].n[k];
+        c.index[k][PLANETARY_TERMS - 1 - i] = series::IAU2000A_PLANETARY_EVAL[i].arg[k];
+      }
+    return c;
+  }();
+  return columns;
+}
+
 // The luni-solar series over terms [0, count), summed from the last term to the first so the
 // small terms accumulate before the large ones.
 QUORIN_SERIES_CLONES NutationAngles lunisolar_sum(const Delaunay& a, double t, std::size_t count) {
@@ -75,9 +113,18 @@ QUORIN_SERIES_CLONES NutationAngles lunisolar_sum(const Delaunay& a, double t, s
   for (std::size_t end = count; end > 0;) {
     const std::size_t n = end < BLOCK ? end : BLOCK;
     // arg[j] belongs to term end − 1 − j.
-    for (std::size_t j = 0; j < n; ++j) {
-      const series::LunisolarEval& x = terms[end - 1 - j];
-      arg[j] = fmod_two_pi(x.n[0] * a.l + x.n[1] * a.lp + x.n[2] * a.f + x.n[3] * a.d + x.n[4] * a.om);
+    if (wide::vector_functions()) {
+      const LunisolarColumns& columns = lunisolar_columns();
+      const std::size_t at = LUNISOLAR_TERMS - end;
+      const double* const m[5] = {columns.n[0] + at, columns.n[1] + at, columns.n[2] + at, columns.n[3] + at,
+                                  columns.n[4] + at};
+      const double x[5] = {a.l, a.lp, a.f, a.d, a.om};
+      nutation_arguments::lunisolar_fma(m, x, n, arg);
+    } else {
+      for (std::size_t j = 0; j < n; ++j) {
+        const series::LunisolarEval& x = terms[end - 1 - j];
+        arg[j] = fmod_two_pi(x.n[0] * a.l + x.n[1] * a.lp + x.n[2] * a.f + x.n[3] * a.d + x.n[4] * a.om);
+      }
     }
     wide::sincos(arg, s, c, n);
     for (std::size_t j = 0; j < n; ++j) {
@@ -112,11 +159,23 @@ QUORIN_SERIES_CLONES NutationAngles planetary_sum(double t) {
   double dp = 0.0, de = 0.0;
   for (std::size_t end = terms.size(); end > 0;) {
     const std::size_t n = end < BLOCK ? end : BLOCK;
-    for (std::size_t j = 0; j < n; ++j) {
-      const series::PlanetaryEval& x = terms[end - 1 - j];
-      double sum = x.n[0] * args[x.arg[0]];
-      for (std::size_t k = 1; k < series::PLANETARY_MAX_ARGUMENTS; ++k) sum += x.n[k] * args[x.arg[k]];
-      arg[j] = fmod_two_pi(sum);
+    if (wide::vector_functions()) {
+      const PlanetaryColumns& columns = planetary_columns();
+      const std::size_t at = PLANETARY_TERMS - end;
+      const double* m[series::PLANETARY_MAX_ARGUMENTS];
+      const std::int32_t* index[series::PLANETARY_MAX_ARGUMENTS];
+      for (std::size_t k = 0; k < series::PLANETARY_MAX_ARGUMENTS; ++k) {
+        m[k] = columns.n[k] + at;
+        index[k] = columns.index[k] + at;
+      }
+      nutation_arguments::planetary_fma(m, index, args, n, arg);
+    } else {
+      for (std::size_t j = 0; j < n; ++j) {
+        const series::PlanetaryEval& x = terms[end - 1 - j];
+        double sum = x.n[0] * args[x.arg[0]];
+        for (std::size_t k = 1; k < series::PLANETARY_MAX_ARGUMENTS; ++k) sum += x.n[k] * args[x.arg[k]];
+        arg[j] = fmod_two_pi(sum);
+      }
     }
     wide::sincos(arg, s, c, n);
     for (std::size_t j = 0; j < n; ++j) {

@@ -133,3 +133,89 @@ TEST(NutationSeries, RowsAsPublished) {
 }
 
 }  // namespace
+
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "nutation_arguments.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/wide_trig.hpp"
+
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The four-lane argument loops give std::fmod(Σ multiplier·argument, 2π) bit for bit: random
+// sums of either sign, sums on whole turns and zeros of either sign, a quotient beyond 2^40 and
+// non-finite sums beside ordinary ones, and counts that leave a tail.
+TEST(Nutation, FourLaneArgumentsAreTheExactRemainders) {
+  if (!qc::wide::vector_functions()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+  constexpr std::size_t N = 403;
+  std::vector<double> cols[6];
+  std::vector<std::int32_t> idx[6];
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> mult(-60, 60), which(0, 12);
+  for (std::size_t k = 0; k < 6; ++k)
+    for (std::size_t j = 0; j < N; ++j) {
+      cols[k].push_back(mult(rng));
+      idx[k].push_back(which(rng));
+    }
+  std::vector<double> args(13);
+  std::uniform_real_distribution<double> angle(-6.3, 6.3);
+  for (double& a : args) a = angle(rng);
+  args[0] = qc::TWO_PI;
+  args[1] = 0.75;
+  // Whole turns alone, where the quotient from the product with 1/2π can be one off.
+  for (std::size_t j = 200; j < 321; ++j) {
+    cols[0][j] = static_cast<double>(j) - 260.0;
+    idx[0][j] = 0;
+    for (std::size_t k = 1; k < 6; ++k) cols[k][j] = 0.0;
+  }
+  // −0 products only, and +0.
+  for (std::size_t k = 0; k < 6; ++k) cols[k][101] = -0.0, idx[k][101] = 1, cols[k][102] = 0.0;
+  // Huge sums, infinity and NaN beside ordinary neighbours: the last argument and the last
+  // luni-solar column carry them into one lane in four only.
+  const double special[] = {1e15, -1e300, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (std::size_t j = 0; j < N; ++j) {
+    for (std::size_t k = 0; k < 6; ++k)
+      if (idx[k][j] == 12) idx[k][j] = 2;
+    cols[4][j] = 0.0;
+  }
+  for (std::size_t s = 0; s < 4; ++s) {
+    cols[0][40 + 4 * s] = 1.0;
+    idx[0][40 + 4 * s] = 12;
+    cols[4][40 + 4 * s] = 1.0;
+  }
+
+  for (std::size_t s = 0; s < 4; ++s) {
+    std::vector<double> with = args;
+    with[12] = special[s];
+    for (const std::size_t count : {N, std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+      const double* n[6];
+      const std::int32_t* ix[6];
+      for (std::size_t k = 0; k < 6; ++k) n[k] = cols[k].data(), ix[k] = idx[k].data();
+      std::vector<double> got(count);
+      qc::nutation_arguments::planetary_fma(n, ix, with.data(), count, got.data());
+      for (std::size_t j = 0; j < count; ++j) {
+        double sum = n[0][j] * with[ix[0][j]];
+        for (std::size_t k = 1; k < 6; ++k) sum += n[k][j] * with[ix[k][j]];
+        const double want = std::fmod(sum, qc::TWO_PI);
+        EXPECT_TRUE(same_bits(got[j], want) || (std::isnan(got[j]) && std::isnan(want))) << j << " " << sum;
+      }
+      const double* const m5[5] = {n[0], n[1], n[2], n[3], n[4]};
+      const double a5[5] = {with[0], with[1], with[3], with[5], with[12]};
+      std::vector<double> lunar(count);
+      qc::nutation_arguments::lunisolar_fma(m5, a5, count, lunar.data());
+      for (std::size_t j = 0; j < count; ++j) {
+        double sum = m5[0][j] * a5[0];
+        for (std::size_t k = 1; k < 5; ++k) sum += m5[k][j] * a5[k];
+        const double want = std::fmod(sum, qc::TWO_PI);
+        EXPECT_TRUE(same_bits(lunar[j], want) || (std::isnan(lunar[j]) && std::isnan(want))) << j << " " << sum;
+      }
+    }
+  }
+}

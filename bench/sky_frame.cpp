@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "glimra_hal/hal.hpp"
@@ -91,12 +92,21 @@ void sky_frames(benchmark::State& state, bool pan_each_frame, Part part = Part::
     state.SkipWithError("raster failed");
     return;
   }
+  // CPU time of every thread (the rasteriser's workers too) per frame: less at the mercy of a
+  // busy machine than the wall clock.
+  const auto process_cpu_ms = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     if (!draw()) {
       state.SkipWithError("raster failed");
       return;
     }
   }
+  state.counters["cpu_all_ms"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["stars"] = static_cast<double>(sky.stars ? sky.stars->size() : 0);
 }
 

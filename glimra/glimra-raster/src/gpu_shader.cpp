@@ -69,7 +69,7 @@ void vs_rects_aa() {
 layout(location = 0) in vec2 a_xy;
 layout(location = 1) in vec2 a_size;
 layout(location = 2) in vec4 a_color;
-layout(location = 0) out vec4 v_color;
+layout(location = 0) flat out vec4 v_color;
 layout(location = 2) flat out vec3 v_half;
 void vs_dots() {
   vec2 lo = max(min(a_xy, a_xy + a_size), su.clip.xy), hi = min(max(a_xy, a_xy + a_size), su.clip.zw);
@@ -165,7 +165,7 @@ void fs_rect_aa() {
 
 // The same about the sprite's centre; by distance, so the sprite's row order does not matter.
 #ifdef fs_dot
-layout(location = 0) in vec4 v_color;
+layout(location = 0) flat in vec4 v_color;
 layout(location = 2) flat in vec3 v_half;
 void fs_dot() {
   vec2 d = abs((gl_PointCoord - 0.5) * v_half.z);

@@ -1,5 +1,7 @@
 #include "glimra_raster/renderer.hpp"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "glimra_raster/huella.hpp"
@@ -19,6 +21,27 @@ std::expected<Renderer, RasterError> Renderer::create(const glimra_hal::Hal& hal
   return Renderer();
 }
 
+namespace {
+
+// cairo's ARGB32 words are B, G, R, A in memory; the target wants R, G, B, A. Four words a step
+// in one vector register: the driver's own swap, per pixel, costs several times as much, and an
+// upload in the target's order is a plain copy.
+void swap_red_blue(const std::vector<std::uint32_t>& in, std::vector<std::uint32_t>& out) {
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  out.resize(in.size());
+  const auto swap = [](auto p) { return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16; };
+  std::size_t i = 0;
+  for (; i + 4 <= in.size(); i += 4) {
+    Words w;
+    std::memcpy(&w, in.data() + i, sizeof w);
+    w = swap(w);
+    std::memcpy(out.data() + i, &w, sizeof w);
+  }
+  for (; i < in.size(); ++i) out[i] = swap(in[i]);
+}
+
+}  // namespace
+
 std::expected<void, RasterError> Renderer::render_to_view(const glimra_hal::Hal& hal, const scene2d::Scene& scene,
                                                           const ::gpu::TextureView& view, std::uint32_t width,
                                                           std::uint32_t height, scene2d::Color base) {
@@ -37,11 +60,11 @@ std::expected<void, RasterError> Renderer::render_to_view(const glimra_hal::Hal&
     scene2d::rasterize(scene, cpu_, base, caches_);
     ++rasterisations_;
     last_ = {fingerprint.value_or(0), width, height, base, fingerprint.has_value()};
+    swap_red_blue(cpu_.pixels, rgba_);
   }
-  // cairo's ARGB32 is B, G, R, A in memory; the upload swizzles it into the RGBA target.
   hal.device->push_error_scope(::gpu::ErrorFilter::Validation);
-  hal.queue->write_texture({target}, std::as_bytes(std::span(cpu_.pixels)),
-                           {0, width * 4, height, ::gpu::TextureFormat::Bgra8Unorm}, {width, height, 1});
+  hal.queue->write_texture({target}, std::as_bytes(std::span(rgba_)),
+                           {0, width * 4, height, ::gpu::TextureFormat::Rgba8Unorm}, {width, height, 1});
   if (auto e = hal.device->pop_error_scope()) {
     last_.valid = false;
     return fail(e->display());

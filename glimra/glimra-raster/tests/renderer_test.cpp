@@ -87,13 +87,16 @@ TEST_F(RendererTest, TheRasterIsReusedWhileSceneSizeAndBaseStay) {
       {"another size", small, scene, {1, 1, 1, 1}, 3},
       {"another scene", small, sample_scene(1), {1, 1, 1, 1}, 4},
   };
+  // A new raster and a reused one reach the target by different uploads: the pixels must agree.
+  std::vector<std::uint8_t> first;
   for (const auto& s : steps) {
     ASSERT_TRUE(
         renderer->render_to_view(hal, s.scene, s.target.create_view(), s.target.width(), s.target.height(), s.base))
         << s.what;
     EXPECT_EQ(renderer->rasterisations(), s.rasterisations) << s.what;
+    if (std::string_view(s.what) == "first") first = hal.queue->read_texture_rgba8(a);
     if (std::string_view(s.what) == "same into another texture") {
-      EXPECT_EQ(hal.queue->read_texture_rgba8(a), hal.queue->read_texture_rgba8(b)) << "the reused raster was uploaded";
+      EXPECT_EQ(first, hal.queue->read_texture_rgba8(b)) << "the reused raster was uploaded";
     }
   }
 }

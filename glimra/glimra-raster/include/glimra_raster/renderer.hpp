@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <vector>
 
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
@@ -53,6 +54,8 @@ class Renderer {
   Renderer() = default;
   scene2d::RasterCaches caches_;
   scene2d::RasterTarget cpu_;
+  // The last raster in the target's byte order (R, G, B, A): a plain copy to upload.
+  std::vector<std::uint32_t> rgba_;
   struct Last {
     std::uint64_t fingerprint = 0;
     std::uint32_t width = 0, height = 0;

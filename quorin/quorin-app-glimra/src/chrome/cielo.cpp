@@ -297,6 +297,7 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
     gr::GpuBatch& b;
     void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) { b.add_rect(x, y, w, h, {c[0], c[1], c[2], c[3]}); }
   } canvas{batch};
+  batch.rect_instances.reserve(stars->size() * gr::kRectBytes);
   const SkyDisc d = sky_disc(args.rect, zoom, pan, nadir);
   std::vector<quorin_canvas_glimra::estrellas::Estrella> dots;
   dots.reserve(stars->size());

@@ -50,18 +50,19 @@ std::size_t pintar_estrellas(Canvas& canvas, const Domo& domo, std::span<const E
   std::size_t count = 0;
   for (const Estrella& e : estrellas) {
     if (e.mag > limit) continue;
-    double r = 0, x = 0;
-    const double az = e.az * kRad;
+    double r = 0;
     if (!domo.nadir) {
       if (!(e.alt > 0.0)) continue;
       r = (90.0 - e.alt) * domo.r / 90.0;
-      x = domo.cx + std::sin(az) * r;
     } else {
       if (!(e.alt < 0.0)) continue;
       r = (e.alt + 90.0) * domo.r / 90.0;
-      x = domo.cx - std::sin(az) * r;
     }
-    const double y = domo.cy - std::cos(az) * r;
+    // One call for both: the same values as sin and cos, at about the cost of one of them.
+    double sin_az = 0, cos_az = 0;
+    ::sincos(e.az * kRad, &sin_az, &cos_az);
+    const double x = domo.nadir ? domo.cx - sin_az * r : domo.cx + sin_az * r;
+    const double y = domo.cy - cos_az * r;
     const auto [size, alpha] = tamano_y_alfa(e.mag, limit);
     const float t = brillo(e.mag, limit);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);

@@ -329,14 +329,15 @@ DirectionResult directions_to_angles(const chart::NatalChart& chart, Body promis
   return out;
 }
 
-std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& chart, DirectionMethod method,
-                                                   DirectionKey key, const std::vector<AspectKind>& aspects,
-                                                   double max_age) {
+namespace {
+
+// Every placement directed to the four angles and to every other body under each aspect, in the
+// complete list's order of generation; `keep` receives each direction.
+template <class Keep>
+void each_direction(const chart::NatalChart& chart, DirectionMethod method, DirectionKey key,
+                    const std::vector<AspectKind>& aspects, Keep&& keep) {
   const std::size_t n = chart.placements.size();
   const std::size_t n_aspects = aspects.size();
-  std::vector<Direction> out;
-  // A capacity hint only; capped so a long aspect list cannot ask for an absurd allocation.
-  out.reserve(std::min<std::size_t>(2 * n_aspects * n * (n + 4), std::size_t{1} << 16));
 
   // Each side of every pair formed once: the promissors, then the aspect points of the four
   // angles and of every placement (two slots per aspect; the second unused for a conjunction or
@@ -367,11 +368,8 @@ std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& char
   const auto emit = [&](std::size_t pi, std::size_t row, Significator s) {
     for (std::size_t a = 0; a < n_aspects; ++a) {
       const SignificatorPart* part = parts.data() + row * stride + 2 * a;
-      for (std::size_t k = 0; k < counts[row * n_aspects + a]; ++k) {
-        const Direction d =
-            direction(sky, promissors[pi], part[k], chart.placements[pi].body, s, aspects[a], method, key);
-        if (d.age >= 0.0 && d.age <= max_age) out.push_back(d);
-      }
+      for (std::size_t k = 0; k < counts[row * n_aspects + a]; ++k)
+        keep(direction(sky, promissors[pi], part[k], chart.placements[pi].body, s, aspects[a], method, key));
     }
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -383,6 +381,20 @@ std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& char
       emit(i, 4 + first[j], Significator::body(chart.placements[j].body));
     }
   }
+}
+
+}  // namespace
+
+std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& chart, DirectionMethod method,
+                                                   DirectionKey key, const std::vector<AspectKind>& aspects,
+                                                   double max_age) {
+  const std::size_t n = chart.placements.size();
+  std::vector<Direction> out;
+  // A capacity hint only; capped so a long aspect list cannot ask for an absurd allocation.
+  out.reserve(std::min<std::size_t>(2 * aspects.size() * n * (n + 4), std::size_t{1} << 16));
+  each_direction(chart, method, key, aspects, [&](const Direction& d) {
+    if (d.age >= 0.0 && d.age <= max_age) out.push_back(d);
+  });
   std::stable_sort(out.begin(), out.end(), [](const Direction& a, const Direction& b) { return a.age < b.age; });
   return out;
 }
@@ -390,6 +402,16 @@ std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& char
 std::vector<Direction> all_directions(const chart::NatalChart& chart, DirectionMethod method, DirectionKey key,
                                       double max_age) {
   return all_directions_with_aspects(chart, method, key, {AspectKind::Conjunction}, max_age);
+}
+
+std::vector<double> all_direction_ages(const chart::NatalChart& chart, DirectionMethod method, DirectionKey key,
+                                       double max_age) {
+  std::vector<double> out;
+  out.reserve(chart.placements.size() * (chart.placements.size() + 4));
+  each_direction(chart, method, key, {AspectKind::Conjunction}, [&](const Direction& d) {
+    if (d.age >= 0.0 && d.age <= max_age) out.push_back(d.age);
+  });
+  return out;
 }
 
 double directed_longitude(double right_ascension, double declination, double years, bool converse,

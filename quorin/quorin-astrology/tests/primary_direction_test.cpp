@@ -402,3 +402,20 @@ TEST(PrimaryDirection, CompleteListIsEveryPairDirectedOneByOne) {
     }
   }
 }
+
+TEST(PrimaryDirection, AgesAloneAreTheCompleteListsAges) {
+  auto c = make_chart(-33, 250, {{Body::Sun, 95}, {Body::Moon, 215, 4.5}, {Body::MeanNode, 40}, {Body::Venus, 130}});
+  chart::Placement south = c.placements[2];
+  south.longitude = reduce(south.longitude + PI);
+  south.right_ascension = reduce(south.right_ascension + PI);
+  south.declination = -south.declination;
+  c.placements.push_back(south);
+  for (const DirectionMethod m : {DirectionMethod::Placidus, DirectionMethod::Topocentric}) {
+    std::vector<double> ages = all_direction_ages(c, m, DirectionKey::Naibod, 90.0);
+    std::sort(ages.begin(), ages.end());
+    std::vector<double> expected;
+    for (const Direction& d : all_directions(c, m, DirectionKey::Naibod, 90.0)) expected.push_back(d.age);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(ages, expected);
+  }
+}

@@ -37,14 +37,14 @@ std::int64_t sat_mul(std::int64_t a, std::int64_t b) {
   return r;
 }
 
-float score(const std::vector<pd::Direction>& directions, const std::vector<double>& event_ages) {
+float score(const std::vector<double>& ages, const std::vector<double>& event_ages) {
   float total = 0.0f;
   for (const double x : event_ages) {
     const float xf = static_cast<float>(x);
     float best = std::numeric_limits<float>::infinity();
-    for (const pd::Direction& d : directions) {
-      if (std::isnan(d.age)) continue;
-      const float v = std::fabs(xf - static_cast<float>(d.age));
+    for (const double age : ages) {
+      if (std::isnan(age)) continue;
+      const float v = std::fabs(xf - static_cast<float>(age));
       if (v < best) best = v;
     }
     total += best < kMissCap ? best : kMissCap;
@@ -73,8 +73,8 @@ std::expected<std::vector<std::pair<std::int64_t, float>>, EngineError> barrer(c
   std::vector<std::pair<std::int64_t, float>> out;
   for (std::int64_t c = from; c <= to;) {
     const auto natal = BASE_TRY(bridge::compute::compute_natal_chart(chart, c));
-    const auto directions = pd::all_directions(*natal.second, pd::DirectionMethod::Topocentric, key, 100.0);
-    out.emplace_back(c, score(directions, event_ages));
+    const auto ages = pd::all_direction_ages(*natal.second, pd::DirectionMethod::Topocentric, key, 100.0);
+    out.emplace_back(c, score(ages, event_ages));
     // The distance to the end, without overflowing when the window spans most of the range.
     if (static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(c) < static_cast<std::uint64_t>(step)) break;
     c += step;

@@ -117,6 +117,9 @@ std::vector<Direction> all_directions_with_aspects(const chart::NatalChart& char
 // Conjunctions only.
 std::vector<Direction> all_directions(const chart::NatalChart& chart, DirectionMethod method, DirectionKey key,
                                       double max_age);
+// The ages of that list in no particular order, for a search that scores ages alone.
+std::vector<double> all_direction_ages(const chart::NatalChart& chart, DirectionMethod method, DirectionKey key,
+                                       double max_age);
 
 // The ecliptic longitude, [0, 2π), of the point whose right ascension is moved by `years` of the
 // key (backwards when converse) with its declination kept.

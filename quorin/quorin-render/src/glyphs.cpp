@@ -27,18 +27,18 @@ class Frame {
   float len(float v) const { return v * h_; }
 
   void line(Pt a, Pt b) {
-    out_.push_back(Cmd::Line{ax(a.dx), ay(a.dy), ax(b.dx), ay(b.dy), color_, width_, std::nullopt});
+    out_.emplace_back(Cmd::Line{ax(a.dx), ay(a.dy), ax(b.dx), ay(b.dy), color_, width_, std::nullopt});
   }
   void circle(Pt c, float r) {
-    out_.push_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), width_, color_, std::nullopt});
+    out_.emplace_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), width_, color_, std::nullopt});
   }
   void dot(Pt c, float r) {
-    out_.push_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), 0.0f, std::nullopt, color_});
+    out_.emplace_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), 0.0f, std::nullopt, color_});
   }
   void polygon(std::initializer_list<Pt> pts) {
     Cmd::Polygon p{width_, std::nullopt, color_, {}};
     for (Pt q : pts) p.points.emplace_back(ax(q.dx), ay(q.dy));
-    out_.push_back(std::move(p));
+    out_.emplace_back(std::move(p));
   }
 
   // Path data with absolute coordinates, numbers in their shortest f32 form, items separated by
@@ -59,7 +59,7 @@ class Frame {
     }
     PathBuilder& Z() { return op("Z"); }
     void done() {
-      f_.out_.push_back(Cmd::Path{f_.width_, f_.color_, std::nullopt, std::move(d_)});
+      f_.out_.emplace_back(Cmd::Path{f_.width_, f_.color_, std::nullopt, std::move(d_)});
     }
 
    private:

@@ -145,12 +145,12 @@ class WheelComposer {
 
   void halo_and_disc() {
     const Rgba bg = pal_.background;
-    out_.push_back(Cmd::RadialGradient{C_.x, C_.y, (R_ + 0.02f * S_) * 1.22f, bg.with_alpha(0.85f),
+    out_.emplace_back(Cmd::RadialGradient{C_.x, C_.y, (R_ + 0.02f * S_) * 1.22f, bg.with_alpha(0.85f),
                                        bg.with_alpha(0.0f)});
     const float shift = pal_.is_dark ? 0.06f : -0.045f;
     const Rgba inner{detail::clamp(bg.r + shift, 0.0f, 1.0f), detail::clamp(bg.g + shift, 0.0f, 1.0f),
                      detail::clamp(bg.b + shift, 0.0f, 1.0f), 1.0f};
-    out_.push_back(Cmd::RadialGradient{C_.x, C_.y, R_ + 0.02f * S_, inner, bg});
+    out_.emplace_back(Cmd::RadialGradient{C_.x, C_.y, R_ + 0.02f * S_, inner, bg});
   }
 
   void rim() {
@@ -202,7 +202,7 @@ class WheelComposer {
   void sign_sectors() {
     for (int i = 0; i < 12; ++i) {
       const float a = 30.0f * static_cast<float>(i);
-      out_.push_back(Cmd::Polygon{0.0f, pal_.sign(kSignKeys[static_cast<std::size_t>(i)]).with_alpha(0.16f),
+      out_.emplace_back(Cmd::Polygon{0.0f, pal_.sign(kSignKeys[static_cast<std::size_t>(i)]).with_alpha(0.16f),
                                   std::nullopt, annular_sector(a, a + 30.0f, R_, 0.64f * R_)});
     }
   }
@@ -213,7 +213,7 @@ class WheelComposer {
       const Point p1 = at(0.9f * R_, lon);
       const Point p2 = at(R_, lon);
       const bool boundary = k % 3 == 0;
-      out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y,
+      out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y,
                                boundary ? pal_.ornament : pal_.ornament.with_alpha(0.3f),
                                boundary ? 1.0f : 0.4f, std::nullopt});
     }
@@ -259,7 +259,7 @@ class WheelComposer {
           const Point p1 = at(inner, lon);
           const Point p2 = at(outer, lon);
           const bool angle = i == 0 || i == 3 || i == 6 || i == 9;
-          out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, angle ? pal_.angles : line_color,
+          out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, angle ? pal_.angles : line_color,
                                    angle ? 1.8f : 0.8f, std::nullopt});
           if (!topo && opts_.show_coords)
             items_.push_back(CoordItem{lon, lon, 0.0f, 0.0f, CoordKind::Cusp});
@@ -269,7 +269,7 @@ class WheelComposer {
       for (const Glyph& g : layer.glyphs) {
         if (!g.house) continue;
         const Point p = at(mid, g.lon);
-        out_.push_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, 0.018f * S_ * k_, number_color,
+        out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, 0.018f * S_ * k_, number_color,
                                  std::to_string(*g.house)});
       }
     }
@@ -310,13 +310,13 @@ class WheelComposer {
           w = std::fmax(0.16f * gs, 1.8f);
         } else {
           const Rgba base = pal_.is_dark ? pal_.background : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
-          out_.push_back(Cmd::Circle{p.x, p.y, d, 1.2f, color, base.with_alpha(0.92f)});
+          out_.emplace_back(Cmd::Circle{p.x, p.y, d, 1.2f, color, base.with_alpha(0.92f)});
           s = std::fmin(1.05f * gs, 2.4f * d);
           w = std::fmax(0.085f * gs, 1.0f);
         }
         glyphs::planet_commands_into(out_, g.key, p.x, p.y, s, color, w);
         if (g.retrograde) {
-          out_.push_back(Cmd::Circle{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f, 0.14f * s / 2.0f,
+          out_.emplace_back(Cmd::Circle{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f, 0.14f * s / 2.0f,
                                      0.0f, std::nullopt, color});
         }
         if (natal && opts_.show_coords)
@@ -329,9 +329,9 @@ class WheelComposer {
   void label(Point q, const std::string& text, float fs, Rgba color) {
     const float w = 0.32f * fs * static_cast<float>(char_count(text)) + 0.3f * fs;
     const float h = 0.62f * fs;
-    out_.push_back(Cmd::Polygon{0.0f, pal_.background.with_alpha(0.72f), std::nullopt,
+    out_.emplace_back(Cmd::Polygon{0.0f, pal_.background.with_alpha(0.72f), std::nullopt,
                                 {{q.x - w, q.y - h}, {q.x + w, q.y - h}, {q.x + w, q.y + h}, {q.x - w, q.y + h}}});
-    out_.push_back(Cmd::Text{TextAnchor::Middle, q.x, q.y, fs, color, text});
+    out_.emplace_back(Cmd::Text{TextAnchor::Middle, q.x, q.y, fs, color, text});
   }
 
   void topocentric_labels() {
@@ -346,11 +346,11 @@ class WheelComposer {
           {
             const Point p1 = at(0.7f * R_, natal_place->angle);
             const Point p2 = at(0.76f * R_, lambda);
-            out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f,
+            out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f,
                                      std::pair{3.0f, 3.0f}});
           }
           const Point dot = at(0.76f * R_, lambda);
-          out_.push_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
+          out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
         }
         label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color);
       }
@@ -459,7 +459,7 @@ class WheelComposer {
         if (opts_.focus && l.body_a != *opts_.focus && l.body_b != *opts_.focus) alpha *= 0.18f;
         const Point p1 = at(ra, lon1);
         const Point p2 = at(rb, lon2);
-        out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha),
+        out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha),
                                  width, std::nullopt});
       }
     }
@@ -471,7 +471,7 @@ class WheelComposer {
     const auto axis = [&](float from, float to) {
       const Point p1 = at(r, from);
       const Point p2 = at(r, to);
-      out_.push_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, axis_color, 0.8f, std::pair{4.0f, 4.0f}});
+      out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, axis_color, 0.8f, std::pair{4.0f, 4.0f}});
     };
     axis(model_.asc, model_.dsc);
     axis(model_.ic, model_.mc);
@@ -481,7 +481,7 @@ class WheelComposer {
         {"Asc", model_.asc}, {"Desc", model_.dsc}, {"MC", model_.mc}, {"IC", model_.ic}};
     for (const auto& [text, lon] : labels) {
       const Point p = at(lr, lon);
-      out_.push_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, size, pal_.angles, text});
+      out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, size, pal_.angles, text});
     }
   }
 

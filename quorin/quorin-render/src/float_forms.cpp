@@ -97,6 +97,38 @@ char* shortest_fixed_fast(char* out, float v) {
   std::uint64_t n = (x >> s) + (take_hi ? 1 : 0);
 
   // n holds the digits; the last d of them are the decimals.
+  if (bits >> 31) *out++ = '-';
+  if (n < 1000000000 && d <= 9) {
+    // Nearly always: nine digits with leading zeros in pairs, then the integer part without its
+    // leading zeros, the point and the decimals, each moved with one fixed-size copy (the output
+    // has room for kShortF32Max characters, the buffers for the copies' reach).
+    char nine[32];
+    const auto rest = static_cast<std::uint32_t>(n % 100000000);
+    nine[0] = static_cast<char>('0' + n / 100000000);
+    const std::uint32_t hi = rest / 10000, lo = rest % 10000;
+    std::memcpy(nine + 1, kDigitPairs + 2 * (hi / 100), 2);
+    std::memcpy(nine + 3, kDigitPairs + 2 * (hi % 100), 2);
+    std::memcpy(nine + 5, kDigitPairs + 2 * (lo / 100), 2);
+    std::memcpy(nine + 7, kDigitPairs + 2 * (lo % 100), 2);
+    int whole = 9 - d;  // integer digits, leading zeros dropped, at least one
+    if (whole == 0) {
+      *out++ = '0';
+    } else {
+      int first = 0;
+      while (whole > 1 && nine[first] == '0') {
+        ++first;
+        --whole;
+      }
+      std::memcpy(out, nine + first, 16);
+      out += whole;
+    }
+    if (d > 0) {
+      *out++ = '.';
+      std::memcpy(out, nine + 9 - d, 16);
+      out += d;
+    }
+    return out;
+  }
   // Built backwards in the first half of the buffer and copied whole (a fixed-size copy needs no
   // call); at most 20 characters.
   char digits[48];
@@ -123,7 +155,6 @@ char* shortest_fixed_fast(char* out, float v) {
   } else {
     *--q = static_cast<char>('0' + n);
   }
-  if (bits >> 31) *out++ = '-';
   std::memcpy(out, q, 24);
   return out + (end - q);
 }

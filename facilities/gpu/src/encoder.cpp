@@ -31,10 +31,26 @@ struct CommandEncoder::PassState {
   bool window = false;  // drawing to a window's default framebuffer: y runs upwards there
   GLenum index_type = GL_UNSIGNED_SHORT;
   std::uint64_t index_offset = 0;
+  // Buffers belong to the pass, not to the pipeline: they are bound to whichever pipeline is set,
+  // before or after them.
+  std::vector<std::pair<std::shared_ptr<detail::BufferCore>, std::uint64_t>> vertex_buffers;
+  std::shared_ptr<detail::BufferCore> index_buffer;
   bool open = false;
   // Known when recording: the attachments' sample count and the resolves to run at the end.
   std::uint32_t samples = 1;
   std::vector<std::pair<std::shared_ptr<detail::TextureCore>, std::shared_ptr<detail::TextureCore>>> resolves;
+
+  // The pass's buffers onto the current pipeline's vertex array.
+  void bind_buffers() const {
+    if (!pipeline || !pipeline->vao) return;
+    for (std::size_t slot = 0; slot < vertex_buffers.size() && slot < pipeline->strides.size(); ++slot) {
+      const auto& [b, offset] = vertex_buffers[slot];
+      if (!b) continue;
+      glVertexArrayVertexBuffer(pipeline->vao, static_cast<GLuint>(slot), b->name, static_cast<GLintptr>(offset),
+                                static_cast<GLsizei>(pipeline->strides[slot]));
+    }
+    if (index_buffer) glVertexArrayElementBuffer(pipeline->vao, index_buffer->name);
+  }
 
   GLint flip_y(std::uint32_t y, std::uint32_t h) const {
     return window ? static_cast<GLint>(target_height) - static_cast<GLint>(y + h) : static_cast<GLint>(y);
@@ -164,6 +180,7 @@ void RenderPass::set_pipeline(const RenderPipeline& p) {
     if (!pc || !pc->program) return;
     glUseProgram(pc->program);
     glBindVertexArray(pc->vao);
+    st->bind_buffers();
     if (pc->depth) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(gl_compare(pc->depth->depth_compare));
@@ -224,10 +241,9 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& g) {
 void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& b, std::uint64_t offset) {
   auto st = enc_->pass_;
   enc_->commands_.push_back([st, slot, bc = b.core, offset] {
-    const auto& p = st->pipeline;
-    if (!p || !p->vao || !bc || slot >= p->strides.size()) return;
-    glVertexArrayVertexBuffer(p->vao, slot, bc->name, static_cast<GLintptr>(offset),
-                              static_cast<GLsizei>(p->strides[slot]));
+    if (slot >= st->vertex_buffers.size()) st->vertex_buffers.resize(std::size_t{slot} + 1);
+    st->vertex_buffers[slot] = {bc, offset};
+    st->bind_buffers();
   });
 }
 
@@ -236,7 +252,8 @@ void RenderPass::set_index_buffer(const Buffer& b, IndexFormat format, std::uint
   enc_->commands_.push_back([st, bc = b.core, format, offset] {
     st->index_type = format == IndexFormat::Uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     st->index_offset = offset;
-    if (st->pipeline && st->pipeline->vao && bc) glVertexArrayElementBuffer(st->pipeline->vao, bc->name);
+    st->index_buffer = bc;
+    st->bind_buffers();
   });
 }
 

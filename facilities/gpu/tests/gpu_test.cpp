@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "gpu/gpu.hpp"
 #include "gpu/testing.hpp"
@@ -183,6 +184,54 @@ TEST_F(Gpu, BlendStates) {
     draw_rect(s, r, t, {-1, -1, 1, 1, c.src[0], c.src[1], c.src[2], c.src[3]}, LoadOp::Clear, {0, 0, 1, 1});
     const auto got = px(s.queue->read_texture_rgba8(t), 4, 1, 1);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1) << c.name << " channel " << i;
+  }
+}
+
+// Vertex and index buffers belong to the pass: bound before the pipeline, they still feed it, and
+// they stay bound when the pipeline changes.
+TEST_F(Gpu, BuffersSetBeforeOrAcrossPipelinesStillFeedTheDraws) {
+  constexpr const char* kShader = R"(
+layout(location = 0) in vec2 pos;
+#ifdef VERTEX
+void vs() { gl_Position = vec4(pos, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 o;
+void fs() { o = vec4(RED, 1.0 - RED, 0.0, 1.0); }
+#endif
+)";
+  auto& d = *s.device;
+  auto pipeline = [&](const char* red) {
+    auto module = d.create_shader_module("pos", std::string("#define RED ") + red + "\n" + kShader);
+    RenderPipelineDescriptor desc;
+    desc.vertex_module = desc.fragment_module = module;
+    desc.vertex_buffers = {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}}};
+    desc.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}};
+    return d.create_render_pipeline(desc);
+  };
+  auto red = pipeline("1.0"), green = pipeline("0.0");
+  // The left half of clip space as two triangles over four corners.
+  const float corners[] = {-1, -1, 0, -1, -1, 1, 0, 1};
+  const std::uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+  auto vb = d.create_buffer({"corners", sizeof corners, usage::kVertex | usage::kCopyDst});
+  auto ib = d.create_buffer({"indices", sizeof indices, usage::kIndex | usage::kCopyDst});
+  s.queue->write_buffer(vb, 0, std::as_bytes(std::span(corners)));
+  s.queue->write_buffer(ib, 0, std::as_bytes(std::span(indices)));
+  for (const bool change_pipeline : {false, true}) {
+    auto t = target(d, 8, 8);
+    auto enc = d.create_command_encoder("buffers");
+    auto pass = enc.begin_render_pass({"p", {{t.create_view(), LoadOp::Clear, {0, 0, 1, 1}}}});
+    pass.set_vertex_buffer(0, vb);
+    pass.set_index_buffer(ib, IndexFormat::Uint16);
+    pass.set_pipeline(red);
+    if (change_pipeline) pass.set_pipeline(green);
+    pass.draw_indexed(6);
+    pass.end();
+    s.queue->submit(enc.finish());
+    const auto rgba = s.queue->read_texture_rgba8(t);
+    const std::array<int, 4> want = change_pipeline ? std::array<int, 4>{0, 255, 0, 255} : std::array<int, 4>{255, 0, 0, 255};
+    EXPECT_EQ(px(rgba, 8, 1, 4), want) << change_pipeline;
+    EXPECT_EQ(px(rgba, 8, 6, 4), (std::array<int, 4>{0, 0, 255, 255})) << change_pipeline;
   }
 }
 

@@ -315,6 +315,32 @@ struct IntrinsicSize {
 
 // Attributes few nodes use, boxed so that plain nodes stay small.
 struct ViewRare {
+  // What painting and the repaint cache read, first and together: a cached frame's walk over a
+  // node's record then touches few cache lines.
+  GpuPaintFn gpu_painter;
+  PaintFn over_painter;
+  std::vector<ShadowLayer> shadows;
+  std::uint8_t image_fit = 4;  // 1 cover, 2 stretch, 3 natural size centred, otherwise contain
+  std::optional<scene2d::BlendMode> blend;
+  std::optional<std::pair<Color, double>> border;       // colour, width
+  std::optional<scene2d::Image> image;
+  std::optional<scene2d::Image> mask_image;
+  std::optional<Insets> clip_inset;
+  std::optional<Insets> clip_margin;
+  std::optional<std::pair<double, double>> translate_frac;
+  std::optional<std::uint64_t> repaint_boundary;
+  std::optional<HeroSpec> hero;
+  std::optional<Sticky> sticky;
+  std::optional<std::array<double, 4>> radius_corners;  // top-left, top-right, bottom-right, bottom-left
+  std::optional<std::array<double, 4>> transform_origin;  // offset x, offset y, fraction x, fraction y
+  std::optional<ClipPolygon> clip_polygon;
+  std::optional<RippleSpec> ripple;
+  std::optional<ClipSvg> clip_svg;
+  std::optional<Shadow> shadow;
+  std::optional<scene2d::Affine> transform;
+  std::optional<ClipEllipse> clip_ellipse;
+  std::optional<scene2d::Gradient> gradient;            // in unit coordinates of the node box
+  std::optional<AnimSpec> anim;
   MsgBox on_right_click, on_middle_click, on_pointer_enter, on_pointer_leave, on_double_tap, on_long_press;
   PointFn on_click_at;
   RectFn on_press_rect;
@@ -335,38 +361,14 @@ struct ViewRare {
   std::optional<std::uint64_t> selectable_id;
   std::optional<std::string> tooltip;
   std::optional<CursorShape> cursor;
-  std::optional<std::pair<Color, double>> border;       // colour, width
-  std::optional<std::array<double, 4>> radius_corners;  // top-left, top-right, bottom-right, bottom-left
-  std::optional<scene2d::Gradient> gradient;            // in unit coordinates of the node box
-  std::optional<scene2d::Image> image;
-  std::uint8_t image_fit = 4;  // 1 cover, 2 stretch, 3 natural size centred, otherwise contain
-  std::optional<Shadow> shadow;
-  std::vector<ShadowLayer> shadows;
   std::optional<float> backdrop_blur;
   std::vector<Effect> effects;
-  std::optional<scene2d::BlendMode> blend;
-  std::optional<scene2d::Image> mask_image;
   std::vector<MaskLayer> masks;
   std::optional<MaskPlacement> mask_placement;
-  std::optional<ClipPolygon> clip_polygon;
-  std::optional<ClipSvg> clip_svg;
-  std::optional<Insets> clip_inset;
-  std::optional<ClipEllipse> clip_ellipse;
-  std::optional<Insets> clip_margin;
-  std::optional<scene2d::Affine> transform;
-  std::optional<std::pair<double, double>> translate_frac;
-  std::optional<std::array<double, 4>> transform_origin;  // offset x, offset y, fraction x, fraction y
-  std::optional<Sticky> sticky;
   std::optional<IntrinsicSize> intrinsic_size;
-  std::optional<AnimSpec> anim;
   std::optional<SizeAnimSpec> size_anim;
-  std::optional<HeroSpec> hero;
-  std::optional<RippleSpec> ripple;
-  std::optional<std::uint64_t> repaint_boundary;
   std::optional<MemoNode> memo;
   LayoutBuildFn layout_builder;
-  GpuPaintFn gpu_painter;
-  PaintFn over_painter;
 };
 
 // The fields shared by a View and a mounted node.

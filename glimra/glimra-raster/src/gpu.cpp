@@ -181,6 +181,49 @@ std::vector<std::pair<::gpu::Buffer, std::uint32_t>> chunked_buffers(::gpu::Devi
   return out;
 }
 
+namespace {
+
+using Chunks = std::vector<std::pair<::gpu::Buffer, std::uint32_t>>;
+
+// One kind's buffers with its pipeline: instanced quads, or plain triangles when `per_vertex`.
+void draw_kind(::gpu::RenderPass& pass, const ::gpu::RenderPipeline& pipeline, const Chunks& buffers, bool per_vertex) {
+  if (buffers.empty()) return;
+  pass.set_pipeline(pipeline);
+  for (const auto& [buffer, count] : buffers) {
+    pass.set_vertex_buffer(0, buffer);
+    if (per_vertex)
+      pass.draw(count, 1);
+    else
+      pass.draw(6, count);
+  }
+}
+
+}  // namespace
+
+GpuBatch::Uploads GpuBatch::upload(::gpu::Device& device, ::gpu::Queue& queue) const {
+  const std::uint64_t max_bytes = maximum_buffer_bytes.value_or(device.limits().max_buffer_size);
+  Uploads u;
+  u.lines = chunked_buffers(device, queue, "glimra-raster-gpu-lines-buf", line_instances, kLineBytes, 1, max_bytes);
+  u.tris = chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
+  u.rects = chunked_buffers(device, queue, "glimra-raster-gpu-rects-buf", rect_instances, kRectBytes, 1, max_bytes);
+  u.discs = chunked_buffers(device, queue, "glimra-raster-gpu-discs-buf", disc_instances, kDiscBytes, 1, max_bytes);
+  if (atlas)
+    u.quads = chunked_buffers(device, queue, "glimra-raster-gpu-quads-buf", glyph_instances, kGlyphBytes, 1, max_bytes);
+  return u;
+}
+
+// The kinds after the rectangles, in their order: discs, triangles, lines, glyphs (with an atlas).
+void GpuBatch::draw_above_rects(::gpu::RenderPass& pass, const GpuPipelines& p, const Chunks& discs,
+                                const Chunks& tris, const Chunks& lines, const Chunks& quads) const {
+  draw_kind(pass, p.discs, discs, false);
+  draw_kind(pass, p.tris, tris, true);
+  draw_kind(pass, p.lines, lines, false);
+  if (atlas && !quads.empty()) {
+    pass.set_bind_group(1, *atlas);
+    draw_kind(pass, p.quads, quads, false);
+  }
+}
+
 // --- adding shapes ----------------------------------------------------------------------------
 
 void GpuBatch::push_tri_vert(float x, float y, Rgba c) {
@@ -259,15 +302,7 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
   queue.write_buffer(u, 0, std::as_bytes(std::span(shape_u)));
   auto bg = device.create_bind_group({"glimra-raster-gpu-bg", p.uniform_layout, {{0, ::gpu::BufferBinding{u, 0, {}}}}});
 
-  const std::uint64_t max_bytes = maximum_buffer_bytes.value_or(device.limits().max_buffer_size);
-  const auto lines = chunked_buffers(device, queue, "glimra-raster-gpu-lines-buf", line_instances, kLineBytes, 1, max_bytes);
-  const auto tris =
-      chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
-  const auto rects = chunked_buffers(device, queue, "glimra-raster-gpu-rects-buf", rect_instances, kRectBytes, 1, max_bytes);
-  const auto discs = chunked_buffers(device, queue, "glimra-raster-gpu-discs-buf", disc_instances, kDiscBytes, 1, max_bytes);
-  std::vector<std::pair<::gpu::Buffer, std::uint32_t>> quads;
-  if (atlas)
-    quads = chunked_buffers(device, queue, "glimra-raster-gpu-quads-buf", glyph_instances, kGlyphBytes, 1, max_bytes);
+  const auto [lines, tris, rects, discs, quads] = upload(device, queue);
 
   ::gpu::TextureDescriptor td;
   td.size = {region->width, region->height, 1};
@@ -287,26 +322,8 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
         {"glimra-raster-gpu-pass", {{msaa.create_view(), ::gpu::LoadOp::Clear, {0, 0, 0, 0}, resolve_view}}});
     pass.set_bind_group(0, bg);
     // Kind by kind: later kinds always lie above earlier ones.
-    const auto draw_kind = [&](const ::gpu::RenderPipeline& pipeline,
-                               const std::vector<std::pair<::gpu::Buffer, std::uint32_t>>& buffers, bool per_vertex) {
-      if (buffers.empty()) return;
-      pass.set_pipeline(pipeline);
-      for (const auto& [buffer, count] : buffers) {
-        pass.set_vertex_buffer(0, buffer);
-        if (per_vertex)
-          pass.draw(count, 1);
-        else
-          pass.draw(6, count);
-      }
-    };
-    draw_kind(p.rects, rects, false);
-    draw_kind(p.discs, discs, false);
-    draw_kind(p.tris, tris, true);
-    draw_kind(p.lines, lines, false);
-    if (atlas && !quads.empty()) {
-      pass.set_bind_group(1, *atlas);
-      draw_kind(p.quads, quads, false);
-    }
+    draw_kind(pass, p.rects, rects, false);
+    draw_above_rects(pass, p, discs, tris, lines, quads);
     pass.end();
   }
 
@@ -345,31 +362,11 @@ void GpuBatch::flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::C
   queue.write_buffer(u, 0, std::as_bytes(std::span(shape_u)));
   auto bg = device.create_bind_group({"glimra-raster-gpu-bg", p.uniform_layout, {{0, ::gpu::BufferBinding{u, 0, {}}}}});
 
-  const std::uint64_t max_bytes = maximum_buffer_bytes.value_or(device.limits().max_buffer_size);
-  const auto lines = chunked_buffers(device, queue, "glimra-raster-gpu-lines-buf", line_instances, kLineBytes, 1, max_bytes);
-  const auto tris =
-      chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
-  const auto rects = chunked_buffers(device, queue, "glimra-raster-gpu-rects-buf", rect_instances, kRectBytes, 1, max_bytes);
-  const auto discs = chunked_buffers(device, queue, "glimra-raster-gpu-discs-buf", disc_instances, kDiscBytes, 1, max_bytes);
-  std::vector<std::pair<::gpu::Buffer, std::uint32_t>> quads;
-  if (atlas)
-    quads = chunked_buffers(device, queue, "glimra-raster-gpu-quads-buf", glyph_instances, kGlyphBytes, 1, max_bytes);
+  const auto [lines, tris, rects, discs, quads] = upload(device, queue);
 
   auto pass = encoder.begin_render_pass({"glimra-raster-gpu-pass", {{target, load.op, load.clear_value}}});
   pass.set_scissor_rect(region.x0, region.y0, region.width, region.height);
   pass.set_bind_group(0, bg);
-  const auto draw_kind = [&](const ::gpu::RenderPipeline& pipeline,
-                             const std::vector<std::pair<::gpu::Buffer, std::uint32_t>>& buffers, bool per_vertex) {
-    if (buffers.empty()) return;
-    pass.set_pipeline(pipeline);
-    for (const auto& [buffer, count] : buffers) {
-      pass.set_vertex_buffer(0, buffer);
-      if (per_vertex)
-        pass.draw(count, 1);
-      else
-        pass.draw(6, count);
-    }
-  };
   // Rectangles in runs of dots and of larger quads, so they still lie in the order added.
   std::size_t first = 0;
   for (const auto& [buffer, count] : rects) {
@@ -378,7 +375,6 @@ void GpuBatch::flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::C
       const bool dots = is_dot(records + std::size_t{at} * kRectBytes);
       std::uint32_t end = at + 1;
       while (end < count && is_dot(records + std::size_t{end} * kRectBytes) == dots) ++end;
-      // Vertex buffers belong to the bound pipeline here: bind the buffer after it.
       pass.set_pipeline(dots ? p.dots : p.rects);
       pass.set_vertex_buffer(0, buffer);
       if (dots)
@@ -389,13 +385,7 @@ void GpuBatch::flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::C
     }
     first += count;
   }
-  draw_kind(p.discs, discs, false);
-  draw_kind(p.tris, tris, true);
-  draw_kind(p.lines, lines, false);
-  if (atlas && !quads.empty()) {
-    pass.set_bind_group(1, *atlas);
-    draw_kind(p.quads, quads, false);
-  }
+  draw_above_rects(pass, p, discs, tris, lines, quads);
   pass.end();
 }
 

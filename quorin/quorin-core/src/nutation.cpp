@@ -9,6 +9,7 @@
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/wide_trig.hpp"
+#include "fmod_two_pi.hpp"
 #include "nutation_arguments.hpp"
 
 namespace quorin_core {
@@ -28,32 +29,6 @@ double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCS
 struct Delaunay {
   double l, lp, f, d, om;
 };
-
-// std::fmod(x, 2π), exactly: the remainder x − q·2π for q = trunc(x/2π) is representable, so a
-// fused multiply-add returns it without rounding. The quotient comes from a product with 1/2π
-// rather than a division, which kept it on the long latency path of every term; below 2^40 that
-// is at most one off, and a quotient one off is corrected. The library call costs about a third
-// of a sine-cosine pair, and the series take one per term. Quotients beyond 2^40 and non-finite
-// input go to the library.
-[[gnu::always_inline]] inline double fmod_two_pi(double x) {
-  constexpr double Y = TWO_PI;
-  constexpr double INV_Y = 1.0 / TWO_PI;
-  const double q = std::trunc(x * INV_Y);
-  if (!(std::fabs(q) < 0x1p40)) return std::fmod(x, Y);
-  double r = std::fma(-q, Y, x);
-  if (x >= 0.0) {
-    if (r < 0.0)
-      r = std::fma(-(q - 1.0), Y, x);
-    else if (r >= Y)
-      r = std::fma(-(q + 1.0), Y, x);
-  } else {
-    if (r > 0.0)
-      r = std::fma(-(q + 1.0), Y, x);
-    else if (r <= -Y)
-      r = std::fma(-(q - 1.0), Y, x);
-  }
-  return r == 0.0 ? std::copysign(0.0, x) : r;
-}
 
 // The series loops are built twice on x86-64, with and without the FMA instructions, and the
 // loader picks the clone the processor supports; both give the same bits.

@@ -2,6 +2,8 @@
 // Nothing here may be an inline function shared with other files (see the AVX2 sine file).
 #include "nutation_arguments.hpp"
 
+#include "fmod_two_pi.hpp"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -14,27 +16,6 @@ namespace {
 constexpr double Y = 6.283185307179586;  // 2π as the series' double
 constexpr double INV_Y = 1.0 / Y;
 
-// The scalar reduction, step for step: the quotient from a product with 1/2π, a quotient one
-// off corrected by the sign of the remainder; quotients beyond 2^40 and non-finite sums go to
-// the library.
-double reduce_one(double x) {
-  const double q = std::trunc(x * INV_Y);
-  if (!(std::fabs(q) < 0x1p40)) return std::fmod(x, Y);
-  double r = std::fma(-q, Y, x);
-  if (x >= 0.0) {
-    if (r < 0.0)
-      r = std::fma(-(q - 1.0), Y, x);
-    else if (r >= Y)
-      r = std::fma(-(q + 1.0), Y, x);
-  } else {
-    if (r > 0.0)
-      r = std::fma(-(q + 1.0), Y, x);
-    else if (r <= -Y)
-      r = std::fma(-(q - 1.0), Y, x);
-  }
-  return r == 0.0 ? std::copysign(0.0, x) : r;
-}
-
 // The same for four sums, the corrections chosen lane by lane.
 void reduce_four(__m256d x, double* out) {
   const __m256d y = _mm256_set1_pd(Y);
@@ -43,7 +24,7 @@ void reduce_four(__m256d x, double* out) {
   if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p40), _CMP_LT_OQ)) != 0xF) {
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, x);
-    for (int i = 0; i < 4; ++i) out[i] = reduce_one(lanes[i]);
+    for (int i = 0; i < 4; ++i) out[i] = fmod_two_pi(lanes[i]);
     return;
   }
   const __m256d zero = _mm256_setzero_pd();
@@ -74,7 +55,7 @@ void lunisolar_fma(const double* const (&n)[5], const double (&a)[5], std::size_
   for (; j < count; ++j) {
     double sum = n[0][j] * a[0];
     for (std::size_t k = 1; k < 5; ++k) sum += n[k][j] * a[k];
-    arg[j] = reduce_one(sum);
+    arg[j] = fmod_two_pi(sum);
   }
 }
 
@@ -94,7 +75,7 @@ void planetary_fma(const double* const (&n)[6], const std::int32_t* const (&inde
   for (; j < count; ++j) {
     double sum = n[0][j] * args[index[0][j]];
     for (std::size_t k = 1; k < 6; ++k) sum += n[k][j] * args[index[k][j]];
-    arg[j] = reduce_one(sum);
+    arg[j] = fmod_two_pi(sum);
   }
 }
 

@@ -140,6 +140,14 @@ class GpuBatch {
   const GpuPipelines& pipelines() const { return *pipelines_; }
 
  private:
+  using Chunks = std::vector<std::pair<::gpu::Buffer, std::uint32_t>>;
+  // Every kind's records in vertex buffers (glyph quads only with an atlas).
+  struct Uploads {
+    Chunks lines, tris, rects, discs, quads;
+  };
+  Uploads upload(::gpu::Device& device, ::gpu::Queue& queue) const;
+  void draw_above_rects(::gpu::RenderPass& pass, const GpuPipelines& p, const Chunks& discs, const Chunks& tris,
+                        const Chunks& lines, const Chunks& quads) const;
   void flush_direct(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
                     const ::gpu::TextureView& target, const Region& region, TargetLoad load) &&;
 

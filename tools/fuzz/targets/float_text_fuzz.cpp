@@ -2,6 +2,7 @@
 // correctly and saturates by magnitude), and the printed forms read back to the same value.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back.has_value());
     FUZZ_CHECK(same(*back, *v) || (std::isnan(*v) && std::isnan(*back)));
   }
-  (void)base::fixed_f64(*v, static_cast<int>(size % 20), static_cast<int>(size % 7));
+  // Fixed decimals: the exact binary value rounded as the C library rounds it (ties to even).
+  const int precision = static_cast<int>(size % 20), width = static_cast<int>(size % 7);
+  const std::string fixed = base::fixed_f64(*v, precision, width);
+  if (std::isfinite(*v)) {
+    char ref[400];
+    const int n = std::snprintf(ref, sizeof ref, "%*.*f", width, precision, *v);
+    FUZZ_CHECK(n > 0 && static_cast<std::size_t>(n) < sizeof ref && fixed == std::string(ref, n));
+  }
   return 0;
 }

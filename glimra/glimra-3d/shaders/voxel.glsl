@@ -199,6 +199,27 @@ vec3 smooth_normal(vec3 p) {
 
 // --- tracing ------------------------------------------------------------------------------------
 
+// One step of a grid walk: across the nearest of the next three cell planes, with the step's time
+// and the face it crossed.
+void grid_step(inout ivec3 p, inout float t, inout vec3 next, vec3 delta, vec3 stp, out vec3 face) {
+  if (next.x < next.y && next.x < next.z) {
+    p.x += int(stp.x);
+    t = next.x;
+    next.x += delta.x;
+    face = vec3(-stp.x, 0.0, 0.0);
+  } else if (next.y < next.z) {
+    p.y += int(stp.y);
+    t = next.y;
+    next.y += delta.y;
+    face = vec3(0.0, -stp.y, 0.0);
+  } else {
+    p.z += int(stp.z);
+    t = next.z;
+    next.z += delta.z;
+    face = vec3(0.0, 0.0, -stp.z);
+  }
+}
+
 // Hard voxels: a walk over bricks, and inside each resident brick a walk over its voxels.
 Hit trace(vec3 ro, vec3 rd_in, vec3 dim, float B, bool pass_glass) {
   Hit h = Hit(false, ivec3(0), vec3(0.0), 1e30);
@@ -230,42 +251,12 @@ Hit trace(vec3 ro, vec3 rd_in, vec3 dim, float B, bool pass_glass) {
       for (int j = 0; j < 3 * b + 3; ++j) {
         vec4 c = voxel_at(v);
         if (c.a > 0.5 && !(pass_glass && c.a < 0.62)) return Hit(true, v, fn, t_v);
-        if (tv.x < tv.y && tv.x < tv.z) {
-          v.x += int(stp.x);
-          t_v = tv.x;
-          tv.x += dv.x;
-          fn = vec3(-stp.x, 0.0, 0.0);
-        } else if (tv.y < tv.z) {
-          v.y += int(stp.y);
-          t_v = tv.y;
-          tv.y += dv.y;
-          fn = vec3(0.0, -stp.y, 0.0);
-        } else {
-          v.z += int(stp.z);
-          t_v = tv.z;
-          tv.z += dv.z;
-          fn = vec3(0.0, 0.0, -stp.z);
-        }
+        grid_step(v, t_v, tv, dv, stp, fn);
         if (any(lessThan(v, ivec3(0))) || any(greaterThanEqual(v, gdim))) return h;
         if (any(lessThan(v, bmin)) || any(greaterThanEqual(v, bmax))) break;
       }
     }
-    if (tc.x < tc.y && tc.x < tc.z) {
-      cell.x += int(stp.x);
-      t_cell = tc.x;
-      tc.x += dc.x;
-      normal = vec3(-stp.x, 0.0, 0.0);
-    } else if (tc.y < tc.z) {
-      cell.y += int(stp.y);
-      t_cell = tc.y;
-      tc.y += dc.y;
-      normal = vec3(0.0, -stp.y, 0.0);
-    } else {
-      cell.z += int(stp.z);
-      t_cell = tc.z;
-      tc.z += dc.z;
-      normal = vec3(0.0, 0.0, -stp.z);
-    }
+    grid_step(cell, t_cell, tc, dc, stp, normal);
     if (any(lessThan(cell, ivec3(0))) || any(greaterThanEqual(cell, cd))) return h;
   }
   return h;
@@ -293,6 +284,7 @@ Hit trace_smooth(vec3 ro, vec3 rd_in, vec3 dim, float B, float bevel) {
   int fine_steps = 4 * int(B) + 4;
   bool found = false;
   float ta = 0.0, tb = 0.0;
+  vec3 unused_normal;
   for (int i = 0; i < coarse_steps && !found; ++i) {
     float t_exit = min(min(tc.x, tc.y), tc.z);
     if (slot_at(cell) != 0u) {
@@ -312,19 +304,7 @@ Hit trace_smooth(vec3 ro, vec3 rd_in, vec3 dim, float B, float bevel) {
       }
       if (found) break;
     }
-    if (tc.x < tc.y && tc.x < tc.z) {
-      cell.x += int(stp.x);
-      t_cell = tc.x;
-      tc.x += dc.x;
-    } else if (tc.y < tc.z) {
-      cell.y += int(stp.y);
-      t_cell = tc.y;
-      tc.y += dc.y;
-    } else {
-      cell.z += int(stp.z);
-      t_cell = tc.z;
-      tc.z += dc.z;
-    }
+    grid_step(cell, t_cell, tc, dc, stp, unused_normal);
     if (any(lessThan(cell, ivec3(0))) || any(greaterThanEqual(cell, cd))) break;
   }
   if (!found) return h;

@@ -112,19 +112,27 @@ vec3 ser_normal(uint si, vec3 p) {
   return l < 0.000001 ? vec3(0.0, 1.0, 0.0) : g / l;
 }
 
+// Where the ray meets a being's bounding sphere; false when it misses or the being has no size.
+bool ser_sphere(uint si, vec3 ro, vec3 rd, out float rad, out float t_in, out float t_out) {
+  vec4 sph = seru.hdr[si].c;
+  rad = sph.w;
+  if (rad <= 0.0) return false;
+  vec3 oc = ro - sph.xyz;
+  float bq = dot(oc, rd);
+  float disc = bq * bq - (dot(oc, oc) - rad * rad);
+  if (disc < 0.0) return false;
+  float sq = sqrt(disc);
+  t_in = -bq - sq;
+  t_out = -bq + sq;
+  return true;
+}
+
 SerHit trace_sers(vec3 ro, vec3 rd, float max_t) {
   SerHit best = SerHit(false, max_t, 0u, vec3(0.0));
   uint count = min(uint(seru.count.x), {MAX_SERS}u);
   for (uint si = 0u; si < count; ++si) {
-    vec4 sph = seru.hdr[si].c;
-    float rad = sph.w;
-    if (rad <= 0.0) continue;
-    vec3 oc = ro - sph.xyz;
-    float bq = dot(oc, rd);
-    float disc = bq * bq - (dot(oc, oc) - rad * rad);
-    if (disc < 0.0) continue;
-    float sq = sqrt(disc);
-    float t_in = -bq - sq, t_out = -bq + sq;
+    float rad, t_in, t_out;
+    if (!ser_sphere(si, ro, rd, rad, t_in, t_out)) continue;
     if (t_out <= 0.0 || t_in >= best.t) continue;
     float t = max(t_in, 0.001);
     float t_end = min(t_out, best.t);
@@ -146,16 +154,10 @@ SerHit trace_sers(vec3 ro, vec3 rd, float max_t) {
 bool ser_shadow(vec3 ro, vec3 rd, float max_t) {
   uint count = min(uint(seru.count.x), {MAX_SERS}u);
   for (uint si = 0u; si < count; ++si) {
-    vec4 sph = seru.hdr[si].c;
-    float rad = sph.w;
-    if (rad <= 0.0) continue;
-    vec3 oc = ro - sph.xyz;
-    float bq = dot(oc, rd);
-    float disc = bq * bq - (dot(oc, oc) - rad * rad);
-    if (disc < 0.0) continue;
-    float sq = sqrt(disc);
-    float t = max(-bq - sq, 0.05);
-    float t_end = min(-bq + sq, max_t);
+    float rad, t_in, t_out;
+    if (!ser_sphere(si, ro, rd, rad, t_in, t_out)) continue;
+    float t = max(t_in, 0.05);
+    float t_end = min(t_out, max_t);
     if (t_end <= t) continue;
     float eps = max(0.00125 * rad, 0.0007);
     for (int i = 0; i < 48; ++i) {

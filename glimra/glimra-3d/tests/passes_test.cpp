@@ -13,6 +13,7 @@
 #include "glimra_3d/renderer.hpp"
 #include "glimra_3d/sky.hpp"
 #include "glimra_hal/hal.hpp"
+#include "glimra_hal/testing.hpp"
 
 namespace {
 
@@ -20,16 +21,8 @@ using namespace glimra_3d;
 using Rgba = std::array<int, 4>;
 constexpr auto kFmt = gpu::TextureFormat::Rgba8Unorm;
 
-class Passes : public ::testing::Test {
+class Passes : public glimra_hal::testing::HalSuite {
  protected:
-  static void SetUpTestSuite() { hal_ = new glimra_hal::Hal(*glimra_hal::Hal::new_inner()); }
-  static void TearDownTestSuite() {
-    delete hal_;
-    hal_ = nullptr;
-  }
-  gpu::Device& device() { return *hal_->device; }
-  gpu::Queue& queue() { return *hal_->queue; }
-
   gpu::Texture colour(std::uint32_t w, std::uint32_t h) {
     gpu::TextureDescriptor d;
     d.label = "test-colour";
@@ -71,10 +64,7 @@ class Passes : public ::testing::Test {
         for (int c : paint(static_cast<int>(x), static_cast<int>(y))) px.push_back(static_cast<std::uint8_t>(c));
     return px;
   }
-
-  static glimra_hal::Hal* hal_;
 };
-glimra_hal::Hal* Passes::hal_ = nullptr;
 
 Camera3d looking_down_minus_z(Vec3 eye, float near = 0.1f, float far = 5000.0f) {
   return {eye, eye + Vec3{0, 0, -1}, {0, 1, 0}, 1.0471976f, near, far};

@@ -13,6 +13,7 @@
 #include "glimra_3d/scene3d.hpp"
 #include "glimra_3d/voxel_renderer.hpp"
 #include "glimra_hal/hal.hpp"
+#include "glimra_hal/testing.hpp"
 #include "scene2d/raster.hpp"
 
 namespace {
@@ -62,16 +63,8 @@ Renderer3d box_mesh(gpu::Device& device, UVec3 dims, Vec3 g, Vec3 size, Vec3 col
   return r;
 }
 
-class Voxels : public ::testing::Test {
+class Voxels : public glimra_hal::testing::HalSuite {
  protected:
-  static void SetUpTestSuite() { hal_ = new glimra_hal::Hal(*glimra_hal::Hal::new_inner()); }
-  static void TearDownTestSuite() {
-    delete hal_;
-    hal_ = nullptr;
-  }
-  gpu::Device& device() { return *hal_->device; }
-  gpu::Queue& queue() { return *hal_->queue; }
-
   // A w × h target cleared to `clear`, handed to `draw`, then read back.
   Frame frame(std::uint32_t w, std::uint32_t h,
               const std::function<void(gpu::CommandEncoder&, const gpu::TextureView&)>& draw,
@@ -99,10 +92,7 @@ class Voxels : public ::testing::Test {
     EXPECT_FALSE(err.has_value()) << err->display();
     return r;
   }
-
-  static glimra_hal::Hal* hal_;
 };
-glimra_hal::Hal* Voxels::hal_ = nullptr;
 
 constexpr Rgba kMagenta{255, 0, 255, 255};
 

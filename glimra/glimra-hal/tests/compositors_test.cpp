@@ -9,22 +9,15 @@
 #include <limits>
 
 #include "glimra_hal/hal.hpp"
+#include "glimra_hal/testing.hpp"
 
 namespace {
 
 using namespace glimra_hal;
 using Rgba = std::array<int, 4>;
 
-class Passes : public ::testing::Test {
+class Passes : public glimra_hal::testing::HalSuite {
  protected:
-  static void SetUpTestSuite() { hal_ = new Hal(*Hal::new_inner()); }
-  static void TearDownTestSuite() {
-    delete hal_;
-    hal_ = nullptr;
-  }
-  gpu::Device& device() { return *hal_->device; }
-  gpu::Queue& queue() { return *hal_->queue; }
-
   // A W × H target filled by `paint(x, y)`.
   gpu::Texture target(std::uint32_t w, std::uint32_t h,
                       const std::function<Rgba(std::uint32_t, std::uint32_t)>& paint) {
@@ -54,10 +47,7 @@ class Passes : public ::testing::Test {
   static void expect_near(Rgba got, Rgba want, const std::string& where) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], 2) << where << " channel " << c;
   }
-
-  static Hal* hal_;
 };
-Hal* Passes::hal_ = nullptr;
 
 TEST(PassGeometry, RegionsAreClippedToTheTargetAndRadiiCapped) {
   using Scissor = std::optional<std::array<std::uint32_t, 4>>;

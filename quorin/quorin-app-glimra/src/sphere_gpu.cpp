@@ -241,24 +241,21 @@ SphereGeom sphere_geometry(const quorin_render::RenderModel& render, const Palet
   }
 
   // Bodies: natal, topocentric, fixed stars; each rule visits the layers in order.
-  for (const auto& layer : render.layers) {
-    if (!is_layer(layer, "natal")) continue;
-    for (const auto& gl : layer.glyphs) {
-      const auto P = palette.planet(gl.key);
-      const Vec3 p = ecl(gl.lon, 0, 1.03f);
-      g.glows.push_back(sprite(p, 0.16f, rgb_a(P, 0.75f)));
-      g.billboards.push_back(sprite(p, 0.07f, rgb_a(P, 1.0f)));
+  // A layer's bodies at `radius`: a glow and a disc each, in the body's colour.
+  const auto bodies = [&](std::string_view name, float radius, float glow, float glow_alpha, float disc,
+                          float disc_alpha) {
+    for (const auto& layer : render.layers) {
+      if (!is_layer(layer, name)) continue;
+      for (const auto& gl : layer.glyphs) {
+        const auto P = palette.planet(gl.key);
+        const Vec3 p = ecl(gl.lon, 0, radius);
+        g.glows.push_back(sprite(p, glow, rgb_a(P, glow_alpha)));
+        g.billboards.push_back(sprite(p, disc, rgb_a(P, disc_alpha)));
+      }
     }
-  }
-  for (const auto& layer : render.layers) {
-    if (!is_layer(layer, "topocentric")) continue;
-    for (const auto& gl : layer.glyphs) {
-      const auto P = palette.planet(gl.key);
-      const Vec3 p = ecl(gl.lon, 0, 0.96f);
-      g.glows.push_back(sprite(p, 0.08f, rgb_a(P, 0.5f)));
-      g.billboards.push_back(sprite(p, 0.045f, rgb_a(P, 0.9f)));
-    }
-  }
+  };
+  bodies("natal", 1.03f, 0.16f, 0.75f, 0.07f, 1.0f);
+  bodies("topocentric", 0.96f, 0.08f, 0.5f, 0.045f, 0.9f);
   for (const auto& layer : render.layers) {
     if (layer.kind != LayerKind::FixedStars) continue;
     for (const auto& gl : layer.glyphs) {

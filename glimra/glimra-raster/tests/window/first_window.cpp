@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <memory>
+#include <functional>
 
 #include "glimra_hal/surface.hpp"
 #include "glimra_raster/gpu.hpp"
@@ -119,30 +122,79 @@ struct Handler : winlayer::Handler {
   winlayer::ControlFlow about_to_wait(winlayer::EventLoop& l) override { return next(l); }
 };
 
-TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
-  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-  auto server = xvfb_testing::shared_server();
-  ASSERT_TRUE(server.has_value()) << server.error();
-  auto loop = winlayer::create_sdl_event_loop();
-  ASSERT_TRUE(loop.has_value()) << loop.error();
-  auto window = (*loop)->create_window({"quorin · canvas (glimra)", kW, kH, false});
-  ASSERT_TRUE(window.has_value()) << window.error();
-  EXPECT_FALSE((*window)->is_visible());
+// A window under the private X server with the whole GPU stack drawing into it.
+class FirstWindow : public ::testing::Test {
+ protected:
+  // The server, a hidden window titled `title`, the GPU stack, its surface and a renderer.
+  void open(const std::string& title) {
+    if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
+    auto server = xvfb_testing::shared_server();
+    ASSERT_TRUE(server.has_value()) << server.error();
+    auto l = winlayer::create_sdl_event_loop();
+    ASSERT_TRUE(l.has_value()) << l.error();
+    loop = std::move(*l);
+    auto w = loop->create_window({title, kW, kH, false});
+    ASSERT_TRUE(w.has_value()) << w.error();
+    window = *w;
+    auto h = glimra_hal::Hal::new_inner(loop->display());
+    ASSERT_TRUE(h.has_value()) << h.error().display();
+    hal.emplace(std::move(*h));
+    auto s = glimra_hal::WindowSurface::create(*hal, window);
+    ASSERT_TRUE(s.has_value()) << s.error().display();
+    surface.emplace(std::move(*s));
+    auto r = glimra_raster::Renderer::create(*hal);
+    ASSERT_TRUE(r.has_value());
+    renderer.emplace(std::move(*r));
+  }
 
-  auto hal = glimra_hal::Hal::new_inner((*loop)->display());
-  ASSERT_TRUE(hal.has_value()) << hal.error().display();
-  auto surface = glimra_hal::WindowSurface::create(*hal, *window);
-  ASSERT_TRUE(surface.has_value()) << surface.error().display();
-  auto renderer = glimra_raster::Renderer::create(*hal);
-  ASSERT_TRUE(renderer.has_value());
-  (*window)->set_visible(true);
-  (*window)->request_redraw();
+  // Shows the window and runs the loop with `on_redraw`, asking for a frame every 10 ms until
+  // `done()` or the deadline.
+  void run_frames(std::function<void(winlayer::EventLoop&)> on_redraw, const std::function<bool()>& done,
+                  std::chrono::seconds limit) {
+    window->set_visible(true);
+    window->request_redraw();
+    Handler h;
+    h.on_redraw = std::move(on_redraw);
+    const auto deadline = winlayer::Clock::now() + limit;
+    h.next = [&](winlayer::EventLoop& l) {
+      if (done() || winlayer::Clock::now() > deadline) l.exit();
+      window->request_redraw();
+      return winlayer::ControlFlow::wait_until(winlayer::Clock::now() + std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(loop->run(h).has_value());
+  }
+
+  // The window as the server shows it (RGB rows; `capture` is called with the window's id). The
+  // last swap may still be on its way to the server: a few captures, a little apart, until
+  // `shows` holds. A failed capture ends the tries with what it gave.
+  std::vector<std::uint8_t> shown(const std::function<std::vector<std::uint8_t>(const std::string&)>& capture,
+                                  const std::function<bool(const std::vector<std::uint8_t>&)>& shows) {
+    const auto id = fmt::format("0x{:x}", window->native().native_window);
+    std::vector<std::uint8_t> px;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      px = capture(id);
+      if (px.size() != std::size_t{kW} * kH * 3 || shows(px)) break;
+      usleep(200000);
+    }
+    return px;
+  }
+
+  std::unique_ptr<winlayer::EventLoop> loop;
+  std::shared_ptr<winlayer::Window> window;
+  std::optional<glimra_hal::Hal> hal;
+  std::optional<glimra_hal::WindowSurface> surface;
+  std::optional<glimra_raster::Renderer> renderer;
+};
+
+TEST_F(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
+  ASSERT_NO_FATAL_FAILURE(open("quorin · canvas (glimra)"));
+  if (IsSkipped()) return;
+  EXPECT_FALSE(window->is_visible());
 
   const auto scene = canvas_scene();
   int presented = 0;
   std::vector<std::uint8_t> read_back;
-  Handler h;
-  h.on_redraw = [&](winlayer::EventLoop&) {
+  const auto on_redraw = [&](winlayer::EventLoop&) {
     auto frame = surface->acquire();
     ASSERT_TRUE(frame.has_value()) << frame.error().display();
     ASSERT_TRUE(renderer->render(*hal, scene, *frame, {0, 0, 0, 1}).has_value());
@@ -151,17 +203,11 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
     hal->queue->wait_idle();
     ++presented;
   };
-  const auto deadline = winlayer::Clock::now() + std::chrono::seconds(10);
-  h.next = [&](winlayer::EventLoop& l) {
-    // A few frames, so the server has the picture whatever exposures came first.
-    if (presented >= 3 || winlayer::Clock::now() > deadline) l.exit();
-    (*window)->request_redraw();
-    return winlayer::ControlFlow::wait_until(winlayer::Clock::now() + std::chrono::milliseconds(10));
-  };
-  ASSERT_TRUE((*loop)->run(h).has_value());
+  // A few frames, so the server has the picture whatever exposures came first.
+  ASSERT_NO_FATAL_FAILURE(run_frames(on_redraw, [&] { return presented >= 3; }, std::chrono::seconds(10)));
   ASSERT_GE(presented, 3);
-  EXPECT_EQ((*window)->title(), "quorin · canvas (glimra)");
-  EXPECT_EQ((*window)->inner_size(), (gpu::Size2u{kW, kH}));
+  EXPECT_EQ(window->title(), "quorin · canvas (glimra)");
+  EXPECT_EQ(window->inner_size(), (gpu::Size2u{kW, kH}));
 
   // The intermediate holds the scene.
   ASSERT_EQ(read_back.size(), std::size_t{kW} * kH * 4);
@@ -176,28 +222,21 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
   // Named per process: other checkouts may run this test at the same time.
   const std::string stem = fmt::format("{}quorin-first-window-{}", dir, getpid());
   const std::string xwd = stem + ".xwd", png = stem + ".png", raw = stem + ".rgb";
-  const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
-  auto capture = [&]() -> std::vector<std::uint8_t> {
+  const auto capture = [&](const std::string& id) -> std::vector<std::uint8_t> {
     auto px = capture_rgb(id, xwd, raw);
     if (px.empty() || run({"convert", "xwd:" + xwd, "png:" + png}) != 0) return {};
     return px;
   };
-  auto matches = [&](const std::vector<std::uint8_t>& shown) {
+  const auto shows_probes = [&](const std::vector<std::uint8_t>& px) {
     return std::all_of(std::begin(kProbes), std::end(kProbes),
-                       [&](const Probe& p) { return near(shown, p.x, p.y, p.rgb); });
+                       [&](const Probe& p) { return near(px, p.x, p.y, p.rgb); });
   };
-  // The last swap may still be on its way to the server: a few captures, a little apart.
-  std::vector<std::uint8_t> shown;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    shown = capture();
-    ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
-    if (matches(shown)) break;
-    usleep(200000);
-  }
+  const auto shown_px = shown(capture, shows_probes);
+  ASSERT_EQ(shown_px.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
   for (const auto& p : kProbes) {
     const std::size_t i = (std::size_t{p.y} * kW + p.x) * 3;
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(shown[i + static_cast<std::size_t>(c)], p.rgb[static_cast<std::size_t>(c)], 2) << p.what;
+      EXPECT_NEAR(shown_px[i + static_cast<std::size_t>(c)], p.rgb[static_cast<std::size_t>(c)], 2) << p.what;
   }
   std::remove(xwd.c_str());
   std::remove(raw.c_str());
@@ -211,30 +250,16 @@ TEST(FirstWindow, ShowsTheCanvasSceneOnTheXServer) {
 // leave a texture's framebuffer bound when the frame is copied to the window. Every frame must
 // still reach the X server: the window shows the last frame's ground and its batch square, not
 // a picture left from before.
-TEST(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
-  if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;
-  auto server = xvfb_testing::shared_server();
-  ASSERT_TRUE(server.has_value()) << server.error();
-  auto loop = winlayer::create_sdl_event_loop();
-  ASSERT_TRUE(loop.has_value()) << loop.error();
-  auto window = (*loop)->create_window({"quorin · batch frames", kW, kH, false});
-  ASSERT_TRUE(window.has_value()) << window.error();
-  auto hal = glimra_hal::Hal::new_inner((*loop)->display());
-  ASSERT_TRUE(hal.has_value()) << hal.error().display();
-  auto surface = glimra_hal::WindowSurface::create(*hal, *window);
-  ASSERT_TRUE(surface.has_value()) << surface.error().display();
-  auto renderer = glimra_raster::Renderer::create(*hal);
-  ASSERT_TRUE(renderer.has_value());
-  (*window)->set_visible(true);
-  (*window)->request_redraw();
+TEST_F(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
+  ASSERT_NO_FATAL_FAILURE(open("quorin · batch frames"));
+  if (IsSkipped()) return;
 
   // Each frame its own ground, so a stale picture is told from the last one.
   const std::array<std::array<int, 3>, 4> grounds{
       {{0x20, 0x30, 0x60}, {0x60, 0x20, 0x30}, {0x30, 0x60, 0x20}, {0x50, 0x50, 0x10}}};
   constexpr std::array<int, 3> kSquare{0xff, 0xff, 0xff};
   int presented = 0;
-  Handler h;
-  h.on_redraw = [&](winlayer::EventLoop&) {
+  const auto on_redraw = [&](winlayer::EventLoop&) {
     if (presented >= static_cast<int>(grounds.size())) return;
     const auto& g = grounds[static_cast<std::size_t>(presented)];
     scene2d::Scene scene;
@@ -254,32 +279,24 @@ TEST(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
     hal->queue->wait_idle();
     ++presented;
   };
-  const auto deadline = winlayer::Clock::now() + std::chrono::seconds(20);
-  h.next = [&](winlayer::EventLoop& l) {
-    if (presented >= static_cast<int>(grounds.size()) || winlayer::Clock::now() > deadline) l.exit();
-    (*window)->request_redraw();
-    return winlayer::ControlFlow::wait_until(winlayer::Clock::now() + std::chrono::milliseconds(10));
-  };
-  ASSERT_TRUE((*loop)->run(h).has_value());
+  ASSERT_NO_FATAL_FAILURE(run_frames(
+      on_redraw, [&] { return presented >= static_cast<int>(grounds.size()); }, std::chrono::seconds(20)));
   ASSERT_EQ(presented, static_cast<int>(grounds.size()));
 
   const std::string stem = fmt::format("{}quorin-batch-frames-{}", ::testing::TempDir(), getpid());
   const std::string xwd = stem + ".xwd", raw = stem + ".rgb";
-  const auto id = fmt::format("0x{:x}", (*window)->native().native_window);
-  // The last swap may still be on its way to the server: a few captures, a little apart.
-  std::vector<std::uint8_t> shown;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    shown = capture_rgb(id, xwd, raw);
-    ASSERT_EQ(shown.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
-    if (near(shown, 100, 100, grounds.back()) && near(shown, 600, 430, kSquare)) break;
-    usleep(200000);
-  }
+  const auto shown_px = shown([&](const std::string& id) { return capture_rgb(id, xwd, raw); },
+                               [&](const std::vector<std::uint8_t>& px) {
+                                 return near(px, 100, 100, grounds.back()) && near(px, 600, 430, kSquare);
+                               });
+  ASSERT_EQ(shown_px.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
   std::remove(xwd.c_str());
   std::remove(raw.c_str());
   const std::size_t ground = (std::size_t{100} * kW + 100) * 3;
-  EXPECT_TRUE(near(shown, 100, 100, grounds.back()))
-      << "ground shown: " << int(shown[ground]) << "," << int(shown[ground + 1]) << "," << int(shown[ground + 2]);
-  EXPECT_TRUE(near(shown, 600, 430, kSquare)) << "the batch square is missing";
+  EXPECT_TRUE(near(shown_px, 100, 100, grounds.back()))
+      << "ground shown: " << int(shown_px[ground]) << "," << int(shown_px[ground + 1]) << ","
+      << int(shown_px[ground + 2]);
+  EXPECT_TRUE(near(shown_px, 600, 430, kSquare)) << "the batch square is missing";
 }
 
 }  // namespace

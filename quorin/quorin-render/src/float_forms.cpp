@@ -12,16 +12,17 @@ namespace quorin_render::detail {
 
 namespace {
 
+// The drawing's text for a value that is not finite; empty for a finite one.
+std::string_view non_finite_text(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  return {};
+}
+
 bool append_non_finite(std::string& out, float v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-    return true;
-  }
-  if (std::isinf(v)) {
-    out += v < 0 ? "-inf" : "inf";
-    return true;
-  }
-  return false;
+  const std::string_view text = non_finite_text(v);
+  out += text;
+  return !text.empty();
 }
 
 constexpr std::uint64_t kPow10[12] = {1ULL,         10ULL,         100ULL,         1000ULL,
@@ -163,7 +164,7 @@ char* shortest_fixed_fast(char* out, float v) {
 
 char* write_short_f32(char* out, float v) {
   if (!std::isfinite(v)) {
-    const std::string_view text = std::isnan(v) ? "NaN" : (v < 0 ? "-inf" : "inf");
+    const std::string_view text = non_finite_text(v);
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }

@@ -138,10 +138,17 @@ vec3 guard_dir(vec3 rd) {
               abs(rd.z) < 0.000001 ? 0.000001 : rd.z);
 }
 
-vec2 ray_box(vec3 ro, vec3 inv_rd, vec3 bmin, vec3 bmax) {
+// The entry and exit times of a ray through a box; `lo` gets the three slabs' entry times.
+vec2 ray_box(vec3 ro, vec3 inv_rd, vec3 bmin, vec3 bmax, out vec3 lo) {
   vec3 t0 = (bmin - ro) * inv_rd, t1 = (bmax - ro) * inv_rd;
-  vec3 lo = min(t0, t1), hi = max(t0, t1);
+  lo = min(t0, t1);
+  vec3 hi = max(t0, t1);
   return vec2(max(max(lo.x, lo.y), lo.z), min(min(hi.x, hi.y), hi.z));
+}
+
+vec2 ray_box(vec3 ro, vec3 inv_rd, vec3 bmin, vec3 bmax) {
+  vec3 lo;
+  return ray_box(ro, inv_rd, bmin, bmax, lo);
 }
 
 // --- fields -------------------------------------------------------------------------------------
@@ -226,10 +233,10 @@ Hit trace(vec3 ro, vec3 rd_in, vec3 dim, float B, bool pass_glass) {
   vec3 rd = guard_dir(rd_in);
   vec3 inv = 1.0 / rd;
   vec3 stp = sign(rd);
-  vec3 t0 = -ro * inv, t1 = (dim - ro) * inv;
-  vec3 lo = min(t0, t1), hi = max(t0, t1);
-  float tn = max(max(lo.x, lo.y), lo.z), tf = min(min(hi.x, hi.y), hi.z);
-  if (tn > tf || tf < 0.0) return h;
+  vec3 lo;
+  const vec2 span = ray_box(ro, inv, vec3(0.0), dim, lo);
+  float tn = span.x;
+  if (tn > span.y || span.y < 0.0) return h;
   float t_cell = max(tn, 0.0);
   vec3 normal = tn == lo.x ? vec3(-stp.x, 0.0, 0.0) : (tn == lo.y ? vec3(0.0, -stp.y, 0.0) : vec3(0.0, 0.0, -stp.z));
   vec3 up_side = vec3(greaterThan(stp, vec3(0.0)));
@@ -268,10 +275,10 @@ Hit trace_smooth(vec3 ro, vec3 rd_in, vec3 dim, float B, float bevel) {
   vec3 rd = guard_dir(rd_in);
   vec3 inv = 1.0 / rd;
   vec3 stp = sign(rd);
-  vec3 t0 = -ro * inv, t1 = (dim - ro) * inv;
-  vec3 lo = min(t0, t1), hi = max(t0, t1);
-  float tn = max(max(lo.x, lo.y), lo.z), tf = min(min(hi.x, hi.y), hi.z);
-  if (tn > tf || tf < 0.0) return h;
+  vec3 lo;
+  const vec2 span = ray_box(ro, inv, vec3(0.0), dim, lo);
+  float tn = span.x;
+  if (tn > span.y || span.y < 0.0) return h;
   float t_cell = max(tn, 0.0);
   const float iso = 0.5, dt = 0.5;
   vec3 up_side = vec3(greaterThan(stp, vec3(0.0)));

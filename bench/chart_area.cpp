@@ -5,9 +5,9 @@
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/mounted.hpp"
 #include "glimra_compositor/paint.hpp"
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
 namespace {

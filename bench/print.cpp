@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/model/model.hpp"
-#include "quorin_app_glimra/services.hpp"
+#include "quorin_app_glimra/ops/imprimir.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // quorin: opens the main window with the last chart, or the sample chart on a first start.
 #include "glimra_ui/runtime.hpp"
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 
 int main() { glimra_ui::run<quorin_app_glimra::Quorin>(); }

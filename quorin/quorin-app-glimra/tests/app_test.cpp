@@ -1,4 +1,4 @@
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "glimra_ui/runtime.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/estrellas_catalogo.hpp"
-#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
-#include "quorin_app_glimra/tool_dock.hpp"
+#include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "support.hpp"
 #include "winlayer/fake.hpp"
 

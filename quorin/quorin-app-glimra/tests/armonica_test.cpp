@@ -9,7 +9,7 @@
 
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "quorin_app_glimra/astrocarto.hpp"
+#include "quorin_app_glimra/chrome/astrocarto.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "glimra_compositor/paint_probe.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_astrocartography/astrocartography.hpp"
 #include "scene2d/raster.hpp"
 

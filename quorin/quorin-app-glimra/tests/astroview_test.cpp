@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "chrome_probe.hpp"
-#include "quorin_app_glimra/astroview/astroview.hpp"
-#include "quorin_app_glimra/chrome/config.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
+#include "quorin_app_glimra/panels/config.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_skywatch/skywatch.hpp"

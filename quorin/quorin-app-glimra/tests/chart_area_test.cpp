@@ -9,7 +9,7 @@
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/mounted.hpp"
 #include "glimra_compositor/paint.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_render/wheel.hpp"
 #include "scene2d/raster.hpp"
 

@@ -6,7 +6,7 @@
 #include "quorin_app_glimra/chrome/estado.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 
 namespace {
 

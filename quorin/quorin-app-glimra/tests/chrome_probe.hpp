@@ -11,7 +11,7 @@
 #include "glimra_compositor/mounted.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "glimra_compositor/view.hpp"
-#include "quorin_app_glimra/library/nav_node.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "scene2d/raster.hpp"
 

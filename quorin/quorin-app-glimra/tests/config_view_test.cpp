@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "chrome_probe.hpp"
-#include "quorin_app_glimra/chrome/config.hpp"
+#include "quorin_app_glimra/panels/config.hpp"
 
 namespace {
 

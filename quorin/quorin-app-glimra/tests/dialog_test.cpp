@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "quorin_app_glimra/app.hpp"
-#include "quorin_app_glimra/dialog/dialog.hpp"
-#include "quorin_app_glimra/dialog/dialog_ops.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/model/dialog.hpp"
+#include "quorin_app_glimra/ops/dialog_ops.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "support.hpp"

@@ -5,10 +5,10 @@
 
 #include "base/text.hpp"
 #include "chrome_probe.hpp"
-#include "quorin_app_glimra/dialog/dialog.hpp"
-#include "quorin_app_glimra/dialog/dialog_ops.hpp"
-#include "quorin_app_glimra/dialog/view.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/model/dialog.hpp"
+#include "quorin_app_glimra/ops/dialog_ops.hpp"
+#include "quorin_app_glimra/chrome/dialog_view.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 
 #include <gtest/gtest.h>
 

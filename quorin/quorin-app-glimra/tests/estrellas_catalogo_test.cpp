@@ -1,4 +1,4 @@
-#include "quorin_app_glimra/estrellas_catalogo.hpp"
+#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base_testing/env_var.hpp"
 #include "base_testing/temp_dir.hpp"
 #include "catalog_files.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_skywatch/skywatch.hpp"
 
 namespace {

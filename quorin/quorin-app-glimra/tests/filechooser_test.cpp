@@ -1,6 +1,6 @@
 // The external file chooser: URIs and answers, and whole runs against a fake chooser that logs its
 // arguments and writes the answer FAKE_FC_ANSWER holds (nothing when it is unset).
-#include "quorin_app_glimra/filechooser.hpp"
+#include "quorin_app_glimra/services/filechooser.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 
 #include <gtest/gtest.h>
 

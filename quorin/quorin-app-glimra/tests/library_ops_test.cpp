@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/library.hpp"
-#include "quorin_app_glimra/ops/group_file.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/library.hpp"
+#include "quorin_app_glimra/persist/group_file.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_model/json.hpp"
@@ -343,17 +343,17 @@ TEST_F(Library, ContextMenuActionsReachTheOperations) {
   const auto a = group("a");
   Model m = model();
   m.selected = gkey(a);
-  update::apply_nav_act(m, 0);  // new group below the selected one, name open for editing
+  nav_ops::apply_nav_act(m, 0);  // new group below the selected one, name open for editing
   EXPECT_EQ(store_->list_groups(a)->size(), 1u);
   EXPECT_TRUE(m.renaming);
   m.renaming.reset();
   m.selected = gkey(a);
-  update::apply_nav_act(m, 4);
+  nav_ops::apply_nav_act(m, 4);
   EXPECT_EQ(m.cut_key, gkey(a));
   EXPECT_EQ(m.status, "Cortado — elige un grupo destino y pega");
-  update::apply_nav_act(m, 5);  // onto itself
+  nav_ops::apply_nav_act(m, 5);  // onto itself
   EXPECT_EQ(m.error, "Pegar: destino inválido");
-  update::apply_nav_act(m, 7);
+  nav_ops::apply_nav_act(m, 7);
   EXPECT_TRUE(store_->list_groups(std::nullopt)->empty());
 
   // The today contact asks for the today-location form (focus on the city search).

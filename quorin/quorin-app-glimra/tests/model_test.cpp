@@ -4,11 +4,13 @@
 
 #include <cmath>
 
-#include "quorin_app_glimra/format.hpp"
+#include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_app_glimra/services/format.hpp"
 
 namespace {
 
 using namespace quorin_app_glimra::model;
+namespace persist = quorin_app_glimra::persist;
 using D = DockItem;
 
 TEST(ModelDocks, MoveSortsTheTargetAndActivatesTheItem) {
@@ -68,7 +70,7 @@ TEST(ModelUiState, SeedsTheModelAndComesBackWithTheSameSphereView) {
   s.sphere_pitch = -64.0f;
   s.nav_w = 3000.0f;  // taken as it is
   Model m;
-  m.apply_ui_state(s);
+  persist::apply_ui_state(m, s);
   EXPECT_EQ(m.dock_left_active, std::nullopt);
   EXPECT_EQ(m.dock_right_active, D::Sistema);
   EXPECT_EQ(m.host_tools, (std::vector<std::uint32_t>{4, 0}));
@@ -77,7 +79,7 @@ TEST(ModelUiState, SeedsTheModelAndComesBackWithTheSameSphereView) {
   EXPECT_EQ(m.sidebar_right.width, s.tools_w);
   EXPECT_TRUE(m.sidebar_left.fixed);
 
-  auto back = m.ui_state();
+  auto back = persist::ui_state(m);
   EXPECT_NEAR(back.sphere_yaw, 26.0f, 1e-4f);
   EXPECT_NEAR(back.sphere_pitch, -64.0f, 1e-4f);
   back.sphere_yaw = s.sphere_yaw;
@@ -88,7 +90,7 @@ TEST(ModelUiState, SeedsTheModelAndComesBackWithTheSameSphereView) {
   EXPECT_EQ(m.menu_anim.progress(), 1.0f);
 
   // A fresh model's orientation is the file's default.
-  auto fresh = Model{}.ui_state();
+  auto fresh = persist::ui_state(Model{});
   EXPECT_NEAR(fresh.sphere_yaw, 26.0f, 1e-4f);
   EXPECT_NEAR(fresh.sphere_pitch, -64.0f, 1e-4f);
   EXPECT_EQ(orient_to_yaw_pitch(Quat{0, 0, 0, 0}).yaw_deg, 0.0f);

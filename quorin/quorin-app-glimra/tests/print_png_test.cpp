@@ -13,11 +13,11 @@
 #include "base_testing/env_var.hpp"
 #include "base_testing/temp_dir.hpp"
 #include "glimra_hal/hal.hpp"
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/impresion.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/print/imprimir.hpp"
-#include "quorin_app_glimra/services.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/ops/chart_ops.hpp"
+#include "quorin_app_glimra/ops/imprimir.hpp"
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST_F(PrintToPng, WritesTheSheetAndOpensItInTheViewer) {
 
   model::Model m;
   fill(m);
-  update::do_imprimir(m);
+  chart_ops::do_imprimir(m);
   EXPECT_FALSE(m.error) << *m.error;
   EXPECT_EQ(m.status, "Hoja rasterizada y abierta para imprimir (" + target.string() + ")");
   EXPECT_EQ(wait_for_viewer(), target.string() + "\n");
@@ -175,7 +175,7 @@ TEST_F(PrintToPng, ErrorTexts) {
   backend_.set("vulkan");
   model::Model m;
   fill(m);
-  update::do_imprimir(m);
+  chart_ops::do_imprimir(m);
   ASSERT_TRUE(m.error);
   EXPECT_TRUE(m.error->starts_with("imprimir: gpu init: ")) << *m.error;
   EXPECT_FALSE(fs::exists(seen()));

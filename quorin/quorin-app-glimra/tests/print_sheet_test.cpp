@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "chrome_probe.hpp"
-#include "quorin_app_glimra/app.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/chrome/impresion.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The rectification panel: its texts, what its buttons send (through the update where the model
 // changes), the caps on its lists, and the profile curve's mapping.
-#include "quorin_app_glimra/chrome/rectificar.hpp"
+#include "quorin_app_glimra/panels/rectificar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "chrome_probe.hpp"
 #include "glimra_ui/handle.hpp"
-#include "quorin_app_glimra/app.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/rectify_ops.hpp"
+#include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/ops/rectify_ops.hpp"
 #include "quorin_engine/entry.hpp"
 #include "scene2d/raster.hpp"
 #include "support.hpp"

@@ -1,14 +1,14 @@
 // The rectification operations: the sweep's report, applying its best offset across midnight, and
 // the trigger and direction lists, each leaving the model alone when it cannot run.
-#include "quorin_app_glimra/rectify_ops.hpp"
+#include "quorin_app_glimra/ops/rectify_ops.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "quorin_app_glimra/app.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "support.hpp"
 

@@ -1,4 +1,4 @@
-#include "quorin_app_glimra/sphere_gpu.hpp"
+#include "quorin_app_glimra/chrome/sphere_gpu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
 #include "quorin_app_glimra/chrome/sphere_view.hpp"
-#include "quorin_app_glimra/engine.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 #include "quorin_core/constants.hpp"
 

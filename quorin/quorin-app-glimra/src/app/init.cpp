@@ -5,15 +5,17 @@
 
 #include "base/log.hpp"
 #include "glimra_lottie/lottie.hpp"
-#include "quorin_app_glimra/app.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/chart_watcher.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
-#include "quorin_app_glimra/services.hpp"
-#include "quorin_app_glimra/tool_dock.hpp"
+#include "quorin_app_glimra/ops/imprimir.hpp"
+#include "quorin_app_glimra/services/astro.hpp"
+#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
+#include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_corpus/corpus.hpp"
 #include "sholt_host/sholt_host.hpp"
 #include "vocet_localize/localize.hpp"
@@ -83,7 +85,7 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
   }
 
   // 4. and 5. The UI state, and "--sky" over its chart view.
-  m.apply_ui_state(persist::load_ui_state());
+  persist::apply_ui_state(m, persist::load_ui_state());
   if (wants_sky(args)) m.chart_view = model::ChartView::Esfera3d;
 
   // 6. Theme.

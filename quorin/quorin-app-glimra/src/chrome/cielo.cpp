@@ -10,7 +10,7 @@
 #include "glimra_raster/gpu.hpp"
 #include "glimra_text/typesetter.hpp"
 #include "quorin_app_glimra/chrome/bright_stars.hpp"
-#include "quorin_app_glimra/format.hpp"
+#include "quorin_app_glimra/services/format.hpp"
 #include "quorin_canvas_glimra/estrellas.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
 #include "scene2d/scene.hpp"

@@ -5,7 +5,7 @@
 #include "glimra_widget_rag_sidebar/drawer.hpp"
 #include "glimra_widget_rag_sidebar/view.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "vocet_localize/localize.hpp"
 

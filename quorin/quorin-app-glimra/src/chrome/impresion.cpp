@@ -9,7 +9,7 @@
 #include "base/float32_text.hpp"
 #include "base/numeric.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"

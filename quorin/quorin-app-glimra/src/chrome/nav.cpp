@@ -11,7 +11,7 @@
 #include "glimra_widget_scroll/scroll.hpp"
 #include "glimra_widget_text_input/view.hpp"
 #include "glimra_widget_tree/tree.hpp"
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "vocet_localize/localize.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../json_util.hpp"
+#include "json_util.hpp"
 #include "base/float32_text.hpp"
 
 namespace quorin_app_glimra::model {

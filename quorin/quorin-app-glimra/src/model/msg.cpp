@@ -1,28 +1,29 @@
 #include "quorin_app_glimra/model/msg.hpp"
 
+#include <type_traits>
+#include <utility>
+#include <variant>
+
 namespace quorin_app_glimra::model {
 
-namespace {
+// Each message of the list sits at its own number in the variant and carries the name the number
+// table gives it.
+#define QUORIN_APP_MSG_CHECK(number, name, ...)                                                    \
+  static_assert(msg::name::kNumber == number && number < kMsgCount && kMsgNames[number] == #name && \
+                std::is_same_v<std::variant_alternative_t<number, Msg::Variant>, msg::name>);
+QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CHECK)
+#undef QUORIN_APP_MSG_CHECK
+static_assert(std::variant_size_v<Msg::Variant> == kMsgCount);
 
-// The variant lists the messages in their fixed order, each under its own name.
-template <std::size_t... I>
-constexpr bool numbers_ascend(std::index_sequence<I...>) {
-  constexpr std::array<std::uint8_t, sizeof...(I)> n{std::variant_alternative_t<I, Msg::Variant>::kNumber...};
-  for (std::size_t i = 1; i < n.size(); ++i)
-    if (n[i] <= n[i - 1]) return false;
-  return n.back() < kMsgCount;
-}
-static_assert(numbers_ascend(std::make_index_sequence<std::variant_size_v<Msg::Variant>>()));
-static_assert(msg_name(msg::ChartFileChanged::kNumber) == "ChartFileChanged");
-static_assert(msg_name(msg::AstroReady::kNumber) == "AstroReady");
-static_assert(msg_name(msg::StarsReady::kNumber) == "StarsReady");
+#define QUORIN_APP_MSG_CONSTRUCTOR(number, name, ...) \
+  Msg::Msg(msg::name payload) : v_(std::in_place_index<number>, std::move(payload)) {}
+QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CONSTRUCTOR)
+#undef QUORIN_APP_MSG_CONSTRUCTOR
 
-}  // namespace
-
-std::uint8_t Msg::number() const {
-  return std::visit([](const auto& m) { return std::remove_cvref_t<decltype(m)>::kNumber; }, v_);
-}
-
-std::string_view Msg::name() const { return msg_name(number()); }
+Msg::Msg(const Msg& other) = default;
+Msg::Msg(Msg&& other) noexcept = default;
+Msg& Msg::operator=(const Msg& other) = default;
+Msg& Msg::operator=(Msg&& other) noexcept = default;
+Msg::~Msg() = default;
 
 }  // namespace quorin_app_glimra::model

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "quorin_app_glimra/filechooser.hpp"
-#include "quorin_app_glimra/library.hpp"
-#include "quorin_app_glimra/ops/group_file.hpp"
+#include "quorin_app_glimra/services/filechooser.hpp"
+#include "quorin_app_glimra/services/library.hpp"
+#include "quorin_app_glimra/persist/group_file.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "vocet_localize/localize.hpp"

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "quorin_app_glimra/app.hpp"
-#include "quorin_app_glimra/engine.hpp"
-#include "quorin_app_glimra/library.hpp"
+#include "quorin_app_glimra/ops/chart_ops.hpp"
+#include "quorin_app_glimra/ops/dialog_ops.hpp"
+#include "quorin_app_glimra/ops/tabs.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "vocet_localize/localize.hpp"
 
@@ -19,15 +21,6 @@ using library::NavKind;
 using library::NavNode;
 using vocet_localize::t;
 
-void stale(Model& m) {
-  m.astro_dirty = true;
-  m.stars_dirty = true;
-}
-
-quorin_render::RenderModel computed(const Model& m, const quorin_model::Chart& c) {
-  return engine::compute(c, m.overlays, m.harmonic, m.cfg.minor_aspects, m.time_offset, m.cfg.radix_ascensional).model;
-}
-
 const NavNode* row_of(const Model& m, std::string_view key) {
   auto it = std::find_if(m.nav_nodes.begin(), m.nav_nodes.end(), [&](const NavNode& n) { return n.key == key; });
   return it == m.nav_nodes.end() ? nullptr : &*it;
@@ -35,7 +28,7 @@ const NavNode* row_of(const Model& m, std::string_view key) {
 
 // The today-location form as the tree opens it: focus on the city search, an empty field, no menu.
 void open_hoy(Model& m, std::string name, bool add) {
-  dialog_seam::open_hoy_form(m, std::move(name), add);
+  dialog_ops::open_hoy_form(m, std::move(name), add);
   m.dialog_focus = 5;
   m.dialog_input.clear();
   m.open_menu.reset();
@@ -56,81 +49,6 @@ bool is_at_or_below(const Model& m, std::string_view key, std::string_view ances
 }
 
 }  // namespace
-
-void activate_tab(Model& m, std::size_t i) {
-  if (i >= m.tabs.size()) return;
-  m.active_tab = i;
-  m.chart = m.tabs[i].chart;
-  m.chart_id = m.tabs[i].key;
-  // A today tab's key already is its row's key; a library chart's row is "h:" and its id.
-  if (const auto& key = m.tabs[i].key) m.selected = library::is_hoy_chart_key(*key) ? *key : "h:" + *key;
-  persist::save_chart_to_disk(m.chart);
-  update::recompute_chart(m);
-  stale(m);
-}
-
-void close_chart_tab(Model& m, std::size_t i) {
-  if (i >= m.tabs.size()) return;
-  const std::size_t old = m.tabs.size();
-  m.tabs.erase(m.tabs.begin() + static_cast<std::ptrdiff_t>(i));
-  std::size_t next = 0;
-  if (m.tabs.empty()) {
-    m.tabs.push_back(model::OpenTab{m.chart, m.render.clone(), std::nullopt});
-  } else if (i < m.active_tab) {
-    next = m.active_tab - 1;
-  } else {
-    next = m.active_tab < old - 1 ? m.active_tab : old - 2;
-  }
-  activate_tab(m, next);
-}
-
-void do_cargar(Model& m, const std::string& id) {
-  for (std::size_t i = 0; i < m.tabs.size(); ++i) {
-    if (m.tabs[i].key == id) {
-      activate_tab(m, i);
-      return;
-    }
-  }
-  if (m.store) {
-    if (auto cid = quorin_model::ChartId::from_str(id)) {
-      if (auto chart = m.store->get_chart(*cid)) {
-        auto r = computed(m, *chart);
-        m.tabs.push_back(model::OpenTab{std::move(*chart), std::move(r), id});
-        activate_tab(m, m.tabs.size() - 1);
-        return;
-      }
-    }
-  }
-  m.error = fmt::format("no se pudo cargar carta: {}", id);
-}
-
-void do_nueva(Model& m) {
-  auto c = engine::sample_chart();
-  auto r = computed(m, c);
-  m.tabs.push_back(model::OpenTab{std::move(c), std::move(r), std::nullopt});
-  activate_tab(m, m.tabs.size() - 1);
-  m.status = t("quorin-example-opened");
-}
-
-void open_hoy_chart(Model& m, const std::string& key, const model::GeoLoc& loc) {
-  auto c = engine::now_chart(loc.label, loc.lat, loc.lon);
-  auto r = computed(m, c);
-  auto it = std::find_if(m.tabs.begin(), m.tabs.end(), [&](const auto& tab) { return tab.key == key; });
-  if (it != m.tabs.end()) {
-    it->chart = c;
-    it->render = r.clone();
-    m.active_tab = static_cast<std::size_t>(it - m.tabs.begin());
-  } else {
-    m.tabs.push_back(model::OpenTab{c, r.clone(), key});
-    m.active_tab = m.tabs.size() - 1;
-  }
-  m.chart = std::move(c);
-  m.render = std::move(r);
-  m.chart_id = key;
-  m.selected = key;
-  m.hoy_key = key;
-  stale(m);
-}
 
 void open_add_hoy(Model& m) { open_hoy(m, "", true); }
 
@@ -159,8 +77,6 @@ void nav_click(Model& m, const std::string& key) {
     do_cargar(m, id);
   }
 }
-
-void refresh_nav(Model& m) { m.nav_nodes = library::build_tree(m.store.get(), m.cfg); }
 
 std::optional<std::pair<quorin_model::GroupId, std::string>> selected_group(const Model& m) {
   std::optional<std::string> key = m.selected;
@@ -357,33 +273,29 @@ void do_guardar(Model& m) {
   m.error = t("quorin-save-pick");
 }
 
-}  // namespace quorin_app_glimra::nav_ops
-
-namespace quorin_app_glimra::update {
-
 void apply_nav_act(model::Model& m, std::uint8_t action) {
   switch (action) {
-    case 1: nav_ops::dialog_seam::open_contact_dialog(m); return;
-    case 2: nav_ops::dialog_seam::open_chart_dialog(m); return;
+    case 1: dialog_ops::open_contact_dialog(m); return;
+    case 2: dialog_ops::open_chart_dialog(m); return;
     case 3:
-      if (m.selected) nav_ops::start_rename(m, *m.selected);
+      if (m.selected) start_rename(m, *m.selected);
       return;
     case 4:
       m.cut_key = m.selected;
       if (m.cut_key) m.status = vocet_localize::t("quorin-cut-pick-group");
       return;
-    case 5: nav_ops::paste_node(m); return;
-    case 6: nav_ops::do_duplicar(m); return;
-    case 7: nav_ops::delete_selected(m); return;
-    default: nav_ops::new_group(m); return;
+    case 5: paste_node(m); return;
+    case 6: do_duplicar(m); return;
+    case 7: delete_selected(m); return;
+    default: new_group(m); return;
   }
 }
 
 void open_new_chart_or_hoy(model::Model& m) {
   if (m.selected && (*m.selected == "c:__hoy__" || library::is_hoy_chart_key(*m.selected)))
-    nav_ops::open_add_hoy(m);
+    open_add_hoy(m);
   else
-    nav_ops::dialog_seam::open_chart_dialog(m);
+    dialog_ops::open_chart_dialog(m);
 }
 
-}  // namespace quorin_app_glimra::update
+}  // namespace quorin_app_glimra::nav_ops

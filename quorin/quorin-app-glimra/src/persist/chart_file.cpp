@@ -4,7 +4,7 @@
 #include <array>
 #include <system_error>
 
-#include "../json_util.hpp"
+#include "../model/json_util.hpp"
 #include "base/text.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_model/json.hpp"

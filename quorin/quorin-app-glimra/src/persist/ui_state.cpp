@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "../json_util.hpp"
+#include "../model/json_util.hpp"
+#include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "vuxo_config/layers.hpp"
 
@@ -136,6 +137,53 @@ void save_ui_state(const UiState& s) {
   if (!path) return;
   if (auto r = write_file_atomically(*path, ui_state_json(s)); !r)
     log_line("ui-state", "write fallido " + quoted(*path) + ": " + r.error());
+}
+
+void apply_ui_state(model::Model& m, const UiState& s) {
+  m.overlays = s.overlays;
+  m.harmonic = s.harmonic;
+  m.cfg = s.cfg;
+  m.nav_w = s.nav_w;
+  m.tools_w = s.tools_w;
+  m.sidebar_left.width = m.nav_w;
+  m.sidebar_right.width = m.tools_w;
+  m.nav_open = s.nav_open;
+  m.tools_open = s.tools_open;
+  m.chart_view = s.chart_view;
+  m.tool_cat = s.tool_cat;
+  m.expanded_panels = s.expanded_panels;
+  m.tile_mode = s.tile_mode;
+  m.dock_left = s.dock_left;
+  m.dock_right = s.dock_right;
+  m.sphere_orient = model::yaw_pitch_to_orient(s.sphere_yaw, s.sphere_pitch);
+  m.sky_nadir = s.sky_nadir;
+  m.dock_left_active = m.dock_left.empty() ? std::nullopt : std::optional(m.dock_left.front());
+  m.dock_right_active = m.dock_right.empty() ? std::nullopt : std::optional(m.dock_right.front());
+  m.host_tools.clear();
+  for (const auto* list : {&m.dock_left, &m.dock_right})
+    for (model::DockItem d : *list) m.host_tools.push_back(static_cast<std::uint32_t>(d));
+}
+
+UiState ui_state(const model::Model& m) {
+  UiState s;
+  s.overlays = m.overlays;
+  s.harmonic = m.harmonic;
+  s.cfg = m.cfg;
+  s.nav_w = m.nav_w;
+  s.tools_w = m.tools_w;
+  s.nav_open = m.nav_open;
+  s.tools_open = m.tools_open;
+  s.chart_view = m.chart_view;
+  s.tool_cat = m.tool_cat;
+  s.expanded_panels = m.expanded_panels;
+  s.tile_mode = m.tile_mode;
+  s.dock_left = m.dock_left;
+  s.dock_right = m.dock_right;
+  const model::YawPitch yp = model::orient_to_yaw_pitch(m.sphere_orient);
+  s.sphere_yaw = yp.yaw_deg;
+  s.sphere_pitch = yp.pitch_deg;
+  s.sky_nadir = m.sky_nadir;
+  return s;
 }
 
 }  // namespace quorin_app_glimra::persist

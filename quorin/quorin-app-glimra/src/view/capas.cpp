@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_render/palette.hpp"
 #include "vocet_localize/localize.hpp"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
 

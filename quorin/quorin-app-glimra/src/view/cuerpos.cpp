@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "quorin_app_glimra/glyphs.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 
 namespace quorin_app_glimra::view {

@@ -9,7 +9,7 @@
 #include "glimra_compositor/view.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_text_input/view.hpp"
-#include "quorin_app_glimra/library/nav_node.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 
 namespace quorin_app_glimra::chrome::nav {

@@ -5,7 +5,7 @@
 
 #include "glimra_compositor/view.hpp"
 #include "quorin_app_glimra/model/model.hpp"
-#include "quorin_app_glimra/sphere_gpu.hpp"
+#include "quorin_app_glimra/chrome/sphere_gpu.hpp"
 
 namespace quorin_app_glimra::chrome::graficas {
 

@@ -21,14 +21,13 @@
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_rag_sidebar/state.hpp"
 #include "glimra_widget_text_input/state.hpp"
-#include "quorin_app_glimra/dialog/dialog.hpp"
-#include "quorin_app_glimra/library/nav_node.hpp"
+#include "quorin_app_glimra/model/dialog.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
 #include "quorin_app_glimra/model/orient.hpp"
 #include "sholt_host/sholt_host.hpp"
-#include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_corpus/corpus.hpp"
 #include "quorin_engine/rectification.hpp"
 #include "quorin_model/chart.hpp"
@@ -185,13 +184,6 @@ struct Model {
   // The house system of the active tab's chart (the last tab when the index is past the end),
   // else of `chart`.
   quorin_model::HouseSystem active_house_system() const;
-
-  // Seeds the settings and layout from the UI-state file: values as they are, the sphere's
-  // orientation from its two angles, the docks' active items their first items, and the teeth last
-  // offered to the host the indices of both docks' items.
-  void apply_ui_state(const persist::UiState& s);
-  // The record the UI-state file is written from (the sphere as yaw and pitch).
-  persist::UiState ui_state() const;
 };
 
 }  // namespace quorin_app_glimra::model

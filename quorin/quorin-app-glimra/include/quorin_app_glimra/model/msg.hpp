@@ -1,7 +1,9 @@
 #pragma once
 // The application's single message type. Its variants keep the fixed numbers 0 to 94 (other parts
-// of the program refer to messages by number); each variant struct carries its number, and the
-// table below maps numbers to names and back.
+// of the program refer to messages by number). One list below yields each message's struct, its
+// number and its name; the name table maps numbers to names and back, and msg.cpp checks the list
+// against it. Msg's copy, move and destruction are compiled once, in msg.cpp, not in every file
+// that passes a message on.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +31,109 @@ struct AstroState;  // the astronomy state of the chart's place and moment (astr
 namespace quorin_app_glimra::estrellas_catalogo {
 struct VisibleStar;  // one catalogue star above the horizon (star-catalogue access)
 }
+namespace quorin_app_glimra::model {
+using VisibleStars = std::vector<estrellas_catalogo::VisibleStar>;
+}
+
+// Every message, in its fixed order: number, name, then the payload fields of its struct.
+// A new message is one line here (with its name in the table below) and one handler.
+// `Sidebar` carries a dock sidebar's own message for side 0 (left) or 1 (right).
+#define QUORIN_APP_MESSAGES(X)                                                                         \
+  X(0, ConfigChanged, vuxo_config::VuxoConfig config;)                                                 \
+  X(1, ActivateTab, std::uint64_t index = 0;)                                                          \
+  X(2, CloseTab, std::uint64_t index = 0;)                                                             \
+  X(3, ToggleTileMode)                                                                                 \
+  X(4, SphereDrag, float dx = 0.0f; float dy = 0.0f;)                                                  \
+  X(5, SphereReset)                                                                                    \
+  X(6, SphereOrient, Quat orient;)                                                                     \
+  X(7, Pan, float dx = 0.0f; float dy = 0.0f;)                                                         \
+  X(8, Zoom, float factor = 1.0f;)                                                                     \
+  X(9, ResetView)                                                                                      \
+  X(10, DialRotate, float delta = 0.0f;)                                                               \
+  X(11, ZoomAt, float zoom = 1.0f; float pan_x = 0.0f; float pan_y = 0.0f;)                            \
+  X(12, ToggleSkyNadir)                                                                                \
+  X(13, WindowResized, float width = 0.0f; float height = 0.0f;)                                       \
+  X(14, ToolsScroll, float dy = 0.0f;)                                                                 \
+  X(15, ToggleNav, std::string key;)                                                                   \
+  X(16, NavClick, std::string key;)                                                                    \
+  X(17, NewChartAt, std::string key;)                                                                  \
+  X(18, NewGroup)                                                                                      \
+  X(19, DeleteSelected)                                                                                \
+  X(20, CutSelected)                                                                                   \
+  X(21, PasteNode)                                                                                     \
+  X(22, StartRename)                                                                                   \
+  X(23, RenameKey, glimra_entrada::KeyEvent key;)                                                      \
+  X(24, RenameInput, glimra_widget_text_input::TextInputEvent event;)                                  \
+  X(25, CommitRename)                                                                                  \
+  X(26, CancelRename)                                                                                  \
+  X(27, ChartFileChanged)                                                                              \
+  X(28, PickBody, std::optional<std::string> key;)                                                     \
+  X(29, ToggleOverlay, OverlayKind overlay = OverlayKind::Transit;)                                    \
+  X(30, SetHarmonic, std::int32_t harmonic = 1;)                                                       \
+  X(31, SetHouseSystem, std::uint64_t index = 0;)                                                      \
+  X(32, SetTheme, std::uint64_t theme = 0; /* 1 light, 2 print, anything else dark */)                 \
+  X(33, Print)                                                                                         \
+  X(34, ToggleWheel, std::uint8_t which = 0;)                                                          \
+  X(35, Rotate, float delta = 0.0f;)                                                                   \
+  X(36, SetUseNow, bool value = false;)                                                                \
+  X(37, ToggleMenu, MenuKind menu = MenuKind::Archivo;)                                                \
+  X(38, MenuPick, std::uint64_t index = 0; MenuKind menu = MenuKind::Archivo;)                         \
+  X(39, MenuStep, std::int32_t step = 0;)                                                              \
+  X(40, MenuActivate)                                                                                  \
+  X(41, MotionTick)                                                                                    \
+  X(42, CloseMenu)                                                                                     \
+  X(43, OpenContextMenu, float x = 0.0f; float y = 0.0f;)                                              \
+  X(44, ContextPick, std::uint64_t index = 0;)                                                         \
+  X(45, CloseContextMenu)                                                                              \
+  X(46, NavContext, std::string key;)                                                                  \
+  X(47, NavContextPick, std::uint64_t index = 0;)                                                      \
+  X(48, NavScroll, float dy = 0.0f;)                                                                   \
+  X(49, PrintScroll, float dy = 0.0f;)                                                                 \
+  X(50, ImportGroup)                                                                                   \
+  X(51, ImportChosen, std::optional<std::filesystem::path> path;)                                      \
+  X(52, ExportGroup)                                                                                   \
+  X(53, ExportChosen, std::optional<std::filesystem::path> path;)                                      \
+  X(54, HourTick)                                                                                      \
+  X(55, AnimTick)                                                                                      \
+  X(56, AddHoy)                                                                                        \
+  X(57, NudgeTime, std::int64_t minutes = 0;)                                                          \
+  X(58, ResetNudge)                                                                                    \
+  X(59, AddRectEvent)                                                                                  \
+  X(60, AdjustRectEvent, std::uint64_t index = 0; double delta = 0.0;)                                 \
+  X(61, RemoveRectEvent, std::uint64_t index = 0;)                                                     \
+  X(62, RunRectify)                                                                                    \
+  X(63, ApplyRectify)                                                                                  \
+  X(64, SetDirectionKey, bool value = false;)                                                          \
+  X(65, AdjustRectSpan, double delta = 0.0;)                                                           \
+  X(66, ComputeTriggers)                                                                               \
+  X(67, OpenContactDialog)                                                                             \
+  X(68, OpenChartDialog)                                                                               \
+  X(69, DialogFocus, std::uint8_t slot = 0;)                                                           \
+  X(70, DialogClick, float x = 0.0f; std::uint8_t slot = 0;)                                           \
+  X(71, DialogInput, glimra_widget_text_input::TextInputEvent event; std::uint8_t slot = 0;)           \
+  X(72, DialogKey, glimra_entrada::KeyEvent key;)                                                      \
+  X(73, DialogPickCity, std::uint64_t index = 0;)                                                      \
+  X(74, DialogPickContact, quorin_model::ContactId contact;)                                           \
+  X(75, DialogSetKind, quorin_model::ChartKind kind = quorin_model::ChartKind::Natal;)                 \
+  X(76, DialogToggleKinds)                                                                             \
+  X(77, DialogToggleCalendar)                                                                          \
+  X(78, DialogCalendarPick, std::int32_t year = 0; std::uint32_t month = 0; std::uint32_t day = 0;)    \
+  X(79, DialogCalendarView, std::int32_t year = 0; std::uint32_t month = 0;)                           \
+  X(80, DialogTimeStep, std::int32_t delta = 0; std::uint8_t unit = 0;)                                \
+  X(81, DialogConfirm)                                                                                 \
+  X(82, DialogClose)                                                                                   \
+  X(83, Nothing)                                                                                       \
+  X(84, ResizeLeftDock, float dx = 0.0f;)                                                              \
+  X(85, ResizeRightDock, float dx = 0.0f;)                                                             \
+  X(86, SaveUi)                                                                                        \
+  X(87, TogglePanel, ToolPanel panel = ToolPanel::Carta;)                                              \
+  X(88, DockRailClick, std::uint8_t side = 0; DockItem item = DockItem::Arbol;)                        \
+  X(89, DockMove, std::uint64_t item = 0; std::uint8_t side = 0;)                                      \
+  X(90, Sidebar, glimra_widget_rag_sidebar::RagSidebarMsg msg; std::uint8_t side = 0;)                 \
+  X(91, ActivateTool, std::int32_t item = 0;)                                                          \
+  X(92, SetChartView, ChartView view = ChartView::Estandar;)                                           \
+  X(93, AstroReady, std::shared_ptr<const astroview::AstroState> state; std::uint64_t generation = 0;) \
+  X(94, StarsReady, std::shared_ptr<const VisibleStars> stars; std::uint64_t generation = 0;)         
 
 namespace quorin_app_glimra::model {
 
@@ -146,415 +251,61 @@ constexpr std::optional<std::uint8_t> msg_number(std::string_view name) {
 
 namespace msg {
 
-struct ConfigChanged {
-  static constexpr std::uint8_t kNumber = 0;
-  vuxo_config::VuxoConfig config;
-};
-struct ActivateTab {
-  static constexpr std::uint8_t kNumber = 1;
-  std::uint64_t index = 0;
-};
-struct CloseTab {
-  static constexpr std::uint8_t kNumber = 2;
-  std::uint64_t index = 0;
-};
-struct ToggleTileMode {
-  static constexpr std::uint8_t kNumber = 3;
-};
-struct SphereDrag {
-  static constexpr std::uint8_t kNumber = 4;
-  float dx = 0.0f;
-  float dy = 0.0f;
-};
-struct SphereReset {
-  static constexpr std::uint8_t kNumber = 5;
-};
-struct SphereOrient {
-  static constexpr std::uint8_t kNumber = 6;
-  Quat orient;
-};
-struct Pan {
-  static constexpr std::uint8_t kNumber = 7;
-  float dx = 0.0f;
-  float dy = 0.0f;
-};
-struct Zoom {
-  static constexpr std::uint8_t kNumber = 8;
-  float factor = 1.0f;
-};
-struct ResetView {
-  static constexpr std::uint8_t kNumber = 9;
-};
-struct DialRotate {
-  static constexpr std::uint8_t kNumber = 10;
-  float delta = 0.0f;
-};
-struct ZoomAt {
-  static constexpr std::uint8_t kNumber = 11;
-  float zoom = 1.0f;
-  float pan_x = 0.0f;
-  float pan_y = 0.0f;
-};
-struct ToggleSkyNadir {
-  static constexpr std::uint8_t kNumber = 12;
-};
-struct WindowResized {
-  static constexpr std::uint8_t kNumber = 13;
-  float width = 0.0f;
-  float height = 0.0f;
-};
-struct ToolsScroll {
-  static constexpr std::uint8_t kNumber = 14;
-  float dy = 0.0f;
-};
-struct ToggleNav {
-  static constexpr std::uint8_t kNumber = 15;
-  std::string key;
-};
-struct NavClick {
-  static constexpr std::uint8_t kNumber = 16;
-  std::string key;
-};
-struct NewChartAt {
-  static constexpr std::uint8_t kNumber = 17;
-  std::string key;
-};
-struct NewGroup {
-  static constexpr std::uint8_t kNumber = 18;
-};
-struct DeleteSelected {
-  static constexpr std::uint8_t kNumber = 19;
-};
-struct CutSelected {
-  static constexpr std::uint8_t kNumber = 20;
-};
-struct PasteNode {
-  static constexpr std::uint8_t kNumber = 21;
-};
-struct StartRename {
-  static constexpr std::uint8_t kNumber = 22;
-};
-struct RenameKey {
-  static constexpr std::uint8_t kNumber = 23;
-  glimra_entrada::KeyEvent key;
-};
-struct RenameInput {
-  static constexpr std::uint8_t kNumber = 24;
-  glimra_widget_text_input::TextInputEvent event;
-};
-struct CommitRename {
-  static constexpr std::uint8_t kNumber = 25;
-};
-struct CancelRename {
-  static constexpr std::uint8_t kNumber = 26;
-};
-struct ChartFileChanged {
-  static constexpr std::uint8_t kNumber = 27;
-};
-struct PickBody {
-  static constexpr std::uint8_t kNumber = 28;
-  std::optional<std::string> key;
-};
-struct ToggleOverlay {
-  static constexpr std::uint8_t kNumber = 29;
-  OverlayKind overlay = OverlayKind::Transit;
-};
-struct SetHarmonic {
-  static constexpr std::uint8_t kNumber = 30;
-  std::int32_t harmonic = 1;
-};
-struct SetHouseSystem {
-  static constexpr std::uint8_t kNumber = 31;
-  std::uint64_t index = 0;
-};
-struct SetTheme {
-  static constexpr std::uint8_t kNumber = 32;
-  std::uint64_t theme = 0;  // 1 light, 2 print, anything else dark
-};
-struct Print {
-  static constexpr std::uint8_t kNumber = 33;
-};
-struct ToggleWheel {
-  static constexpr std::uint8_t kNumber = 34;
-  std::uint8_t which = 0;
-};
-struct Rotate {
-  static constexpr std::uint8_t kNumber = 35;
-  float delta = 0.0f;
-};
-struct SetUseNow {
-  static constexpr std::uint8_t kNumber = 36;
-  bool value = false;
-};
-struct ToggleMenu {
-  static constexpr std::uint8_t kNumber = 37;
-  MenuKind menu = MenuKind::Archivo;
-};
-struct MenuPick {
-  static constexpr std::uint8_t kNumber = 38;
-  std::uint64_t index = 0;
-  MenuKind menu = MenuKind::Archivo;
-};
-struct MenuStep {
-  static constexpr std::uint8_t kNumber = 39;
-  std::int32_t step = 0;
-};
-struct MenuActivate {
-  static constexpr std::uint8_t kNumber = 40;
-};
-struct MotionTick {
-  static constexpr std::uint8_t kNumber = 41;
-};
-struct CloseMenu {
-  static constexpr std::uint8_t kNumber = 42;
-};
-struct OpenContextMenu {
-  static constexpr std::uint8_t kNumber = 43;
-  float x = 0.0f;
-  float y = 0.0f;
-};
-struct ContextPick {
-  static constexpr std::uint8_t kNumber = 44;
-  std::uint64_t index = 0;
-};
-struct CloseContextMenu {
-  static constexpr std::uint8_t kNumber = 45;
-};
-struct NavContext {
-  static constexpr std::uint8_t kNumber = 46;
-  std::string key;
-};
-struct NavContextPick {
-  static constexpr std::uint8_t kNumber = 47;
-  std::uint64_t index = 0;
-};
-struct NavScroll {
-  static constexpr std::uint8_t kNumber = 48;
-  float dy = 0.0f;
-};
-struct PrintScroll {
-  static constexpr std::uint8_t kNumber = 49;
-  float dy = 0.0f;
-};
-struct ImportGroup {
-  static constexpr std::uint8_t kNumber = 50;
-};
-struct ImportChosen {
-  static constexpr std::uint8_t kNumber = 51;
-  std::optional<std::filesystem::path> path;
-};
-struct ExportGroup {
-  static constexpr std::uint8_t kNumber = 52;
-};
-struct ExportChosen {
-  static constexpr std::uint8_t kNumber = 53;
-  std::optional<std::filesystem::path> path;
-};
-struct HourTick {
-  static constexpr std::uint8_t kNumber = 54;
-};
-struct AnimTick {
-  static constexpr std::uint8_t kNumber = 55;
-};
-struct AddHoy {
-  static constexpr std::uint8_t kNumber = 56;
-};
-struct NudgeTime {
-  static constexpr std::uint8_t kNumber = 57;
-  std::int64_t minutes = 0;
-};
-struct ResetNudge {
-  static constexpr std::uint8_t kNumber = 58;
-};
-struct AddRectEvent {
-  static constexpr std::uint8_t kNumber = 59;
-};
-struct AdjustRectEvent {
-  static constexpr std::uint8_t kNumber = 60;
-  std::uint64_t index = 0;
-  double delta = 0.0;
-};
-struct RemoveRectEvent {
-  static constexpr std::uint8_t kNumber = 61;
-  std::uint64_t index = 0;
-};
-struct RunRectify {
-  static constexpr std::uint8_t kNumber = 62;
-};
-struct ApplyRectify {
-  static constexpr std::uint8_t kNumber = 63;
-};
-struct SetDirectionKey {
-  static constexpr std::uint8_t kNumber = 64;
-  bool value = false;
-};
-struct AdjustRectSpan {
-  static constexpr std::uint8_t kNumber = 65;
-  double delta = 0.0;
-};
-struct ComputeTriggers {
-  static constexpr std::uint8_t kNumber = 66;
-};
-struct OpenContactDialog {
-  static constexpr std::uint8_t kNumber = 67;
-};
-struct OpenChartDialog {
-  static constexpr std::uint8_t kNumber = 68;
-};
-struct DialogFocus {
-  static constexpr std::uint8_t kNumber = 69;
-  std::uint8_t slot = 0;
-};
-struct DialogClick {
-  static constexpr std::uint8_t kNumber = 70;
-  float x = 0.0f;
-  std::uint8_t slot = 0;
-};
-struct DialogInput {
-  static constexpr std::uint8_t kNumber = 71;
-  glimra_widget_text_input::TextInputEvent event;
-  std::uint8_t slot = 0;
-};
-struct DialogKey {
-  static constexpr std::uint8_t kNumber = 72;
-  glimra_entrada::KeyEvent key;
-};
-struct DialogPickCity {
-  static constexpr std::uint8_t kNumber = 73;
-  std::uint64_t index = 0;
-};
-struct DialogPickContact {
-  static constexpr std::uint8_t kNumber = 74;
-  quorin_model::ContactId contact;
-};
-struct DialogSetKind {
-  static constexpr std::uint8_t kNumber = 75;
-  quorin_model::ChartKind kind = quorin_model::ChartKind::Natal;
-};
-struct DialogToggleKinds {
-  static constexpr std::uint8_t kNumber = 76;
-};
-struct DialogToggleCalendar {
-  static constexpr std::uint8_t kNumber = 77;
-};
-struct DialogCalendarPick {
-  static constexpr std::uint8_t kNumber = 78;
-  std::int32_t year = 0;
-  std::uint32_t month = 0;
-  std::uint32_t day = 0;
-};
-struct DialogCalendarView {
-  static constexpr std::uint8_t kNumber = 79;
-  std::int32_t year = 0;
-  std::uint32_t month = 0;
-};
-struct DialogTimeStep {
-  static constexpr std::uint8_t kNumber = 80;
-  std::int32_t delta = 0;
-  std::uint8_t unit = 0;
-};
-struct DialogConfirm {
-  static constexpr std::uint8_t kNumber = 81;
-};
-struct DialogClose {
-  static constexpr std::uint8_t kNumber = 82;
-};
-struct Nothing {
-  static constexpr std::uint8_t kNumber = 83;
-};
-struct ResizeLeftDock {
-  static constexpr std::uint8_t kNumber = 84;
-  float dx = 0.0f;
-};
-struct ResizeRightDock {
-  static constexpr std::uint8_t kNumber = 85;
-  float dx = 0.0f;
-};
-struct SaveUi {
-  static constexpr std::uint8_t kNumber = 86;
-};
-struct TogglePanel {
-  static constexpr std::uint8_t kNumber = 87;
-  ToolPanel panel = ToolPanel::Carta;
-};
-struct DockRailClick {
-  static constexpr std::uint8_t kNumber = 88;
-  std::uint8_t side = 0;
-  DockItem item = DockItem::Arbol;
-};
-struct DockMove {
-  static constexpr std::uint8_t kNumber = 89;
-  std::uint64_t item = 0;
-  std::uint8_t side = 0;
-};
-// A dock sidebar's own message for side 0 (left) or 1 (right).
-struct Sidebar {
-  static constexpr std::uint8_t kNumber = 90;
-  glimra_widget_rag_sidebar::RagSidebarMsg msg;
-  std::uint8_t side = 0;
-};
-struct ActivateTool {
-  static constexpr std::uint8_t kNumber = 91;
-  std::int32_t item = 0;
-};
-struct SetChartView {
-  static constexpr std::uint8_t kNumber = 92;
-  ChartView view = ChartView::Estandar;
-};
-struct AstroReady {
-  static constexpr std::uint8_t kNumber = 93;
-  std::shared_ptr<const astroview::AstroState> state;
-  std::uint64_t generation = 0;
-};
-struct StarsReady {
-  static constexpr std::uint8_t kNumber = 94;
-  std::shared_ptr<const std::vector<estrellas_catalogo::VisibleStar>> stars;
-  std::uint64_t generation = 0;
-};
+#define QUORIN_APP_MSG_STRUCT(number, name, ...)   \
+  struct name {                                    \
+    static constexpr std::uint8_t kNumber = number; \
+    __VA_ARGS__                                    \
+  };
+QUORIN_APP_MESSAGES(QUORIN_APP_MSG_STRUCT)
+#undef QUORIN_APP_MSG_STRUCT
 
 }  // namespace msg
+
+namespace detail {
+// std::variant of the types after the leading void, so that the list can put a comma before each.
+template <class Void, class... T>
+struct VariantOf {
+  using type = std::variant<T...>;
+};
+}  // namespace detail
 
 // A message is a value: the sender gives it away and `update` consumes it. Copying is the deep
 // copy the runtime makes each time a node's message fires; the two background results are shared
 // (their owner count rises by one), not copied.
 class Msg {
  public:
-  using Variant = std::variant<
-      msg::ConfigChanged, msg::ActivateTab, msg::CloseTab, msg::ToggleTileMode, msg::SphereDrag, msg::SphereReset,
-      msg::SphereOrient, msg::Pan, msg::Zoom, msg::ResetView, msg::DialRotate, msg::ZoomAt, msg::ToggleSkyNadir,
-      msg::WindowResized, msg::ToolsScroll, msg::ToggleNav, msg::NavClick, msg::NewChartAt, msg::NewGroup,
-      msg::DeleteSelected, msg::CutSelected, msg::PasteNode, msg::StartRename, msg::RenameKey, msg::RenameInput,
-      msg::CommitRename, msg::CancelRename, msg::ChartFileChanged, msg::PickBody, msg::ToggleOverlay, msg::SetHarmonic,
-      msg::SetHouseSystem, msg::SetTheme, msg::Print, msg::ToggleWheel, msg::Rotate, msg::SetUseNow, msg::ToggleMenu,
-      msg::MenuPick, msg::MenuStep, msg::MenuActivate, msg::MotionTick, msg::CloseMenu, msg::OpenContextMenu,
-      msg::ContextPick, msg::CloseContextMenu, msg::NavContext, msg::NavContextPick, msg::NavScroll, msg::PrintScroll,
-      msg::ImportGroup, msg::ImportChosen, msg::ExportGroup, msg::ExportChosen, msg::HourTick, msg::AnimTick,
-      msg::AddHoy, msg::NudgeTime, msg::ResetNudge, msg::AddRectEvent, msg::AdjustRectEvent, msg::RemoveRectEvent,
-      msg::RunRectify, msg::ApplyRectify, msg::SetDirectionKey, msg::AdjustRectSpan, msg::ComputeTriggers,
-      msg::OpenContactDialog, msg::OpenChartDialog, msg::DialogFocus, msg::DialogClick, msg::DialogInput,
-      msg::DialogKey, msg::DialogPickCity, msg::DialogPickContact, msg::DialogSetKind, msg::DialogToggleKinds,
-      msg::DialogToggleCalendar, msg::DialogCalendarPick, msg::DialogCalendarView, msg::DialogTimeStep,
-      msg::DialogConfirm, msg::DialogClose, msg::Nothing, msg::ResizeLeftDock, msg::ResizeRightDock, msg::SaveUi,
-      msg::TogglePanel, msg::DockRailClick, msg::DockMove, msg::Sidebar, msg::ActivateTool, msg::SetChartView, msg::AstroReady,
-      msg::StarsReady>;
+#define QUORIN_APP_MSG_ALTERNATIVE(number, name, ...) , msg::name
+  using Variant = detail::VariantOf<void QUORIN_APP_MESSAGES(QUORIN_APP_MSG_ALTERNATIVE)>::type;
+#undef QUORIN_APP_MSG_ALTERNATIVE
 
-  template <class T>
-  requires(!std::is_same_v<std::remove_cvref_t<T>, Msg> && std::is_constructible_v<Variant, T&&>) Msg(T&& payload)
-      : v_(std::forward<T>(payload)) {}
+  // One converting constructor per message, so that no file instantiates the variant's own.
+#define QUORIN_APP_MSG_CONSTRUCTOR(number, name, ...) Msg(msg::name payload);
+  QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CONSTRUCTOR)
+#undef QUORIN_APP_MSG_CONSTRUCTOR
+
+  Msg(const Msg& other);
+  Msg(Msg&& other) noexcept;
+  Msg& operator=(const Msg& other);
+  Msg& operator=(Msg&& other) noexcept;
+  ~Msg();
 
   Msg clone() const { return *this; }
 
   // The variant's fixed number (0 to 94) and name.
-  std::uint8_t number() const;
-  std::string_view name() const;
+  std::uint8_t number() const { return static_cast<std::uint8_t>(v_.index()); }
+  std::string_view name() const { return msg_name(number()); }
 
   template <class T>
   bool is() const {
-    return std::holds_alternative<T>(v_);
+    return v_.index() == T::kNumber;
   }
   template <class T>
   const T* get_if() const {
-    return std::get_if<T>(&v_);
+    return std::get_if<T::kNumber>(&v_);
+  }
+  template <class T>
+  T* get_if() {
+    return std::get_if<T::kNumber>(&v_);
   }
   const Variant& variant() const { return v_; }
   Variant& variant() { return v_; }

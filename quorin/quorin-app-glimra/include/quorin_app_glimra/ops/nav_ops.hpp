@@ -1,7 +1,7 @@
 #pragma once
-// The operations behind the chart tabs and the library tree: activating and closing tabs, opening
-// library, sample and today charts, tree clicks, and editing the library (new group, rename, cut
-// and paste, delete, duplicate, save), plus the group export and import requests. They run on the
+// The operations behind the library tree: tree clicks, editing the library (new group, rename, cut
+// and paste, delete, duplicate, save), the context menu's actions and the ways into the dialog,
+// plus the group export and import requests. Opening charts in tabs is tabs.hpp. They run on the
 // UI thread inside `update`; outcomes go to `status`, failures and hints to `error`.
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +14,18 @@
 #include "glimra_ui/handle.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
+#include "quorin_app_glimra/ops/tabs.hpp"
 #include "quorin_model/ids.hpp"
 
 namespace quorin_app_glimra::nav_ops {
 
 using model::Model;
 
-// Tabs and opening charts. Each marks the astronomy state and the star list stale.
-void activate_tab(Model& m, std::size_t index);
-void close_chart_tab(Model& m, std::size_t index);
-// Switches to the chart's tab when it is open; else reads it from the library into a new tab.
-void do_cargar(Model& m, const std::string& id);
-// The sample chart in a new tab.
-void do_nueva(Model& m);
-// The chart of the present moment at the place, in the tab with `key` (made when missing).
-void open_hoy_chart(Model& m, const std::string& key, const model::GeoLoc& location);
 // The today-location form for adding a saved place.
 void open_add_hoy(Model& m);
 
 // The tree.
 void nav_click(Model& m, const std::string& key);
-// Rebuilds the rows from the settings and the library; unfolding and selection stay.
-void refresh_nav(Model& m);
 // The selected group, or the group of the selected contact or chart.
 std::optional<std::pair<quorin_model::GroupId, std::string>> selected_group(const Model& m);
 void new_group(Model& m);
@@ -57,25 +47,10 @@ std::string home_dir();
 // The group's name with "/" and "\" made "_", then ".json".
 std::string export_file_name(std::string_view group_name);
 
-// What the library operations need of the new-chart / new-contact / today-location dialog; each
-// calls the dialog's operation of the same name.
-namespace dialog_seam {
-bool dialog_open(const Model& m);
-void open_contact_dialog(Model& m);
-void open_chart_dialog(Model& m);
-// The today-location form with `name` filled in; `add` appends a saved place on confirm, else
-// the confirmed place becomes the user's own.
-void open_hoy_form(Model& m, std::string name, bool add);
-}  // namespace dialog_seam
-
-}  // namespace quorin_app_glimra::nav_ops
-
-namespace quorin_app_glimra::update {
-
 // A tree context-menu action: 0 new group, 1 new contact, 2 new chart, 3 rename, 4 cut, 5 paste,
 // 6 duplicate, 7 delete; anything else a new group.
-void apply_nav_act(model::Model& m, std::uint8_t action);
+void apply_nav_act(Model& m, std::uint8_t action);
 // The today-location form when a today row is selected, else the new-chart dialog.
-void open_new_chart_or_hoy(model::Model& m);
+void open_new_chart_or_hoy(Model& m);
 
-}  // namespace quorin_app_glimra::update
+}  // namespace quorin_app_glimra::nav_ops

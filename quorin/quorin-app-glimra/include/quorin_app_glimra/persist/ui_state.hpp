@@ -13,6 +13,10 @@
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 
+namespace quorin_app_glimra::model {
+struct Model;
+}
+
 namespace quorin_app_glimra::persist {
 
 inline constexpr std::string_view kUiStateFile = "quorin-ui.json";
@@ -54,5 +58,12 @@ std::optional<std::filesystem::path> ui_state_path();
 UiState load_ui_state();
 // Replaces the file whole (temporary file and rename); a failure is logged and otherwise ignored.
 void save_ui_state(const UiState& s);
+
+// Seeds the model's settings and layout from the record: values as they are, the sphere's
+// orientation from its two angles, the docks' active items their first items, and the teeth last
+// offered to the host the indices of both docks' items.
+void apply_ui_state(model::Model& m, const UiState& s);
+// The record the UI-state file is written from (the sphere as yaw and pitch).
+UiState ui_state(const model::Model& m);
 
 }  // namespace quorin_app_glimra::persist

@@ -1,0 +1,55 @@
+#pragma once
+// The application as the toolkit's runtime drives it: start-up builds the model, `update` applies
+// one message and runs the common tail, and the view functions compose the window on every frame.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "glimra_compositor/view.hpp"
+#include "glimra_entrada/key.hpp"
+#include "glimra_ui/handle.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/model/msg.hpp"
+
+namespace quorin_app_glimra {
+
+struct Quorin {
+  using Model = model::Model;
+  using Msg = model::Msg;
+
+  static constexpr std::string_view titulo = "Quorin";
+
+  // Never fails: every failing step is logged or replaced by its default.
+  static Model init(glimra_ui::Handle<Msg>& handle);
+  static glimra_compositor::View<Msg> view(const Model& m);
+  static std::optional<glimra_compositor::View<Msg>> view_overlay(const Model& m);
+  static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle);
+  static std::optional<Msg> on_key(const Model& m, const glimra_entrada::KeyEvent& key);
+  static std::optional<Msg> on_wheel(const Model& m, float dx, float dy, float x, float y,
+                                     glimra_entrada::Modifiers mods);
+  static std::optional<Msg> on_resize(const Model& m, float width, float height);
+};
+
+namespace startup {
+
+// Start-up with the given command line (program path first).
+model::Model init_with_args(glimra_ui::Handle<model::Msg>& handle, const std::vector<std::string>& args);
+// The process's own command line (from /proc/self/cmdline), program path first.
+std::vector<std::string> process_args();
+// Whether an argument is exactly "--sky".
+bool wants_sky(const std::vector<std::string>& args);
+// Print without accent in print mode; else Dark or Light, then the shared configuration's
+// variant and accent.
+glimra_theme::Theme startup_theme(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& config);
+
+}  // namespace startup
+
+namespace update {
+
+// The module's update: status reset, dispatch, common tail.
+model::Model update(model::Model m, model::Msg msg, glimra_ui::Handle<model::Msg>& handle);
+
+}  // namespace update
+
+}  // namespace quorin_app_glimra

@@ -1,0 +1,213 @@
+#include "quorin_app_glimra/panels/tool_dock.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "glimra_icons/icons.hpp"
+#include "glimra_widget_scroll/scroll.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
+#include "quorin_app_glimra/panels/config.hpp"
+#include "quorin_app_glimra/panels/rectificar.hpp"
+#include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/tiles.hpp"
+#include "vocet_localize/localize.hpp"
+
+namespace quorin_app_glimra::tools {
+namespace {
+
+using view::slot;
+
+using glimra_compositor::Color;
+using glimra_layout::AlignItems;
+using glimra_layout::Dimension;
+using glimra_layout::FlexDirection;
+using model::Msg;
+using model::ToolPanel;
+using quorin_render::LayerKind;
+using AppView = glimra_compositor::View<Msg>;
+
+std::size_t glyphs_where(const quorin_render::RenderModel& r, auto pred) {
+  std::size_t n = 0;
+  for (const auto& l : r.layers)
+    if (pred(l)) n += l.glyphs.size();
+  return n;
+}
+
+std::size_t glyphs_of_kind(const quorin_render::RenderModel& r, LayerKind kind) {
+  return glyphs_where(r, [kind](const quorin_render::Layer& l) { return l.kind == kind; });
+}
+
+std::size_t panel_rows(ToolPanel p, const model::Model& m) {
+  const auto& r = m.render;
+  switch (p) {
+    case ToolPanel::Aspectos:
+    case ToolPanel::AspectosTopo: return std::min<std::size_t>(r.aspect_summary.size(), 60) + 1;
+    case ToolPanel::Cuerpos:
+    case ToolPanel::BoxGraph:
+      return std::max<std::size_t>(
+          glyphs_where(r,
+                       [](const quorin_render::Layer& l) { return l.name == "natal" && l.kind == LayerKind::Bodies; }),
+          1);
+    case ToolPanel::Cualidades:
+    case ToolPanel::Cielo:
+    case ToolPanel::OrtoOcaso: return 12;
+    // These tiles list at most 40 rows.
+    case ToolPanel::Uraniano: return std::clamp<std::size_t>(r.uranian_groups.size(), 1, 40);
+    case ToolPanel::Lotes: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Lots), 1, 40);
+    case ToolPanel::EstrellasFijas: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::FixedStars), 1, 40);
+    case ToolPanel::PuntosMedios: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Midpoints), 1, 40);
+    case ToolPanel::Corpus:
+    case ToolPanel::Efemerides: return 14;
+    case ToolPanel::Diagnostico: return 52;
+    case ToolPanel::Sundial: return 8;
+    case ToolPanel::Rectificador: return m.rect_events.size() + m.triggers.size() + 18;
+    case ToolPanel::Configuracion: return 22;
+    case ToolPanel::Carta:
+    case ToolPanel::Mareas:
+    case ToolPanel::Eclipses: return 10;
+  }
+  return 10;
+}
+
+// The category titles in capitals, as the dock heads them.
+std::string_view title_upper(model::ToolCat c) {
+  switch (c) {
+    case model::ToolCat::Principal: return "PRINCIPAL";
+    case model::ToolCat::Analisis: return "ANÁLISIS";
+    case model::ToolCat::Astronomia: return "ASTRONOMÍA";
+    case model::ToolCat::Sistema: return "SISTEMA";
+  }
+  return "";
+}
+
+bool unfolded(const model::Model& m, ToolPanel p) {
+  return std::find(m.expanded_panels.begin(), m.expanded_panels.end(), p) != m.expanded_panels.end();
+}
+
+// A one-line body for a panel whose content is drawn by a later screen.
+AppView line_body(std::string text, const glimra_theme::Theme& theme) {
+  AppView body;
+  auto& s = body.style();
+  s.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(4), Dimension::length(8)};
+  body.child(AppView{}.text(std::move(text), 12, slot(theme, 10)));
+  return body;
+}
+
+std::string hint_of(ToolPanel p) {
+  switch (p) {
+    case ToolPanel::Lotes: return vocet_localize::t("quorin-enable-lots");
+    case ToolPanel::EstrellasFijas: return vocet_localize::t("quorin-enable-fixed-stars");
+    case ToolPanel::PuntosMedios: return vocet_localize::t("quorin-enable-midpoints");
+    default: return {};
+  }
+}
+
+AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme& theme) {
+  switch (p) {
+    case ToolPanel::Lotes: return view::tile_layer_glyphs(m.render, LayerKind::Lots, "lots", hint_of(p), theme);
+    case ToolPanel::EstrellasFijas:
+      return view::tile_layer_glyphs(m.render, LayerKind::FixedStars, "fixed_stars", hint_of(p), theme);
+    case ToolPanel::PuntosMedios:
+      return view::tile_layer_glyphs(m.render, LayerKind::Midpoints, "midpoints", hint_of(p), theme);
+    case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
+    case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
+    case ToolPanel::Configuracion: return chrome::config::config_view(m, theme);
+    case ToolPanel::Rectificador: return chrome::rectificar::rectify_view(m, theme);
+    case ToolPanel::Corpus: return view::tile_corpus(m.render, m.corpus, theme);
+    case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, m.corpus, theme);
+    case ToolPanel::Cielo:
+    case ToolPanel::OrtoOcaso:
+    case ToolPanel::Sundial:
+    case ToolPanel::Mareas:
+    case ToolPanel::Eclipses:
+    case ToolPanel::Efemerides: return astroview::panel_body(p, m.astro.get(), theme);
+    case ToolPanel::Carta: return view::tile_carta(m, theme);
+    case ToolPanel::Aspectos:
+    case ToolPanel::AspectosTopo: return view::tile_aspectos(m, theme);
+    case ToolPanel::Cuerpos: return view::tile_cuerpos(m.render, theme);
+    case ToolPanel::Cualidades: return view::tile_cualidades(m.render, theme);
+    default: break;
+  }
+  return line_body(std::string(model::title(p)) + " — panel en preparación", theme);
+}
+
+AppView panel_card(ToolPanel p, const model::Model& m, const glimra_theme::Theme& theme) {
+  const bool open = unfolded(m, p);
+  AppView header;
+  {
+    auto& s = header.style();
+    s.size.height = Dimension::length(34);
+    s.align_items = AlignItems::Center;
+    s.gap.width = Dimension::length(6);
+    s.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(0), Dimension::length(0)};
+    s.flex_shrink = 0;
+  }
+  Color bg = slot(theme, 1);
+  bg.a *= open ? 0.3f : 0.0f;
+  header.background(bg).radius(4).on_click(Msg(model::msg::TogglePanel{p}));
+  AppView chevron;
+  chevron.style().size = {Dimension::length(12), Dimension::length(12)};
+  chevron.style().flex_shrink = 0;
+  chevron.child(glimra_icons::icon_view<Msg>(
+      open ? glimra_icons::Icon::chevron_down : glimra_icons::Icon::chevron_right, slot(theme, 10), 2.0f));
+  header.child(std::move(chevron));
+  header.child(AppView{}.text(std::string(model::title(p)), 12, slot(theme, 9)));
+  AppView card;
+  card.style().flex_direction = FlexDirection::Column;
+  card.style().flex_shrink = 0;
+  card.child(std::move(header));
+  if (open) card.child(panel_body(p, m, theme));
+  return card;
+}
+
+}  // namespace
+
+float tools_content_h(model::ToolCat category, const model::Model& m) {
+  float h = 32.0f;
+  for (ToolPanel p : model::panels(category)) {
+    h += 34.0f;
+    if (unfolded(m, p)) h += static_cast<float>(panel_rows(p, m)) * 20.0f + 22.0f;
+  }
+  return h;
+}
+
+float tools_viewport_h(const model::Model& m) { return std::max(m.window.second - 30.0f - 22.0f, 60.0f); }
+
+std::optional<model::ToolCat> shown_tool_cat(const model::Model& m) {
+  for (std::uint8_t side : {std::uint8_t{1}, std::uint8_t{0}}) {
+    auto item = m.dock_active(side);
+    if (item && *item != model::DockItem::Arbol)
+      return static_cast<model::ToolCat>(static_cast<std::uint8_t>(*item) - 1);
+  }
+  return std::nullopt;
+}
+
+AppView dock_tool_content(model::ToolCat category, const model::Model& m, const glimra_theme::Theme& theme) {
+  AppView column;
+  column.style().flex_direction = FlexDirection::Column;
+  // The dock's width, not the widest control's: wide rows shrink or wrap inside it.
+  column.style().size.width = Dimension::percent(100);
+  column.style().gap.height = Dimension::length(4);
+  column.style().padding = {Dimension::length(8), Dimension::length(8), Dimension::length(8), Dimension::length(8)};
+  column.child(AppView{}.text(std::string(title_upper(category)), 10, slot(theme, 10)));
+  for (ToolPanel p : model::panels(category)) column.child(panel_card(p, m, theme));
+  const float content = tools_content_h(category, m), viewport = tools_viewport_h(m);
+  const float offset = glimra_widget_scroll::clamp_offset(m.tools_scroll, content, viewport);
+  return glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column),
+                                             glimra_widget_scroll::ScrollPalette::defaults(),
+                                             [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
+}
+
+sholt_host::HostedTooth dock_item_tooth(model::DockItem item) {
+  using model::DockItem;
+  switch (item) {
+    case DockItem::Arbol: return sholt_host::HostedTooth::new_(0, "folder", "Biblioteca");
+    case DockItem::Principal: return sholt_host::HostedTooth::new_(1, "tools", "Principal");
+    case DockItem::Analisis: return sholt_host::HostedTooth::new_(2, "tools", "Análisis");
+    case DockItem::Astronomia: return sholt_host::HostedTooth::new_(3, "astro", "Astronomía");
+    case DockItem::Sistema: return sholt_host::HostedTooth::new_(4, "settings", "Sistema");
+  }
+  return sholt_host::HostedTooth::new_(0, "folder", "Biblioteca");
+}
+
+}  // namespace quorin_app_glimra::tools

@@ -61,8 +61,36 @@ TEST(MsgCopy, SharesBackgroundResultsAndCopiesTheRest) {
 
   Msg cfg(msg::ConfigChanged{});
   Msg cfg_copy = cfg.clone();
-  std::get<msg::ConfigChanged>(cfg_copy.variant()).config.lang = "en-US";
+  cfg_copy.get_if<msg::ConfigChanged>()->config.lang = "en-US";
   EXPECT_NE(cfg.get_if<msg::ConfigChanged>()->config.lang, "en-US");
+}
+
+TEST(MsgCopy, AssignmentReleasesTheOldPayloadAndKeepsItsOwn) {
+  auto owner = std::make_shared<int>(0);
+  std::shared_ptr<const quorin_app_glimra::astroview::AstroState> state(owner, nullptr);
+  const long base = owner.use_count();
+  Msg ready(msg::AstroReady{state, 3});
+  Msg other(msg::NavClick{"g:familia"});
+  other = ready;  // a payload of another kind is replaced
+  EXPECT_EQ(owner.use_count(), base + 2);
+  ASSERT_TRUE(other.is<msg::AstroReady>());
+  EXPECT_EQ(other.get_if<msg::AstroReady>()->generation, 3u);
+
+  Msg& alias = other;
+  other = alias;  // assigning a message to itself keeps it
+  other = std::move(alias);
+  EXPECT_EQ(owner.use_count(), base + 2);
+  EXPECT_EQ(other.get_if<msg::AstroReady>()->generation, 3u);
+
+  ready = Msg(msg::Zoom{2.0f});  // the old payload is released
+  EXPECT_EQ(owner.use_count(), base + 1);
+  EXPECT_EQ(ready.get_if<msg::Zoom>()->factor, 2.0f);
+  EXPECT_EQ(ready.get_if<msg::AstroReady>(), nullptr);
+  {
+    Msg taken(std::move(other));
+    EXPECT_EQ(owner.use_count(), base + 1);  // moved, not copied
+  }
+  EXPECT_EQ(owner.use_count(), base);
 }
 
 }  // namespace

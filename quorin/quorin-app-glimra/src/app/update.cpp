@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "quorin_app_glimra/ops/astro_handlers.hpp"
@@ -100,7 +99,7 @@ void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
 
 Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
   if (!keeps_status(msg)) m.status.reset();
-  std::visit(Dispatch(m, handle), msg.variant());
+  msg.visit(Dispatch(m, handle));
   tail(m, handle);
   return m;
 }

@@ -4,16 +4,17 @@
 // number and its name; the name table maps numbers to names and back, and msg.cpp checks the list
 // against it. Msg's copy, move and destruction are compiled once, in msg.cpp, not in every file
 // that passes a message on.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "glimra_entrada/key.hpp"
@@ -261,24 +262,21 @@ QUORIN_APP_MESSAGES(QUORIN_APP_MSG_STRUCT)
 
 }  // namespace msg
 
-namespace detail {
-// std::variant of the types after the leading void, so that the list can put a comma before each.
-template <class Void, class... T>
-struct VariantOf {
-  using type = std::variant<T...>;
-};
-}  // namespace detail
+// The largest payload's size and alignment: the message's own storage.
+#define QUORIN_APP_MSG_SIZE(number, name, ...) sizeof(msg::name),
+#define QUORIN_APP_MSG_ALIGN(number, name, ...) alignof(msg::name),
+inline constexpr std::size_t kMsgStorageSize = std::max({QUORIN_APP_MESSAGES(QUORIN_APP_MSG_SIZE)});
+inline constexpr std::size_t kMsgStorageAlign = std::max({QUORIN_APP_MESSAGES(QUORIN_APP_MSG_ALIGN)});
+#undef QUORIN_APP_MSG_SIZE
+#undef QUORIN_APP_MSG_ALIGN
 
 // A message is a value: the sender gives it away and `update` consumes it. Copying is the deep
 // copy the runtime makes each time a node's message fires; the two background results are shared
-// (their owner count rises by one), not copied.
+// (their owner count rises by one), not copied. It is a tagged union of the list's structs, the
+// tag being the message's number; copying, moving and destroying it are one switch each, in
+// msg.cpp.
 class Msg {
  public:
-#define QUORIN_APP_MSG_ALTERNATIVE(number, name, ...) , msg::name
-  using Variant = detail::VariantOf<void QUORIN_APP_MESSAGES(QUORIN_APP_MSG_ALTERNATIVE)>::type;
-#undef QUORIN_APP_MSG_ALTERNATIVE
-
-  // One converting constructor per message, so that no file instantiates the variant's own.
 #define QUORIN_APP_MSG_CONSTRUCTOR(number, name, ...) Msg(msg::name payload);
   QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CONSTRUCTOR)
 #undef QUORIN_APP_MSG_CONSTRUCTOR
@@ -291,27 +289,41 @@ class Msg {
 
   Msg clone() const { return *this; }
 
-  // The variant's fixed number (0 to 94) and name.
-  std::uint8_t number() const { return static_cast<std::uint8_t>(v_.index()); }
-  std::string_view name() const { return msg_name(number()); }
+  // The message's fixed number (0 to 94) and name.
+  std::uint8_t number() const { return number_; }
+  std::string_view name() const { return msg_name(number_); }
 
   template <class T>
   bool is() const {
-    return v_.index() == T::kNumber;
+    return number_ == T::kNumber;
   }
   template <class T>
   const T* get_if() const {
-    return std::get_if<T::kNumber>(&v_);
+    return is<T>() ? std::launder(reinterpret_cast<const T*>(storage_)) : nullptr;
   }
   template <class T>
   T* get_if() {
-    return std::get_if<T::kNumber>(&v_);
+    return is<T>() ? std::launder(reinterpret_cast<T*>(storage_)) : nullptr;
   }
-  const Variant& variant() const { return v_; }
-  Variant& variant() { return v_; }
+
+  // Calls f with the payload as its own struct, which f may change or move from.
+  template <class F>
+  void visit(F&& f) {
+    switch (number_) {
+#define QUORIN_APP_MSG_CASE(number, name, ...) \
+  case number: f(*get_if<msg::name>()); return;
+      QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CASE)
+#undef QUORIN_APP_MSG_CASE
+    }
+  }
 
  private:
-  Variant v_;
+  void destroy() noexcept;
+  void construct_from(const Msg& other);
+  void construct_from(Msg&& other) noexcept;
+
+  std::uint8_t number_;
+  alignas(kMsgStorageAlign) std::byte storage_[kMsgStorageSize];
 };
 
 }  // namespace quorin_app_glimra::model

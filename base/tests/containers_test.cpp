@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
 
+#include "base/boxed.hpp"
 #include "base/flat_map64.hpp"
 #include "base/function_ref.hpp"
 
@@ -66,6 +69,26 @@ TEST(FunctionRef, CallsLambdasWithStateAndPlainFunctions) {
   EXPECT_EQ(b(21), 42);
   base::FunctionRef<int(int)> c = b;  // copies refer to the same callable
   EXPECT_EQ(c(4), 8);
+}
+
+TEST(Boxed, HoldsOneValueOnTheHeapThroughAssignmentAndMoves) {
+  base::Boxed<std::string> b;
+  EXPECT_FALSE(b.has_value());
+  b = std::string("uno");  // made when empty
+  const std::string* first = &*b;
+  b = std::string("dos");  // replaced in place
+  EXPECT_EQ(&*b, first);
+  EXPECT_EQ(*b, "dos");
+  EXPECT_EQ(b->size(), 3u);
+
+  base::Boxed<std::string> moved(std::move(b));
+  EXPECT_FALSE(b.has_value());
+  EXPECT_EQ(&*moved, first);  // the value itself does not move
+  moved.emplace(2, 'x');
+  EXPECT_EQ(*moved, "xx");
+  moved.reset();
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(*base::Boxed<std::string>(std::in_place, "tres"), "tres");
 }
 
 }  // namespace

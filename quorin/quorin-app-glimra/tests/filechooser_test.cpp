@@ -14,6 +14,7 @@
 
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "support.hpp"
+#include "quorin_store/store.hpp"
 
 namespace {
 

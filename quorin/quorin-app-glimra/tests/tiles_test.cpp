@@ -12,6 +12,7 @@
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "scene2d/raster.hpp"
 #include "vocet_localize/localize.hpp"
+#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra {
 std::string_view empty_state_animation();

@@ -22,6 +22,8 @@
 #include "vuxo_config/config.hpp"
 #include "vuxo_config/watch.hpp"
 #include "vuxo_config_glimra/theme.hpp"
+#include "glimra_clipboard/system_clipboard.hpp"
+#include "quorin_store/store.hpp"
 
 namespace quorin_app_glimra {
 
@@ -136,7 +138,8 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
     std::vector<sholt_host::HostedTooth> teeth;
     for (auto item : m.dock_left) teeth.push_back(tools::dock_item_tooth(item));
     for (auto item : m.dock_right) teeth.push_back(tools::dock_item_tooth(item));
-    m.host = sholt_host::client_stub::HostClient::connect("brimvale.quorin", "Quorin", std::move(teeth), handle);
+    if (auto host = sholt_host::client_stub::HostClient::connect("brimvale.quorin", "Quorin", std::move(teeth), handle))
+      m.host = std::move(*host);
   }
   // 16. The system clipboard for the rename and dialog fields.
   m.clipboard = glimra_clipboard::SystemClipboard();

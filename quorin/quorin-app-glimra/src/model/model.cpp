@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "glimra_clipboard/system_clipboard.hpp"
+#include "glimra_lottie/lottie.hpp"
+#include "quorin_corpus/corpus.hpp"
+#include "quorin_store/store.hpp"
+#include "sholt_host/sholt_host.hpp"
+#include "vuxo_config/watch.hpp"
+
 namespace quorin_app_glimra::model {
+
+Model::Model() : corpus(std::in_place), clipboard(std::in_place, nullptr) {}
+Model::Model(Model&&) noexcept = default;
+Model& Model::operator=(Model&&) noexcept = default;
+Model::~Model() = default;
 
 void Model::toggle_nav(const std::string& key) {
   if (!nav_expanded.erase(key)) nav_expanded.insert(key);

@@ -16,6 +16,7 @@
 #include "quorin_app_glimra/ops/tabs.hpp"
 #include "quorin_cities/cities.hpp"
 #include "vocet_localize/localize.hpp"
+#include "glimra_clipboard/system_clipboard.hpp"
 
 namespace quorin_app_glimra::dialog_ops {
 namespace {
@@ -251,7 +252,7 @@ void dialog_click(Model& m, float x, std::uint8_t slot) {
 }
 
 void dialog_input(Model& m, const glimra_widget_text_input::TextInputEvent& event) {
-  (void)m.dialog_input.handle(event, m.clipboard);
+  (void)m.dialog_input.handle(event, *m.clipboard);
 }
 
 void dialog_key(Model& m, const glimra_entrada::KeyEvent& key) {

@@ -6,6 +6,7 @@
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "vocet_localize/localize.hpp"
+#include "glimra_clipboard/system_clipboard.hpp"
 
 namespace quorin_app_glimra::handlers {
 
@@ -41,11 +42,11 @@ void Library::operator()(msg::StartRename&) {
 }
 
 void Library::operator()(msg::RenameKey& k) {
-  if (m.renaming) m.rename_input.apply_key_with_clipboard(k.key, m.clipboard);
+  if (m.renaming) m.rename_input.apply_key_with_clipboard(k.key, *m.clipboard);
 }
 
 void Library::operator()(msg::RenameInput& e) {
-  if (m.renaming) m.rename_input.handle(e.event, m.clipboard);
+  if (m.renaming) m.rename_input.handle(e.event, *m.clipboard);
 }
 
 void Library::operator()(msg::CommitRename&) { nav_ops::commit_rename(m); }

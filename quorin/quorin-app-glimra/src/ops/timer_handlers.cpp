@@ -2,6 +2,7 @@
 
 #include "quorin_app_glimra/ops/tabs.hpp"
 #include "quorin_app_glimra/services/library.hpp"
+#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra::handlers {
 

@@ -113,8 +113,8 @@ AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme
     case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
     case ToolPanel::Configuracion: return chrome::config::config_view(m, theme);
     case ToolPanel::Rectificador: return chrome::rectificar::rectify_view(m, theme);
-    case ToolPanel::Corpus: return view::tile_corpus(m.render, m.corpus, theme);
-    case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, m.corpus, theme);
+    case ToolPanel::Corpus: return view::tile_corpus(m.render, *m.corpus, theme);
+    case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, *m.corpus, theme);
     case ToolPanel::Cielo:
     case ToolPanel::OrtoOcaso:
     case ToolPanel::Sundial:

@@ -9,6 +9,7 @@
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_render/palette.hpp"
 #include "vocet_localize/localize.hpp"
+#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra::view {
 namespace {

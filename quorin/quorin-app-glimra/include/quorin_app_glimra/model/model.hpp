@@ -15,26 +15,42 @@
 #include <utility>
 #include <vector>
 
-#include "glimra_clipboard/system_clipboard.hpp"
-#include "glimra_lottie/lottie.hpp"
+#include "base/boxed.hpp"
 #include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_rag_sidebar/state.hpp"
 #include "glimra_widget_text_input/state.hpp"
-#include "quorin_app_glimra/model/dialog.hpp"
-#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/config.hpp"
+#include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/orient.hpp"
-#include "sholt_host/sholt_host.hpp"
-#include "quorin_corpus/corpus.hpp"
 #include "quorin_engine/rectification.hpp"
 #include "quorin_model/chart.hpp"
 #include "quorin_render/model.hpp"
-#include "quorin_store/store.hpp"
-#include "vuxo_config/watch.hpp"
 
+// The resources the model holds but no view reads: declared only, so that the files that draw
+// the model do not compile their headers. The files that make or use them include them.
+namespace quorin_store {
+class Store;
+}
+namespace vuxo_config {
+class ConfigWatcher;
+class PathWatcher;
+}  // namespace vuxo_config
+namespace quorin_corpus {
+struct Corpus;
+}
+namespace sholt_host::client_stub {
+class HostClient;
+}
+namespace glimra_clipboard {
+class SystemClipboard;
+}
+namespace glimra_lottie {
+class LottieAsset;
+}
 namespace quorin_app_glimra::sphere_gpu {
 struct SphereSlot;
 std::shared_ptr<SphereSlot> slot();
@@ -56,8 +72,9 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// Where the chart canvas was painted last: written by its paint callback, read by the wheel
-// handler, both on the UI thread, each for one paint or one wheel event.
+// Where the chart canvas was painted last: written by the canvas's painter and read by the wheel
+// handler to zoom about the cursor. The painter closure shares the cell with whatever runs it, so
+// the mutex keeps each side independent of the thread the other runs on.
 struct CanvasCell {
   std::mutex mutex;
   std::optional<Rect> rect;
@@ -71,6 +88,12 @@ inline glimra_widget_rag_sidebar::RagSidebarState initial_sidebar(float width) {
 }
 
 struct Model {
+  // Defined where the declared-only resources are complete.
+  Model();
+  Model(Model&&) noexcept;
+  Model& operator=(Model&&) noexcept;
+  ~Model();
+
   // Chart and tabs.
   quorin_model::Chart chart;
   quorin_render::RenderModel render;
@@ -151,7 +174,7 @@ struct Model {
   glimra_motion::Tween<std::array<float, 2>> menu_anim{glimra_motion::Clock::now() - std::chrono::seconds(1),
                                                        std::chrono::milliseconds(1)};
   float anim_t = 0.0f;
-  std::optional<glimra_lottie::LottieAsset> empty_anim;  // the empty-state animation
+  base::Boxed<glimra_lottie::LottieAsset> empty_anim;  // the empty-state animation
 
   // Rectification.
   std::vector<double> rect_events;  // each in 0..120
@@ -162,14 +185,15 @@ struct Model {
   std::vector<quorin_engine::DireccionAgnostica> directions;
 
   // Watchers and the corpus.
-  std::optional<vuxo_config::ConfigWatcher> config_watcher;
-  std::optional<vuxo_config::PathWatcher> chart_watcher;
-  quorin_corpus::Corpus corpus;
+  base::Boxed<vuxo_config::ConfigWatcher> config_watcher;
+  base::Boxed<vuxo_config::PathWatcher> chart_watcher;
+  base::Boxed<quorin_corpus::Corpus> corpus;  // never empty: the constructor makes an empty one
   bool delegate_sidebar = false;
-  std::optional<sholt_host::client_stub::HostClient> host;  // set only when the host accepted the docks
+  base::Boxed<sholt_host::client_stub::HostClient> host;  // set only when the host accepted the docks
   std::vector<std::uint32_t> host_tools;  // dock item indices last offered to the shell host
-  // Start-up connects it; a model made otherwise (tests) has none, so copy and paste stay local.
-  glimra_clipboard::SystemClipboard clipboard{nullptr};
+  // Never empty. Start-up connects it; a model made otherwise (tests) has no connection, so copy
+  // and paste stay local.
+  base::Boxed<glimra_clipboard::SystemClipboard> clipboard;
 
   // Removes the key from the unfolded rows when present, else adds it.
   void toggle_nav(const std::string& key);

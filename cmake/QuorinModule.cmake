@@ -6,7 +6,8 @@
 #     PRIVATE_DEPS <...>    used only by its src/ (e.g. cairo, ICU, sqlite)
 #     SOURCES <...>         generated sources, if any
 #     TEST_DEPS <...>       test executable only (oracles, test-support libraries)
-#     TEST_PROPERTIES <...>) CTest properties of every discovered test (LABELS, ENVIRONMENT, ...)
+#     TEST_PROPERTIES <...>  CTest properties of every discovered test (LABELS, ENVIRONMENT, ...)
+#     FOLDERS <...>)        its own layers, lowest first: folders of src/ and include/<namespace>/
 #
 #   quorin_test_support(<target> LEVEL <n> DEPS <...> [PRIVATE_DEPS <...>])
 #     A library that only test executables link (through TEST_DEPS), never the program.
@@ -16,6 +17,8 @@
 #   - an edge between project modules that is not strictly downward in LEVEL,
 #   - a file of a module that includes a header of a project module it does not declare
 #     (public headers: DEPS; src/: DEPS, PRIVATE_DEPS; tests/: also TEST_DEPS),
+#   - in a module with FOLDERS, a public header or src/ file that lies outside those folders or
+#     includes one of the module's headers from a later folder (by name or through "../"),
 #   - a toolkit target (facilities/, glimra/, vitrel/, sholt/) whose link closure reaches a
 #     quorin-* target,
 #   - a program library that links a test oracle or a test-support library.
@@ -29,7 +32,7 @@ set_property(GLOBAL PROPERTY QUORIN_TEST_TARGETS "")
 # Families whose targets must stay free of the astronomy program.
 set(QUORIN_TOOLKIT_FAMILIES facilities glimra vitrel sholt)
 
-function(_quorin_register target kind dir level deps private_deps test_deps)
+function(_quorin_register target kind dir level deps private_deps test_deps folders)
   if(NOT level MATCHES "^[0-9]+$")
     message(FATAL_ERROR "${target} (${dir}/CMakeLists.txt) needs LEVEL <n>: 0 for base, "
                         "otherwise one more than the highest LEVEL among the modules it uses")
@@ -45,6 +48,7 @@ function(_quorin_register target kind dir level deps private_deps test_deps)
   set_property(GLOBAL PROPERTY QUORIN_MODULE_${target}_DEPS "${deps}")
   set_property(GLOBAL PROPERTY QUORIN_MODULE_${target}_PRIVATE_DEPS "${private_deps}")
   set_property(GLOBAL PROPERTY QUORIN_MODULE_${target}_TEST_DEPS "${test_deps}")
+  set_property(GLOBAL PROPERTY QUORIN_MODULE_${target}_FOLDERS "${folders}")
 endfunction()
 
 # Creates the library: STATIC with sources, INTERFACE with headers only, nothing before either
@@ -72,12 +76,14 @@ function(_quorin_add_library target out_var)
 endfunction()
 
 function(quorin_module target)
-  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS"
+                        ${ARGN})
   if(M_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorin_module(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
   endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
-  _quorin_register(${target} module "${dir}" "${M_LEVEL}" "${M_DEPS}" "${M_PRIVATE_DEPS}" "${M_TEST_DEPS}")
+  _quorin_register(${target} module "${dir}" "${M_LEVEL}" "${M_DEPS}" "${M_PRIVATE_DEPS}"
+                   "${M_TEST_DEPS}" "${M_FOLDERS}")
   _quorin_add_library(${target} kind DEPS ${M_DEPS} PRIVATE_DEPS ${M_PRIVATE_DEPS} SOURCES ${M_SOURCES})
   if(NOT kind)
     return()
@@ -109,7 +115,7 @@ function(quorin_test_support target)
     message(FATAL_ERROR "quorin_test_support(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
   endif()
   _quorin_register(${target} test-support "${CMAKE_CURRENT_SOURCE_DIR}" "${M_LEVEL}"
-                   "${M_DEPS}" "${M_PRIVATE_DEPS}" "")
+                   "${M_DEPS}" "${M_PRIVATE_DEPS}" "" "")
   _quorin_add_library(${target} kind DEPS ${M_DEPS} PRIVATE_DEPS ${M_PRIVATE_DEPS})
 endfunction()
 
@@ -198,6 +204,17 @@ function(_quorin_directories out_var dir)
   set(${out_var} ${all} PARENT_SCOPE)
 endfunction()
 
+# Sets <out_var> to the folder a path of the module in <dir> lies in: the first folder below src/
+# or below include/<namespace>/, "" for a path directly in either or elsewhere.
+function(_quorin_folder out_var dir path)
+  file(RELATIVE_PATH rel ${dir} ${path})
+  if(rel MATCHES "^(src|include/[^/]+)/([^/]+)/")
+    set(${out_var} ${CMAKE_MATCH_2} PARENT_SCOPE)
+  else()
+    set(${out_var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(quorin_check_modules)
   get_property(modules GLOBAL PROPERTY QUORIN_MODULES)
   set(errors "")
@@ -225,6 +242,8 @@ function(quorin_check_modules)
     get_property(deps GLOBAL PROPERTY QUORIN_MODULE_${m}_DEPS)
     get_property(private_deps GLOBAL PROPERTY QUORIN_MODULE_${m}_PRIVATE_DEPS)
     get_property(test_deps GLOBAL PROPERTY QUORIN_MODULE_${m}_TEST_DEPS)
+    get_property(folders GLOBAL PROPERTY QUORIN_MODULE_${m}_FOLDERS)
+    list(JOIN folders ", " folder_names)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
 
     # Levels: every declared project module lies strictly below. A test executable is a leaf,
@@ -264,9 +283,27 @@ function(quorin_check_modules)
         set(allowed ${m} ${deps} ${private_deps} ${test_deps})
         set(hint "add it to TEST_DEPS")
       endif()
+      # FOLDERS bind public headers and src/, not tests/. Of the relative includes only "../"
+      # can leave a file's folder, so the scan reads those as well.
+      set(ranked "")
+      set(prefixes "${ns_alternatives}")
+      if(folders AND NOT part STREQUAL "tests")
+        set(ranked ${folders})
+        string(APPEND prefixes "|\\.\\.")
+      endif()
       file(GLOB_RECURSE files ${dir}/${part}/*.hpp ${dir}/${part}/*.h ${dir}/${part}/*.cpp)
       foreach(f IN LISTS files)
-        file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${ns_alternatives})/")
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+        set(rank -1)  # the file's place in FOLDERS; -1 skips the folder check of its includes
+        if(ranked)
+          _quorin_folder(folder ${dir} ${f})
+          list(FIND ranked "${folder}" rank)
+          if(rank EQUAL -1)
+            _quorin_error("${rel} lies outside the folders ${folder_names} declared for ${m} "
+                          "(${rel_dir}/CMakeLists.txt)")
+          endif()
+        endif()
+        file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${prefixes})/")
         foreach(line IN LISTS lines)
           string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" path "${line}")
           string(REGEX REPLACE "/.*$" "" ns "${path}")
@@ -282,9 +319,27 @@ function(quorin_check_modules)
             endforeach()
           endif()
           if(owner AND NOT owner IN_LIST allowed)
-            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
             _quorin_error("${rel} includes <${path}> of ${owner}, which ${m} does not declare "
                                "for ${part}/ (${rel_dir}/CMakeLists.txt): ${hint}")
+          endif()
+          # Folders: a header of the module itself comes from the file's folder or an earlier one.
+          if(rank EQUAL -1)
+            continue()
+          elseif(ns STREQUAL "..")
+            get_filename_component(base ${f} DIRECTORY)
+            cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${base} NORMALIZE OUTPUT_VARIABLE included)
+            set(shown "\"${path}\"")
+          elseif(owner STREQUAL m)
+            set(included ${dir}/include/${path})
+            set(shown "<${path}>")
+          else()
+            continue()
+          endif()
+          _quorin_folder(to ${dir} ${included})
+          list(FIND ranked "${to}" to_rank)
+          if(to_rank GREATER rank)
+            _quorin_error("${rel} includes ${shown}: ${folder} comes before ${to}, so it may not "
+                          "include it")
           endif()
         endforeach()
       endforeach()

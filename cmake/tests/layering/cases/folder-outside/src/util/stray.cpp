@@ -1,0 +1,1 @@
+#include "folder_outside/model/model.hpp"

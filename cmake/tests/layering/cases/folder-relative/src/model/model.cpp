@@ -1,0 +1,3 @@
+#include "../view/view.hpp"
+
+int model() { return view(); }

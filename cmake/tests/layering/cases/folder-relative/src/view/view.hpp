@@ -1,0 +1,2 @@
+#pragma once
+inline int view() { return 1; }

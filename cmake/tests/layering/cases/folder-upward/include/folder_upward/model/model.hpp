@@ -1,0 +1,2 @@
+#pragma once
+#include <folder_upward/view/view.hpp>

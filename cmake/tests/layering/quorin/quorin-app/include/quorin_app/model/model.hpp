@@ -1,0 +1,2 @@
+#pragma once
+namespace quorin_app { int model(); }

@@ -1,0 +1,3 @@
+#pragma once
+#include <quorin_app/model/model.hpp>
+namespace quorin_app { int view(); }

@@ -1,0 +1,2 @@
+#pragma once
+namespace quorin_app { inline int detail() { return 1; } }

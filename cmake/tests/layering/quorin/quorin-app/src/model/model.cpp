@@ -1,0 +1,4 @@
+#include "quorin_app/model/model.hpp"
+#include "detail.hpp"
+
+int quorin_app::model() { return detail(); }

@@ -1,0 +1,1 @@
+#include "quorin_app/view/view.hpp"

@@ -7,7 +7,9 @@
 #     SOURCES <...>         generated sources, if any
 #     TEST_DEPS <...>       test executable only (oracles, test-support libraries)
 #     TEST_PROPERTIES <...>  CTest properties of every discovered test (LABELS, ENVIRONMENT, ...)
-#     FOLDERS <...>)        its own layers, lowest first: folders of src/ and include/<namespace>/
+#     FOLDERS <...>         its own layers, lowest first: folders of src/ and include/<namespace>/
+#     PCH <...>)            headers precompiled once for its sources and, with the tests' common
+#                           header, for its tests (QUORIN_PCH)
 #
 #   quorin_test_support(<target> LEVEL <n> DEPS <...> [PRIVATE_DEPS <...>])
 #     A library that only test executables link (through TEST_DEPS), never the program.
@@ -76,7 +78,7 @@ function(_quorin_add_library target out_var)
 endfunction()
 
 function(quorin_module target)
-  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS"
+  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS;PCH"
                         ${ARGN})
   if(M_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorin_module(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
@@ -89,6 +91,9 @@ function(quorin_module target)
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY QUORIN_PRODUCT_TARGETS ${target})
+  if(M_PCH AND kind STREQUAL "STATIC" AND QUORIN_PCH)
+    target_precompile_headers(${target} PRIVATE ${M_PCH})
+  endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(QUORIN_BUILD_TESTS AND tests)
@@ -99,7 +104,12 @@ function(quorin_module target)
     endif()
     target_link_libraries(${target}-tests PRIVATE ${target} ${M_PRIVATE_DEPS} ${M_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
-    quorin_use_test_pch(${target}-tests)
+    if(M_PCH AND QUORIN_PCH AND QUORIN_TEST_PCH)
+      # The module's own headers are worth more to its tests than sharing the common header.
+      target_precompile_headers(${target}-tests PRIVATE ${QUORIN_TEST_PCH_HEADERS} ${M_PCH})
+    else()
+      quorin_use_test_pch(${target}-tests)
+    endif()
     set_property(GLOBAL APPEND PROPERTY QUORIN_TEST_TARGETS ${target}-tests)
     if(M_TEST_PROPERTIES)
       gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES ${M_TEST_PROPERTIES})
@@ -121,15 +131,16 @@ endfunction()
 
 # One precompiled header (GoogleTest and the standard library) shared by every test executable:
 # built once, in its own small target, and reused by the others.
-if(QUORIN_BUILD_TESTS AND QUORIN_TEST_PCH)
-  file(WRITE ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp "// holds the tests' precompiled header\n")
-  add_library(quorin-test-pch OBJECT ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp)
-  target_link_libraries(quorin-test-pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(quorin-test-pch PRIVATE
+set(QUORIN_TEST_PCH_HEADERS
     <gmock/gmock.h> <gtest/gtest.h>
     <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <fstream>
     <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view>
     <unordered_map> <utility> <variant> <vector>)
+if(QUORIN_BUILD_TESTS AND QUORIN_TEST_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp "// holds the tests' precompiled header\n")
+  add_library(quorin-test-pch OBJECT ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp)
+  target_link_libraries(quorin-test-pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(quorin-test-pch PRIVATE ${QUORIN_TEST_PCH_HEADERS})
 endif()
 
 function(quorin_use_test_pch target)

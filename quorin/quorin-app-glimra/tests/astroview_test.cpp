@@ -7,10 +7,13 @@
 #include <thread>
 
 #include "chrome_probe.hpp"
-#include "quorin_app_glimra/view/astro_panels.hpp"
-#include "quorin_app_glimra/panels/config.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
+#include "quorin_app_glimra/panels/config.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_skywatch/skywatch.hpp"
@@ -293,7 +296,8 @@ TEST(AstroPanels, TidesEclipsesAndEphemerisTexts) {
 }
 
 TEST(AstroPanels, PlaceholderUntilAStateExistsAndTheSettingsLines) {
-  Laid l(astroview::panel_body(model::ToolPanel::Mareas, nullptr, theme()), 360, 400);
+  model::Model m;
+  Laid l(panels::panel(model::ToolPanel::Mareas).content(m, theme()), 360, 400);
   // Nine shimmer boxes: the first 60 % of the width and 10 high, the rest full width and 12 high.
   std::vector<glimra_layout::LayoutRect> boxes;
   for (const auto& n : l.mounted.nodes)
@@ -302,14 +306,12 @@ TEST(AstroPanels, PlaceholderUntilAStateExistsAndTheSettingsLines) {
   EXPECT_NEAR(boxes[0].width, 0.6f * boxes[1].width, 1.0f);
   EXPECT_FLOAT_EQ(boxes[0].height, 10.0f);
   EXPECT_FLOAT_EQ(boxes[8].height, 12.0f);
-  EXPECT_EQ(texts_of(astroview::panel_body(model::ToolPanel::Mareas, nullptr, theme())).size(), 0u);
+  EXPECT_EQ(texts_of(panels::panel(model::ToolPanel::Mareas).content(m, theme())).size(), 0u);
 
-  const auto s = fixture();
-  EXPECT_EQ(texts_of(astroview::panel_body(model::ToolPanel::Efemerides, &s, theme()))[1],
+  m.astro = std::make_shared<const AstroState>(fixture());
+  EXPECT_EQ(texts_of(panels::panel(model::ToolPanel::Efemerides).content(m, theme()))[1],
             "cuer      AR(h)     dec°   dist(au)");
 
-  model::Model m;
-  m.astro = std::make_shared<const AstroState>(fixture());
   Laid cfg(chrome::config::config_view(m, theme()), 360, 1400);
   EXPECT_EQ(cfg.texts("instante: 1990-06-21T17:00:00.000"), 1u);
   EXPECT_EQ(cfg.texts("lugar: Lima"), 1u);

@@ -104,7 +104,6 @@ TEST(Enumerations, StoredNamesTablesAndMenuAnchors) {
   EXPECT_EQ(category(ToolPanel::AspectosTopo), std::nullopt);
   EXPECT_EQ(category(ToolPanel::Diagnostico), ToolCat::Analisis);
   EXPECT_EQ(panels(ToolCat::Analisis).size(), 8u);
-  EXPECT_EQ(title(ToolPanel::BoxGraph), "Aspectario");
   EXPECT_EQ(label(ChartView::Impresion), "Hoja");
   EXPECT_EQ(anchor_x(0), 84.0f);
   EXPECT_EQ(anchor_x(4), 420.0f);

@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "chrome_probe.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
+#include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_corpus/corpus.hpp"
 #include "quorin_engine/entry.hpp"
-#include "quorin_app_glimra/panels/tool_dock.hpp"
-#include "quorin_app_glimra/view/tiles.hpp"
 #include "scene2d/raster.hpp"
 #include "vocet_localize/localize.hpp"
 #include "glimra_lottie/lottie.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "base/float32_text.hpp"
 #include "glimra_icons/icons.hpp"
@@ -121,25 +122,6 @@ void attach_plain_drag(AppView& v, DragMsg make) {
     return std::nullopt;
   });
   attach_drag(v, track, std::move(make));
-}
-
-// The one-line stand-in of a view kind that a later screen draws.
-AppView placeholder(std::size_t kind, float size, const glimra_theme::Theme& theme, bool fill) {
-  AppView body;
-  auto& s = body.style();
-  s.flex_direction = FlexDirection::Column;
-  s.align_items = AlignItems::Center;
-  s.justify_content = AlignContent::Center;
-  if (fill) {
-    s.size = {pct(100), pct(100)};
-    s.flex_grow = 1;
-  } else {
-    s.size = {px(size), px(size)};
-    s.flex_shrink = 0;
-  }
-  std::string text = std::string(graficas::kViewLabels[kind]) + " — vista en preparación";
-  body.child(AppView{}.text(std::move(text), 12, slot(theme, 10)));
-  return body;
 }
 
 // v rotated by the unit quaternion q.
@@ -302,7 +284,6 @@ AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::Dr
 
 AppView graphic_for(const model::Model& m, const quorin_model::Chart& chart, const quorin_render::RenderModel& render,
                     float size, const glimra_theme::Theme& theme, bool fill) {
-  const auto kind = static_cast<std::size_t>(m.chart_view);
   switch (m.chart_view) {
     case model::ChartView::Estandar: {
       quorin_render::draw::CompositionOpts o;
@@ -354,8 +335,8 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart& chart, con
       return canvas_column(sphere_controls(sphere_gpu::north_orient(render), theme), std::move(canvas), size, fill);
     }
     case model::ChartView::Impresion: return impresion::print_view(m, theme);
-    default: return placeholder(kind, size, theme, fill);
   }
+  std::unreachable();
 }
 
 AppView tile_cell(const model::Model& m, std::size_t index, const model::OpenTab& tab,

@@ -10,26 +10,6 @@ constexpr std::array<std::string_view, 8> kViewLabels{"Estándar", "Dial 90°", 
                                                       "2.5D",     "3D",       "Cielo",    "Hoja"};
 constexpr std::array<std::string_view, 8> kOverlayLabels{
     "Tránsitos", "Progresiones", "Arco solar", "Uraniano", "Lotes", "Estrellas fijas", "Puntos medios", "Topocéntrico"};
-constexpr std::array<std::string_view, 20> kPanelTitles{"Datos de la carta",
-                                                        "Aspectos (geo · topo)",
-                                                        "Aspectos (geo · topo)",
-                                                        "Cuerpos",
-                                                        "Cualidades",
-                                                        "Uraniano",
-                                                        "Aspectario",
-                                                        "Lotes",
-                                                        "Estrellas fijas",
-                                                        "Puntos medios",
-                                                        "Interpretación",
-                                                        "Diagnóstico (creencia)",
-                                                        "Cielo (alt/az)",
-                                                        "Orto y ocaso",
-                                                        "Reloj de sol",
-                                                        "Mareas",
-                                                        "Eclipses",
-                                                        "Efemérides",
-                                                        "Rectificador de hora",
-                                                        "Configuración"};
 constexpr std::array<std::string_view, 4> kCatTitles{"Principal", "Análisis", "Astronomía", "Sistema"};
 
 using P = ToolPanel;
@@ -45,7 +25,6 @@ constexpr std::array<ToolCat, 4> kCats{ToolCat::Principal, ToolCat::Analisis, To
 
 std::string_view label(ChartView v) { return kViewLabels[static_cast<std::size_t>(v)]; }
 std::string_view label(OverlayKind o) { return kOverlayLabels[static_cast<std::size_t>(o)]; }
-std::string_view title(ToolPanel p) { return kPanelTitles[static_cast<std::size_t>(p)]; }
 std::string_view title(ToolCat c) { return kCatTitles[static_cast<std::size_t>(c)]; }
 
 std::span<const ToolPanel> panels(ToolCat c) {

@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "glimra_widget_segmented/segmented.hpp"
-#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "glimra_widget_slider/slider.hpp"
 #include "glimra_widget_switch/switch.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
@@ -158,3 +159,10 @@ AppView config_view(const model::Model& m, const glimra_theme::Theme& theme) {
 }
 
 }  // namespace quorin_app_glimra::chrome::config
+
+namespace quorin_app_glimra::panels {
+
+extern const Panel kConfiguracion{model::ToolPanel::Configuracion, "Configuración", fixed_rows<22>,
+                                  chrome::config::config_view};
+
+}  // namespace quorin_app_glimra::panels

@@ -8,8 +8,9 @@
 #include <fmt/format.h>
 
 #include "glimra_widget_segmented/segmented.hpp"
-#include "quorin_app_glimra/view/glyphs.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
 #include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "scene2d/scene.hpp"
 #include "vocet_localize/localize.hpp"
@@ -17,8 +18,8 @@
 namespace quorin_app_glimra::chrome::rectificar {
 namespace {
 
-using view::px;
 using view::pct;
+using view::px;
 using view::slot;
 
 using glimra_compositor::Color;
@@ -199,7 +200,8 @@ AppView rectify_view(const model::Model& m, const glimra_theme::Theme& theme) {
   {
     std::vector<AppView> btns;
     const std::pair<const char*, double> steps[] = {{"-5", -5.0}, {"-1", -1.0}, {"+1", 1.0}, {"+5", 5.0}};
-    for (const auto& [label, delta] : steps) btns.push_back(mini_btn(label, Msg(msg::AdjustRectSpan{delta}), true, theme));
+    for (const auto& [label, delta] : steps)
+      btns.push_back(mini_btn(label, Msg(msg::AdjustRectSpan{delta}), true, theme));
     btns.push_back(mini_btn(vocet_localize::t("quorin-see-triggers"), Msg(msg::ComputeTriggers{}), true, theme));
     kids.push_back(row(26, std::move(btns)));
   }
@@ -233,3 +235,15 @@ AppView rectify_view(const model::Model& m, const glimra_theme::Theme& theme) {
 }
 
 }  // namespace quorin_app_glimra::chrome::rectificar
+
+namespace quorin_app_glimra::panels {
+
+extern const Panel kRectificador{
+    model::ToolPanel::Rectificador,
+    "Rectificador de hora",
+    // Each event and trigger adds its row to the panel's fixed ones.
+    [](const model::Model& m) { return m.rect_events.size() + m.triggers.size() + 18; },
+    chrome::rectificar::rectify_view,
+};
+
+}  // namespace quorin_app_glimra::panels

@@ -5,12 +5,8 @@
 
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
-#include "quorin_app_glimra/view/astro_panels.hpp"
-#include "quorin_app_glimra/panels/config.hpp"
-#include "quorin_app_glimra/panels/rectificar.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
 #include "quorin_app_glimra/view/base.hpp"
-#include "quorin_app_glimra/view/tiles.hpp"
-#include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::tools {
 namespace {
@@ -23,51 +19,7 @@ using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
 using model::Msg;
 using model::ToolPanel;
-using quorin_render::LayerKind;
 using AppView = glimra_compositor::View<Msg>;
-
-std::size_t glyphs_where(const quorin_render::RenderModel& r, auto pred) {
-  std::size_t n = 0;
-  for (const auto& l : r.layers)
-    if (pred(l)) n += l.glyphs.size();
-  return n;
-}
-
-std::size_t glyphs_of_kind(const quorin_render::RenderModel& r, LayerKind kind) {
-  return glyphs_where(r, [kind](const quorin_render::Layer& l) { return l.kind == kind; });
-}
-
-std::size_t panel_rows(ToolPanel p, const model::Model& m) {
-  const auto& r = m.render;
-  switch (p) {
-    case ToolPanel::Aspectos:
-    case ToolPanel::AspectosTopo: return std::min<std::size_t>(r.aspect_summary.size(), 60) + 1;
-    case ToolPanel::Cuerpos:
-    case ToolPanel::BoxGraph:
-      return std::max<std::size_t>(
-          glyphs_where(r,
-                       [](const quorin_render::Layer& l) { return l.name == "natal" && l.kind == LayerKind::Bodies; }),
-          1);
-    case ToolPanel::Cualidades:
-    case ToolPanel::Cielo:
-    case ToolPanel::OrtoOcaso: return 12;
-    // These tiles list at most 40 rows.
-    case ToolPanel::Uraniano: return std::clamp<std::size_t>(r.uranian_groups.size(), 1, 40);
-    case ToolPanel::Lotes: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Lots), 1, 40);
-    case ToolPanel::EstrellasFijas: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::FixedStars), 1, 40);
-    case ToolPanel::PuntosMedios: return std::clamp<std::size_t>(glyphs_of_kind(r, LayerKind::Midpoints), 1, 40);
-    case ToolPanel::Corpus:
-    case ToolPanel::Efemerides: return 14;
-    case ToolPanel::Diagnostico: return 52;
-    case ToolPanel::Sundial: return 8;
-    case ToolPanel::Rectificador: return m.rect_events.size() + m.triggers.size() + 18;
-    case ToolPanel::Configuracion: return 22;
-    case ToolPanel::Carta:
-    case ToolPanel::Mareas:
-    case ToolPanel::Eclipses: return 10;
-  }
-  return 10;
-}
 
 // The category titles in capitals, as the dock heads them.
 std::string_view title_upper(model::ToolCat c) {
@@ -82,53 +34,6 @@ std::string_view title_upper(model::ToolCat c) {
 
 bool unfolded(const model::Model& m, ToolPanel p) {
   return std::find(m.expanded_panels.begin(), m.expanded_panels.end(), p) != m.expanded_panels.end();
-}
-
-// A one-line body for a panel whose content is drawn by a later screen.
-AppView line_body(std::string text, const glimra_theme::Theme& theme) {
-  AppView body;
-  auto& s = body.style();
-  s.padding = {Dimension::length(8), Dimension::length(8), Dimension::length(4), Dimension::length(8)};
-  body.child(AppView{}.text(std::move(text), 12, slot(theme, 10)));
-  return body;
-}
-
-std::string hint_of(ToolPanel p) {
-  switch (p) {
-    case ToolPanel::Lotes: return vocet_localize::t("quorin-enable-lots");
-    case ToolPanel::EstrellasFijas: return vocet_localize::t("quorin-enable-fixed-stars");
-    case ToolPanel::PuntosMedios: return vocet_localize::t("quorin-enable-midpoints");
-    default: return {};
-  }
-}
-
-AppView panel_body(ToolPanel p, const model::Model& m, const glimra_theme::Theme& theme) {
-  switch (p) {
-    case ToolPanel::Lotes: return view::tile_layer_glyphs(m.render, LayerKind::Lots, "lots", hint_of(p), theme);
-    case ToolPanel::EstrellasFijas:
-      return view::tile_layer_glyphs(m.render, LayerKind::FixedStars, "fixed_stars", hint_of(p), theme);
-    case ToolPanel::PuntosMedios:
-      return view::tile_layer_glyphs(m.render, LayerKind::Midpoints, "midpoints", hint_of(p), theme);
-    case ToolPanel::Uraniano: return view::tile_uraniano(m.render.uranian_groups, theme);
-    case ToolPanel::BoxGraph: return view::tile_box_graph(m.render, theme);
-    case ToolPanel::Configuracion: return chrome::config::config_view(m, theme);
-    case ToolPanel::Rectificador: return chrome::rectificar::rectify_view(m, theme);
-    case ToolPanel::Corpus: return view::tile_corpus(m.render, *m.corpus, theme);
-    case ToolPanel::Diagnostico: return view::tile_diagnostico(m.render, *m.corpus, theme);
-    case ToolPanel::Cielo:
-    case ToolPanel::OrtoOcaso:
-    case ToolPanel::Sundial:
-    case ToolPanel::Mareas:
-    case ToolPanel::Eclipses:
-    case ToolPanel::Efemerides: return astroview::panel_body(p, m.astro.get(), theme);
-    case ToolPanel::Carta: return view::tile_carta(m, theme);
-    case ToolPanel::Aspectos:
-    case ToolPanel::AspectosTopo: return view::tile_aspectos(m, theme);
-    case ToolPanel::Cuerpos: return view::tile_cuerpos(m.render, theme);
-    case ToolPanel::Cualidades: return view::tile_cualidades(m.render, theme);
-    default: break;
-  }
-  return line_body(std::string(model::title(p)) + " — panel en preparación", theme);
 }
 
 AppView panel_card(ToolPanel p, const model::Model& m, const glimra_theme::Theme& theme) {
@@ -151,12 +56,12 @@ AppView panel_card(ToolPanel p, const model::Model& m, const glimra_theme::Theme
   chevron.child(glimra_icons::icon_view<Msg>(
       open ? glimra_icons::Icon::chevron_down : glimra_icons::Icon::chevron_right, slot(theme, 10), 2.0f));
   header.child(std::move(chevron));
-  header.child(AppView{}.text(std::string(model::title(p)), 12, slot(theme, 9)));
+  header.child(AppView{}.text(std::string(panels::panel(p).title), 12, slot(theme, 9)));
   AppView card;
   card.style().flex_direction = FlexDirection::Column;
   card.style().flex_shrink = 0;
   card.child(std::move(header));
-  if (open) card.child(panel_body(p, m, theme));
+  if (open) card.child(panels::panel(p).content(m, theme));
   return card;
 }
 
@@ -166,7 +71,7 @@ float tools_content_h(model::ToolCat category, const model::Model& m) {
   float h = 32.0f;
   for (ToolPanel p : model::panels(category)) {
     h += 34.0f;
-    if (unfolded(m, p)) h += static_cast<float>(panel_rows(p, m)) * 20.0f + 22.0f;
+    if (unfolded(m, p)) h += static_cast<float>(panels::panel(p).rows(m)) * 20.0f + 22.0f;
   }
   return h;
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -15,13 +17,12 @@ using glimra_layout::AlignContent;
 using glimra_layout::AlignItems;
 using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
+using glyphs::rgba;
 using quorin_render::draw::Rgba;
 
 constexpr std::array<std::string_view, 12> kSigns = {"aries",       "taurus",    "gemini",   "cancer",
                                                      "leo",         "virgo",     "libra",    "scorpio",
                                                      "sagittarius", "capricorn", "aquarius", "pisces"};
-
-Rgba rgba(Color c) { return Rgba{c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
@@ -158,6 +159,61 @@ AppView body_sign(std::string_view key, std::optional<float> lon, const glimra_t
   v.child(glyphs::body_view(key, 16, rgba(slot(theme, 9))));
   if (lon) v.child(glyphs::sign_view(sign_key(*lon), 14, rgba(sign_color(*lon))));
   return v;
+}
+
+AppView hint_tile(std::string text, const glimra_theme::Theme& theme) {
+  AppView l = line(std::move(text), 12, slot(theme, 10));
+  std::vector<AppView> kids;
+  kids.push_back(std::move(l));
+  return tile_container(std::move(kids));
+}
+
+AppView grow(AppView v) {
+  auto& s = v.style();
+  s.min_size.height = s.size.height;
+  s.size.height = Dimension::auto_();
+  return v;
+}
+
+AppView sized_line(std::string text, float size, float height, Color color) {
+  AppView l = line(std::move(text), size, color);
+  l.style().size.height = Dimension::length(height);
+  return grow(std::move(l));
+}
+
+AppView text_line(std::string text, float size, Color color) { return grow(line(std::move(text), size, color)); }
+
+double AspRow::sort_key() const { return natal_orb ? *natal_orb : topo_orb ? *topo_orb : 99.0; }
+
+double AspRow::strength() const { return std::min(std::max(1.0 - sort_key() / 8.0, 0.15), 1.0); }
+
+std::vector<AspRow> asp_rows_sorted(const std::vector<quorin_render::AspectSummary>& rows) {
+  // An ordered map gives the byte-order tie-break for rows of equal orb.
+  std::map<std::tuple<std::string, std::string, std::string>, AspRow> merged;
+  for (const auto& s : rows) {
+    const bool natal = s.layer == "natal";
+    if (!natal && s.layer != "topocentric") continue;
+    auto [a, b] = sorted_pair(s.body_a, s.body_b);
+    auto [it, fresh] = merged.try_emplace({a, b, s.aspect});
+    AspRow& r = it->second;
+    if (fresh) {
+      r.a = std::move(a);
+      r.b = std::move(b);
+      r.aspect = s.aspect;
+    }
+    if (natal) {
+      r.natal_orb = s.orb;
+      r.applying = s.applying ? (*s.applying ? 1 : 0) : 2;
+    } else {
+      r.topo_orb = s.orb;
+    }
+  }
+  std::vector<AspRow> out;
+  out.reserve(merged.size());
+  for (auto& [k, r] : merged) out.push_back(std::move(r));
+  std::stable_sort(out.begin(), out.end(),
+                   [](const AspRow& x, const AspRow& y) { return x.sort_key() < y.sort_key(); });
+  return out;
 }
 
 }  // namespace quorin_app_glimra::view

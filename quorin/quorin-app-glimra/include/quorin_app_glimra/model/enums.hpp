@@ -1,6 +1,7 @@
 #pragma once
 // The interface's small enumerations with the names the UI-state file stores them under, and the
-// fixed tables that go with them (panel titles, category contents, menu positions).
+// fixed tables that go with them (category contents, menu positions). The rest of a tool panel's
+// facts are its row in the panel registry (panels/registry.hpp).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -107,10 +108,9 @@ std::expected<E, base::json::Error> read_enum(const base::json::Value& v) {
   return static_cast<E>(idx);
 }
 
-// Labels shown by the view selector, the settings panel and the panel headers.
+// Labels shown by the view selector and the settings panel, and the category names.
 std::string_view label(ChartView v);    // "Estándar", "Dial 90°", …
 std::string_view label(OverlayKind o);  // "Tránsitos", "Progresiones", …
-std::string_view title(ToolPanel p);    // "Datos de la carta", …
 std::string_view title(ToolCat c);      // "Principal", "Análisis", …
 
 // The panels a category shows, in display order (aspectos-topo is in none).

@@ -1,25 +1,36 @@
 #pragma once
-// The six astronomy panels: the astronomy state of the chart's place and moment as tables, and the
-// placeholder shown until the first state arrives.
+// What the six astronomy panels share: the placeholder shown until the first state arrives, the
+// heading over each table, and the fixed-width rows and number texts the tables are made of. Each
+// panel's table is in its panel's file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "glimra_compositor/view.hpp"
 #include "glimra_theme/theme.hpp"
-#include "quorin_app_glimra/model/enums.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
 #include "quorin_app_glimra/services/astro.hpp"
+#include "quorin_app_glimra/view/tiles.hpp"
 
 namespace quorin_app_glimra::astroview {
 
 using AppView = glimra_compositor::View<model::Msg>;
+// The tile frame the tables are built in.
+using view::line;
+using view::section_label;
+using view::slot;
+using view::tile_container;
 
 // Shown in every astronomy panel while no state exists yet.
 AppView calculando(const glimra_theme::Theme& theme);
-AppView view_cielo(const AstroState& s, const glimra_theme::Theme& theme);
-AppView view_ortoocaso(const AstroState& s, const glimra_theme::Theme& theme);
-AppView view_sundial(const AstroState& s, const glimra_theme::Theme& theme);
-AppView view_mareas(const AstroState& s, const glimra_theme::Theme& theme);
-AppView view_eclipses(const AstroState& s, const glimra_theme::Theme& theme);
-AppView view_efemerides(const AstroState& s, const glimra_theme::Theme& theme);
-// The body of astronomy tool panel `p` (sky to ephemeris): `calculando` without a state.
-AppView panel_body(model::ToolPanel p, const AstroState* state, const glimra_theme::Theme& theme);
+// The state's instant and place, above each table.
+AppView heading(const AstroState& s, const glimra_theme::Theme& theme);
+// A row of a table whose columns are made of padded text: the padding lines up only in a
+// fixed-width face. Otherwise the same line as every panel's.
+AppView table_line(std::string text, float size, glimra_compositor::Color color);
+// {:.N} right-aligned in `width` columns.
+std::string fx(double v, int precision, int width = 0);
+// The body's short symbol ("Sol", "Lun", …).
+std::string_view abbrev(std::uint8_t body);
 
 }  // namespace quorin_app_glimra::astroview

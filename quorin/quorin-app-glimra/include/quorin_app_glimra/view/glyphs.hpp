@@ -19,6 +19,9 @@ using AppView = glimra_compositor::View<model::Msg>;
 using quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 
+// A view colour as a cell's drawing colour.
+inline Rgba rgba(glimra_compositor::Color c) { return Rgba{c.r, c.g, c.b, c.a}; }
+
 // The 26 single-colour interface icons; every value has a drawing.
 enum class GlyphIcon : std::uint8_t {
   Add,

@@ -1,8 +1,8 @@
 #pragma once
-// The tiles of the tool panels: pure views over the model and the active chart's render model,
-// rebuilt every frame, attaching no message. The frame, the small cells rows are made of, and the
-// rules the tiles share (sign of a longitude, sign colour, degree text, ordered pairs, cutting).
-#include <array>
+// What the tool panels' tiles and the print sheet build with: pure views over the active chart's
+// render model, rebuilt every frame, attaching no message. The frame, the small cells rows are made
+// of, and the rules the tiles share (sign of a longitude, sign colour, degree text, ordered pairs,
+// cutting, the merged aspect rows). Each panel's own tile lives in its panel's file.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,7 +13,6 @@
 
 #include "glimra_compositor/view.hpp"
 #include "glimra_theme/theme.hpp"
-#include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/model/msg.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_render/model.hpp"
@@ -48,8 +47,15 @@ AppView txt_cell(std::string text, float width, float size, Color color, std::ui
 AppView box_cell(std::optional<AppView> content, std::optional<Color> background);
 AppView cells_row(std::vector<AppView> cells);
 AppView body_sign(std::string_view key, std::optional<float> lon, const glimra_theme::Theme& theme);
+// A tile holding one muted line: what a tile says while it has nothing to list.
+AppView hint_tile(std::string text, const glimra_theme::Theme& theme);
+// A line of running text: its height is a floor, so a text that wraps in a narrow dock pushes the
+// next line down instead of painting over it. `grow` turns any fixed-height row into one.
+AppView grow(AppView v);
+AppView text_line(std::string text, float size, Color color);
+AppView sized_line(std::string text, float size, float height, Color color);
 
-// ---------------------------------------------------------------- aspect grid
+// ---------------------------------------------------------------- aspect rows (panel and print sheet)
 struct AspRow {
   std::optional<double> natal_orb;
   std::optional<double> topo_orb;
@@ -64,54 +70,5 @@ struct AspRow {
 };
 // Natal and topocentric rows merged per (pair, aspect), by ascending orb; ties by (a, b, aspect).
 std::vector<AspRow> asp_rows_sorted(const std::vector<quorin_render::AspectSummary>& rows);
-// An orb as " 1°05'" and the topocentric minus natal difference as "+5'".
-std::string orb_text(double orb);
-std::string orb_diff_text(double natal, double topo);
-AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme);
-
-// ---------------------------------------------------------------- chart data
-std::string carta_fecha(const quorin_model::StoredBirthData& b);
-std::string carta_coords(double lat, double lon);
-AppView tile_carta(const model::Model& m, const glimra_theme::Theme& theme);
-
-// ---------------------------------------------------------------- bodies and qualities
-// The natal bodies per group: elements (Fuego, Tierra, Aire, Agua), modalities (Cardinal, Fijo,
-// Mutable) and polarities (Yang, Yin), each group's keys in natal order.
-struct Cualidades {
-  std::array<std::vector<std::string>, 4> elementos;
-  std::array<std::vector<std::string>, 3> modalidades;
-  std::array<std::vector<std::string>, 2> polaridad;
-};
-Cualidades clasificar(const quorin_render::RenderModel& r);
-AppView fila_cualidad(std::string label, const std::vector<std::string>& bodies, std::size_t count,
-                      const glimra_theme::Theme& theme);
-AppView tile_cualidades(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
-AppView tile_cuerpos(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
-
-// ---------------------------------------------------------------- groups, aspectarian, layers
-// Lots ("lot:…") and fixed stars ("✦…") are written out; other keys are body glyph cells.
-bool key_as_text(std::string_view key);
-AppView tile_uraniano(const std::vector<quorin_render::UranianGroup>& groups, const glimra_theme::Theme& theme);
-// Natal aspect of every pair of natal bodies, a later natal row of a pair winning.
-std::map<std::pair<std::string, std::string>, std::string> natal_pair_aspects(const quorin_render::RenderModel& r);
-AppView tile_box_graph(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme);
-AppView tile_layer_glyphs(const quorin_render::RenderModel& r, quorin_render::LayerKind kind, std::string_view layer,
-                          std::string hint, const glimra_theme::Theme& theme);
-
-// ---------------------------------------------------------------- corpus and diagnosis
-// One reason of a diagnosis: the source, its trust, and the larger of belief and disbelief with
-// its sign ("+" for belief, "−" for disbelief).
-struct Razon {
-  std::string etiqueta;
-  float confianza = 0, peso_a = 0, peso_b = 0;
-};
-// "por qué: a (conf 0.50 +0.99) · …" over the first three reasons; empty without reasons.
-std::string razones_text(const std::vector<Razon>& razones);
-// Widths, as fractions of the track, of the belief fill and the uncertainty fill after it.
-std::pair<float, float> creencia_fills(float creencia, float incertidumbre);
-AppView tile_corpus(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
-                    const glimra_theme::Theme& theme);
-AppView tile_diagnostico(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
-                         const glimra_theme::Theme& theme);
 
 }  // namespace quorin_app_glimra::view

@@ -1,8 +1,19 @@
+// "Cualidades": the natal bodies counted by element, modality and polarity of their signs.
 #include <algorithm>
 #include <string_view>
 
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_app_glimra/view/glyphs.hpp"
-#include "quorin_app_glimra/view/tiles.hpp"
+
+#include "adapters.hpp"
+
+namespace quorin_app_glimra::panels {
+
+extern const Panel kCualidades{model::ToolPanel::Cualidades, "Cualidades", fixed_rows<12>,
+                               render_content<view::tile_cualidades>};
+
+}  // namespace quorin_app_glimra::panels
 
 namespace quorin_app_glimra::view {
 namespace {
@@ -10,26 +21,12 @@ namespace {
 using glimra_layout::AlignItems;
 using glimra_layout::Dimension;
 using glimra_layout::Position;
-using quorin_render::draw::Rgba;
-
-Rgba rgba(Color c) { return Rgba{c.r, c.g, c.b, c.a}; }
+using glyphs::rgba;
 
 constexpr std::array<std::string_view, 4> kElementos = {"Fuego", "Tierra", "Aire", "Agua"};
 constexpr std::array<std::string_view, 3> kModalidades = {"Cardinal", "Fijo", "Mutable"};
 constexpr std::array<std::string_view, 2> kPolaridad = {"Yang", "Yin"};
 constexpr std::size_t kMaxGlyphs = 8;
-
-AppView body_row(const quorin_render::Glyph& g, const glimra_theme::Theme& theme) {
-  const Color text = slot(theme, 9);
-  std::vector<AppView> cells;
-  cells.push_back(glyphs::body_view(g.key, 16, rgba(text)));
-  cells.push_back(txt_cell(degree_text(g.lon), 56, 12, text, 0));
-  cells.push_back(glyphs::sign_view(sign_key(g.lon), 14, rgba(sign_color(g.lon))));
-  cells.push_back(txt_cell(g.house ? "h" + std::to_string(*g.house) : "", 30, 11, slot(theme, 10), 0));
-  cells.push_back(txt_cell(g.retrograde ? "R" : "", 14, 11, slot(theme, 12), 1));
-  cells.push_back(txt_cell(g.dignity.value_or(""), 16, 11, slot(theme, 15), 1));
-  return cells_row(std::move(cells));
-}
 
 }  // namespace
 
@@ -93,12 +90,6 @@ AppView tile_cualidades(const quorin_render::RenderModel& r, const glimra_theme:
   group("Elementos", kElementos, q.elementos);
   group("Modalidades", kModalidades, q.modalidades);
   group("Polaridad", kPolaridad, q.polaridad);
-  return tile_container(std::move(kids));
-}
-
-AppView tile_cuerpos(const quorin_render::RenderModel& r, const glimra_theme::Theme& theme) {
-  std::vector<AppView> kids;
-  for (const auto* g : natal_bodies(r)) kids.push_back(body_row(*g, theme));
   return tile_container(std::move(kids));
 }
 

@@ -1,15 +1,18 @@
+// "Aspectos (geo · topo)": the natal and topocentric aspects merged per pair, strongest first; both
+// aspect panels show it.
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include <fmt/format.h>
 
+#include "glimra_lottie/lottie.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
 #include "quorin_app_glimra/view/glyphs.hpp"
-#include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_render/palette.hpp"
 #include "vocet_localize/localize.hpp"
-#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra::view {
 namespace {
@@ -103,39 +106,6 @@ AppView empty_state(const model::Model& m, const glimra_theme::Theme& theme) {
 
 }  // namespace
 
-double AspRow::sort_key() const { return natal_orb ? *natal_orb : topo_orb ? *topo_orb : 99.0; }
-
-double AspRow::strength() const { return std::min(std::max(1.0 - sort_key() / 8.0, 0.15), 1.0); }
-
-std::vector<AspRow> asp_rows_sorted(const std::vector<quorin_render::AspectSummary>& rows) {
-  // An ordered map gives the byte-order tie-break for rows of equal orb.
-  std::map<std::tuple<std::string, std::string, std::string>, AspRow> merged;
-  for (const auto& s : rows) {
-    const bool natal = s.layer == "natal";
-    if (!natal && s.layer != "topocentric") continue;
-    auto [a, b] = sorted_pair(s.body_a, s.body_b);
-    auto [it, fresh] = merged.try_emplace({a, b, s.aspect});
-    AspRow& r = it->second;
-    if (fresh) {
-      r.a = std::move(a);
-      r.b = std::move(b);
-      r.aspect = s.aspect;
-    }
-    if (natal) {
-      r.natal_orb = s.orb;
-      r.applying = s.applying ? (*s.applying ? 1 : 0) : 2;
-    } else {
-      r.topo_orb = s.orb;
-    }
-  }
-  std::vector<AspRow> out;
-  out.reserve(merged.size());
-  for (auto& [k, r] : merged) out.push_back(std::move(r));
-  std::stable_sort(out.begin(), out.end(),
-                   [](const AspRow& x, const AspRow& y) { return x.sort_key() < y.sort_key(); });
-  return out;
-}
-
 std::string orb_text(double orb) {
   const auto s = static_cast<long long>(std::round(std::abs(orb) * 60.0));
   return fmt::format("{:>2}°{:02}'", s / 60, s % 60);
@@ -154,3 +124,21 @@ AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme) {
 }
 
 }  // namespace quorin_app_glimra::view
+
+namespace quorin_app_glimra::panels {
+namespace {
+
+// The header and a row per line of the aspect summary, at most as many as the tile shows.
+std::size_t rows(const model::Model& m) {
+  return std::min<std::size_t>(m.render.aspect_summary.size(), view::kMaxRows) + 1;
+}
+
+// Both aspect panels show the same tile under the same title.
+constexpr Panel aspect_panel(model::ToolPanel id) { return {id, "Aspectos (geo · topo)", rows, view::tile_aspectos}; }
+
+}  // namespace
+
+extern const Panel kAspectos = aspect_panel(model::ToolPanel::Aspectos);
+extern const Panel kAspectosTopo = aspect_panel(model::ToolPanel::AspectosTopo);
+
+}  // namespace quorin_app_glimra::panels

@@ -1,15 +1,23 @@
+// "Datos de la carta": the chart's label, place, local time and coordinates, and its four angles.
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
+#include "quorin_app_glimra/panels/registry.hpp"
 #include "quorin_app_glimra/view/glyphs.hpp"
-#include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"
+
+namespace quorin_app_glimra::panels {
+
+extern const Panel kCarta{model::ToolPanel::Carta, "Datos de la carta", fixed_rows<10>, view::tile_carta};
+
+}  // namespace quorin_app_glimra::panels
 
 namespace quorin_app_glimra::view {
 namespace {
 
-using glimra_layout::AlignItems;
 using glimra_layout::Dimension;
 using quorin_render::draw::Rgba;
 

@@ -1,13 +1,25 @@
+// "Diagnóstico (creencia)": the belief the corpus's sources derive for each of the chart's
+// combinations, strongest first, with its uncertainty, its reasons and a quotation.
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "quorin_app_glimra/view/tiles.hpp"
+#include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_corpus/corpus.hpp"
 #include "quorin_engine/entry.hpp"
 #include "quorin_evrik/diagnostico.hpp"
 #include "vocet_localize/localize.hpp"
+
+#include "adapters.hpp"
+
+namespace quorin_app_glimra::panels {
+
+extern const Panel kDiagnostico{model::ToolPanel::Diagnostico, "Diagnóstico (creencia)", fixed_rows<52>,
+                                corpus_content<view::tile_diagnostico>};
+
+}  // namespace quorin_app_glimra::panels
 
 namespace quorin_app_glimra::view {
 namespace {
@@ -22,23 +34,6 @@ std::vector<quorin_corpus::CombinacionId> combinaciones(const quorin_render::Ren
   const auto in = quorin_engine::corpus_inputs(r);
   return quorin_corpus::combinaciones_de_carta(in.colocaciones, in.aspectos);
 }
-
-// A line of running text: its height is a floor, so a text that wraps in a narrow dock pushes
-// the next line down instead of painting over it.
-AppView grow(AppView v) {
-  auto& s = v.style();
-  s.min_size.height = s.size.height;
-  s.size.height = Dimension::auto_();
-  return v;
-}
-
-AppView sized_line(std::string text, float size, float height, Color color) {
-  AppView l = line(std::move(text), size, color);
-  l.style().size.height = Dimension::length(height);
-  return grow(std::move(l));
-}
-
-AppView text_line(std::string text, float size, Color color) { return grow(line(std::move(text), size, color)); }
 
 AppView bar_fill(float from, float width, Color color) {
   AppView f;
@@ -70,25 +65,6 @@ std::pair<float, float> creencia_fills(float creencia, float incertidumbre) {
   return {b, std::min(std::max(incertidumbre, 0.0f), 1.0f - b)};
 }
 
-AppView tile_corpus(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
-                    const glimra_theme::Theme& theme) {
-  const auto keys = combinaciones(r);
-  const auto pasajes = corpus.interpretar(keys);
-  const auto huecos = corpus.huecos(keys);
-  const Color muted = slot(theme, 10);
-  std::vector<AppView> kids;
-  kids.push_back(sized_line(vocet_localize::t_args("quorin-corpus-header", {{"pasajes", std::to_string(pasajes.size())},
-                                                                            {"huecos", std::to_string(huecos.size())},
-                                                                            {"total", std::to_string(keys.size())}}),
-                            11, 15, muted));
-  if (pasajes.empty()) kids.push_back(text_line(vocet_localize::t("quorin-corpus-vacio"), 12, muted));
-  for (std::size_t i = 0; i < pasajes.size() && i < kMaxShown; ++i) {
-    kids.push_back(text_line(pasajes[i]->combinacion.display(), 10, slot(theme, 15)));
-    kids.push_back(text_line(recortar(pasajes[i]->texto, 200), 12, slot(theme, 9)));
-  }
-  return tile_container(std::move(kids));
-}
-
 AppView tile_diagnostico(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
                          const glimra_theme::Theme& theme) {
   const auto keys = combinaciones(r);
@@ -105,9 +81,10 @@ AppView tile_diagnostico(const quorin_render::RenderModel& r, const quorin_corpu
   }
   const Color muted = slot(theme, 10), text = slot(theme, 9), accent = slot(theme, 15);
   std::vector<AppView> kids;
-  kids.push_back(sized_line(fmt::format("creencia derivada — consenso/procedencia, no verdad · {} lectura(s) · {} hueco(s)",
-                                        diags.size() - gaps, gaps),
-                            11, 15, muted));
+  kids.push_back(
+      sized_line(fmt::format("creencia derivada — consenso/procedencia, no verdad · {} lectura(s) · {} hueco(s)",
+                             diags.size() - gaps, gaps),
+                 11, 15, muted));
   if (diags.empty()) kids.push_back(text_line(vocet_localize::t("quorin-corpus-vacio"), 12, muted));
   for (std::size_t i = 0; i < diags.size() && i < kMaxShown; ++i) {
     const auto& d = diags[i];
@@ -132,15 +109,15 @@ AppView tile_diagnostico(const quorin_render::RenderModel& r, const quorin_corpu
     const auto pct = fmt::format("{:.0f}", d.incertidumbre * 100);
     if (hueco[i])
       kids.push_back(text_line(fmt::format("hueco → compuesto de {} fuente(s) · incertidumbre {}%", d.fuentes, pct), 10,
-                          slot(theme, 12)));
+                               slot(theme, 12)));
     else
       kids.push_back(text_line(fmt::format("{} fuente(s) corroboran · incertidumbre {}%", d.fuentes, pct), 10, muted));
     std::vector<Razon> razones;
     for (const auto& c : d.contribuciones) razones.push_back({c.etiqueta, c.confianza, c.b, c.d});
     if (!razones.empty()) kids.push_back(text_line(razones_text(razones), 10, muted));
     if (!d.citas.empty())
-      kids.push_back(sized_line(fmt::format("“{}” — {}", recortar(d.citas[0].texto, 140), d.citas[0].fuente), 11, 15,
-                                text));
+      kids.push_back(
+          sized_line(fmt::format("“{}” — {}", recortar(d.citas[0].texto, 140), d.citas[0].fuente), 11, 15, text));
   }
   return tile_container(std::move(kids));
 }

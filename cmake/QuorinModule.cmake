@@ -7,9 +7,7 @@
 #     SOURCES <...>         generated sources, if any
 #     TEST_DEPS <...>       test executable only (oracles, test-support libraries)
 #     TEST_PROPERTIES <...>  CTest properties of every discovered test (LABELS, ENVIRONMENT, ...)
-#     FOLDERS <...>         its own layers, lowest first: folders of src/ and include/<namespace>/
-#     PCH <...>)            headers precompiled once for its sources and, with the tests' common
-#                           header, for its tests (QUORIN_PCH)
+#     FOLDERS <...>)        its own layers, lowest first: folders of src/ and include/<namespace>/
 #
 #   quorin_test_support(<target> LEVEL <n> DEPS <...> [PRIVATE_DEPS <...>])
 #     A library that only test executables link (through TEST_DEPS), never the program.
@@ -77,8 +75,16 @@ function(_quorin_add_library target out_var)
   endif()
 endfunction()
 
+# Most of a file's compile time is the headers it parses and the templates they instantiate, so
+# a module's sources (and its tests) are compiled several to a translation unit (QUORIN_UNITY).
+function(quorin_unity target)
+  if(QUORIN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORIN_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(quorin_module target)
-  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS;PCH"
+  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS"
                         ${ARGN})
   if(M_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorin_module(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
@@ -91,8 +97,12 @@ function(quorin_module target)
     return()
   endif()
   set_property(GLOBAL APPEND PROPERTY QUORIN_PRODUCT_TARGETS ${target})
-  if(M_PCH AND kind STREQUAL "STATIC" AND QUORIN_PCH)
-    target_precompile_headers(${target} PRIVATE ${M_PCH})
+  if(kind STREQUAL "STATIC")
+    quorin_unity(${target})
+    if(M_SOURCES)
+      # Generated tables are large on their own.
+      set_source_files_properties(${M_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
@@ -104,12 +114,8 @@ function(quorin_module target)
     endif()
     target_link_libraries(${target}-tests PRIVATE ${target} ${M_PRIVATE_DEPS} ${M_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
-    if(M_PCH AND QUORIN_PCH AND QUORIN_TEST_PCH)
-      # The module's own headers are worth more to its tests than sharing the common header.
-      target_precompile_headers(${target}-tests PRIVATE ${QUORIN_TEST_PCH_HEADERS} ${M_PCH})
-    else()
-      quorin_use_test_pch(${target}-tests)
-    endif()
+    quorin_use_test_pch(${target}-tests)
+    quorin_unity(${target}-tests)
     set_property(GLOBAL APPEND PROPERTY QUORIN_TEST_TARGETS ${target}-tests)
     if(M_TEST_PROPERTIES)
       gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES ${M_TEST_PROPERTIES})
@@ -131,16 +137,15 @@ endfunction()
 
 # One precompiled header (GoogleTest and the standard library) shared by every test executable:
 # built once, in its own small target, and reused by the others.
-set(QUORIN_TEST_PCH_HEADERS
-    <gmock/gmock.h> <gtest/gtest.h>
-    <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <fstream>
-    <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view>
-    <unordered_map> <utility> <variant> <vector>)
 if(QUORIN_BUILD_TESTS AND QUORIN_TEST_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp "// holds the tests' precompiled header\n")
   add_library(quorin-test-pch OBJECT ${CMAKE_BINARY_DIR}/quorin-test-pch.cpp)
   target_link_libraries(quorin-test-pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(quorin-test-pch PRIVATE ${QUORIN_TEST_PCH_HEADERS})
+  target_precompile_headers(quorin-test-pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <fstream>
+    <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view>
+    <unordered_map> <utility> <variant> <vector>)
 endif()
 
 function(quorin_use_test_pch target)

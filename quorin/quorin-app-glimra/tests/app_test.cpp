@@ -20,7 +20,7 @@
 #include "support.hpp"
 #include "winlayer/fake.hpp"
 
-namespace {
+namespace app_test {
 
 using namespace quorin_app_glimra;
 using model::Model;
@@ -391,4 +391,4 @@ TEST(ToolDock, HeightsFollowTheUnfoldedPanels) {
   EXPECT_EQ(tools::dock_item_tooth(model::DockItem::Astronomia), sholt_host::HostedTooth::new_(3, "astro", "Astronomía"));
 }
 
-}  // namespace
+}  // namespace app_test

@@ -12,7 +12,7 @@
 #include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
-namespace {
+namespace armonica_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::chrome::graficas;
@@ -196,4 +196,4 @@ TEST(HarmonicPicture, SampleChartAtH1AndH5) {
   }
 }
 
-}  // namespace
+}  // namespace armonica_test

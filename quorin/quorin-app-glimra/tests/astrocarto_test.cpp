@@ -9,7 +9,7 @@
 #include "quorin_astrocartography/astrocartography.hpp"
 #include "scene2d/raster.hpp"
 
-namespace {
+namespace astrocarto_test {
 
 using namespace quorin_app_glimra::astrocarto;
 using glimra_layout::LayoutRect;
@@ -163,4 +163,4 @@ TEST(AstrocartoMap, PainterDrawsBodiesInTheirColoursAndStoresItsRectangle) {
   }
 }
 
-}  // namespace
+}  // namespace astrocarto_test

@@ -19,7 +19,7 @@
 #include "quorin_skywatch/skywatch.hpp"
 #include "quorin_time/scales.hpp"
 
-namespace {
+namespace astroview_test {
 
 using namespace quorin_app_glimra;
 using astroview::AstroState;
@@ -339,4 +339,4 @@ TEST(SkyView, ComputingLineUntilTheStateThenTheSkyWithItsSwitch) {
   }
 }
 
-}  // namespace
+}  // namespace astroview_test

@@ -13,7 +13,7 @@
 #include "quorin_render/wheel.hpp"
 #include "scene2d/raster.hpp"
 
-namespace {
+namespace chart_area_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::chrome::graficas;
@@ -221,9 +221,9 @@ TEST(ChartArea, MapAndGpuSphereNodes) {
   EXPECT_TRUE(sphere->r().on_drag_at);
 }
 
-}  // namespace
+}  // namespace chart_area_test
 
-namespace {
+namespace chart_area_test {
 
 // The whole area painted and rasterised on the CPU, as a user would see it, in each theme; the
 // pictures are kept in the test folder for looking at.
@@ -262,4 +262,4 @@ TEST(ChartAreaPicture, WheelIsDrawnOnTheThemeBackground) {
   }
 }
 
-}  // namespace
+}  // namespace chart_area_test

@@ -8,7 +8,7 @@
 #include "quorin_model/json.hpp"
 #include "support.hpp"
 
-namespace {
+namespace chart_file_test {
 
 namespace fs = std::filesystem;
 using namespace quorin_app_glimra::persist;
@@ -289,4 +289,4 @@ TEST_F(ChartFiles, CardsListByExactExtensionInByteOrder) {
   EXPECT_EQ(err[0], "quorin · load_card(roto): invalid type: integer `1`, expected a string at line 1 column 11");
 }
 
-}  // namespace
+}  // namespace chart_file_test

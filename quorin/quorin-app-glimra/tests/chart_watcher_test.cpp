@@ -11,7 +11,7 @@
 #include "quorin_app_glimra/persist/files.hpp"
 #include "support.hpp"
 
-namespace {
+namespace chart_watcher_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -88,4 +88,4 @@ TEST_F(ChartWatcher, NoFolderOrAFolderThatCannotBeMadeGivesNoWatcher) {
   EXPECT_TRUE(err.empty());
 }
 
-}  // namespace
+}  // namespace chart_watcher_test

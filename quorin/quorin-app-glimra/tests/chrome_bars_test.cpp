@@ -5,7 +5,7 @@
 #include "quorin_app_glimra/chrome/estado.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 
-namespace {
+namespace chrome_bars_test {
 
 using namespace quorin_app_glimra;
 using chrome_probe::Laid;
@@ -224,9 +224,9 @@ TEST(Docks, LayoutCardOfTheLeftFirst) {
   EXPECT_EQ(close.get_if<msg::Sidebar>()->msg, rag::RagSidebarMsg::ToggleLayout());
 }
 
-}  // namespace
+}  // namespace chrome_bars_test
 
-namespace {
+namespace chrome_bars_test {
 
 TEST(NavTree, OnlyTheRowsInViewAreBuilt) {
   using chrome::nav::row_window;
@@ -251,4 +251,4 @@ TEST(NavTree, OnlyTheRowsInViewAreBuilt) {
   EXPECT_NEAR(l.rect(*top).y, 28 + 28 + 4, 13);  // under the header and the toolbar
 }
 
-}  // namespace
+}  // namespace chrome_bars_test

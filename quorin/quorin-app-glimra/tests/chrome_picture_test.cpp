@@ -8,7 +8,7 @@
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/view/glyphs.hpp"
 
-namespace {
+namespace chrome_picture_test {
 
 using namespace quorin_app_glimra;
 using chrome_probe::AppView;
@@ -152,4 +152,4 @@ TEST(ChromePicture, IconAndGlyphSheet) {
             pixel(th, 1));
 }
 
-}  // namespace
+}  // namespace chrome_picture_test

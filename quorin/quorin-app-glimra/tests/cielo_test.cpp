@@ -6,7 +6,7 @@
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
 
-namespace {
+namespace cielo_test {
 
 using namespace quorin_app_glimra::chrome::graficas;
 using glimra_layout::LayoutRect;
@@ -138,4 +138,4 @@ TEST(SkyStars, DotsOnlyWithAStarList) {
   EXPECT_EQ(in_box[left], after[left]) << "no dot left of the box";
 }
 
-}  // namespace
+}  // namespace cielo_test

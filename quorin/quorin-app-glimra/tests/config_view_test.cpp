@@ -4,7 +4,7 @@
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/panels/config.hpp"
 
-namespace {
+namespace config_view_test {
 
 using namespace quorin_app_glimra;
 using chrome::config::config_view;
@@ -65,4 +65,4 @@ TEST(ConfigPanel, RotationDragSendsStepsNotTheRunningTotal) {
   EXPECT_EQ(steps, (std::vector<float>{12.0f, 18.0f}));
 }
 
-}  // namespace
+}  // namespace config_view_test

@@ -17,7 +17,7 @@
 #include "scene2d/raster.hpp"
 #include "support.hpp"
 
-namespace {
+namespace dial_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::chrome::graficas;
@@ -234,4 +234,4 @@ TEST(DialPicture, SampleChartBeforeAndAfterADrag) {
   }
 }
 
-}  // namespace
+}  // namespace dial_test

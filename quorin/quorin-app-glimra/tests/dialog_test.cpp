@@ -13,7 +13,7 @@
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "support.hpp"
 
-namespace {
+namespace dialog_test {
 
 using namespace quorin_app_glimra;
 using dialog::Dialog;
@@ -438,4 +438,4 @@ TEST_F(DialogOps, MessagesForAnotherFormOrNoDialogChangeNothing) {
   EXPECT_TRUE(m_.dialog_input.text().empty());
 }
 
-}  // namespace
+}  // namespace dialog_test

@@ -11,7 +11,7 @@
 #include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
-namespace {
+namespace dialog_view_test {
 
 using namespace quorin_app_glimra;
 using chrome_probe::Laid;
@@ -189,4 +189,4 @@ TEST(DialogView, PictureOfTheNewChartForm) {
   EXPECT_EQ(l.texts("Nueva carta"), 1u);
 }
 
-}  // namespace
+}  // namespace dialog_view_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace engine_test {
 
 using namespace quorin_app_glimra::engine;
 using quorin_app_glimra::model::OverlayKind;
@@ -154,4 +154,4 @@ TEST(EngineCharts, NowChartIsMundaneUtcToTheMillisecond) {
   EXPECT_NEAR(ms, std::round(ms), 1e-6);
 }
 
-}  // namespace
+}  // namespace engine_test

@@ -12,7 +12,7 @@
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_skywatch/skywatch.hpp"
 
-namespace {
+namespace estrellas_catalogo_test {
 
 namespace fs = std::filesystem;
 namespace ec = quorin_app_glimra::estrellas_catalogo;
@@ -181,4 +181,4 @@ TEST(Query, SampleChartOverTheHipparcosFile) {
   }
 }
 
-}  // namespace
+}  // namespace estrellas_catalogo_test

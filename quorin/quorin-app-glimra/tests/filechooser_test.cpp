@@ -16,7 +16,7 @@
 #include "support.hpp"
 #include "quorin_store/store.hpp"
 
-namespace {
+namespace filechooser_test {
 
 namespace fs = std::filesystem;
 using namespace quorin_app_glimra::filechooser;
@@ -200,4 +200,4 @@ TEST_F(FakeChooser, ExportRequestRunsTheChooserOnAThreadAndSendsItsAnswer) {
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
 }
 
-}  // namespace
+}  // namespace filechooser_test

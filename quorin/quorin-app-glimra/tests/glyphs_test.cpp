@@ -4,7 +4,7 @@
 
 #include "chrome_probe.hpp"
 
-namespace {
+namespace glyphs_test {
 
 using namespace quorin_app_glimra::glyphs;
 using quorin_render::draw::DrawCommand;
@@ -110,4 +110,4 @@ TEST(Glyphs, BodyCellsAreSymbolsOrShortTexts) {
   EXPECT_TRUE(sun.mounted.nodes[1].paint);
 }
 
-}  // namespace
+}  // namespace glyphs_test

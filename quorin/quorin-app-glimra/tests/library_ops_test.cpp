@@ -14,7 +14,7 @@
 #include "quorin_model/json.hpp"
 #include "support.hpp"
 
-namespace {
+namespace library_ops_test {
 
 using namespace quorin_app_glimra;
 using library::NavKind;
@@ -556,4 +556,4 @@ TEST_F(Library, SaveUiAfterSphereResetWritesYawZeroPitchMinus55) {
   EXPECT_NEAR(s.sphere_pitch, -55.0f, 1e-3);
 }
 
-}  // namespace
+}  // namespace library_ops_test

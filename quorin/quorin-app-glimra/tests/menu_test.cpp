@@ -7,7 +7,7 @@
 #include "chrome_probe.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 
-namespace {
+namespace menu_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::chrome::menu;
@@ -269,4 +269,4 @@ TEST(ChromeKeys, MenuRenameAndShortcutTable) {
   EXPECT_EQ(number(key(SpecialKey::Backspace, false, true)), 23);
 }
 
-}  // namespace
+}  // namespace menu_test

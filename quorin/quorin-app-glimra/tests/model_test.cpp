@@ -7,7 +7,7 @@
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_app_glimra/services/format.hpp"
 
-namespace {
+namespace model_test {
 
 using namespace quorin_app_glimra::model;
 namespace persist = quorin_app_glimra::persist;
@@ -135,4 +135,4 @@ TEST(Format, DegreesAndMinutes) {
     EXPECT_EQ(fmt_dms(c.x), c.text) << c.x;
 }
 
-}  // namespace
+}  // namespace model_test

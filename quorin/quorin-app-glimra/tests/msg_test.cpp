@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace {
+namespace msg_test {
 
 using namespace quorin_app_glimra::model;
 
@@ -93,4 +93,4 @@ TEST(MsgCopy, AssignmentReleasesTheOldPayloadAndKeepsItsOwn) {
   EXPECT_EQ(owner.use_count(), base);
 }
 
-}  // namespace
+}  // namespace msg_test

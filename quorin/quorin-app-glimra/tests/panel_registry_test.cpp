@@ -7,7 +7,7 @@
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/panels/registry.hpp"
 
-namespace {
+namespace panel_registry_test {
 
 using namespace quorin_app_glimra;
 using model::ToolCat;
@@ -102,4 +102,4 @@ TEST(PanelRegistry, CategoriesListTheirPanelsInOrder) {
   EXPECT_EQ(panels::panel(P::AspectosTopo).category(), std::nullopt);
 }
 
-}  // namespace
+}  // namespace panel_registry_test

@@ -19,7 +19,7 @@
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
 
-namespace {
+namespace print_png_test {
 
 using namespace quorin_app_glimra;
 namespace fs = std::filesystem;
@@ -181,4 +181,4 @@ TEST_F(PrintToPng, ErrorTexts) {
   EXPECT_FALSE(fs::exists(seen()));
 }
 
-}  // namespace
+}  // namespace print_png_test

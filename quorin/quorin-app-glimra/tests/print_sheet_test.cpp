@@ -11,7 +11,7 @@
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 
-namespace {
+namespace print_sheet_test {
 
 using namespace quorin_app_glimra;
 using chrome_probe::Laid;
@@ -192,4 +192,4 @@ TEST(PrintSheetView, ButtonScrollAndChartAreaWiring) {
   EXPECT_EQ(m.print_scroll, chrome::impresion::print_content_h(m.render) - chrome::impresion::print_viewport_h(400));
 }
 
-}  // namespace
+}  // namespace print_sheet_test

@@ -12,7 +12,7 @@
 #include "glimra_widget_rag_sidebar/view.hpp"
 #include "winlayer/fake.hpp"
 
-namespace {
+namespace rail_click_test {
 
 using namespace glimra_widget_rag_sidebar;
 using glimra_layout::Dimension;
@@ -105,4 +105,4 @@ TEST(RailClick, AToothClickArrivesThoughTheToothIsADragSourceAndAMoveIsNoClick) 
   EXPECT_EQ(log, (std::vector<std::string>{"tooth 2", "move 0 to 2"}));
 }
 
-}  // namespace
+}  // namespace rail_click_test

@@ -16,7 +16,7 @@
 #include "scene2d/raster.hpp"
 #include "support.hpp"
 
-namespace {
+namespace rectificar_test {
 
 using namespace quorin_app_glimra;
 using chrome::rectificar::rectify_view;
@@ -156,9 +156,9 @@ TEST(RectifyPanel, ProfileMapping) {
   }
 }
 
-}  // namespace
+}  // namespace rectificar_test
 
-namespace {
+namespace rectificar_test {
 
 // The panel after a real sweep and trigger search on the sample chart, rasterised as a user sees it
 // in the dock's width; the picture is kept in the test folder.
@@ -183,4 +183,4 @@ TEST_F(RectifyPanelUpdate, PictureAfterASweep) {
   EXPECT_GT(drawn, 100u);
 }
 
-}  // namespace
+}  // namespace rectificar_test

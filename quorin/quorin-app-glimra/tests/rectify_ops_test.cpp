@@ -12,7 +12,7 @@
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "support.hpp"
 
-namespace {
+namespace rectify_ops_test {
 
 using namespace quorin_app_glimra;
 using model::Model;
@@ -162,4 +162,4 @@ TEST_F(RectifyOpsModel, TriggersAndDirections) {
   EXPECT_EQ(m.directions, directions);
 }
 
-}  // namespace
+}  // namespace rectify_ops_test

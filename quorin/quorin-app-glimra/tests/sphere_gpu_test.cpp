@@ -13,7 +13,7 @@
 #include "scene2d/raster.hpp"
 #include "quorin_core/constants.hpp"
 
-namespace {
+namespace sphere_gpu_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::sphere_gpu;
@@ -329,4 +329,4 @@ TEST_F(SphereGpuPaint, SampleChartPictures) {
   }
 }
 
-}  // namespace
+}  // namespace sphere_gpu_test

@@ -19,7 +19,7 @@ namespace quorin_app_glimra {
 std::string_view empty_state_animation();
 }
 
-namespace {
+namespace tiles_test {
 
 using namespace quorin_app_glimra;
 using namespace quorin_app_glimra::view;
@@ -480,4 +480,4 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   }
 }
 
-}  // namespace
+}  // namespace tiles_test

@@ -10,7 +10,7 @@
 #include "quorin_app_glimra/persist/files.hpp"
 #include "support.hpp"
 
-namespace {
+namespace ui_state_test {
 
 namespace fs = std::filesystem;
 using namespace quorin_app_glimra::model;
@@ -275,4 +275,4 @@ TEST_F(UiStateFile, AFailedWriteIsLoggedAndLeavesNoTemporaryFile) {
   EXPECT_EQ(app_test::names_in(dir_), std::vector<std::string>{"quorin-ui.json"});
 }
 
-}  // namespace
+}  // namespace ui_state_test

@@ -39,7 +39,7 @@ Rgba quantised(Rgba c) {
   return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 
-Rgba rgba(glimra_compositor::Color c) { return {c.r, c.g, c.b, c.a}; }
+using glyphs::rgba;
 
 // A full-width row of fixed height whose one text leaf is centred vertically.
 PrintView text_row(std::string text, float height, float size, glimra_compositor::Color color) {

@@ -23,7 +23,7 @@ using glimra_layout::Dimension;
 using glimra_layout::FlexDirection;
 using quorin_render::draw::Rgba;
 
-constexpr std::size_t kMaxRows = 60;
+constexpr std::size_t kMaxAspectRows = 60;
 
 float q8(float x) { return std::min(std::round(std::clamp(x, 0.0f, 1.0f) * 255.0f), 255.0f) / 255.0f; }
 
@@ -119,7 +119,7 @@ AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme) {
   if (rows.empty()) return empty_state(m, theme);
   std::vector<AppView> kids;
   kids.push_back(header_row(theme));
-  for (std::size_t i = 0; i < rows.size() && i < kMaxRows; ++i) kids.push_back(grid_row(rows[i], lons, theme));
+  for (std::size_t i = 0; i < rows.size() && i < kMaxAspectRows; ++i) kids.push_back(grid_row(rows[i], lons, theme));
   return tile_container(std::move(kids));
 }
 
@@ -129,12 +129,12 @@ namespace quorin_app_glimra::panels {
 namespace {
 
 // The header and a row per line of the aspect summary, at most as many as the tile shows.
-std::size_t rows(const model::Model& m) {
-  return std::min<std::size_t>(m.render.aspect_summary.size(), view::kMaxRows) + 1;
+std::size_t aspect_rows(const model::Model& m) {
+  return std::min<std::size_t>(m.render.aspect_summary.size(), view::kMaxAspectRows) + 1;
 }
 
 // Both aspect panels show the same tile under the same title.
-constexpr Panel aspect_panel(model::ToolPanel id) { return {id, "Aspectos (geo · topo)", rows, view::tile_aspectos}; }
+constexpr Panel aspect_panel(model::ToolPanel id) { return {id, "Aspectos (geo · topo)", aspect_rows, view::tile_aspectos}; }
 
 }  // namespace
 

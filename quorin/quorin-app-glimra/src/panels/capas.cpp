@@ -13,7 +13,7 @@ namespace {
 
 using glyphs::rgba;
 
-constexpr std::size_t kMaxRows = 40;
+constexpr std::size_t kMaxLayerRows = 40;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ AppView tile_layer_glyphs(const quorin_render::RenderModel& r, quorin_render::La
   if (glyphs_in.empty()) return hint_tile(std::move(hint), theme);
   const Color text = slot(theme, 9);
   std::vector<AppView> rows;
-  for (std::size_t i = 0; i < glyphs_in.size() && i < kMaxRows; ++i) {
+  for (std::size_t i = 0; i < glyphs_in.size() && i < kMaxLayerRows; ++i) {
     const auto& g = *glyphs_in[i];
     std::vector<AppView> cells;
     if (key_as_text(g.key))
@@ -61,21 +61,21 @@ constexpr Layer kMidpoints{LayerKind::Midpoints, "midpoints", "quorin-enable-mid
 
 // The glyphs of every layer of the kind, whatever its name, within what the tile lists.
 template <const Layer& L>
-std::size_t rows(const model::Model& m) {
+std::size_t layer_rows(const model::Model& m) {
   std::size_t n = 0;
   for (const auto& l : m.render.layers)
     if (l.kind == L.kind) n += l.glyphs.size();
-  return std::clamp<std::size_t>(n, 1, view::kMaxRows);
+  return std::clamp<std::size_t>(n, 1, view::kMaxLayerRows);
 }
 
 template <const Layer& L>
-AppView content(const model::Model& m, const glimra_theme::Theme& theme) {
+AppView layer_content(const model::Model& m, const glimra_theme::Theme& theme) {
   return view::tile_layer_glyphs(m.render, L.kind, L.name, vocet_localize::t(L.toggle_label), theme);
 }
 
 template <const Layer& L>
 constexpr Panel layer_panel(model::ToolPanel id, std::string_view title) {
-  return {id, title, rows<L>, content<L>, L.toggle_label};
+  return {id, title, layer_rows<L>, layer_content<L>, L.toggle_label};
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include "quorin_corpus/corpus.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/panels/bodies.hpp"
-#include "quorin_engine/entry.hpp"
 #include "vocet_localize/localize.hpp"
 
 #include "adapters.hpp"
+#include "combinaciones.hpp"
 
 namespace quorin_app_glimra::panels {
 
@@ -15,16 +15,6 @@ extern const Panel kCorpus{model::ToolPanel::Corpus, "Interpretación", fixed_ro
 }  // namespace quorin_app_glimra::panels
 
 namespace quorin_app_glimra::view {
-namespace {
-
-constexpr std::size_t kMaxShown = 16;
-
-std::vector<quorin_corpus::CombinacionId> combinaciones(const quorin_render::RenderModel& r) {
-  const auto in = quorin_engine::corpus_inputs(r);
-  return quorin_corpus::combinaciones_de_carta(in.colocaciones, in.aspectos);
-}
-
-}  // namespace
 
 AppView tile_corpus(const quorin_render::RenderModel& r, const quorin_corpus::Corpus& corpus,
                     const glimra_theme::Theme& theme) {

@@ -8,11 +8,11 @@
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_corpus/corpus.hpp"
-#include "quorin_engine/entry.hpp"
 #include "quorin_evrik/diagnostico.hpp"
 #include "vocet_localize/localize.hpp"
 
 #include "adapters.hpp"
+#include "combinaciones.hpp"
 
 namespace quorin_app_glimra::panels {
 
@@ -27,13 +27,6 @@ namespace {
 using glimra_layout::AlignItems;
 using glimra_layout::Dimension;
 using glimra_layout::Position;
-
-constexpr std::size_t kMaxShown = 16;
-
-std::vector<quorin_corpus::CombinacionId> combinaciones(const quorin_render::RenderModel& r) {
-  const auto in = quorin_engine::corpus_inputs(r);
-  return quorin_corpus::combinaciones_de_carta(in.colocaciones, in.aspectos);
-}
 
 AppView bar_fill(float from, float width, Color color) {
   AppView f;

@@ -14,7 +14,7 @@ namespace {
 
 using glyphs::rgba;
 
-constexpr std::size_t kMaxRows = 40;
+constexpr std::size_t kMaxGroupRows = 40;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ AppView tile_uraniano(const std::vector<quorin_render::UranianGroup>& groups, co
   if (groups.empty()) return hint_tile(vocet_localize::t("quorin-enable-uranian"), theme);
   const Color text = slot(theme, 9);
   std::vector<AppView> rows;
-  for (std::size_t i = 0; i < groups.size() && i < kMaxRows; ++i) {
+  for (std::size_t i = 0; i < groups.size() && i < kMaxGroupRows; ++i) {
     std::vector<AppView> cells;
     cells.push_back(txt_cell(fmt::format("{:.1f}°", groups[i].mean), 52, 12, text, 0));
     for (const auto& k : groups[i].members) cells.push_back(glyphs::body_view(k, 16, rgba(text)));
@@ -36,16 +36,16 @@ AppView tile_uraniano(const std::vector<quorin_render::UranianGroup>& groups, co
 namespace quorin_app_glimra::panels {
 namespace {
 
-std::size_t rows(const model::Model& m) {
-  return std::clamp<std::size_t>(m.render.uranian_groups.size(), 1, view::kMaxRows);
+std::size_t uranian_rows(const model::Model& m) {
+  return std::clamp<std::size_t>(m.render.uranian_groups.size(), 1, view::kMaxGroupRows);
 }
 
-AppView content(const model::Model& m, const glimra_theme::Theme& theme) {
+AppView uranian_content(const model::Model& m, const glimra_theme::Theme& theme) {
   return view::tile_uraniano(m.render.uranian_groups, theme);
 }
 
 }  // namespace
 
-extern const Panel kUraniano{model::ToolPanel::Uraniano, "Uraniano", rows, content};
+extern const Panel kUraniano{model::ToolPanel::Uraniano, "Uraniano", uranian_rows, uranian_content};
 
 }  // namespace quorin_app_glimra::panels

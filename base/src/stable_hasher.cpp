@@ -47,3 +47,5 @@ std::uint64_t StableHasher::of_bytes(std::span<const std::byte> bytes) noexcept 
 }
 
 }  // namespace base
+
+#undef XXH_INLINE_ALL

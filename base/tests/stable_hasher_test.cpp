@@ -54,3 +54,5 @@ TEST(StableHasher, WidensIntegersAndFeedsFloatBits) {
 }
 
 }  // namespace
+
+#undef XXH_INLINE_ALL

@@ -17,14 +17,7 @@
 
 namespace scene2d {
 
-namespace {
-
-// Masks beyond this many pixels (a blur radius far larger than any screen) are not made.
-constexpr double kMaxMaskPixels = 16.0 * 1024 * 1024;
-constexpr double kMaxMaskSide = 8192;
-// Cache entries not used by this many consecutive frames are dropped.
-constexpr std::uint64_t kKeepFrames = 120;
-
+// Outside the anonymous namespace: RasterCaches::Impl holds these.
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -34,6 +27,14 @@ struct CachedSurface {
   SurfacePtr surface;
   std::uint64_t last_used = 0;
 };
+
+namespace {
+
+// Masks beyond this many pixels (a blur radius far larger than any screen) are not made.
+constexpr double kMaxMaskPixels = 16.0 * 1024 * 1024;
+constexpr double kMaxMaskSide = 8192;
+// Cache entries not used by this many consecutive frames are dropped.
+constexpr std::uint64_t kKeepFrames = 120;
 
 using BlurKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
 

@@ -6,9 +6,8 @@
 
 #include "scene2d/geometry.hpp"
 
+namespace scene2d {
 namespace {
-
-using namespace scene2d;
 
 // A compact text form of a path, for comparing against expectations: "M0,0 L10,0 Z".
 std::string show(const BezPath& p) {
@@ -139,3 +138,4 @@ TEST(Shapes, RoundedRectClampsRadiiAndAffineComposes) {
 }
 
 }  // namespace
+}  // namespace scene2d

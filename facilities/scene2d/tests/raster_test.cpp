@@ -7,9 +7,8 @@
 
 #include "scene2d/raster.hpp"
 
+namespace scene2d {
 namespace {
-
-using namespace scene2d;
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kRed{1, 0, 0, 1};
@@ -315,3 +314,6 @@ TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
 }
 
 }  // namespace
+}  // namespace scene2d
+
+#undef EXPECT_PIXEL

@@ -4,9 +4,8 @@
 
 #include "scene2d/scene.hpp"
 
+namespace scene2d {
 namespace {
-
-using namespace scene2d;
 
 std::vector<DrawItem> decode(const Scene& s) {
   std::vector<DrawItem> out;
@@ -161,3 +160,4 @@ TEST(Scene, DecoderStopsAtDamagedData) {
 }
 
 }  // namespace
+}  // namespace scene2d

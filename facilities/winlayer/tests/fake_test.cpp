@@ -4,9 +4,9 @@
 
 #include "winlayer/fake.hpp"
 
+namespace winlayer {
 namespace {
 
-using namespace winlayer;
 using namespace std::chrono_literals;
 
 // Writes down what it sees, one line per call.
@@ -123,3 +123,4 @@ TEST(FakeEventLoop, HeadlessWindowsCarryTheirSurfaceScript) {
 }
 
 }  // namespace
+}  // namespace winlayer

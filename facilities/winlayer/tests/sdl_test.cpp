@@ -9,9 +9,9 @@
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
+namespace winlayer {
 namespace {
 
-using namespace winlayer;
 using namespace std::chrono_literals;
 
 class Sdl : public ::testing::Test {
@@ -274,3 +274,4 @@ TEST_F(Sdl, EveryCursorShapeCanBeSetAndTheClipboardHoldsText) {
 }
 
 }  // namespace
+}  // namespace winlayer

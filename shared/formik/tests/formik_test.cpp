@@ -2,8 +2,7 @@
 
 #include "formik/formik.hpp"
 
-using namespace formik;
-
+namespace formik {
 namespace {
 
 using Segs = std::vector<std::string>;
@@ -96,3 +95,4 @@ TEST(FormikError, Texts) {
 }
 
 }  // namespace
+}  // namespace formik

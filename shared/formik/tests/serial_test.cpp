@@ -2,8 +2,7 @@
 
 #include "formik/serial.hpp"
 
-using namespace formik;
-
+namespace formik {
 namespace {
 
 Schema sample() {
@@ -70,3 +69,4 @@ TEST(FormikSerial, ErrorsNameTheShape) {
 }
 
 }  // namespace
+}  // namespace formik

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "ascii.hpp"
+
 namespace vocet_localize {
 namespace {
 
 constexpr const char* kInvalidLanguage = "The given language subtag is invalid";
 constexpr const char* kInvalidSubtag = "Invalid subtag";
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool all_of(std::string_view s, bool (*pred)(char)) { return std::all_of(s.begin(), s.end(), pred); }
-bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
+bool all_of(std::string_view s, bool (*pred)(int)) { return std::all_of(s.begin(), s.end(), pred); }
+bool is_alnum(int c) { return is_alpha(c) || is_digit(c); }
 
 std::string lower(std::string_view s) {
   std::string out(s);

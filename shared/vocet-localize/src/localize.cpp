@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "base/text.hpp"
+#include "log_target.hpp"
 #include "vocet_localize/catalogs.hpp"
 #include "vocet_localize/langid.hpp"
 #include "vuxo_config/layers.hpp"
@@ -18,10 +19,8 @@
 namespace vocet_localize {
 namespace {
 
-constexpr const char* kTarget = "vocet-localize";
-
 LogEvent warning(std::string message, std::string field, std::vector<std::string> values) {
-  return LogEvent{kTarget, std::move(message), std::move(field), std::move(values)};
+  return LogEvent{std::string(kLogTarget.name), std::move(message), std::move(field), std::move(values)};
 }
 
 void emit_all(const std::vector<LogEvent>& events) {

@@ -1,13 +1,9 @@
 #include "vocet_localize/log.hpp"
 
 #include "base/log.hpp"
+#include "log_target.hpp"
 
 namespace vocet_localize {
-namespace {
-
-constexpr base::log::Target kTarget{"vocet-localize", base::log::Unheard::Drop};
-
-}  // namespace
 
 LogReceiver set_log_receiver(LogReceiver receiver) {
   base::log::Receiver adapter;
@@ -21,7 +17,7 @@ LogReceiver set_log_receiver(LogReceiver receiver) {
       r(e);
     };
   }
-  base::log::Receiver previous = base::log::set_receiver(kTarget.name, std::move(adapter));
+  base::log::Receiver previous = base::log::set_receiver(kLogTarget.name, std::move(adapter));
   if (!previous) return {};
   // Hand back something that receives events as the previous receiver did.
   return [p = std::move(previous)](const LogEvent& e) {
@@ -32,7 +28,7 @@ LogReceiver set_log_receiver(LogReceiver receiver) {
 
 void emit_warning(const LogEvent& event) {
   base::log::Field f(event.field, event.values);
-  base::log::log(kTarget, base::log::Level::Warn, event.message, std::span<const base::log::Field>(&f, 1));
+  base::log::log(kLogTarget, base::log::Level::Warn, event.message, std::span<const base::log::Field>(&f, 1));
 }
 
 }  // namespace vocet_localize

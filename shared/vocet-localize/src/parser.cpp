@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 
+#include "ascii.hpp"
 #include "base/text.hpp"
 #include "vocet_localize/fluent.hpp"
 
@@ -27,8 +28,6 @@ struct SyntaxError {
   std::size_t at;
 };
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_id_char(int c) { return is_alpha(c) || is_digit(c) || c == '_' || c == '-'; }
 bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 

@@ -144,7 +144,8 @@ PathWatcher& PathWatcher::operator=(PathWatcher&&) noexcept = default;
 PathWatcher::~PathWatcher() = default;
 
 std::expected<PathWatcher, ConfigError> watch_path(const fs::path& path, std::function<void()> on_change) {
-  auto handler = [on_change = std::move(on_change)](FsNotification n) {
+  // By reference: a by-value copy here trips a false maybe-uninitialized warning of GCC 12.
+  auto handler = [on_change = std::move(on_change)](const FsNotification& n) {
     if (!n) {
       log::emit(log::Level::Warn, "vuxo-config: external watch error", {{"error", n.error()}});
       return;

@@ -16,7 +16,6 @@ using formik::FieldValue;
 using formik::FormikError;
 using formik::Schema;
 using formik::Section;
-using Done = std::expected<void, FormikError>;
 
 namespace {
 
@@ -168,7 +167,7 @@ formik::Section surface_section(std::size_t index, const Surface& surface) {
   return s;
 }
 
-Done apply_surface_field(Surface& s, std::string_view field, const FieldValue& v) {
+std::expected<void, FormikError> apply_surface_field(Surface& s, std::string_view field, const FieldValue& v) {
   const std::string* text = text_of(v);
   if (field == "kind") {
     if (text)

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "builders.hpp"
 #include "sholt_core/config.hpp"
 #include "sholt_core/wire.hpp"
 
-using namespace sholt_core;
-
+namespace sholt_core {
 namespace {
 
-WidgetSpec spec(std::string kind) { return WidgetSpec{std::move(kind), {}}; }
+using sholt_test::spec;
 
 TEST(WidgetSpec, PropertiesByKind) {
   WidgetSpec w = spec("clock")
@@ -195,3 +195,4 @@ TEST(Presets, SuiteLayout) {
 }
 
 }  // namespace
+}  // namespace sholt_core

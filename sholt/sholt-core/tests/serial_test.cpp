@@ -2,12 +2,11 @@
 
 #include "sholt_core/serial.hpp"
 
-using namespace sholt_core;
-
+namespace sholt_core {
 namespace {
 
 template <class T>
-std::string error_of(std::string_view text) {
+std::string read_error_of(std::string_view text) {
   auto r = from_json<T>(text);
   EXPECT_FALSE(r) << text;
   return r ? std::string() : r.error().display();
@@ -45,7 +44,7 @@ TEST(Serial, NamedTextDefaultsOnly) {
   }
   std::string no_size = text;
   no_size.erase(no_size.find("\"clock_size\": 22.0,"), 19);
-  EXPECT_EQ(error_of<General>(no_size).substr(0, 28), "missing field `clock_size` a");
+  EXPECT_EQ(read_error_of<General>(no_size).substr(0, 28), "missing field `clock_size` a");
 
   std::string surface = to_json(Surface{});
   surface.erase(surface.find("\"output\": \"*\","), 14);
@@ -53,38 +52,38 @@ TEST(Serial, NamedTextDefaultsOnly) {
 }
 
 TEST(Serial, BadInput) {
-  EXPECT_EQ(error_of<Config>("[1]"), "invalid type: integer `1`, expected struct General at line 1 column 2");
-  EXPECT_EQ(error_of<Surface>("true"), "invalid type: boolean `true`, expected struct Surface at line 1 column 4");
-  EXPECT_EQ(error_of<WireProp>("7"), "invalid type: integer `7`, expected enum WireProp at line 1 column 1");
-  EXPECT_EQ(error_of<WireProp>(R"({"Long": 7})"),
+  EXPECT_EQ(read_error_of<Config>("[1]"), "invalid type: integer `1`, expected struct General at line 1 column 2");
+  EXPECT_EQ(read_error_of<Surface>("true"), "invalid type: boolean `true`, expected struct Surface at line 1 column 4");
+  EXPECT_EQ(read_error_of<WireProp>("7"), "invalid type: integer `7`, expected enum WireProp at line 1 column 1");
+  EXPECT_EQ(read_error_of<WireProp>(R"({"Long": 7})"),
             "unknown variant `Long`, expected one of `Bool`, `Int`, `Float`, `Text` at line 1 column 7");
-  EXPECT_EQ(error_of<WireProp>(R"({"Int": 9223372036854775808})"),
+  EXPECT_EQ(read_error_of<WireProp>(R"({"Int": 9223372036854775808})"),
             "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 27");
-  EXPECT_EQ(error_of<WireWidget>(R"({"kind": "x", "props": [["max"]]})"),
+  EXPECT_EQ(read_error_of<WireWidget>(R"({"kind": "x", "props": [["max"]]})"),
             "invalid length 1, expected a tuple of size 2 at line 1 column 31");
-  EXPECT_EQ(error_of<progreso::EstadoTransferencia>(R"("hecha")"),
+  EXPECT_EQ(read_error_of<progreso::EstadoTransferencia>(R"("hecha")"),
             "unknown variant `hecha`, expected one of `pendiente`, `en_curso`, `terminada`, `fallida`, `cancelada` at "
             "line 1 column 7");
   EXPECT_EQ(from_json<progreso::EstadoTransferencia>(R"("terminada")").value(), progreso::EstadoTransferencia::Terminada);
-  EXPECT_EQ(error_of<WidgetSpec>(R"({"kind": "x", "props": {"a": null}})"),
+  EXPECT_EQ(read_error_of<WidgetSpec>(R"({"kind": "x", "props": {"a": null}})"),
             "data did not match any variant of untagged enum Prop at line 1 column 33");
-  EXPECT_EQ(error_of<FloatingCard>(R"({"widgets": [], "title": null, "placement": [1, 2, 3]})"),
+  EXPECT_EQ(read_error_of<FloatingCard>(R"({"widgets": [], "title": null, "placement": [1, 2, 3]})"),
             "invalid length 3, expected an array of length 4 at line 1 column 53");
 
   // Numbers out of range: a float past the f32 range, an integer past i32.
   std::string text = to_json(Config::preset());
   std::string big = text;
   big.replace(big.find("\"thickness\": 40.0"), 17, "\"thickness\": 1e39");
-  EXPECT_NE(error_of<Config>(big).find("invalid value: floating point `1e39`, expected f32"), std::string::npos);
+  EXPECT_NE(read_error_of<Config>(big).find("invalid value: floating point `1e39`, expected f32"), std::string::npos);
   std::string wide = text;
   wide.replace(wide.find("\"aux_a\": 0"), 10, "\"aux_a\": 2147483648");
-  EXPECT_NE(error_of<Config>(wide).find("expected i32"), std::string::npos);
+  EXPECT_NE(read_error_of<Config>(wide).find("expected i32"), std::string::npos);
   std::string kind = text;
   kind.replace(kind.find("\"kind\": \"bar\""), 13, "\"kind\": \"Bar\"");
-  EXPECT_NE(error_of<Config>(kind).find("unknown variant `Bar`"), std::string::npos);
+  EXPECT_NE(read_error_of<Config>(kind).find("unknown variant `Bar`"), std::string::npos);
   std::string anchor = text;
   anchor.replace(anchor.find("\"anchor\": \"bottom\""), 18, "\"anchor\": 1");
-  EXPECT_NE(error_of<Config>(anchor).find("expected enum Anchor"), std::string::npos);
+  EXPECT_NE(read_error_of<Config>(anchor).find("expected enum Anchor"), std::string::npos);
 
   for (std::size_t cut : {std::size_t{0}, std::size_t{1}, text.size() / 2, text.size() - 1})
     EXPECT_FALSE(from_json<Config>(text.substr(0, cut))) << cut;
@@ -94,3 +93,4 @@ TEST(Serial, BadInput) {
 }
 
 }  // namespace
+}  // namespace sholt_core

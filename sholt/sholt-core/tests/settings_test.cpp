@@ -5,7 +5,7 @@
 #include "sholt_core/config.hpp"
 #include "sholt_core/settings.hpp"
 
-using namespace sholt_core;
+namespace sholt_core {
 using formik::FieldPath;
 using formik::FieldValue;
 
@@ -189,3 +189,4 @@ TEST(Ids, FromId) {
 }
 
 }  // namespace
+}  // namespace sholt_core

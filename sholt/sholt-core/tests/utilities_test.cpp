@@ -8,8 +8,7 @@
 #include "sholt_core/pantalla.hpp"
 #include "sholt_core/progreso.hpp"
 
-using namespace sholt_core;
-
+namespace sholt_core {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -206,3 +205,4 @@ TEST(Pantalla, DeKind) {
 }
 
 }  // namespace
+}  // namespace sholt_core

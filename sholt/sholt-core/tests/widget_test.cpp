@@ -2,15 +2,14 @@
 
 #include <cmath>
 
+#include "builders.hpp"
 #include "sholt_core/astro.hpp"
 #include "sholt_core/widget.hpp"
 
-using namespace sholt_core;
-using namespace sholt_core::widget;
-
+namespace sholt_core::widget {
 namespace {
 
-WidgetSpec spec(std::string kind) { return WidgetSpec{std::move(kind), {}}; }
+using sholt_test::spec;
 
 WidgetView ticked(const WidgetSpec& s, const Snapshot& snap) {
   auto w = build(s);
@@ -192,3 +191,4 @@ TEST(Astro, FromJulianDate) {
 }
 
 }  // namespace
+}  // namespace sholt_core::widget

@@ -9,7 +9,6 @@
 namespace terrak_geo_core::parsers {
 
 namespace json = base::json;
-using namespace geom;
 
 using detail::middle;
 
@@ -17,7 +16,7 @@ namespace {
 
 std::optional<Position> first_ring_centroid(const Polygon& rings) {
   if (rings.empty()) return std::nullopt;
-  return centroid(rings.front());
+  return geom::centroid(rings.front());
 }
 
 }  // namespace
@@ -44,51 +43,51 @@ void collect(const json::Value& value, MapData& map, std::uint64_t& budget, cons
   static const json::Value kNull;
   const json::Value* coords_p = value.find("coordinates");
   const json::Value& coords = coords_p ? *coords_p : kNull;
-  auto owner_for = [&] { return in_feature ? owner : make_feature(map, name); };
+  auto owner_for = [&] { return in_feature ? owner : geom::make_feature(map, name); };
 
   if (type == "Point") {
-    auto p = coord(coords);
+    auto p = geom::coord(coords);
     if (!p) return;
-    push_points(map, {*p}, budget, owner_for());
-    label_at(map, name, p);
+    geom::push_points(map, {*p}, budget, owner_for());
+    geom::label_at(map, name, p);
   } else if (type == "MultiPoint") {
-    auto pts = coord_list(coords);
+    auto pts = geom::coord_list(coords);
     std::optional<Position> at = pts.empty() ? std::nullopt : std::optional(pts.front());
-    push_points(map, std::move(pts), budget, owner_for());
-    label_at(map, name, at);
+    geom::push_points(map, std::move(pts), budget, owner_for());
+    geom::label_at(map, name, at);
   } else if (type == "LineString") {
-    auto line = coord_list(coords);
+    auto line = geom::coord_list(coords);
     auto at = middle(line);
-    push_line(map, std::move(line), budget, owner_for());
-    label_at(map, name, at);
+    geom::push_line(map, std::move(line), budget, owner_for());
+    geom::label_at(map, name, at);
   } else if (type == "MultiLineString") {
-    auto lines = coord_rings(coords);
+    auto lines = geom::coord_rings(coords);
     std::optional<Position> at = lines.empty() ? std::nullopt : middle(lines.front());
     const std::uint64_t o = owner_for();
-    for (auto& l : lines) push_line(map, std::move(l), budget, o);
-    label_at(map, name, at);
+    for (auto& l : lines) geom::push_line(map, std::move(l), budget, o);
+    geom::label_at(map, name, at);
   } else if (type == "Polygon") {
-    auto rings = coord_rings(coords);
+    auto rings = geom::coord_rings(coords);
     auto at = first_ring_centroid(rings);
-    push_polygon(map, std::move(rings), budget, owner_for());
-    label_at(map, name, at);
+    geom::push_polygon(map, std::move(rings), budget, owner_for());
+    geom::label_at(map, name, at);
   } else if (type == "MultiPolygon") {
     if (!coords.is_array()) return;
     std::vector<Polygon> polys;
     polys.reserve(coords.as_array().size());
-    for (const auto& e : coords.as_array()) polys.push_back(coord_rings(e));
+    for (const auto& e : coords.as_array()) polys.push_back(geom::coord_rings(e));
     std::optional<Position> at;
     for (const auto& p : polys)
       if (!p.empty() && !p.front().empty()) {
-        at = centroid(p.front());
+        at = geom::centroid(p.front());
         break;
       }
     const std::uint64_t o = owner_for();
-    for (auto& p : polys) push_polygon(map, std::move(p), budget, o);
-    label_at(map, name, at);
+    for (auto& p : polys) geom::push_polygon(map, std::move(p), budget, o);
+    geom::label_at(map, name, at);
   } else if (type == "Feature") {
     const json::Value* props = value.find("properties");
-    FeatureProps rec = feature_props(props);
+    FeatureProps rec = geom::feature_props(props);
     rec.name = feature_name(props);
     std::optional<std::string> own = rec.name ? rec.name : name;
     map.features.push_back(std::move(rec));

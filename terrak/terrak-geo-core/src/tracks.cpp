@@ -9,7 +9,6 @@
 
 namespace terrak_geo_core::parsers {
 
-using namespace geom;
 using xml::EventKind;
 
 using detail::middle;
@@ -85,10 +84,10 @@ std::expected<Loaded, LoadError> parse_gpx(std::string_view text) {
 
   auto end_segment = [&] {
     const auto at = middle(current);
-    const std::uint64_t owner = make_feature(map, track_name);
-    push_line(map, std::move(current), budget, owner);
+    const std::uint64_t owner = geom::make_feature(map, track_name);
+    geom::push_line(map, std::move(current), budget, owner);
     current = {};
-    label_at(map, track_name, at);
+    geom::label_at(map, track_name, at);
     track_name.reset();
   };
 
@@ -115,7 +114,8 @@ std::expected<Loaded, LoadError> parse_gpx(std::string_view text) {
         break;
       case EventKind::Empty:
         if (n == "wpt") {
-          if (auto p = gpx_latlon(ev->attributes)) push_points(map, {*p}, budget, make_feature(map, std::nullopt));
+          if (auto p = gpx_latlon(ev->attributes))
+            geom::push_points(map, {*p}, budget, geom::make_feature(map, std::nullopt));
         } else if (n == "trkpt" || n == "rtept") {
           if (auto p = gpx_latlon(ev->attributes)) current.push_back(*p);
         }
@@ -130,8 +130,8 @@ std::expected<Loaded, LoadError> parse_gpx(std::string_view text) {
           mode = Mode::None;
         } else if (n == "wpt") {
           if (pending) {
-            push_points(map, {*pending}, budget, make_feature(map, wpt_name));
-            label_at(map, wpt_name, pending);
+            geom::push_points(map, {*pending}, budget, geom::make_feature(map, wpt_name));
+            geom::label_at(map, wpt_name, pending);
           }
           pending.reset();
           wpt_name.reset();
@@ -193,33 +193,33 @@ std::expected<Loaded, LoadError> parse_kml(std::string_view text) {
       } else if (n == "Point" || n == "LineString" || n == "LinearRing") {
         kind = Kind::None;
       } else if (n == "Polygon") {
-        const std::optional<Position> at = pending.empty() ? std::nullopt : centroid(pending.front());
-        push_polygon(map, std::move(pending), budget, make_feature(map, name));
+        const std::optional<Position> at = pending.empty() ? std::nullopt : geom::centroid(pending.front());
+        geom::push_polygon(map, std::move(pending), budget, geom::make_feature(map, name));
         pending = {};
-        label_at(map, name, at);
+        geom::label_at(map, name, at);
         in_polygon = false;
       } else if (n == "coordinates") {
         auto pos = kml_coords(coords);
         switch (kind) {
           case Kind::LineString: {
             const auto at = middle(pos);
-            push_line(map, std::move(pos), budget, make_feature(map, name));
-            label_at(map, name, at);
+            geom::push_line(map, std::move(pos), budget, geom::make_feature(map, name));
+            geom::label_at(map, name, at);
             break;
           }
           case Kind::LinearRing:
             if (in_polygon) {
               pending.push_back(std::move(pos));
             } else {
-              const auto at = centroid(pos);
-              push_polygon(map, {std::move(pos)}, budget, make_feature(map, name));
-              label_at(map, name, at);
+              const auto at = geom::centroid(pos);
+              geom::push_polygon(map, {std::move(pos)}, budget, geom::make_feature(map, name));
+              geom::label_at(map, name, at);
             }
             break;
           case Kind::Point:
             if (!pos.empty()) {
-              push_points(map, {pos.front()}, budget, make_feature(map, name));
-              label_at(map, name, pos.front());
+              geom::push_points(map, {pos.front()}, budget, geom::make_feature(map, name));
+              geom::label_at(map, name, pos.front());
             }
             break;
           case Kind::None: break;

@@ -9,6 +9,9 @@
 
 namespace tg = terrak_geo_core;
 namespace bm = tg::basemap;
+
+// The fixtures by their short names, in this file only: tests are compiled several to a unit.
+namespace basemap_test {
 using namespace fixtures;
 
 namespace {
@@ -167,3 +170,5 @@ TEST(TileBasemap, Overview) {
   EXPECT_EQ(bm::load_pmtiles_overview(archive_of(header_with(30, 30), {})).error(), tg::LoadError::empty());
   EXPECT_EQ(bm::load_pmtiles_overview(archive_of(header_with(200, 200), {})).error(), tg::LoadError::empty());
 }
+
+}  // namespace basemap_test

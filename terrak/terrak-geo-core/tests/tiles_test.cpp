@@ -10,6 +10,9 @@
 namespace tg = terrak_geo_core;
 namespace pm = tg::pmtiles;
 namespace vt = tg::vt;
+
+// The fixtures by their short names, in this file only: tests are compiled several to a unit.
+namespace tiles_test {
 using namespace fixtures;
 
 TEST(PmTiles, TileIds) {
@@ -281,3 +284,5 @@ TEST(TileMaths, Conversions) {
   const SpanCase spans[] = {{0, 360, 512, 0}, {0, 0, 512, 22}, {0, 180, 512, 1}, {-10, 10, 1024, 5}, {NAN, 0, 512, 22}};
   for (const auto& c : spans) EXPECT_EQ(vt::zoom_for_span(c.a, c.b, c.width), c.zoom) << c.a << " " << c.b;
 }
+
+}  // namespace tiles_test

@@ -16,9 +16,9 @@
 #include "vitrel_render/gpu_canvas.hpp"
 #include "vitrel_render/recorder.hpp"
 
+namespace vitrel_render {
 namespace {
 
-using namespace vitrel_render;
 namespace rg = glimra_raster::gpu;
 
 std::vector<float> floats(const std::vector<std::byte>& bytes) {
@@ -285,3 +285,4 @@ TEST(CanvasBackEnds, TheSameSkyOnTheGpuBatchAndTheVectorScene) {
 }
 
 }  // namespace
+}  // namespace vitrel_render

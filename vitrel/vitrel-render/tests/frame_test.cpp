@@ -19,14 +19,14 @@ namespace rg = glimra_raster::gpu;
 
 struct Msg {};
 
-struct Star {
+struct TintedStar {
   float x, y, size, t;
 };
 
-std::vector<Star> field() {
+std::vector<TintedStar> field() {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> ux(-20, 420), uy(-20, 320), us(1, 4), ut(0.5f, 1);
-  std::vector<Star> out(3000);
+  std::vector<TintedStar> out(3000);
   for (auto& s : out) s = {std::floor(ux(rng)), std::floor(uy(rng)), std::floor(us(rng)), ut(rng)};
   return out;
 }

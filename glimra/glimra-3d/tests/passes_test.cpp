@@ -14,12 +14,13 @@
 #include "glimra_3d/sky.hpp"
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/testing.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace glimra_3d;
 using Rgba = std::array<int, 4>;
-constexpr auto kFmt = gpu::TextureFormat::Rgba8Unorm;
+using glimra_3d_test::kFmt;
 
 class Passes : public glimra_hal::testing::HalSuite {
  protected:

@@ -12,11 +12,12 @@
 #include "glimra_3d/sky.hpp"
 #include "glimra_hal/hal.hpp"
 #include "scene2d/raster.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace glimra_3d;
-constexpr auto kFmt = gpu::TextureFormat::Rgba8Unorm;
+using glimra_3d_test::kFmt;
 
 // A deterministic star field: dark sky, a faint band along the equator, scattered stars.
 std::vector<std::uint8_t> star_field(std::uint32_t w, std::uint32_t h) {

@@ -9,7 +9,11 @@
 namespace {
 
 using namespace glimra_3d;
-using namespace glimra_3d::ser;
+using glimra_3d::ser::pack_sers;
+using glimra_3d::ser::SdfPrim;
+using glimra_3d::ser::SdfPrimKind;
+using glimra_3d::ser::SdfSer;
+using glimra_3d::ser::wgsl_ser;
 
 constexpr std::size_t kPrim0 = (16 + 48 * 40) / 4;  // first primitive, in floats
 

@@ -15,13 +15,14 @@
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/testing.hpp"
 #include "scene2d/raster.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace glimra_3d;
 using voxel::VoxelGrid;
 using Rgba = std::array<int, 4>;
-constexpr auto kFmt = gpu::TextureFormat::Rgba8Unorm;
+using glimra_3d_test::kFmt;
 
 struct Frame {
   std::uint32_t w = 0, h = 0;

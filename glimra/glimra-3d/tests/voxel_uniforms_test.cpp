@@ -8,7 +8,12 @@
 namespace {
 
 using namespace glimra_3d;
-using namespace glimra_3d::voxel_renderer;
+using glimra_3d::voxel_renderer::BrickMap;
+using glimra_3d::voxel_renderer::entity_block;
+using glimra_3d::voxel_renderer::inverse;
+using glimra_3d::voxel_renderer::main_block;
+using glimra_3d::voxel_renderer::VoxelEntity;
+using glimra_3d::voxel_renderer::VoxelSettings;
 
 std::vector<float> slice(const std::vector<float>& v, std::size_t byte_offset, std::size_t floats) {
   return {v.begin() + static_cast<std::ptrdiff_t>(byte_offset / 4),

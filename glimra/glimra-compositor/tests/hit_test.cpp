@@ -11,7 +11,15 @@
 namespace {
 
 using namespace compositor_test;
-using namespace glimra_compositor::hit;
+using glimra_compositor::hit::clamp_rest;
+using glimra_compositor::hit::consume_scroll_chain;
+using glimra_compositor::hit::focus_order;
+using glimra_compositor::hit::hit_test_cursor;
+using glimra_compositor::hit::hit_test_focusable;
+using glimra_compositor::hit::hit_test_pred;
+using glimra_compositor::hit::hit_test_scroll_chain;
+using glimra_compositor::hit::next_focus;
+using glimra_compositor::hit::Pred;
 
 // A box placed at (x, y) inside its parent.
 V at(float x, float y, float w, float h) {

@@ -32,7 +32,7 @@ struct Content {
   float min_w, max_w;
 };
 
-struct Case {
+struct GridCase {
   const char* name;
   Style container;
   std::vector<Style> items;
@@ -47,8 +47,8 @@ Style h(float v) {
 }
 TrackSize P(float v) { return TrackSize::px(v); }
 
-std::vector<Case> cases() {
-  std::vector<Case> out;
+std::vector<GridCase> grid_cases() {
+  std::vector<GridCase> out;
   out.push_back({"px and fr columns", grid(400, 50, {P(100), TrackSize::fr(1), TrackSize::fr(2)}, {P(50)}),
                  {Style{}, Style{}, Style{}}, {},
                  {{0, 0, 100, 50}, {100, 0, 100, 50}, {200, 0, 200, 50}}});
@@ -154,7 +154,7 @@ std::vector<Case> cases() {
 }
 
 TEST(Grid, CaseTable) {
-  for (const Case& c : cases()) {
+  for (const GridCase& c : grid_cases()) {
     SCOPED_TRACE(c.name);
     LayoutTree tree;
     std::vector<NodeId> ids;

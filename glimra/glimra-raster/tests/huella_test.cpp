@@ -9,8 +9,23 @@
 
 namespace {
 
-using namespace scene2d;
-using namespace glimra_raster::huella;
+using glimra_raster::huella::coords_de_paths;
+using glimra_raster::huella::huella_escena;
+using glimra_raster::huella::huella_por_tramo;
+using scene2d::Affine;
+using scene2d::Circle;
+using scene2d::Color;
+using scene2d::Encoding;
+using scene2d::Fill;
+using scene2d::Font;
+using scene2d::Glyph;
+using scene2d::Gradient;
+using scene2d::Image;
+using scene2d::Line;
+using scene2d::Rect;
+using scene2d::RoundedRect;
+using scene2d::Scene;
+using scene2d::Stroke;
 
 struct Knobs {
   double x = 10;

@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace glimra_raster;
+using glimra_raster::RasterError;
+using glimra_raster::Renderer;
 using scene2d::Affine;
 using scene2d::Color;
 

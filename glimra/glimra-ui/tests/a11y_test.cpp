@@ -8,6 +8,7 @@
 
 #include "glimra_ui/a11y.hpp"
 #include "glimra_ui/runtime.hpp"
+#include "support.hpp"
 #include "winlayer/fake.hpp"
 
 namespace {
@@ -18,22 +19,22 @@ using glimra_ui::a11y::NodeId;
 namespace a11y = glimra_ui::a11y;
 using V = glimra_ui::View<std::string>;
 
-struct Script {
+struct A11yScript {
   std::function<V()> view = [] { return V{}; };
   std::function<std::optional<V>()> overlay = [] { return std::nullopt; };
   std::vector<std::string> log;
 };
-Script* sc = nullptr;
+A11yScript* a11y_script = nullptr;
 
 struct A11yApp {
   static constexpr std::string_view titulo = "accesible";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
-  static V view(const Model&) { return sc->view(); }
-  static std::optional<V> view_overlay(const Model&) { return sc->overlay(); }
+  static V view(const Model&) { return a11y_script->view(); }
+  static std::optional<V> view_overlay(const Model&) { return a11y_script->overlay(); }
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>&) {
-    sc->log.push_back(std::move(msg));
+    a11y_script->log.push_back(std::move(msg));
     return m;
   }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
@@ -43,21 +44,16 @@ struct A11yApp {
   static std::optional<Msg> on_resize(const Model&, float, float) { return std::nullopt; }
 };
 
-glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
-
-V box(float w, float h) {
-  V v;
-  v.style().size = {px(w), px(h)};
-  return v;
-}
+using glimra_ui_test::box;
+using glimra_ui_test::px;
 
 class A11y : public ::testing::Test {
  protected:
   void SetUp() override {
-    sc = &script;
+    a11y_script = &script;
     rt.resumed(loop);
   }
-  void TearDown() override { sc = nullptr; }
+  void TearDown() override { a11y_script = nullptr; }
 
   a11y::RecordingAdapter& adapter() { return *rt.a11y(); }
   void pump() { rt.woken(loop); }
@@ -84,7 +80,7 @@ class A11y : public ::testing::Test {
     return none;
   }
 
-  Script script;
+  A11yScript script;
   winlayer::FakeEventLoop loop;
   std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
   glimra_ui::AppHolder<A11yApp> app{canal.second};

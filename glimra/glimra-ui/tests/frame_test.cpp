@@ -14,20 +14,21 @@
 namespace {
 
 using glimra_ui::View;
-using namespace glimra_ui::eventloop;
+using glimra_ui::eventloop::region_over;
+namespace perf = glimra_ui::eventloop::perf;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-struct Msg {};
+struct ScriptedMsg {};
 
 // What the scripted application shows; set by each test.
-std::function<View<Msg>()> main_view;
-std::function<std::optional<View<Msg>>()> overlay_view;
+std::function<View<ScriptedMsg>()> main_view;
+std::function<std::optional<View<ScriptedMsg>>()> overlay_view;
 
 struct Scripted {
   static constexpr std::string_view titulo = "marcos";
   struct Model {};
-  using Msg = ::Msg;
+  using Msg = ScriptedMsg;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
   static View<Msg> view(const Model&) { return main_view ? main_view() : View<Msg>{}; }
   static std::optional<View<Msg>> view_overlay(const Model&) { return overlay_view ? overlay_view() : std::nullopt; }
@@ -39,13 +40,13 @@ struct Scripted {
   static std::optional<Msg> on_resize(const Model&, float, float) { return std::nullopt; }
 };
 
-struct Rig {
+struct ScriptedRig {
   winlayer::FakeEventLoop loop;
   std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
   glimra_ui::AppHolder<Scripted> app{canal.second};
   glimra_ui::Runtime rt{app, canal.second, canal.first};
-  Rig() { rt.resumed(loop); }
-  ~Rig() {
+  ScriptedRig() { rt.resumed(loop); }
+  ~ScriptedRig() {
     main_view = nullptr;
     overlay_view = nullptr;
   }
@@ -58,8 +59,8 @@ struct Rig {
   }
 };
 
-View<Msg> placed(float x, float y, float w, float h) {
-  View<Msg> v;
+View<ScriptedMsg> placed(float x, float y, float w, float h) {
+  View<ScriptedMsg> v;
   v.style().size = {glimra_layout::Dimension::length(w), glimra_layout::Dimension::length(h)};
   v.style().position = glimra_layout::Position::Absolute;
   v.style().inset.left = glimra_layout::Dimension::length(x);
@@ -68,10 +69,10 @@ View<Msg> placed(float x, float y, float w, float h) {
 }
 
 // An over-layer node whose region, margin included, spans (x − 8, y − 8) to (x + 29, y + 22).
-View<Msg> popup_at(float x, float y) {
-  View<Msg> p = placed(x, y, 21, 14).background({1, 0, 0, 1});
+View<ScriptedMsg> popup_at(float x, float y) {
+  View<ScriptedMsg> p = placed(x, y, 21, 14).background({1, 0, 0, 1});
   p.over_layer() = true;
-  return View<Msg>{}.child(std::move(p));
+  return View<ScriptedMsg>{}.child(std::move(p));
 }
 
 TEST(OverRegion, SnapsOutwardsToThirtyTwoPixelsInsideTheFrame) {
@@ -85,8 +86,8 @@ TEST(OverRegion, SnapsOutwardsToThirtyTwoPixelsInsideTheFrame) {
 }
 
 TEST(FullFrames, AnOverlayForcesAFullFrame) {
-  Rig rig;
-  overlay_view = [] { return std::optional<View<Msg>>(View<Msg>{}); };
+  ScriptedRig rig;
+  overlay_view = [] { return std::optional<View<ScriptedMsg>>(View<ScriptedMsg>{}); };
   rig.redraw();
   const auto retained = glimra_ui::RETENIDOS.load();
   rig.redraw();
@@ -104,7 +105,7 @@ TEST(OverSwitch, TheScratchCoversTheSnappedBoxAndIsReusedWhileTheSceneStays) {
   if (std::getenv("GLIMRA_DEBUG_OVER") == nullptr) GTEST_SKIP() << "needs GLIMRA_DEBUG_OVER";
   const bool nocache = std::getenv("GLIMRA_OVER_NOCACHE") != nullptr;
   const bool fullframe = std::getenv("GLIMRA_OVER_FULLFRAME") != nullptr;
-  Rig rig;
+  ScriptedRig rig;
   float x = 41;
   main_view = [&] { return popup_at(x, 18); };
   CaptureStderr();
@@ -140,9 +141,9 @@ TEST(OverSwitch, TheScratchCoversTheSnappedBoxAndIsReusedWhileTheSceneStays) {
 }
 
 TEST(FullFrames, APainterThatPaintsNothingComposesNothing) {
-  Rig rig;
+  ScriptedRig rig;
   main_view = [] {
-    return View<Msg>{}.child(placed(10, 10, 20, 20).paint_over([](auto&, auto&, glimra_layout::LayoutRect) {}));
+    return View<ScriptedMsg>{}.child(placed(10, 10, 20, 20).paint_over([](auto&, auto&, glimra_layout::LayoutRect) {}));
   };
   rig.full_frame();
   EXPECT_EQ(rig.s().gpu_post_work, 0);
@@ -200,7 +201,7 @@ TEST(PerfSwitch, TheReportIntervalIsReadOnce) {
   EXPECT_EQ(perf::interval(), want);
   if (!want) return;
   // The first line follows the N-th full frame.
-  Rig rig;
+  ScriptedRig rig;
   CaptureStderr();
   for (std::uint64_t i = 1; i < *want; ++i) rig.full_frame();
   EXPECT_EQ(GetCapturedStderr().find("[glimra-perf]"), std::string::npos);
@@ -238,10 +239,10 @@ using glimra_compositor::Effect;
 Effect flood(float r, float g, float b) { return Effect::color_filter({}, {r, g, b, 1}); }
 
 TEST(FullFrames, EffectsFilterTheirNodesRectangleAndSkipTheSubtreeAndEmptyEntries) {
-  Rig rig;
+  ScriptedRig rig;
   main_view = [] {
-    View<Msg> inner = placed(10, 10, 10, 10).effects({flood(0, 1, 0)});
-    return View<Msg>{}
+    View<ScriptedMsg> inner = placed(10, 10, 10, 10).effects({flood(0, 1, 0)});
+    return View<ScriptedMsg>{}
         .child(placed(0, 0, 200, 100).background({1, 0, 0, 1}))
         .child(placed(20, 20, 40, 40).effects({Effect{}, flood(0, 0, 1)}).child(std::move(inner)))
         .child(placed(100, 20, 40, 40).effects({Effect{}}));

@@ -9,6 +9,7 @@
 
 #include "glimra_entrada/rueda.hpp"
 #include "glimra_ui/runtime.hpp"
+#include "support.hpp"
 #include "winlayer/fake.hpp"
 
 namespace {
@@ -64,7 +65,7 @@ struct InputApp {
   }
 };
 
-glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_ui_test::px;
 
 V at(float x, float y, float w, float h) {
   V v;

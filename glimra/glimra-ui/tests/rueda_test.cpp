@@ -102,3 +102,5 @@ TEST(Rueda, SeedsOnceAndFollowsEditsOfTheConfiguration) {
 }
 
 }  // namespace
+
+#undef NEEDS_OWN_PROCESS

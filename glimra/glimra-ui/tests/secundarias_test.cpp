@@ -9,6 +9,7 @@
 
 #include "glimra_entrada/rueda.hpp"
 #include "glimra_ui/runtime.hpp"
+#include "support.hpp"
 #include "winlayer/fake.hpp"
 
 namespace {
@@ -16,12 +17,12 @@ namespace {
 using V = glimra_ui::View<std::string>;
 namespace ue = glimra_ui::user_event;
 
-struct Script {
+struct SecScript {
   std::function<V()> window_view = [] { return V{}; };
   std::vector<std::string> log;
   int main_views = 0;
 };
-Script* sc = nullptr;
+SecScript* sec_script = nullptr;
 
 struct SecApp {
   static constexpr std::string_view titulo = "principal";
@@ -29,13 +30,13 @@ struct SecApp {
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
   static V view(const Model&) {
-    ++sc->main_views;
+    ++sec_script->main_views;
     return V{};
   }
-  static V view_window(const Model&, std::uint64_t) { return sc->window_view(); }
+  static V view_window(const Model&, std::uint64_t) { return sec_script->window_view(); }
   static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>&) {
-    sc->log.push_back(std::move(msg));
+    sec_script->log.push_back(std::move(msg));
     return m;
   }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent& k) {
@@ -47,13 +48,8 @@ struct SecApp {
   static std::optional<Msg> on_resize(const Model&, float, float) { return std::nullopt; }
 };
 
-glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
-
-V box(float w, float h) {
-  V v;
-  v.style().size = {px(w), px(h)};
-  return v;
-}
+using glimra_ui_test::box;
+using glimra_ui_test::px;
 
 std::string pair_text(float a, float b) {
   return std::to_string(static_cast<int>(a)) + "," + std::to_string(static_cast<int>(b));
@@ -62,12 +58,12 @@ std::string pair_text(float a, float b) {
 class Secondary : public ::testing::Test {
  protected:
   void SetUp() override {
-    sc = &script;
+    sec_script = &script;
     glimra_entrada::fijar_politica_rueda(false, false);
     rt.resumed(loop);
     rt.window_event(loop, 1, winlayer::RedrawRequested{});
   }
-  void TearDown() override { sc = nullptr; }
+  void TearDown() override { sec_script = nullptr; }
 
   // Opens window 2 (key 7) and draws its first frame.
   void open() {
@@ -82,7 +78,7 @@ class Secondary : public ::testing::Test {
   }
   gpu::testing::HeadlessScript& script2() { return *loop.window(2)->script(); }
 
-  Script script;
+  SecScript script;
   winlayer::FakeEventLoop loop;
   std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
   glimra_ui::AppHolder<SecApp> app{canal.second};
@@ -239,8 +235,8 @@ TEST_F(Secondary, AFailedRebuildIsRetriedAtTheNextFrameWithoutAcquiring) {
 // Run with GLIMRA_SIMULATE_DEVICE_LOSS=3 (its own CTest entry): every third acquisition is lost.
 TEST(DeviceLossSwitch, TheMainWindowKeepsDrawingAfterOneRebuild) {
   if (std::getenv("GLIMRA_SIMULATE_DEVICE_LOSS") == nullptr) GTEST_SKIP() << "needs GLIMRA_SIMULATE_DEVICE_LOSS";
-  Script s;
-  sc = &s;
+  SecScript s;
+  sec_script = &s;
   winlayer::FakeEventLoop loop;
   auto canal = glimra_ui::canal_de(loop);
   glimra_ui::AppHolder<SecApp> app{canal.second};
@@ -259,7 +255,7 @@ TEST(DeviceLossSwitch, TheMainWindowKeepsDrawingAfterOneRebuild) {
   rt.handle_user_event(loop, ue::Message{glimra_ui::MsgBox::of(std::string("y"))});
   rt.window_event(loop, 1, winlayer::RedrawRequested{});
   EXPECT_EQ(loop.window(1)->script()->presents, presents + 1);
-  sc = nullptr;
+  sec_script = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@ using OptSize = Size<OptF>;
 using Avail = AvailableSpace;
 
 inline constexpr std::uint32_t kNone = 0xffffffffu;
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Whether a call only needs the node's size or must also place its children.
 enum class RunMode : std::uint8_t { ComputeSize, PerformLayout };

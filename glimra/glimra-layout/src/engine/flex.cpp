@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <limits>
 #include <vector>
 
 #include "engine.hpp"
 
 namespace glimra_layout::engine {
 namespace {
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Axes {
   bool row = true;

@@ -2,7 +2,6 @@
 // (sparse or dense), the track sizing algorithm, content and self alignment.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <vector>
 
@@ -11,7 +10,6 @@
 namespace glimra_layout::engine {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kMaxTracks = 10000;  // a bound on repeat(): never hang
 constexpr int kMaxLine = 1000;     // line numbers and spans are clamped to this, as browsers do
 

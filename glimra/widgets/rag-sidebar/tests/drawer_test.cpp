@@ -4,8 +4,17 @@
 
 namespace {
 
-using namespace rag_test;
+using namespace glimra_widget_rag_sidebar;
 using glimra_compositor::PaintProbe;
+using rag_test::by_label;
+using rag_test::first_text;
+using rag_test::identity_map;
+using rag_test::M;
+using rag_test::msg;
+using rag_test::Msg;
+using rag_test::palette;
+using rag_test::rag;
+using rag_test::ViewNode;
 
 struct Drawer {
   RagSidebarState state;

@@ -7,16 +7,17 @@
 
 namespace glimra_widget_text_editor_core::rope {
 
+// Outside the anonymous namespace because Rope::Node, which has external linkage, holds it.
+struct Counts {
+  std::uint64_t bytes = 0, chars = 0, breaks = 0;
+};
+
 namespace {
 
 // Chunks are cut at about this size; a seam whose two chunks fit in it is merged back.
 constexpr std::size_t kMaxChunk = 512;
 
 bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-struct Counts {
-  std::uint64_t bytes = 0, chars = 0, breaks = 0;
-};
 
 // Byte length of the break that ends at char boundary `i` of `s` (the break starting at i), or 0
 // when the char at i is no break. A CR directly followed by LF is no break by itself: its LF is.

@@ -5,14 +5,28 @@
 
 namespace {
 
-using namespace glimra_widget_text_editor_core::highlight;
-using prueba::marcas_texto;
+using glimra_widget_text_editor_core::highlight::apply_pending_edits;
+using glimra_widget_text_editor_core::highlight::DocumentId;
+using glimra_widget_text_editor_core::highlight::empieza_en_mayuscula;
+using glimra_widget_text_editor_core::highlight::Highlighter;
+using glimra_widget_text_editor_core::highlight::invalidate_tree_cache;
+using glimra_widget_text_editor_core::highlight::Language;
+using glimra_widget_text_editor_core::highlight::Lines;
+using glimra_widget_text_editor_core::highlight::make_ts_parser;
+using glimra_widget_text_editor_core::highlight::python_kind;
+using glimra_widget_text_editor_core::highlight::rust_kind;
+using glimra_widget_text_editor_core::highlight::simbolo;
+using glimra_widget_text_editor_core::highlight::Span;
+using glimra_widget_text_editor_core::highlight::SpanKind;
+using glimra_widget_text_editor_core::highlight::tree_cached;
+using glimra_widget_text_editor_core::highlight::TreeEdit;
+using glimra_widget_text_editor_core::highlight::prueba::marcas_texto;
 
 constexpr SpanKind K = SpanKind::Keyword, T = SpanKind::Type, F = SpanKind::Function, S = SpanKind::StringLiteral,
                    O = SpanKind::Operator, P = SpanKind::Punctuation, I = SpanKind::Identifier;
 
 // A parse from scratch: a tree cached for another text would need that text's edits first.
-std::string resaltar(Language l, std::string_view text, DocumentId doc = 0) {
+std::string resaltar_desde_cero(Language l, std::string_view text, DocumentId doc = 0) {
   invalidate_tree_cache(l, doc);
   return marcas_texto(text, Highlighter{l, doc}.highlight(text));
 }
@@ -45,7 +59,7 @@ TEST_F(ParseTree, SampleLines) {
       {Language::Python, "x = 'a\\nb' # c", "[x]I [=]O [']S [a\\nb]S [']S [# c]#"},
       {Language::Python, "s = \"\"\"a\nb\nc\"\"\" + None", "[s]I [=]O [\"\"\"]S [a]S | [b]S | [c]S [\"\"\"]S [+]O [None]C"},
   };
-  for (const auto& [lang, text, marks] : cases) EXPECT_EQ(resaltar(lang, text), marks) << text;
+  for (const auto& [lang, text, marks] : cases) EXPECT_EQ(resaltar_desde_cero(lang, text), marks) << text;
   // Columns are char columns: "=" after "ñandú" starts at 10 ("let ñandú " is ten chars).
   invalidate_tree_cache(Language::Rust, 0);
   const Lines l = Highlighter{Language::Rust}.highlight("let ñandú = 1;");
@@ -134,7 +148,7 @@ TEST_F(ParseTree, DocumentsDoNotShareTrees) {
   EXPECT_EQ((Highlighter{Language::Rust, 2}.highlight(b)), lb);
   EXPECT_EQ(marcas_texto(b, lb), "[struct]K [Dos]T [;]P");
   // Python and Rust trees of one document are apart too.
-  EXPECT_EQ(resaltar(Language::Python, "def f(): pass", 1), "[def]K [f]F [(]P [)]P [:]P [pass]K");
+  EXPECT_EQ(resaltar_desde_cero(Language::Python, "def f(): pass", 1), "[def]K [f]F [(]P [)]P [:]P [pass]K");
   EXPECT_TRUE(tree_cached(Language::Rust, 1));
 }
 

@@ -8,7 +8,7 @@ namespace {
 using namespace glimra_widget_text_editor_core::highlight;
 using prueba::resaltar;
 
-constexpr SpanKind P = SpanKind::Plain;
+constexpr SpanKind kPlain = SpanKind::Plain;
 
 TEST(HighlightLines, SplitOnlyAtLineFeed) {
   struct Case {
@@ -24,21 +24,21 @@ TEST(HighlightLines, SplitOnlyAtLineFeed) {
       {"a\x0B" "b\xE2\x80\xA8" "c", {"a\x0B" "b\xE2\x80\xA8" "c"}},
   };
   for (const Case& c : cases) EXPECT_EQ(iterate_lines(c.text), c.lines) << prueba::marcas(c.text, {});
-  EXPECT_EQ(plain_lines(""), (Lines{{Span{0, 0, P}}}));
-  EXPECT_EQ(plain_lines("x\n"), (Lines{{Span{0, 1, P}}, {Span{0, 0, P}}}));
-  EXPECT_EQ(plain_lines("a\rb"), (Lines{{Span{0, 3, P}}}));
-  EXPECT_EQ(Highlighter{Language::Text}.highlight("ñandú\n"), (Lines{{Span{0, 5, P}}, {Span{0, 0, P}}}));
+  EXPECT_EQ(plain_lines(""), (Lines{{Span{0, 0, kPlain}}}));
+  EXPECT_EQ(plain_lines("x\n"), (Lines{{Span{0, 1, kPlain}}, {Span{0, 0, kPlain}}}));
+  EXPECT_EQ(plain_lines("a\rb"), (Lines{{Span{0, 3, kPlain}}}));
+  EXPECT_EQ(Highlighter{Language::Text}.highlight("ñandú\n"), (Lines{{Span{0, 5, kPlain}}, {Span{0, 0, kPlain}}}));
 }
 
 TEST(HighlightLines, FillGaps) {
-  EXPECT_EQ(fill_gaps({}, 4), (std::vector<Span>{{0, 4, P}}));
+  EXPECT_EQ(fill_gaps({}, 4), (std::vector<Span>{{0, 4, kPlain}}));
   EXPECT_EQ(fill_gaps({{2, 4, SpanKind::Keyword}}, 6),
-            (std::vector<Span>{{0, 2, P}, {2, 4, SpanKind::Keyword}, {4, 6, P}}));
+            (std::vector<Span>{{0, 2, kPlain}, {2, 4, SpanKind::Keyword}, {4, 6, kPlain}}));
   // Of two overlapping spans the earlier wins; a span swallowed whole is dropped.
   EXPECT_EQ(fill_gaps({{0, 5, SpanKind::Comment}, {3, 8, SpanKind::StringLiteral}, {4, 6, SpanKind::Type}}, 8),
             (std::vector<Span>{{0, 5, SpanKind::Comment}, {5, 8, SpanKind::StringLiteral}}));
   // Nothing is cut at the line's end.
-  EXPECT_EQ(fill_gaps({{1, 9, SpanKind::Type}}, 4), (std::vector<Span>{{0, 1, P}, {1, 9, SpanKind::Type}}));
+  EXPECT_EQ(fill_gaps({{1, 9, SpanKind::Type}}, 4), (std::vector<Span>{{0, 1, kPlain}, {1, 9, SpanKind::Type}}));
 }
 
 TEST(HighlightLanguages, FromFileName) {

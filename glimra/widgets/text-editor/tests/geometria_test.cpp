@@ -9,8 +9,20 @@
 
 namespace {
 
-using namespace glimra_widget_text_editor::geometria;
 using glimra_widget_text_editor::EditorState;
+using glimra_widget_text_editor::geometria::ancho_ajuste_cols;
+using glimra_widget_text_editor::geometria::byte_de_columna;
+using glimra_widget_text_editor::geometria::cortes_de_linea;
+using glimra_widget_text_editor::geometria::Desplazamiento;
+using glimra_widget_text_editor::geometria::Disposicion;
+using glimra_widget_text_editor::geometria::FilaVisual;
+using glimra_widget_text_editor::geometria::MapaAjuste;
+using glimra_widget_text_editor::geometria::MetricasEditor;
+using glimra_widget_text_editor::geometria::Monoespaciada;
+using glimra_widget_text_editor::geometria::RangoOculto;
+using glimra_widget_text_editor::geometria::RangoVisible;
+using glimra_widget_text_editor::geometria::texto_de_fila;
+using glimra_widget_text_editor::geometria::Viewport;
 using glimra_widget_text_editor_core::Buffer;
 using Cols = std::vector<std::uint64_t>;
 

@@ -4,10 +4,16 @@
 
 namespace {
 
-using namespace glimra_widget_text_editor::state;
 using glimra_entrada::KeyEvent;
 using glimra_entrada::Modifiers;
 using glimra_entrada::SpecialKey;
+using glimra_widget_text_editor::state::Desplazamiento;
+using glimra_widget_text_editor::state::EditorState;
+using glimra_widget_text_editor::state::Instant;
+using glimra_widget_text_editor::state::MetricasEditor;
+using glimra_widget_text_editor::state::Pos;
+using glimra_widget_text_editor::state::Rango;
+using glimra_widget_text_editor::state::Viewport;
 
 KeyEvent key(SpecialKey k, bool shift = false) {
   return KeyEvent{k, std::nullopt, Modifiers{shift, false, false, false}};

@@ -4,10 +4,18 @@
 
 namespace {
 
-using namespace glimra_widget_text_editor::state;
 using glimra_entrada::KeyEvent;
 using glimra_entrada::Modifiers;
 using glimra_entrada::SpecialKey;
+using glimra_widget_text_editor::state::Cursor;
+using glimra_widget_text_editor::state::EditorOptions;
+using glimra_widget_text_editor::state::EditorState;
+using glimra_widget_text_editor::state::EditOutcome;
+using glimra_widget_text_editor::state::Instant;
+using glimra_widget_text_editor::state::Language;
+using glimra_widget_text_editor::state::MetricasEditor;
+using glimra_widget_text_editor::state::Pos;
+using glimra_widget_text_editor::state::Span;
 using glimra_widget_text_editor_core::clipboard::MemClipboard;
 
 KeyEvent named(SpecialKey k, Modifiers m = {}) { return KeyEvent{k, std::nullopt, m}; }

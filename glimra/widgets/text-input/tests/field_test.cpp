@@ -9,7 +9,15 @@
 
 namespace {
 
-using namespace glimra_widget_text_input;
+using glimra_widget_text_input::float_target;
+using glimra_widget_text_input::Instant;
+using glimra_widget_text_input::medir_crudo;
+using glimra_widget_text_input::Metricas;
+using glimra_widget_text_input::prefix_width;
+using glimra_widget_text_input::text_input_view_full;
+using glimra_widget_text_input::TextInputEvent;
+using glimra_widget_text_input::TextInputPalette;
+using glimra_widget_text_input::TextInputState;
 using E = TextInputEvent;
 using glimra_widget_text_editor_core::clipboard::MemClipboard;
 

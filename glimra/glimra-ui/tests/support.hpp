@@ -1,0 +1,17 @@
+#pragma once
+// Builders the window-layer tests share.
+#include <string>
+
+#include "glimra_ui/runtime.hpp"
+
+namespace glimra_ui_test {
+
+inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+
+inline glimra_ui::View<std::string> box(float w, float h) {
+  glimra_ui::View<std::string> v;
+  v.style().size = {px(w), px(h)};
+  return v;
+}
+
+}  // namespace glimra_ui_test

@@ -6,7 +6,11 @@
 
 namespace quorin_store {
 
-using namespace detail;
+using detail::execute;
+using detail::in_transaction;
+using detail::Locked;
+using detail::sqlite_error;
+using detail::Statement;
 
 namespace {
 

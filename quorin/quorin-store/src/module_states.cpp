@@ -4,7 +4,11 @@ namespace quorin_store {
 
 using quorin_model::ChartId;
 using quorin_model::ModuleState;
-using namespace detail;
+
+using detail::decode_id;
+using detail::execute;
+using detail::Locked;
+using detail::Statement;
 
 StoreResult<std::vector<ModuleState>> Store::list_module_states(const ChartId& chart) const {
   std::string chart_text = chart.display();

@@ -2,7 +2,9 @@
 
 namespace quorin_store {
 
-using namespace detail;
+using detail::execute;
+using detail::Locked;
+using detail::Statement;
 
 StoreResult<std::optional<std::string>> Store::get_setting(std::string_view key) const {
   Locked lk(*inner_);

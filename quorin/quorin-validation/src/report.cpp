@@ -20,7 +20,10 @@ constexpr std::size_t NAME_WIDTH = 40;
 constexpr std::size_t NAME_MAX_BYTES = 40;
 constexpr std::size_t RULE_WIDTH = 94;
 
-using namespace quorin_core::vec;
+using quorin_core::vec::cross;
+using quorin_core::vec::dot;
+using quorin_core::vec::norm;
+using quorin_core::vec::sub;
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 

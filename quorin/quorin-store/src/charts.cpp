@@ -12,16 +12,6 @@ using quorin_model::GroupId;
 using quorin_model::StoredBirthData;
 using quorin_model::StoredChartConfig;
 
-using detail::collect;
-using detail::decode_id;
-using detail::execute;
-using detail::in_transaction;
-using detail::Locked;
-using detail::now_ms;
-using detail::opt_text;
-using detail::Param;
-using detail::Statement;
-
 namespace {
 
 StoreResult<Chart> row_to_chart(const Statement& st) {

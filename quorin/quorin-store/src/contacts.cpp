@@ -6,15 +6,6 @@ using quorin_model::Contact;
 using quorin_model::ContactId;
 using quorin_model::GroupId;
 
-using detail::collect;
-using detail::decode_id_as_sqlite;
-using detail::execute;
-using detail::in_transaction;
-using detail::Locked;
-using detail::now_ms;
-using detail::opt_text;
-using detail::Statement;
-
 namespace {
 
 StoreResult<Contact> row_to_contact(const Statement& st) {

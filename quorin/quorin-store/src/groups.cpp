@@ -6,15 +6,6 @@ using quorin_model::Group;
 using quorin_model::GroupId;
 using quorin_model::ModelError;
 
-using detail::collect;
-using detail::decode_id_as_sqlite;
-using detail::execute;
-using detail::in_transaction;
-using detail::Locked;
-using detail::now_ms;
-using detail::opt_text;
-using detail::Statement;
-
 namespace {
 
 StoreResult<Group> row_to_group(const Statement& st) {

@@ -6,12 +6,6 @@
 
 namespace quorin_store {
 
-using detail::execute;
-using detail::in_transaction;
-using detail::Locked;
-using detail::sqlite_error;
-using detail::Statement;
-
 namespace {
 
 // The statements of schema version 1, run in this order at every opening.

@@ -5,11 +5,6 @@ namespace quorin_store {
 using quorin_model::ChartId;
 using quorin_model::ModuleState;
 
-using detail::decode_id;
-using detail::execute;
-using detail::Locked;
-using detail::Statement;
-
 StoreResult<std::vector<ModuleState>> Store::list_module_states(const ChartId& chart) const {
   std::string chart_text = chart.display();
   Locked lk(*inner_);

@@ -11,6 +11,7 @@
 #include "quorin_time/julian.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "light_time.hpp"
+#include "short_names.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -28,12 +29,6 @@ using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int ASTEROID_LIGHT_TIME_PASSES = 6;
 using quorin_core::J2000;
-
-// the NAIF codes of the bodies asked about
-using quorin_core::naif::EARTH;
-using quorin_core::naif::EMB;
-using quorin_core::naif::SSB;
-using quorin_core::naif::SUN;
 
 struct NamedBody {
   std::string_view name;
@@ -59,14 +54,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
-
-using quorin_core::vec::add;
-using quorin_core::vec::cross;
-using quorin_core::vec::divide;
-using quorin_core::vec::dot;
-using quorin_core::vec::norm;
-using quorin_core::vec::scale;
-using quorin_core::vec::sub;
 
 std::expected<quorin_ephemeris::SpkState, OracleError> state(const SpkFile& kernel, std::int32_t target,
                                                              std::int32_t center, double jd) {

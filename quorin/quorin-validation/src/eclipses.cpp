@@ -14,6 +14,7 @@
 #include "tdb_dates.hpp"
 #include "quorin_core/constants.hpp"
 #include "light_time.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation::eclipses {
 
@@ -42,18 +43,6 @@ constexpr int SYZYGY_BISECTIONS = 32;
 constexpr double APPROACH_HALF_WIDTH_DAYS = 0.25;
 constexpr int APPROACH_ITERATIONS = 40;
 constexpr double NEXT_LUNATION_DAYS = 27.0;
-
-// the NAIF codes of the bodies asked about
-using quorin_core::naif::EARTH;
-using quorin_core::naif::EMB;
-using quorin_core::naif::MOON;
-using quorin_core::naif::SSB;
-using quorin_core::naif::SUN;
-
-using quorin_core::vec::add;
-using quorin_core::vec::dot;
-using quorin_core::vec::norm;
-using quorin_core::vec::sub;
 
 double clamp_unit(double c) { return std::fmin(1.0, std::fmax(-1.0, c)); }
 // Angle between two vectors from their clamped cosine.

@@ -10,6 +10,7 @@
 #include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
 #include "tt_centuries.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation {
 
@@ -25,11 +26,6 @@ using quorin_core::TURN_ARCSEC;
 constexpr double MEAN_INCLINATION = 0.08980410151894615;  // 5.145396°
 constexpr double GM_EARTH_MOON = 403503.23562500003;      // km³/s²
 
-// the NAIF codes of the bodies asked about
-using quorin_core::naif::EARTH;
-using quorin_core::naif::EMB;
-using quorin_core::naif::MOON;
-
 using detail::centuries;
 
 double normalize(double x) {
@@ -38,9 +34,6 @@ double normalize(double x) {
   if (x >= TWO_PI) x -= TWO_PI;
   return x;
 }
-
-using quorin_core::vec::cross;
-using quorin_core::vec::sub;
 
 // True equator of date → ecliptic of date for the obliquity ε.
 Vector3 equator_to_ecliptic(const Vector3& v, double eps) {

@@ -19,6 +19,7 @@
 #include "quorin_core/constants.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "light_time.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation {
 
@@ -38,21 +39,6 @@ using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int LIGHT_TIME_PASSES = 8;
 using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
-
-// the NAIF codes of the bodies asked about
-using quorin_core::naif::EARTH;
-using quorin_core::naif::EMB;
-using quorin_core::naif::MOON;
-using quorin_core::naif::SSB;
-using quorin_core::naif::SUN;
-
-using quorin_core::vec::add;
-using quorin_core::vec::cross;
-using quorin_core::vec::divide;
-using quorin_core::vec::dot;
-using quorin_core::vec::norm;
-using quorin_core::vec::scale;
-using quorin_core::vec::sub;
 
 double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY; }
 

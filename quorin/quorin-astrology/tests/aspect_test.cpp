@@ -6,7 +6,8 @@
 #include "quorin_astrology/aspect.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology::aspect;
+namespace quorin_astrology::aspect {
+
 using quorin_astrology::chart::NatalChart;
 using quorin_astrology::chart::Placement;
 
@@ -184,3 +185,5 @@ TEST(FindAspects, NonFiniteLongitudesFormNoAspect) {
     EXPECT_TRUE(find_aspects(chart({at(Body::Mars, 0), p}), OrbTable()).empty());
   }
 }
+
+}  // namespace quorin_astrology::aspect

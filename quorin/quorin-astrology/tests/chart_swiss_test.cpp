@@ -17,7 +17,8 @@
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology::chart;
+namespace quorin_astrology::chart {
+
 using quorin_astrology::birth_data::BirthData;
 using quorin_astrology::chart_config::ChartConfig;
 using quorin_sky::Instant;
@@ -135,3 +136,5 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
   RecordProperty("summary", summary);
   std::printf("%s\n", summary.c_str());
 }
+
+}  // namespace quorin_astrology::chart

@@ -3,15 +3,17 @@
 #include <cmath>
 #include <string>
 
+#include "angles.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_astrology::chart {
+
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;
 
-using namespace quorin_astrology::chart;
 using quorin_astrology::birth_data::BirthData;
 using quorin_astrology::chart_config::Ayanamsha;
 using quorin_astrology::chart_config::BodySet;
@@ -26,10 +28,7 @@ namespace {
 using quorin_core::DEG_TO_RAD;
 using quorin_core::PI;
 
-double reduce(double x) {
-  double r = std::fmod(x, 2 * PI);
-  return r < 0 ? r + 2 * PI : r;
-}
+using astrology_test::reduce;
 
 class NatalChartTest : public astrology_test::SessionSuite {
  protected:
@@ -47,8 +46,6 @@ class NatalChartTest : public astrology_test::SessionSuite {
   }
 
 };
-
-}  // namespace
 
 TEST(ChartAngle, FromRadiansReducesAndSplitsBySign) {
   const Angle a = Angle::from_radians(-10 * DEG_TO_RAD);
@@ -291,3 +288,7 @@ TEST_F(NatalChartTest, FailuresEndTheWholeChart) {
             0u)
       << r.error().display();
 }
+
+}  // namespace
+
+}  // namespace quorin_astrology::chart

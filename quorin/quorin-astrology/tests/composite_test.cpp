@@ -7,7 +7,8 @@
 #include "quorin_astrology/synastry.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology;
+namespace quorin_astrology {
+
 using aspect::AspectKind;
 using chart::Body;
 using chart::NatalChart;
@@ -110,3 +111,5 @@ TEST(Synastry, CrossAspectsWithinTheOrbSortedByDeviation) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

@@ -10,7 +10,8 @@
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology;
+namespace quorin_astrology {
+
 using primary_direction::Significator;
 using quorin_sky::Body;
 using quorin_sky::Instant;
@@ -65,3 +66,5 @@ TEST(EclipsesKernel, SolarEclipseOfApril2024AndItsNatalHits) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

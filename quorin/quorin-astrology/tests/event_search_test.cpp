@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "angles.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/eclipses.hpp"
 #include "quorin_astrology/lunar_phase.hpp"
@@ -12,10 +13,11 @@
 #include "session_suite.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_astrology {
+
 using quorin_core::J2000;
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_astrology;
 using aspect::AspectKind;
 using chart::Body;
 using chart::NatalChart;
@@ -243,3 +245,5 @@ TEST_F(EventSearchTest, EclipsesNeedAPlanetKernel) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

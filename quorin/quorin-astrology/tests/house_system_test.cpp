@@ -10,7 +10,8 @@
 #include "quorin_astrology/mundane.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology::house_system;
+namespace quorin_astrology::house_system {
+
 using quorin_astrology::mundane::natal_mundane_position;
 
 namespace {
@@ -271,3 +272,5 @@ TEST(HousesOracle, MundanePositionAgainstTheSwissEphemeris) {
   }
   RecordProperty("max_houses", fmt::format("{:.2e}", worst));
 }
+
+}  // namespace quorin_astrology::house_system

@@ -6,7 +6,8 @@
 #include "quorin_astrology/lots.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology::lots;
+namespace quorin_astrology::lots {
+
 namespace chart = quorin_astrology::chart;
 using quorin_astrology::house_system::HouseSystem;
 
@@ -151,3 +152,5 @@ TEST(Lots, CustomLotAndMemo) {
   EXPECT_TRUE(memo.contains(Lot::Courage));
   EXPECT_FALSE(memo.contains(Lot::Spirit));
 }
+
+}  // namespace quorin_astrology::lots

@@ -7,13 +7,15 @@
 #include <tuple>
 #include <vector>
 
+#include "angles.hpp"
 #include "quorin_astrology/house_system.hpp"
 #include "quorin_astrology/primary_direction.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_astrology::primary_direction {
+
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_astrology::primary_direction;
 namespace chart = quorin_astrology::chart;
 using quorin_astrology::house_system::HouseSystem;
 using quorin_astrology::house_system::Houses;
@@ -24,10 +26,7 @@ using quorin_core::PI;
 using quorin_core::DEG_TO_RAD;
 constexpr double kEps = 23.44 * DEG_TO_RAD;
 
-double reduce(double x) {
-  const double r = std::fmod(x, 2 * PI);
-  return r < 0 ? r + 2 * PI : r;
-}
+using astrology_test::reduce;
 
 struct Point {
   Body body;
@@ -419,3 +418,5 @@ TEST(PrimaryDirection, AgesAloneAreTheCompleteListsAges) {
     EXPECT_EQ(ages, expected);
   }
 }
+
+}  // namespace quorin_astrology::primary_direction

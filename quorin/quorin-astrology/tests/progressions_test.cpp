@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "angles.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/progression.hpp"
 #include "quorin_astrology/returns.hpp"
@@ -12,7 +13,8 @@
 #include "session_suite.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology;
+namespace quorin_astrology {
+
 using chart::Body;
 using chart::NatalChart;
 using quorin_sky::EphemerisSession;
@@ -251,3 +253,5 @@ TEST_F(ProgressionsTest, ReturnFailures) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

@@ -11,7 +11,8 @@
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_astrology;
+namespace quorin_astrology {
+
 using chart::Body;
 using quorin_sky::Instant;
 
@@ -58,3 +59,5 @@ TEST(ReturnsSwiss, SolarAndLunarReturnsOfTheSampleBirth) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

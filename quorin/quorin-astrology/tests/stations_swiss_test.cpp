@@ -16,10 +16,11 @@
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_astrology {
+
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;
 
-using namespace quorin_astrology;
 using quorin_sky::Body;
 using quorin_sky::Instant;
 
@@ -62,3 +63,5 @@ TEST(StationsSwiss, MarsTurnsRetrogradeInSeptember2020) {
 }
 
 }  // namespace
+
+}  // namespace quorin_astrology

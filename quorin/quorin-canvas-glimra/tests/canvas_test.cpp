@@ -8,9 +8,9 @@
 #include "base/log.hpp"
 #include "glimra_compositor/msg_box.hpp"
 
+namespace quorin_canvas_glimra {
 namespace {
 
-using namespace quorin_canvas_glimra;
 using quorin_render::draw::TextAnchor;
 
 glimra_text::Typesetter& typesetter() {
@@ -224,3 +224,4 @@ TEST(CanvasView, ClickAfterPaintHitsWithTheNodeSize) {
 }
 
 }  // namespace
+}  // namespace quorin_canvas_glimra

@@ -4,9 +4,8 @@
 
 #include <vector>
 
+namespace quorin_canvas_glimra::estrellas {
 namespace {
-
-using namespace quorin_canvas_glimra::estrellas;
 
 struct Recorder {
   struct Rect {
@@ -62,3 +61,4 @@ TEST(Estrellas, DomeProjectionSidesAndLimit) {
 }
 
 }  // namespace
+}  // namespace quorin_canvas_glimra::estrellas

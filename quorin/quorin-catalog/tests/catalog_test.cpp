@@ -9,9 +9,9 @@
 #include "quorin_catalog/cone.hpp"
 #include "quorin_catalog/escritura.hpp"
 
+namespace quorin_catalog::query {
 namespace {
 
-using namespace quorin_catalog::query;
 using catalog::Catalog;
 using catalog::CatalogError;
 using catalog_files::catalog_bytes;
@@ -215,3 +215,4 @@ TEST(Escritura, SyntheticSky) {
 }
 
 }  // namespace
+}  // namespace quorin_catalog::query

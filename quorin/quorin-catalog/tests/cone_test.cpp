@@ -12,9 +12,9 @@
 #include "quorin_catalog/escritura.hpp"
 #include "quorin_catalog/healpix.hpp"
 
+namespace quorin_catalog::query {
 namespace {
 
-using namespace quorin_catalog::query;
 using catalog::Catalog;
 using catalog::StarRecord;
 using cone::ConeQuery;
@@ -138,3 +138,4 @@ TEST(ConeEpoch, ProperMotionMovesTheTestedPosition) {
 }
 
 }  // namespace
+}  // namespace quorin_catalog::query

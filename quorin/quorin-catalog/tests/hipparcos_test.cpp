@@ -6,9 +6,8 @@
 #include "quorin_catalog/catalog.hpp"
 #include "quorin_catalog/cone.hpp"
 
+namespace quorin_catalog::query {
 namespace {
-
-using namespace quorin_catalog::query;
 
 class Hipparcos : public ::testing::Test {
  protected:
@@ -52,3 +51,4 @@ TEST_F(Hipparcos, ZenithHemispheresHoldEveryBrightStarAboveTheHorizon) {
 }
 
 }  // namespace
+}  // namespace quorin_catalog::query

@@ -7,6 +7,7 @@
 #include <erfa.h>
 
 #include "aberration.hpp"
+#include "coords_helpers.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/vector_ops.hpp"
 
@@ -24,10 +25,7 @@ Vector3 unit(const Vector3& v) {
   double n = norm(v);
   return {v.x / n, v.y / n, v.z / n};
 }
-double angle_between(const Vector3& a, const Vector3& b) {
-  Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-  return std::atan2(norm(c), a.x * b.x + a.y * b.y + a.z * b.z);
-}
+using coords_test::angle_between;
 
 // TT dates from 1900 to 2100, with split dates of both kinds.
 std::vector<TT> sweep() {
@@ -38,8 +36,8 @@ std::vector<TT> sweep() {
   return out;
 }
 
-const Vector3 DIRECTIONS[] = {unit({1, 0, 0}), unit({0.3, -0.8, 0.5}), unit({-0.2, 0.1, -0.97}), unit({0, 0, 1}),
-                              unit({-1, 1, 0.01})};
+const Vector3 DIRECTION_VECTORS[] = {unit({1, 0, 0}), unit({0.3, -0.8, 0.5}), unit({-0.2, 0.1, -0.97}), unit({0, 0, 1}),
+                                     unit({-1, 1, 0.01})};
 
 }  // namespace
 
@@ -78,7 +76,7 @@ TEST(Aberration, StepsMatchReference) {
                     v.z / ab::SPEED_OF_LIGHT_AU_PER_DAY};
     const double bm1 = std::sqrt(1.0 - (vc[0] * vc[0] + vc[1] * vc[1] + vc[2] * vc[2]));
     double ev[3] = {e.x, e.y, e.z};
-    for (const Vector3& q : DIRECTIONS) {
+    for (const Vector3& q : DIRECTION_VECTORS) {
       double pn[3] = {q.x, q.y, q.z}, ref[3];
       eraAb(pn, vc, s, bm1, ref);
       Vector3 got = ab::apply_aberration(q, v, s);
@@ -96,15 +94,16 @@ TEST(Aberration, InversesRecoverTheDirection) {
     const auto [v, p] = *ab::compute_earth_state(t);
     const double s = norm(p);
     const Vector3 e = unit(p);
-    for (const Vector3& q : DIRECTIONS) {
+    for (const Vector3& q : DIRECTION_VECTORS) {
       EXPECT_LT(angle_between(ab::remove_aberration(ab::apply_aberration(q, v, s), v, s), q), 1e-12);
       EXPECT_LT(angle_between(ab::remove_light_deflection(ab::apply_light_deflection(q, e, s), e, s), q), 2e-15);  // "about 1e-15"
     }
     // The length of the given direction does not matter.
-    Vector3 a = ab::apply_aberration(DIRECTIONS[1], v, s);
-    EXPECT_LT(angle_between(ab::remove_aberration({3 * a.x, 3 * a.y, 3 * a.z}, v, s), DIRECTIONS[1]), 1e-12);
-    Vector3 b = ab::apply_light_deflection(DIRECTIONS[1], e, s);
-    EXPECT_LT(angle_between(ab::remove_light_deflection({0.2 * b.x, 0.2 * b.y, 0.2 * b.z}, e, s), DIRECTIONS[1]), 2e-15);
+    Vector3 a = ab::apply_aberration(DIRECTION_VECTORS[1], v, s);
+    EXPECT_LT(angle_between(ab::remove_aberration({3 * a.x, 3 * a.y, 3 * a.z}, v, s), DIRECTION_VECTORS[1]), 1e-12);
+    Vector3 b = ab::apply_light_deflection(DIRECTION_VECTORS[1], e, s);
+    EXPECT_LT(angle_between(ab::remove_light_deflection({0.2 * b.x, 0.2 * b.y, 0.2 * b.z}, e, s), DIRECTION_VECTORS[1]),
+              2e-15);
   }
 }
 

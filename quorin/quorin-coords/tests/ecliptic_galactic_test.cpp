@@ -6,6 +6,7 @@
 
 #include <erfa.h>
 
+#include "coords_helpers.hpp"
 #include "quorin_coords/frames/ecliptic.hpp"
 #include "quorin_coords/frames/galactic.hpp"
 #include "quorin_coords/frames/icrs.hpp"
@@ -21,9 +22,8 @@ using quorin_time::TT;
 
 namespace {
 
-const TT J2000(quorin_core::J2000, 0.0);
-
-qc::Distance pc(double v) { return *qc::Distance::from_parsecs(v); }
+using coords_test::J2000_TT;
+using coords_test::pc;
 
 // Directions spread over the sphere, poles and the RA = 0 seam included.
 std::vector<std::pair<double, double>> directions() {
@@ -37,7 +37,7 @@ std::vector<std::pair<double, double>> directions() {
 }
 
 // TT dates across ±20 centuries, split both ways.
-std::vector<TT> dates() {
+std::vector<TT> dates_within_twenty_centuries() {
   std::vector<TT> out;
   for (double d = -700000.0; d <= 700000.0; d += 45678.9) out.emplace_back(quorin_core::J2000, d);
   out.emplace_back(2400000.5, 60000.25);
@@ -48,7 +48,7 @@ std::vector<TT> dates() {
 }  // namespace
 
 TEST(EclipticGalactic, ConstructionChecks) {
-  auto e = qc::EclipticPosition::create(-0.1, 0.2, J2000);
+  auto e = qc::EclipticPosition::create(-0.1, 0.2, J2000_TT);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->lon(), TWO_PI - 0.1);
   EXPECT_EQ(e->lat(), 0.2);
@@ -57,20 +57,21 @@ TEST(EclipticGalactic, ConstructionChecks) {
   EXPECT_EQ(g->l(), TWO_PI - 0.1);
 
   for (auto [lon, lat] : {std::pair{0.0, 2.0}, {NAN, 0.0}, {INFINITY, 0.0}, {0.0, NAN}, {0.0, -HALF_PI - 1e-9}}) {
-    auto ee = qc::EclipticPosition::create(lon, lat, J2000);
+    auto ee = qc::EclipticPosition::create(lon, lat, J2000_TT);
     ASSERT_FALSE(ee);
     EXPECT_EQ(ee.error().kind(), qc::CoordError::Kind::CoreCalculation);
     auto ge = qc::GalacticPosition::with_distance(lon, lat, pc(1));
     ASSERT_FALSE(ge);
     EXPECT_EQ(ge.error().kind(), qc::CoordError::Kind::CoreCalculation);
   }
-  EXPECT_EQ(qc::EclipticPosition::create(0.0, 2.0, J2000).error().display(),
+  EXPECT_EQ(qc::EclipticPosition::create(0.0, 2.0, J2000_TT).error().display(),
             "Core astronomical calculation failed: Math error in validate_declination (OutOfRange): Dec 114.59° out of "
             "range [-90°, +90°]");
 }
 
 TEST(EclipticGalactic, TextForms) {
-  EXPECT_EQ(qc::EclipticPosition::create(0, 0, J2000)->display(), "Ecliptic(λ=0.000000°, β=0.000000°, epoch=J2000.0)");
+  EXPECT_EQ(qc::EclipticPosition::create(0, 0, J2000_TT)->display(),
+            "Ecliptic(λ=0.000000°, β=0.000000°, epoch=J2000.0)");
   EXPECT_EQ(qc::EclipticPosition::with_distance(PI, -0.5, TT(quorin_core::J2000, 365.25 * 24.5), pc(2500))->display(),
             "Ecliptic(λ=180.000000°, β=-28.647890°, epoch=J2024.5, d=2.500 kpc)");
   EXPECT_EQ(qc::GalacticPosition::with_distance(0, 0, pc(1))->display(), "Galactic(l=0.000000°, b=0.000000°, d=1.000 pc)");
@@ -78,11 +79,11 @@ TEST(EclipticGalactic, TextForms) {
 }
 
 TEST(Galactic, KnownDirections) {
-  auto centre = qc::GalacticPosition::from_degrees(0, 0)->to_icrs(J2000);
+  auto centre = qc::GalacticPosition::from_degrees(0, 0)->to_icrs(J2000_TT);
   ASSERT_TRUE(centre);
   EXPECT_NEAR(centre->ra() / DEG_TO_RAD, 266.40, 0.01);
   EXPECT_NEAR(centre->dec() / DEG_TO_RAD, -28.94, 0.01);
-  auto pole = qc::GalacticPosition::create(0.0, HALF_PI)->to_icrs(J2000);
+  auto pole = qc::GalacticPosition::create(0.0, HALF_PI)->to_icrs(J2000_TT);
   ASSERT_TRUE(pole);
   EXPECT_NEAR(pole->ra() / DEG_TO_RAD, 192.8595, 1e-4);
   EXPECT_NEAR(pole->dec() / DEG_TO_RAD, 27.1283, 1e-4);
@@ -109,20 +110,20 @@ TEST(Galactic, MatchesReferenceBothWays) {
 
     // The same grid read as galactic coordinates, back to ICRS.
     auto g = qc::GalacticPosition::create(ra, dec);
-    auto back = g->to_icrs(J2000);
+    auto back = g->to_icrs(J2000_TT);
     ASSERT_TRUE(back);
     double r, d;
     eraG2icrs(ra, dec, &r, &d);
     EXPECT_LT(qc::spherical_separation(back->ra(), back->dec(), r, d), 1e-15);
     EXPECT_FALSE(back->distance());
-    EXPECT_LT(g->to_icrs(J2000)->to_galactic()->angular_separation(*g), 4e-15);
+    EXPECT_LT(g->to_icrs(J2000_TT)->to_galactic()->angular_separation(*g), 4e-15);
   }
 }
 
 TEST(Ecliptic, MeanObliquity) {
   EXPECT_EQ(qc::mean_obliquity_iau2006(0.0), 84381.406 * quorin_core::ARCSEC_TO_RAD);
   EXPECT_NEAR(qc::mean_obliquity_iau2006(0.0), 0.4090926006005829, 1e-16);
-  for (const TT& t : dates()) {
+  for (const TT& t : dates_within_twenty_centuries()) {
     double centuries = (t.jd1() - quorin_core::J2000 + t.jd2()) / quorin_core::DAYS_PER_JULIAN_CENTURY;
     EXPECT_NEAR(qc::mean_obliquity_iau2006(centuries), eraObl06(t.jd1(), t.jd2()), 2e-16);
   }
@@ -131,7 +132,7 @@ TEST(Ecliptic, MeanObliquity) {
 // The matrix and conversions against the reference over ±20 centuries.
 TEST(Ecliptic, MatchesReferenceOverDates) {
   const auto dirs = directions();
-  for (const TT& t : dates()) {
+  for (const TT& t : dates_within_twenty_centuries()) {
     SCOPED_TRACE(testing::Message() << "TT " << t.jd1() << " + " << t.jd2());
     auto m = qc::ecm06_matrix(t);
     ASSERT_TRUE(m);
@@ -152,7 +153,7 @@ TEST(Ecliptic, MatchesReferenceOverDates) {
 
       double r, d;
       eraEceq06(t.jd1(), t.jd2(), ra, dec, &r, &d);
-      auto back = qc::EclipticPosition::create(ra, dec, J2000)->to_icrs(t);
+      auto back = qc::EclipticPosition::create(ra, dec, J2000_TT)->to_icrs(t);
       ASSERT_TRUE(back);
       EXPECT_LT(qc::spherical_separation(back->ra(), back->dec(), r, d), 3e-15);
     }
@@ -169,14 +170,14 @@ TEST(Ecliptic, RoundTripUsesTheDateOfTheCall) {
   EXPECT_LT(back->angular_separation(*icrs), 1e-15);
   EXPECT_EQ(back->distance(), icrs->distance());
   // The stored epoch is not used: a different date gives a different direction.
-  auto other = ecl->to_icrs(J2000);
+  auto other = ecl->to_icrs(J2000_TT);
   ASSERT_TRUE(other);
   EXPECT_GT(other->angular_separation(*icrs), 1e-4);
-  EXPECT_DOUBLE_EQ(ecl->angular_separation(*qc::EclipticPosition::create(ecl->lon(), ecl->lat(), J2000)), 0.0);
+  EXPECT_DOUBLE_EQ(ecl->angular_separation(*qc::EclipticPosition::create(ecl->lon(), ecl->lat(), J2000_TT)), 0.0);
 }
 
 TEST(Ecliptic, TrueObliquity) {
-  for (const TT& t : dates()) {
+  for (const TT& t : dates_within_twenty_centuries()) {
     auto e = qc::EclipticPosition::create(0, 0, t)->true_obliquity();
     ASSERT_TRUE(e);
     double dpsi, deps;

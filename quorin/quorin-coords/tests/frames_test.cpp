@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "coords_helpers.hpp"
 #include "quorin_coords/distance.hpp"
 #include "quorin_coords/errors.hpp"
 #include "quorin_coords/frames/icrs.hpp"
@@ -19,7 +20,7 @@ using quorin_core::Vector3;
 
 namespace {
 
-qc::Distance pc(double v) { return *qc::Distance::from_parsecs(v); }
+using coords_test::pc;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "coords_helpers.hpp"
 #include "quorin_coords/eop.hpp"
 #include "quorin_coords/frames/cirs.hpp"
 #include "quorin_coords/frames/gcrs.hpp"
@@ -29,16 +30,13 @@ using quorin_time::TT;
 
 namespace {
 
-const TT J2000(quorin_core::J2000, 0.0);
+using coords_test::angle_between;
+using coords_test::J2000_TT;
+using coords_test::pc;
+using quorin_core::vec::norm;
+
 constexpr double B = qc::WGS84_POLAR_RADIUS_M;
 
-qc::Distance pc(double v) { return *qc::Distance::from_parsecs(v); }
-
-using quorin_core::vec::norm;
-double angle_between(const Vector3& a, const Vector3& b) {
-  Vector3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-  return std::atan2(norm(c), a.x * b.x + a.y * b.y + a.z * b.z);
-}
 Vector3 apply(const double m[3][3], const Vector3& v) {
   return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
@@ -98,24 +96,22 @@ class CelestialFrame : public testing::Test {};
 using CelestialFrames = testing::Types<qc::GCRSPosition, qc::CIRSPosition>;
 TYPED_TEST_SUITE(CelestialFrame, CelestialFrames);
 
-}  // namespace
-
 TYPED_TEST(CelestialFrame, ConstructionChecks) {
   using F = TypeParam;
-  EXPECT_EQ(F::create(-0.5, 0.1, J2000)->ra(), TWO_PI - 0.5);
-  EXPECT_EQ(F::create(7.0, 0.1, J2000)->ra(), 7.0 - TWO_PI);
+  EXPECT_EQ(F::create(-0.5, 0.1, J2000_TT)->ra(), TWO_PI - 0.5);
+  EXPECT_EQ(F::create(7.0, 0.1, J2000_TT)->ra(), 7.0 - TWO_PI);
   for (auto [ra, dec] : {std::pair{0.0, 1.6}, {NAN, 0.0}, {0.0, -INFINITY}}) {
-    auto e = F::create(ra, dec, J2000);
+    auto e = F::create(ra, dec, J2000_TT);
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().kind(), qc::CoordError::Kind::CoreCalculation);
   }
-  EXPECT_EQ(F::from_unit_vector({0, 0, 0}, J2000).error().display(), "Invalid coordinate: Zero vector");
-  auto up = F::from_unit_vector({0, 0, 2}, J2000);
+  EXPECT_EQ(F::from_unit_vector({0, 0, 0}, J2000_TT).error().display(), "Invalid coordinate: Zero vector");
+  auto up = F::from_unit_vector({0, 0, 2}, J2000_TT);
   EXPECT_EQ(up->ra(), 0.0);
   EXPECT_EQ(up->dec(), HALF_PI);
   EXPECT_FALSE(up->distance());
-  EXPECT_EQ(F::from_unit_vector({0, -1, 0}, J2000)->ra(), 1.5 * PI);
-  auto deg = F::from_degrees(90, -45, J2000);
+  EXPECT_EQ(F::from_unit_vector({0, -1, 0}, J2000_TT)->ra(), 1.5 * PI);
+  auto deg = F::from_degrees(90, -45, J2000_TT);
   EXPECT_EQ(deg->ra(), 90 * DEG_TO_RAD);
   EXPECT_EQ(deg->dec(), -45 * DEG_TO_RAD);
 }
@@ -126,7 +122,7 @@ TYPED_TEST(CelestialFrame, FarEpochsFail) {
   const TT y1850(quorin_core::J2000, -150 * 365.25);
   auto icrs = *qc::ICRSPosition::create(1.0, 0.2);
   EXPECT_EQ(F::from_icrs(icrs, y1850).error().display(), "Invalid coordinate: Epoch outside 1900-2100");
-  EXPECT_EQ(F::create(1.0, 0.2, y1850)->to_icrs(J2000).error().display(),
+  EXPECT_EQ(F::create(1.0, 0.2, y1850)->to_icrs(J2000_TT).error().display(),
             "Invalid coordinate: Epoch outside 1900-2100");
   // 21 centuries: nutation refuses the date before anything else.
   const TT far(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0);
@@ -138,12 +134,13 @@ TYPED_TEST(CelestialFrame, FarEpochsFail) {
 }
 
 TEST(CelestialFrames, TextForms) {
-  EXPECT_EQ(qc::GCRSPosition::create(0, 0, J2000)->display(), "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0)");
+  EXPECT_EQ(qc::GCRSPosition::create(0, 0, J2000_TT)->display(), "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0)");
   EXPECT_EQ(qc::CIRSPosition::with_distance(PI, -0.25, TT(quorin_core::J2000, 365.25 * 24.5), pc(0.0005))->display(),
             "CIRS(RA=180.000000°, Dec=-14.323945°, epoch=J2024.5, d=103.132 AU)");
   EXPECT_EQ(qc::GCRSPosition::with_distance(0, 0, TT(2400000.5, 51544.5), pc(1))->display(),
             "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0, d=1.000 pc)");
-  EXPECT_EQ((qc::TIRSPosition{1.0, -2.0005, 3e6, J2000}.display()), "TIRS(X=1.000m, Y=-2.001m, Z=3000000.000m, epoch=J2000.0)");
+  EXPECT_EQ((qc::TIRSPosition{1.0, -2.0005, 3e6, J2000_TT}.display()),
+            "TIRS(X=1.000m, Y=-2.001m, Z=3000000.000m, epoch=J2000.0)");
   EXPECT_EQ(qc::ITRSPosition::from_geodetic(0, 0, 0, TT(quorin_core::J2000, -quorin_core::DAYS_PER_JULIAN_CENTURY)).display(),
             "ITRS(X=6378137.000m, Y=0.000m, Z=0.000m, epoch=J1900.0)");
 }
@@ -195,14 +192,14 @@ TEST(CelestialFrames, FromIcrsMatchesReference) {
       EXPECT_LT(qc::spherical_separation(c->ra(), c->dec(), ri, di), 1e-14);
 
       // The inverses, against the reference inverse and as round trips.
-      auto back = c->to_icrs(J2000);
+      auto back = c->to_icrs(J2000_TT);
       ASSERT_TRUE(back);
       double rc, dc;
       eraAtic13(c->ra(), c->dec(), t.jd1(), t.jd2(), &rc, &dc, &eo);
       EXPECT_LT(qc::spherical_separation(back->ra(), back->dec(), rc, dc), 1e-14);
       EXPECT_LT(back->angular_separation(icrs), 1e-12);
       EXPECT_EQ(back->distance(), icrs.distance());
-      auto gback = g->to_icrs(J2000);
+      auto gback = g->to_icrs(J2000_TT);
       ASSERT_TRUE(gback);
       EXPECT_LT(gback->angular_separation(icrs), 1e-12);
       EXPECT_EQ(gback->distance(), icrs.distance());
@@ -373,17 +370,17 @@ TEST(HourAngle, AgainstApparentSiderealTime) {
 }
 
 TEST(Geodetic, FixedPoints) {
-  const auto eq = qc::ITRSPosition::from_geodetic(0, 0, 0, J2000);
+  const auto eq = qc::ITRSPosition::from_geodetic(0, 0, 0, J2000_TT);
   EXPECT_EQ(eq.x, 6378137.0);
   EXPECT_EQ(eq.y, 0.0);
   EXPECT_EQ(eq.z, 0.0);
-  EXPECT_EQ(eq.epoch, J2000);
-  auto [lon, lat, h] = (qc::ITRSPosition{6378137.0, 0, 0, J2000}).to_geodetic();
+  EXPECT_EQ(eq.epoch, J2000_TT);
+  auto [lon, lat, h] = (qc::ITRSPosition{6378137.0, 0, 0, J2000_TT}).to_geodetic();
   EXPECT_EQ(lon, 0.0);
   EXPECT_EQ(lat, 0.0);
   EXPECT_NEAR(h, 0.0, 1e-9);
 
-  const auto pole = qc::ITRSPosition::from_geodetic(0, HALF_PI, 0, J2000);
+  const auto pole = qc::ITRSPosition::from_geodetic(0, HALF_PI, 0, J2000_TT);
   EXPECT_NEAR(pole.z, B, 1e-8);
   EXPECT_LT(std::hypot(pole.x, pole.y), 1e-9);
   // The pole made here comes back as the pole, though x is not exactly zero.
@@ -403,7 +400,7 @@ TEST(Geodetic, PolarAxis) {
                         Case{-0.0, 0.0, 7e6, HALF_PI, 7e6 - B}, Case{-0.0, -0.0, -1.0, -HALF_PI, 1.0 - B},
                         Case{1e-100, 0, B + 10, HALF_PI, 10}, Case{1e-12, -1e-12, -B, -HALF_PI, 0}}) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
-    auto [lon, lat, h] = (qc::ITRSPosition{c.x, c.y, c.z, J2000}).to_geodetic();
+    auto [lon, lat, h] = (qc::ITRSPosition{c.x, c.y, c.z, J2000_TT}).to_geodetic();
     EXPECT_EQ(lon, 0.0);
     EXPECT_EQ(lat, c.lat);
     EXPECT_NEAR(h, c.h, 1e-9);
@@ -412,7 +409,7 @@ TEST(Geodetic, PolarAxis) {
   for (double p : {1e-9, 1e-6, 1e-3, 1.0}) {
     double xyz[3] = {p, 0, B + 10}, elong, phi, height;
     eraGc2gd(1, xyz, &elong, &phi, &height);
-    auto [lon, lat, h] = (qc::ITRSPosition{p, 0, B + 10, J2000}).to_geodetic();
+    auto [lon, lat, h] = (qc::ITRSPosition{p, 0, B + 10, J2000_TT}).to_geodetic();
     EXPECT_NEAR(lat, phi, 1e-15) << p;
     EXPECT_NEAR(h, height, 1e-8) << p;
   }
@@ -428,12 +425,12 @@ TEST(Geodetic, MatchesReference) {
         const double lat = lat_deg * DEG_TO_RAD, lon = lon_deg * DEG_TO_RAD;
         double xyz[3];
         eraGd2gc(1, lon, lat, h, xyz);
-        const auto p = qc::ITRSPosition::from_geodetic(lon, lat, h, J2000);
+        const auto p = qc::ITRSPosition::from_geodetic(lon, lat, h, J2000_TT);
         EXPECT_LT(std::hypot(p.x - xyz[0], p.y - xyz[1], p.z - xyz[2]), 3e-9);
 
         double elong, phi, height;
         eraGc2gd(1, xyz, &elong, &phi, &height);
-        auto [glon, glat, gh] = (qc::ITRSPosition{xyz[0], xyz[1], xyz[2], J2000}).to_geodetic();
+        auto [glon, glat, gh] = (qc::ITRSPosition{xyz[0], xyz[1], xyz[2], J2000_TT}).to_geodetic();
         EXPECT_LT(std::fabs(std::remainder(glon - elong, TWO_PI)), 1e-15);
         EXPECT_NEAR(glat, phi, 3e-15);
         EXPECT_NEAR(gh, height, 5e-9);
@@ -454,8 +451,10 @@ TEST(Geodetic, MatchesReference) {
     double xyz[3], elong, phi, height;
     eraGd2gc(1, 0.3, lat_deg * DEG_TO_RAD, 3.6e7, xyz);
     eraGc2gd(1, xyz, &elong, &phi, &height);
-    auto [glon, glat, gh] = (qc::ITRSPosition{xyz[0], xyz[1], xyz[2], J2000}).to_geodetic();
+    auto [glon, glat, gh] = (qc::ITRSPosition{xyz[0], xyz[1], xyz[2], J2000_TT}).to_geodetic();
     EXPECT_NEAR(glat, phi, 1e-10) << lat_deg;
     EXPECT_NEAR(gh, height, 1e-6) << lat_deg;
   }
 }
+
+}  // namespace

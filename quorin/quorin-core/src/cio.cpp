@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "arcsec_turn.hpp"
 #include "base/float_text.hpp"
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
@@ -12,10 +13,6 @@
 namespace quorin_core {
 
 namespace {
-
-using quorin_core::TURN_ARCSEC;
-
-double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCSEC_TO_RAD; }
 
 // Σ (sine·sin a + cosine·cos a) from the last term to the first, onto `w`.
 template <std::size_t N>

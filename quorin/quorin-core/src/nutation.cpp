@@ -9,6 +9,7 @@
 #include "quorin_core/nutation_series.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/wide_trig.hpp"
+#include "arcsec_turn.hpp"
 #include "fmod_two_pi.hpp"
 #include "nutation_arguments.hpp"
 
@@ -18,13 +19,9 @@ namespace {
 
 using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
-using quorin_core::TURN_ARCSEC;
 constexpr double SERIES_UNIT_TO_RAD = 4.84813681109536e-13;  // 0.1 microarcsecond
 
 double centuries(double jd1, double jd2) { return (jd1 - J2000 + jd2) / DAYS_PER_JULIAN_CENTURY; }
-
-// A polynomial in arcseconds reduced to one turn, in radians.
-double arcsec_turn(double arcsec) { return std::fmod(arcsec, TURN_ARCSEC) * ARCSEC_TO_RAD; }
 
 struct Delaunay {
   double l, lp, f, d, om;
@@ -218,3 +215,5 @@ std::expected<NutationAngles, AstroError> NutationIAU2006A::compute(double jd1, 
 }
 
 }  // namespace quorin_core
+
+#undef QUORIN_SERIES_CLONES

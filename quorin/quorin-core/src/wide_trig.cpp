@@ -91,3 +91,5 @@ bool vector_functions() { return path() != Path::Scalar; }
 bool eight_lane_functions() { return path() == Path::Avx512; }
 
 }  // namespace quorin_core::wide
+
+#undef QUORIN_WIDE_CLONES

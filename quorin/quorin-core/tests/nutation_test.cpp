@@ -5,30 +5,13 @@
 
 #include <erfa.h>
 
+#include "date_sweep.hpp"
 #include "quorin_core/nutation.hpp"
 #include "quorin_core/nutation_series.hpp"
 
 namespace qc = quorin_core;
 
 namespace {
-
-struct Date {
-  double jd1, jd2;
-};
-
-// 1800 to 2200 every 1000.37 days, with changing day fractions and both usual splits of a date.
-std::vector<Date> sweep_1800_2200() {
-  std::vector<Date> out;
-  int i = 0;
-  for (double jd = 2378496.5; jd <= 2524593.5; jd += 1000.37, ++i) {
-    double whole = std::floor(jd), frac = jd - whole;
-    if (i % 2 == 0)
-      out.push_back({whole, frac});
-    else
-      out.push_back({2400000.5, jd - 2400000.5});
-  }
-  return out;
-}
 
 using Model = std::expected<qc::NutationAngles, qc::AstroError> (*)(double, double);
 using Oracle = void (*)(double, double, double*, double*);
@@ -61,7 +44,7 @@ TEST(Nutation, MatchesErfaFrom1800To2200) {
   constexpr double TOL = 1e-19;
   for (const auto& m : MODELS) {
     double worst = 0.0;
-    for (const auto& d : sweep_1800_2200()) {
+    for (const auto& d : core_test::sweep_1800_2200()) {
       double dp, de;
       m.erfa(d.jd1, d.jd2, &dp, &de);
       auto r = m.ours(d.jd1, d.jd2);
@@ -83,7 +66,7 @@ TEST(Nutation, Iau2006AAtJ2000IsIau2000AWithScaledLongitude) {
 }
 
 TEST(Nutation, DefaultModelIsIau2000AAndSplitBarelyMatters) {
-  for (const auto& d : sweep_1800_2200()) {
+  for (const auto& d : core_test::sweep_1800_2200()) {
     EXPECT_EQ(*qc::NutationModel::compute(d.jd1, d.jd2), *qc::NutationIAU2000A::compute(d.jd1, d.jd2));
     // Another split of the same instant changes only the rounding of T.
     auto a = qc::NutationIAU2006A::compute(d.jd1 + d.jd2, 0.0);

@@ -5,6 +5,7 @@
 
 #include <erfa.h>
 
+#include "date_sweep.hpp"
 #include "quorin_core/nutation.hpp"
 #include "quorin_core/precession.hpp"
 
@@ -19,15 +20,6 @@ double max_diff(const qc::RotationMatrix3& a, const double (*b)[3]) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) w = std::fmax(w, std::fabs(a.m[i][j] - b[i][j]));
   return w;
-}
-
-
-std::vector<std::pair<double, double>> sweep_1800_2200() {
-  std::vector<std::pair<double, double>> out;
-  int i = 0;
-  for (double jd = 2378496.5; jd <= 2524593.5; jd += 1000.37, ++i)
-    out.push_back(i % 2 ? std::pair{2400000.5, jd - 2400000.5} : std::pair{std::floor(jd), jd - std::floor(jd)});
-  return out;
 }
 
 TEST(Precession, FwAnglesOfZeroAreTheIdentity) {
@@ -71,7 +63,7 @@ TEST(Precession, AtJ2000PrecessionIsIdentityAndPbIsB) {
 // The constructions are the reference's, so B, P and PB agree to the last bit; the NPB matrix
 // differs by about 1e-17, through the last bit of the nutation.
 TEST(Precession, MatchesErfaFrom1800To2200) {
-  for (auto [d1, d2] : sweep_1800_2200()) {
+  for (auto [d1, d2] : core_test::sweep_1800_2200()) {
     double rb[3][3], rp[3][3], rbp[3][3];
     eraBp06(d1, d2, rb, rp, rbp);
     auto p = qc::PrecessionIAU2006::compute(d1, d2);
@@ -90,7 +82,7 @@ TEST(Precession, MatchesErfaFrom1800To2200) {
 }
 
 TEST(Precession, NpbMatchesErfaFrom1800To2200) {
-  for (auto [d1, d2] : sweep_1800_2200()) {
+  for (auto [d1, d2] : core_test::sweep_1800_2200()) {
     const double t = (d1 - 2451545.0 + d2) / 36525.0;
     auto n = qc::NutationIAU2006A::compute(d1, d2);
     ASSERT_TRUE(n);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace quorin_core;
+namespace wide = quorin_core::wide;
 
 // The angles the series produce: small and large phases of either sign, and a count that is not
 // a multiple of the vector width so that the last partial group is exercised.

@@ -4,7 +4,8 @@
 
 #include "quorin_corpus/corpus.hpp"
 
-using namespace quorin_corpus;
+namespace quorin_corpus {
+
 using PS = CombinacionId::PlanetaSigno;
 using PC = CombinacionId::PlanetaCasa;
 using AS = CombinacionId::Aspecto;
@@ -216,3 +217,5 @@ TEST(Corpus, PassagesByDomainIgnoreTheirOwnDomain) {
   EXPECT_EQ(by({{"mars", "virgo", 1}}, {}), (M{{Dominio::vital, {"p0"}}}));
   EXPECT_EQ(by({{"sun", "leo", 10}}, {}), (M{{Dominio::social, {}}}));
 }
+
+}  // namespace quorin_corpus

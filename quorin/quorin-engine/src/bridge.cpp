@@ -125,7 +125,14 @@ using quorin_render::RenderModel;
 
 using quorin_core::TWO_PI;
 
-// Weight limits of the natal aspect lines by kind; they do not follow the orb scale.
+std::string signed_fixed2(double v) {
+  std::string s = base::fixed_f64(v, 2);
+  if (s.empty() || s[0] != '-') s.insert(0, 1, '+');
+  return s;
+}
+
+}  // namespace
+
 double line_limit(AspectKind k) {
   switch (k) {
     case AspectKind::Conjunction:
@@ -136,14 +143,6 @@ double line_limit(AspectKind k) {
     default: return 3.0;
   }
 }
-
-std::string signed_fixed2(double v) {
-  std::string s = base::fixed_f64(v, 2);
-  if (s.empty() || s[0] != '-') s.insert(0, 1, '+');
-  return s;
-}
-
-}  // namespace
 
 OrbTable build_orb_table(double orb_scale) {
   static constexpr std::array<double, 12> kBase{8.0, 8.0, 7.0, 7.0, 5.0, 2.5, 2.0, 2.0, 2.0, 1.5, 1.5, 1.5};

@@ -54,6 +54,9 @@ std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<q
 
 namespace quorin_engine::bridge::overlays {
 
+// Weight limits of the aspect lines by kind; they do not follow the orb scale.
+double line_limit(quorin_astrology::aspect::AspectKind k);
+
 // The modern western orbs times the scale (0 for a scale ≤ 0 or NaN); body factors unchanged.
 quorin_astrology::aspect::OrbTable build_orb_table(double orb_scale);
 

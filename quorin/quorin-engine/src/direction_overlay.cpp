@@ -14,15 +14,11 @@ namespace quorin_engine::bridge::overlays {
 
 namespace {
 
+using quorin_core::normalize_two_pi;
 using quorin_core::RAD_TO_DEG;
 constexpr float kOrb = 2.0f;
 constexpr float kTightOrb = 0.083333336f;  // five minutes of arc
 constexpr unsigned kMaxTriggers = 60;
-
-double reduce(double x) {
-  const double r = std::fmod(x, quorin_core::TWO_PI);
-  return r < 0.0 ? r + quorin_core::TWO_PI : r;
-}
 
 float reduce_deg(float v) {
   const float r = std::fmod(v, 360.0f);
@@ -48,7 +44,7 @@ void build_primary_directions_overlay(const quorin_astrology::chart::NatalChart&
       // chart's zodiac before it is drawn and compared with the zodiacal natal points.
       const double lon = quorin_astrology::primary_direction::directed_longitude(
           p.right_ascension, p.declination, age, converse, key, natal.obliquity);
-      const float deg = reduce_deg(static_cast<float>(reduce(lon - natal.ayanamsha) * RAD_TO_DEG));
+      const float deg = reduce_deg(static_cast<float>(normalize_two_pi(lon - natal.ayanamsha) * RAD_TO_DEG));
       const std::string name(placement_key(natal, i));
       directed.push_back({name, converse ? quorin_render::RqDirection::Converse : quorin_render::RqDirection::Direct,
                           deg});

@@ -27,17 +27,6 @@ using quorin_render::LayerKind;
 
 using quorin_core::RAD_TO_DEG;
 
-double line_limit(AspectKind k) {
-  switch (k) {
-    case AspectKind::Conjunction:
-    case AspectKind::Opposition: return 8.0;
-    case AspectKind::Trine:
-    case AspectKind::Square: return 7.0;
-    case AspectKind::Sextile: return 5.0;
-    default: return 3.0;
-  }
-}
-
 quorin_astrology::birth_data::BirthData birth_at(const Place& place, const quorin_sky::Instant& instant) {
   quorin_astrology::birth_data::BirthData b;
   b.instant = instant;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr base::log::Target kLog{"quorin-engine", base::log::Unheard::Stderr};
 
-using quorin_core::TWO_PI;
+using quorin_core::normalize_two_pi;
 using quorin_core::RAD_TO_DEG;
 using quorin_core::AU_KM;
 
@@ -41,11 +41,6 @@ constexpr std::array<TopoAspect, 9> kAspects{{{"conjunction", 0.0f, 8.0f},
                                               {"sesquiquadrate", 135.0f, 2.0f},
                                               {"quincunx", 150.0f, 3.0f}}};
 
-double reduce(double x) {
-  const double r = std::fmod(x, TWO_PI);
-  return r < 0.0 ? r + TWO_PI : r;
-}
-
 }  // namespace
 
 void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal, bool minor,
@@ -60,10 +55,10 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
     const auto& p = natal.placements[i];
     // The parallax needs tropical coordinates of date; the result goes back onto the chart's zodiac.
     const auto [lon, lat] = quorin_astrology::topocentric::topocentric_ecliptic(
-        reduce(p.longitude + aya), p.latitude, p.distance / AU_KM, natal.birth.location.latitude(), natal.ramc,
-        natal.obliquity);
+        normalize_two_pi(p.longitude + aya), p.latitude, p.distance / AU_KM, natal.birth.location.latitude(),
+        natal.ramc, natal.obliquity);
     (void)lat;
-    const float deg = static_cast<float>(reduce(lon - aya) * RAD_TO_DEG);
+    const float deg = static_cast<float>(normalize_two_pi(lon - aya) * RAD_TO_DEG);
     Glyph g;
     g.key = std::string(placement_key(natal, i));
     g.label = base::fixed_f64(deg, 2) + "° topo";
@@ -114,7 +109,7 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
   cusps.name = "topocentric";
   for (std::size_t k = 0; k < 12; ++k) {
     // On the zodiac of the bodies, as the natal cusp layer is drawn.
-    const double deg = reduce(houses->cusps[k] - aya) * RAD_TO_DEG;
+    const double deg = normalize_two_pi(houses->cusps[k] - aya) * RAD_TO_DEG;
     angles.values.push_back(static_cast<float>(deg));
     Glyph g;
     g.key = fmt::format("h{}", k + 1);

@@ -8,9 +8,10 @@
 #include "quorin_core/constants.hpp"
 #include "quorin_engine/ascensional.hpp"
 
+namespace quorin_engine {
+
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_engine;
 using quorin_render::Geometry;
 using quorin_render::LayerKind;
 
@@ -95,3 +96,5 @@ TEST(Ascensional, CombinationKeys) {
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().display(), "quorin-engine: mes fuera de u8: 300");
 }
+
+}  // namespace quorin_engine

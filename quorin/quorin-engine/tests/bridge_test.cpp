@@ -10,8 +10,8 @@
 #include "pipeline.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_engine;
-using namespace quorin_engine::bridge;
+namespace quorin_engine::bridge {
+
 using quorin_astrology::aspect::Aspect;
 using quorin_astrology::aspect::AspectKind;
 using quorin_astrology::chart::NatalChart;
@@ -357,3 +357,5 @@ TEST(Compose, HarmonicLeavesOverlaysUntransformed) {
   ASSERT_FALSE(ring(*radix).empty());
   EXPECT_EQ(ring(*radix), ring(*second));
 }
+
+}  // namespace quorin_engine::bridge

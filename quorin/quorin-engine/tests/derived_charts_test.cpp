@@ -4,14 +4,11 @@
 #include "engine_fixture.hpp"
 #include "quorin_engine/derived_charts.hpp"
 
-using namespace quorin_engine::bridge::compute;
+namespace quorin_engine::bridge::compute {
 
 namespace {
 
-std::string backend_text(const quorin_engine::EngineError& e) {
-  const auto* b = e.get_if<quorin_engine::EngineError::Backend>();
-  return b ? b->text : "not a backend error: " + e.display();
-}
+using engine_test::backend_text;
 
 TEST(DerivedCharts, ReadsTheIsoComponents) {
   EXPECT_EQ(parse_iso8601_components("2024-03-05T07:08:09.500"), (Iso8601Components{2024, 3, 5, 7, 8, 9.5}));
@@ -78,3 +75,5 @@ TEST(DerivedCharts, ReturnCharts) {
 }
 
 }  // namespace
+
+}  // namespace quorin_engine::bridge::compute

@@ -14,8 +14,8 @@
 #include "topocentric_overlay.hpp"
 #include "uranian_overlay.hpp"
 
-using namespace quorin_engine;
-using namespace quorin_engine::bridge::overlays;
+namespace quorin_engine::bridge::overlays {
+
 using quorin_astrology::chart::NatalChart;
 using quorin_astrology::chart::Placement;
 using quorin_astrology::primary_direction::DirectionKey;
@@ -261,3 +261,5 @@ TEST(PrimaryDirectionsOverlay, SiderealTriggersEqualTropicalOnes) {
     }
   }
 }
+
+}  // namespace quorin_engine::bridge::overlays

@@ -5,7 +5,8 @@
 #include "engine_fixture.hpp"
 #include "quorin_engine/entry.hpp"
 
-using namespace quorin_engine;
+namespace quorin_engine {
+
 using quorin_render::Geometry;
 using quorin_render::LayerKind;
 
@@ -119,3 +120,5 @@ TEST(Entry, CorpusInputs) {
   EXPECT_EQ(real.colocaciones.back().planeta, "south_node");
   EXPECT_FALSE(real.aspectos.empty());
 }
+
+}  // namespace quorin_engine

@@ -8,9 +8,10 @@
 #include "quorin_astrology/lots.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_engine {
+
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_engine;
 using quorin_render::LayerKind;
 using quorin_render::RenderModel;
 using quorin_sky::Body;
@@ -62,3 +63,5 @@ TEST(LotsOverlay, MissingSaturnFailsAndLeavesTheModelAlone) {
             "quorin-engine: all_lots: BodyUnavailable(\"Saturn required by Lot is not in chart\")");
   EXPECT_EQ(model, before);
 }
+
+}  // namespace quorin_engine

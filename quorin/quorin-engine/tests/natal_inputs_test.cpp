@@ -9,26 +9,19 @@
 #include "natal_inputs.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_engine::bridge {
+
 using quorin_core::DAYS_PER_SECOND;
 using quorin_core::DEG_TO_RAD;
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_engine;
-using namespace quorin_engine::bridge;
 using quorin_astrology::chart_config::Ayanamsha;
 using quorin_astrology::chart_config::BodySet;
 using quorin_astrology::chart_config::Sidereal;
 using quorin_astrology::chart_config::Tropical;
 using quorin_sky::Body;
 
-namespace {
-
-std::string backend_text(const EngineError& e) {
-  const auto* b = e.get_if<EngineError::Backend>();
-  return b ? b->text : "<not Backend: " + e.display() + ">";
-}
-
-}  // namespace
+using engine_test::backend_text;
 
 TEST(NatalInputs, CivilFieldRangesAndInstant) {
   auto c = quorin_model::sample_chart();
@@ -311,3 +304,5 @@ TEST(Session, OpenedOnceAndSharedAcrossThreads) {
     EXPECT_EQ(p, seen[0]);
   }
 }
+
+}  // namespace quorin_engine::bridge

@@ -12,9 +12,10 @@
 #include "quorin_astrology/synastry.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_engine::bridge {
+
 using quorin_core::RAD_TO_DEG;
 
-using namespace quorin_engine::bridge;
 using overlays::Place;
 using quorin_astrology::chart::NatalChart;
 using quorin_render::AspectSummary;
@@ -44,10 +45,7 @@ AspectSummary natal_row(double orb) {
   return r;
 }
 
-std::string backend_text(const quorin_engine::EngineError& e) {
-  const auto* b = e.get_if<quorin_engine::EngineError::Backend>();
-  return b ? b->text : "not a backend error: " + e.display();
-}
+using engine_test::backend_text;
 
 TEST(TimeOverlays, ProgressionOfZeroYearsConjoinsEveryBodyWithItself) {
   const NatalChart natal = natal_of(quorin_model::sample_chart());
@@ -350,3 +348,5 @@ TEST(ChartOverlays, CompositeAndSynastryWithAnotherChart) {
 }
 
 }  // namespace
+
+}  // namespace quorin_engine::bridge

@@ -3,7 +3,8 @@
 #include "quorin_engine/error.hpp"
 #include "quorin_engine/options.hpp"
 
-using namespace quorin_engine;
+namespace quorin_engine {
+
 using quorin_model::ChartKind;
 using quorin_model::ModelError;
 
@@ -57,3 +58,5 @@ TEST(EngineError, DisplayTexts) {
   EXPECT_FALSE(EngineError::bridge_unavailable().display().empty());
   EXPECT_NE(EngineError::backend("a"), EngineError::backend("b"));
 }
+
+}  // namespace quorin_engine

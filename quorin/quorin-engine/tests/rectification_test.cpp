@@ -9,7 +9,8 @@
 #include "quorin_astrology/primary_direction.hpp"
 #include "quorin_engine/rectification.hpp"
 
-using namespace quorin_engine;
+namespace quorin_engine {
+
 namespace pd = quorin_astrology::primary_direction;
 
 namespace {
@@ -142,3 +143,5 @@ TEST(Rectification, OnlyExactlyPtolemySelectsThePtolemyKey) {
     EXPECT_EQ(naibod->perfil, *sweep) << key;
   }
 }
+
+}  // namespace quorin_engine

@@ -439,3 +439,5 @@ EphemerisResult<Vector3> ElpMpp02Moon::geocentric_position_icrs(const quorin_tim
 }
 
 }  // namespace quorin_ephemeris
+
+#undef QUORIN_MOON_CLONES

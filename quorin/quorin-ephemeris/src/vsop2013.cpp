@@ -260,3 +260,5 @@ Vsop2013ElementsChange vsop2013_elements_change(Vsop2013Body body, const quorin_
 }
 
 }  // namespace quorin_ephemeris
+
+#undef QUORIN_BLOCK_CLONES

@@ -10,9 +10,9 @@
 
 using quorin_core::J2000;
 
+namespace quorin_ephemeris {
 namespace {
 
-using namespace quorin_ephemeris;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
 
@@ -74,3 +74,4 @@ TEST(SunAndEarth, EarthLiesOppositeTheMoonFromTheBarycentre) {
 }
 
 }  // namespace
+}  // namespace quorin_ephemeris

@@ -9,9 +9,9 @@
 #include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
 
+namespace quorin_ephemeris {
 namespace {
 
-using namespace quorin_ephemeris;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
 using quorin_core::vec::norm;
@@ -179,3 +179,4 @@ TEST(ElpMoon, VelocityIsTheDerivativeOfThePosition) {
 }
 
 }  // namespace
+}  // namespace quorin_ephemeris

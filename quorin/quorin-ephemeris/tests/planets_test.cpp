@@ -13,18 +13,17 @@
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
+#include "vsop2013_bodies.hpp"
 
 using quorin_core::J2000;
 
+namespace quorin_ephemeris {
 namespace {
 
-using namespace quorin_ephemeris;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
 
-constexpr Vsop2013Body ALL_BODIES[] = {Vsop2013Body::Mercury, Vsop2013Body::Venus,   Vsop2013Body::Emb,
-                                       Vsop2013Body::Mars,    Vsop2013Body::Jupiter, Vsop2013Body::Saturn,
-                                       Vsop2013Body::Uranus,  Vsop2013Body::Neptune, Vsop2013Body::Pluto};
+using ephemeris_test::ALL_BODIES;
 
 using quorin_core::vec::norm;
 
@@ -235,3 +234,4 @@ TEST(PlanetStates, DatesFarFromJ2000StillGiveResults) {
 }
 
 }  // namespace
+}  // namespace quorin_ephemeris

@@ -13,9 +13,9 @@
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_ephemeris/sun.hpp"
 
+namespace quorin_ephemeris {
 namespace {
 
-using namespace quorin_ephemeris;
 using quorin_core::Vector3;
 using quorin_time::JulianDate;
 
@@ -87,3 +87,4 @@ TEST(SwissEphemerisCrossCheck, GeocentricEclipticLongitudesAndLatitudes1800To220
 }
 
 }  // namespace
+}  // namespace quorin_ephemeris

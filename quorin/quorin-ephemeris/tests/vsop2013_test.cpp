@@ -12,18 +12,17 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_core/constants.hpp"
+#include "vsop2013_bodies.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
 using quorin_core::J2000;
 
+namespace quorin_ephemeris {
 namespace {
 
-using namespace quorin_ephemeris;
 using quorin_time::JulianDate;
 
-constexpr Vsop2013Body ALL_BODIES[] = {Vsop2013Body::Mercury, Vsop2013Body::Venus,   Vsop2013Body::Emb,
-                                       Vsop2013Body::Mars,    Vsop2013Body::Jupiter, Vsop2013Body::Saturn,
-                                       Vsop2013Body::Uranus,  Vsop2013Body::Neptune, Vsop2013Body::Pluto};
+using ephemeris_test::ALL_BODIES;
 
 double amplitude(const Vsop2013Term& t) { return std::sqrt(t.s * t.s + t.c * t.c); }
 
@@ -280,3 +279,4 @@ TEST(Vsop2013Elements, MatchTheCheckFileOfTheFullTheory) {
 }
 
 }  // namespace
+}  // namespace quorin_ephemeris

@@ -11,7 +11,8 @@
 
 #include "quorin_render/geometry.hpp"
 
-using namespace quorin_render::math;
+namespace quorin_render::math {
+
 using quorin_render::draw::CoordItem;
 using quorin_render::draw::mean_angle;
 
@@ -177,3 +178,5 @@ TEST(MeanAngle, CircularMean) {
   const float m = mean_angle({&a});
   EXPECT_NEAR(m, 350.0f, 1e-3);
 }
+
+}  // namespace quorin_render::math

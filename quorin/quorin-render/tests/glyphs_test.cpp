@@ -4,7 +4,8 @@
 
 #include "quorin_render/glyphs.hpp"
 
-using namespace quorin_render::glyphs;
+namespace quorin_render::glyphs {
+
 using Cmd = quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 
@@ -136,3 +137,5 @@ TEST(Glyphs, SextileSpokesAndMarsArrow) {
   EXPECT_NEAR(shaft->y1, 0.15f - 0.4f * std::sqrt(0.5f), 1e-6);
   EXPECT_EQ(shaft->x2, 0.85f);
 }
+
+}  // namespace quorin_render::glyphs

@@ -2,8 +2,7 @@
 
 #include "quorin_render/harmonic.hpp"
 
-using namespace quorin_render;
-using namespace quorin_render::harmonic;
+namespace quorin_render::harmonic {
 
 namespace {
 
@@ -142,3 +141,5 @@ TEST(Harmonic, AspectLines) {
   EXPECT_EQ(lines[0].weight, 1.0f);
   EXPECT_EQ(lines[1].aspect, "conjunction");
 }
+
+}  // namespace quorin_render::harmonic

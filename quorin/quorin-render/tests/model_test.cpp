@@ -4,7 +4,7 @@
 #include "quorin_render/draw.hpp"
 #include "quorin_render/model.hpp"
 
-using namespace quorin_render;
+namespace quorin_render {
 
 TEST(RenderModel, FreshModelAndTags) {
   const RenderModel m;
@@ -30,3 +30,5 @@ TEST(RenderModel, CloneSharesNothing) {
   EXPECT_EQ(source, fixture::full_chart());
   EXPECT_NE(copy, source);
 }
+
+}  // namespace quorin_render

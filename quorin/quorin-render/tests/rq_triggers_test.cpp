@@ -6,8 +6,7 @@
 
 #include "quorin_render/rq_triggers.hpp"
 
-using namespace quorin_render;
-using namespace quorin_render::rq;
+namespace quorin_render::rq {
 
 namespace {
 
@@ -103,3 +102,5 @@ TEST(RqTriggers, KeepsTheClosestInStableOrder) {
   EXPECT_EQ(ib, ia + 1);
   EXPECT_TRUE(run(d, {{"mc", 50.0f}}, 0).empty());
 }
+
+}  // namespace quorin_render::rq

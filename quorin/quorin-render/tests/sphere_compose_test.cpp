@@ -13,7 +13,8 @@
 #include "xml_check.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_render::sphere3d;
+namespace quorin_render::sphere3d {
+
 using quorin_render::Glyph;
 using quorin_render::Layer;
 using quorin_render::LayerKind;
@@ -330,3 +331,5 @@ TEST(SphereCompose, ViewingAidFullSphereAsSvgAndPng) {
     std::cout << "wrote " << png.string() << '\n';
   }
 }
+
+}  // namespace quorin_render::sphere3d

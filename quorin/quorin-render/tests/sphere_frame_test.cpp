@@ -6,12 +6,13 @@
 #include "quorin_render/sphere.hpp"
 #include "quorin_render/sphere_layers.hpp"
 
-using namespace quorin_render::sphere3d;
+namespace quorin_render::sphere3d {
+
 using quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 
 namespace {
-constexpr float kEps = 23.4393f * 3.14159265f / 180.0f;
+constexpr float kObliquityRad = 23.4393f * 3.14159265f / 180.0f;
 
 void expect_vec(Vec3 v, Vec3 w, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, w.x, tol);
@@ -55,8 +56,8 @@ TEST(SphereFrame, DepthAlphaAndDim) {
 
 TEST(SphereFrame, EquatorialRotationAndCirclePoints) {
   // The celestial north pole lies at ecliptic longitude 90°, tilted by the obliquity.
-  expect_vec(from_equatorial({0, 0, 1}, kEps), {0, std::sin(kEps), std::cos(kEps)});
-  expect_vec(from_equatorial({1, 0, 0}, kEps), {1, 0, 0});
+  expect_vec(from_equatorial({0, 0, 1}, kObliquityRad), {0, std::sin(kObliquityRad), std::cos(kObliquityRad)});
+  expect_vec(from_equatorial({1, 0, 0}, kObliquityRad), {1, 0, 0});
 
   const auto ring = ring_points(96);
   ASSERT_EQ(ring.size(), 96u);
@@ -88,12 +89,12 @@ TEST(SphereFrame, GreatCirclePerpendicularToAnyAxis) {
 
 TEST(SphereFrame, ZenithFromLatitudeAndMidheaven) {
   // At the pole the zenith is the celestial pole, whatever the midheaven.
-  expect_vec(layers::zenith_ecliptic(90, 123, kEps), {0, std::sin(kEps), std::cos(kEps)});
+  expect_vec(layers::zenith_ecliptic(90, 123, kObliquityRad), {0, std::sin(kObliquityRad), std::cos(kObliquityRad)});
   // On the equator with the midheaven at 0° the zenith is the equinox.
-  expect_vec(layers::zenith_ecliptic(0, 0, kEps), {1, 0, 0});
+  expect_vec(layers::zenith_ecliptic(0, 0, kObliquityRad), {1, 0, 0});
   // The zenith lies on the meridian of the midheaven: same right ascension as mc at latitude 0.
-  const Vec3 z = layers::zenith_ecliptic(0, 90, kEps);
-  expect_vec(z, {0, std::cos(kEps), -std::sin(kEps)});
+  const Vec3 z = layers::zenith_ecliptic(0, 90, kObliquityRad);
+  expect_vec(z, {0, std::cos(kObliquityRad), -std::sin(kObliquityRad)});
 }
 
 TEST(SphereFrame, LoopSegmentsCloseAndCarryTheirMeanDepth) {
@@ -168,3 +169,5 @@ TEST(SphereFrame, ViewReadsFromJson) {
   EXPECT_EQ(read(R"({"yaw": 1, "yaw": 2, "pitch": 0})").error().message(), "duplicate field `yaw`");
   EXPECT_FALSE(read(R"({"yaw": "1", "pitch": 0})").has_value());
 }
+
+}  // namespace quorin_render::sphere3d

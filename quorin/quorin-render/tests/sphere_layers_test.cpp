@@ -8,7 +8,8 @@
 #include "quorin_render/sphere_sky_data.hpp"
 #include "quorin_core/constants.hpp"
 
-using namespace quorin_render::sphere3d;
+namespace quorin_render::sphere3d {
+
 using quorin_render::Glyph;
 using quorin_render::Layer;
 using quorin_render::LayerKind;
@@ -349,3 +350,5 @@ TEST(SphereLayers, ListOperations) {
   EXPECT_NEAR(d[2], 90.0f, 1e-4f);
   EXPECT_NEAR(d[3], 270.0f, 1e-4f);
 }
+
+}  // namespace quorin_render::sphere3d

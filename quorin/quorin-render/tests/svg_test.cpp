@@ -6,7 +6,8 @@
 #include "quorin_render/draw.hpp"
 #include "xml_check.hpp"
 
-using namespace quorin_render::draw;
+namespace quorin_render::draw {
+
 using Cmd = DrawCommand;
 
 namespace {
@@ -108,3 +109,5 @@ TEST(Svg, FreeTextIsEscapedAndWellFormed) {
             std::string::npos);
   test_support::expect_well_formed_xml(svg, "hostile");
 }
+
+}  // namespace quorin_render::draw

@@ -9,8 +9,8 @@
 #include "quorin_render/wheel.hpp"
 #include "xml_check.hpp"
 
-using namespace quorin_render;
-using namespace quorin_render::draw;
+namespace quorin_render::draw {
+
 using Cmd = DrawCommand;
 using fixture::Body;
 using palette::Palette;
@@ -509,3 +509,5 @@ TEST(Wheel, NanLongitudesPassThroughWithoutFailing) {
   m.asc = nan;
   EXPECT_FALSE(compose_wheel(m, {}).empty());
 }
+
+}  // namespace quorin_render::draw

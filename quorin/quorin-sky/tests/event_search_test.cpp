@@ -10,6 +10,7 @@
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "sky_values.hpp"
 
 using quorin_core::J2000;
 
@@ -20,7 +21,7 @@ using quorin_sky::SearchOptions;
 using quorin_sky::SkyError;
 
 using quorin_core::SECONDS_PER_DAY;
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using sky_test::NaN;
 const Instant T0(J2000, 0.0);
 
 double jd(const Instant& i) { return i.jd1() + i.jd2(); }

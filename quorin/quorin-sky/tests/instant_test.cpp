@@ -11,6 +11,7 @@
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
 #include "quorin_core/constants.hpp"
+#include "sky_values.hpp"
 
 using quorin_core::J2000;
 
@@ -20,9 +21,9 @@ using quorin_sky::Body;
 using quorin_sky::Instant;
 using quorin_sky::SkyError;
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using sky_test::NaN;
 
-std::string error_of(const std::expected<Instant, SkyError>& r) { return r ? "(an instant)" : r.error().display(); }
+std::string error_of_instant(const std::expected<Instant, SkyError>& r) { return r ? "(an instant)" : r.error().display(); }
 
 TEST(InstantCivil, FieldChecksAndTheirMessage) {
   struct Case {
@@ -52,11 +53,11 @@ TEST(InstantCivil, FieldChecksAndTheirMessage) {
     const auto utc = Instant::from_civil_utc(c.year, m, d, h, mi, c.second);
     const auto local = Instant::from_civil_local(c.year, m, d, h, mi, c.second, 330);
     if (c.error == nullptr) {
-      EXPECT_TRUE(utc) << error_of(utc);
-      EXPECT_TRUE(local) << error_of(local);
+      EXPECT_TRUE(utc) << error_of_instant(utc);
+      EXPECT_TRUE(local) << error_of_instant(local);
     } else {
-      EXPECT_EQ(error_of(utc), c.error);
-      EXPECT_EQ(error_of(local), c.error);  // the local fields, as written
+      EXPECT_EQ(error_of_instant(utc), c.error);
+      EXPECT_EQ(error_of_instant(local), c.error);  // the local fields, as written
       ASSERT_FALSE(utc);
       EXPECT_NE(utc.error().get_if<SkyError::InvalidCivilTime>(), nullptr);
     }
@@ -86,7 +87,7 @@ TEST(InstantIso8601, TrimmingTrailingZAndErrors) {
                            "\u00a02024-03-20T12:00:00Z\u3000"})
     EXPECT_EQ(Instant::from_utc_iso8601(text), plain) << text;
 
-  EXPECT_EQ(error_of(Instant::from_utc_iso8601(" 2024-01-01Z ")),
+  EXPECT_EQ(error_of_instant(Instant::from_utc_iso8601(" 2024-01-01Z ")),
             "invalid ISO 8601 timestamp:  2024-01-01Z : Parse error: Invalid datetime format: '2024-01-01'. "
             "Expected YYYY-MM-DDTHH:MM:SS");
   const auto bad = Instant::from_utc_iso8601("2024-01-01T12:00:60");

@@ -119,8 +119,6 @@ TEST_F(SwissEphemeris, MeanLilithCoarsely) {
   }
 }
 
-}  // namespace
-
 // Horizon coordinates for observers on several continents. The other library is given the same
 // ΔT, so both read the same TT and UT1; its azimuth counts from the south.
 TEST_F(SwissEphemeris, HorizonCoordinatesOfObservers) {
@@ -175,3 +173,5 @@ TEST_F(SwissEphemeris, HorizonCoordinatesOfObservers) {
   }
   swe_set_delta_t_userdef(SE_DELTAT_AUTOMATIC);
 }
+
+}  // namespace

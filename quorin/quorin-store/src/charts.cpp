@@ -11,7 +11,6 @@ using quorin_model::ContactId;
 using quorin_model::GroupId;
 using quorin_model::StoredBirthData;
 using quorin_model::StoredChartConfig;
-using namespace detail;
 
 namespace {
 

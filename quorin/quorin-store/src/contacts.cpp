@@ -5,7 +5,6 @@ namespace quorin_store {
 using quorin_model::Contact;
 using quorin_model::ContactId;
 using quorin_model::GroupId;
-using namespace detail;
 
 namespace {
 

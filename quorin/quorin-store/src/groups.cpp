@@ -5,7 +5,6 @@ namespace quorin_store {
 using quorin_model::Group;
 using quorin_model::GroupId;
 using quorin_model::ModelError;
-using namespace detail;
 
 namespace {
 

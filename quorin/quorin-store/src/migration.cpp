@@ -6,8 +6,6 @@
 
 namespace quorin_store {
 
-using namespace detail;
-
 namespace {
 
 // The statements of schema version 1, run in this order at every opening.

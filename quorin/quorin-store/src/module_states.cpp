@@ -4,7 +4,6 @@ namespace quorin_store {
 
 using quorin_model::ChartId;
 using quorin_model::ModuleState;
-using namespace detail;
 
 StoreResult<std::vector<ModuleState>> Store::list_module_states(const ChartId& chart) const {
   std::string chart_text = chart.display();

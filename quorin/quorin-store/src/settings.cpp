@@ -2,8 +2,6 @@
 
 namespace quorin_store {
 
-using namespace detail;
-
 StoreResult<std::optional<std::string>> Store::get_setting(std::string_view key) const {
   Locked lk(*inner_);
   auto st = BASE_TRY(Statement::prepare(lk.db(), "SELECT value FROM settings WHERE key = ?1", {key}));

@@ -176,4 +176,18 @@ StoreResult<IdT> decode_id_as_sqlite(const std::string& text) {
 std::int64_t now_ms();
 
 }  // namespace detail
+
+// The table files use this layer by its short names.
+using detail::collect;
+using detail::decode_id;
+using detail::decode_id_as_sqlite;
+using detail::execute;
+using detail::in_transaction;
+using detail::Locked;
+using detail::now_ms;
+using detail::opt_text;
+using detail::Param;
+using detail::sqlite_error;
+using detail::Statement;
+
 }  // namespace quorin_store

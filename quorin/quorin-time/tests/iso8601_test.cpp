@@ -8,6 +8,7 @@
 #include <erfa.h>
 #include <fmt/format.h>
 
+#include "civil.hpp"
 #include "quorin_time/iso8601.hpp"
 #include "quorin_time/leap_seconds.hpp"
 #include "quorin_time/scales.hpp"
@@ -184,10 +185,7 @@ TEST(Iso8601Writer, LeapSecondDayIsWrittenOnAnEightySixThousandFourHundredSecond
 
 // ---- Against ERFA -------------------------------------------------------------------------
 
-struct Civil {
-  int y, m, d, h, mi;
-  double s;
-};
+using time_test::Civil;
 
 std::string text_of(int y, int m, int d, int h, int mi, double s) {
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:06.3f}", y, m, d, h, mi, s);

@@ -5,6 +5,7 @@
 
 #include <erfa.h>
 
+#include "civil.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_time/leap_seconds.hpp"
 #include "quorin_time/scales.hpp"
@@ -18,13 +19,10 @@ constexpr double SEC = 1.0 / 86400.0;
 // second part of a date, so differences below it are rounding, not algorithm.
 constexpr double TOL_DAYS = 2.5e-16;
 
-struct Civil {
-  int y, m, d, h, mi;
-  double s;
-};
+using time_test::Civil;
 
 // 1960 to 2100: month starts, leap-second eves, pre-1972 drift years, odd seconds.
-std::vector<Civil> sweep() {
+std::vector<Civil> civil_times_1960_2100() {
   std::vector<Civil> out;
   for (int y = 1960; y <= 2100; y += 3)
     for (int m : {1, 2, 6, 7, 12}) out.push_back({y, m, (y * 7 + m) % 28 + 1, (y + m) % 24, (y * m) % 60, ((y * 13) % 600) / 10.0});
@@ -37,7 +35,7 @@ std::vector<Civil> sweep() {
 double sum(double a, double b) { return a + b; }
 
 TEST(Oracle, LeapSecondTableAndCalendar) {
-  for (const auto& c : sweep()) {
+  for (const auto& c : civil_times_1960_2100()) {
     for (double fd : {0.0, 0.25, 0.999}) {
       double ref = 0;
       eraDat(c.y, c.m, c.d, fd, &ref);
@@ -62,7 +60,7 @@ TEST(Oracle, LeapSecondTableAndCalendar) {
 }
 
 TEST(Oracle, UtcTaiTtTcgRoundTrips) {
-  for (const auto& c : sweep()) {
+  for (const auto& c : civil_times_1960_2100()) {
     double u1, u2;
     ASSERT_GE(eraDtf2d("UTC", c.y, c.m, c.d, c.h, c.mi, c.s, &u1, &u2), 0);
     auto utc = qt::utc_from_calendar(c.y, static_cast<std::uint8_t>(c.m), static_cast<std::uint8_t>(c.d),
@@ -114,7 +112,7 @@ TEST(Oracle, UtcTaiTtTcgRoundTrips) {
 TEST(Oracle, TdbMinusTtSeries) {
   auto greenwich = qt::greenwich_location();
   auto [u, v] = *greenwich.to_geocentric_km();
-  for (const auto& c : sweep()) {
+  for (const auto& c : civil_times_1960_2100()) {
     auto tt = qt::tt_from_calendar(c.y, static_cast<std::uint8_t>(c.m), static_cast<std::uint8_t>(c.d),
                                    static_cast<std::uint8_t>(c.h), static_cast<std::uint8_t>(c.mi), c.s);
     for (double ut : {0.0, 0.37, 0.9}) {

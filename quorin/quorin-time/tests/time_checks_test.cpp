@@ -7,6 +7,7 @@
 
 #include <erfa.h>
 
+#include "civil.hpp"
 #include "quorin_time/scales.hpp"
 
 namespace qt = quorin_time;
@@ -15,10 +16,7 @@ namespace {
 
 constexpr double TOL_SECONDS = 1e-12;
 
-struct Civil {
-  int y, m, d, h, mi;
-  double s;
-};
+using time_test::Civil;
 
 // Every year, four months, varied times of day; plus leap-second eves and the drift years.
 std::vector<Civil> dates() {

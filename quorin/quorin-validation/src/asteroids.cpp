@@ -10,6 +10,8 @@
 #include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_core/vector_ops.hpp"
+#include "light_time.hpp"
+#include "short_names.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -24,11 +26,9 @@ using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
-constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
-constexpr int LIGHT_TIME_PASSES = 6;
+using detail::LIGHT_TIME_TOLERANCE_DAYS;
+constexpr int ASTEROID_LIGHT_TIME_PASSES = 6;
 using quorin_core::J2000;
-
-using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
 
 struct NamedBody {
   std::string_view name;
@@ -54,8 +54,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
-
-using namespace quorin_core::vec;
 
 std::expected<quorin_ephemeris::SpkState, OracleError> state(const SpkFile& kernel, std::int32_t target,
                                                              std::int32_t center, double jd) {
@@ -94,7 +92,7 @@ std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t
 
   Vector3 rho;
   double delta = 0.0;
-  for (int pass = 0; pass < LIGHT_TIME_PASSES; ++pass) {
+  for (int pass = 0; pass < ASTEROID_LIGHT_TIME_PASSES; ++pass) {
     auto retarded = BASE_TRY(body_barycentric(naif_id, asteroid_kernel, planet_kernel, jd_tdb - tau));
     rho = sub(retarded, earth);
     delta = norm(rho) / AU_KM;

@@ -13,6 +13,8 @@
 #include "quorin_core/vector_ops.hpp"
 #include "tdb_dates.hpp"
 #include "quorin_core/constants.hpp"
+#include "light_time.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation::eclipses {
 
@@ -28,7 +30,7 @@ constexpr double SUN_PLUS_MOON_KM = 697437.4;   // 695,700 + 1,737.4
 using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double SHADOW_ENLARGEMENT = 1.02;
-constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
+using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int LIGHT_TIME_PASSES = 6;
 using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -41,10 +43,6 @@ constexpr int SYZYGY_BISECTIONS = 32;
 constexpr double APPROACH_HALF_WIDTH_DAYS = 0.25;
 constexpr int APPROACH_ITERATIONS = 40;
 constexpr double NEXT_LUNATION_DAYS = 27.0;
-
-using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
-
-using namespace quorin_core::vec;
 
 double clamp_unit(double c) { return std::fmin(1.0, std::fmax(-1.0, c)); }
 // Angle between two vectors from their clamped cosine.

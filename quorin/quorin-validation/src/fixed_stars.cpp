@@ -11,6 +11,7 @@
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation::fixed_stars {
 
@@ -60,9 +61,6 @@ using quorin_core::DAYS_PER_JULIAN_YEAR;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::SECONDS_PER_DAY;
 
-using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
-
-using namespace quorin_core::vec;
 Vector3 normalise(const Vector3& a) { return scale(a, 1.0 / norm(a)); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

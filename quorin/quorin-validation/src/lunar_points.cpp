@@ -9,8 +9,8 @@
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
-
-using quorin_core::DAYS_PER_JULIAN_CENTURY;
+#include "tt_centuries.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation {
 
@@ -25,11 +25,8 @@ using quorin_core::TWO_PI;
 using quorin_core::TURN_ARCSEC;
 constexpr double MEAN_INCLINATION = 0.08980410151894615;  // 5.145396°
 constexpr double GM_EARTH_MOON = 403503.23562500003;      // km³/s²
-using quorin_core::J2000;
 
-using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
-
-double centuries(const quorin_time::TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_PER_JULIAN_CENTURY; }
+using detail::centuries;
 
 double normalize(double x) {
   x = std::fmod(x, TWO_PI);
@@ -37,8 +34,6 @@ double normalize(double x) {
   if (x >= TWO_PI) x -= TWO_PI;
   return x;
 }
-
-using namespace quorin_core::vec;
 
 // True equator of date → ecliptic of date for the obliquity ε.
 Vector3 equator_to_ecliptic(const Vector3& v, double eps) {

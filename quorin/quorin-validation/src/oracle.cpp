@@ -18,6 +18,8 @@
 #include "quorin_time/scales.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/vector_ops.hpp"
+#include "light_time.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation {
 
@@ -33,14 +35,10 @@ using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 using quorin_core::SUN_RADIUS_KM;
 using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
-constexpr double LIGHT_TIME_TOLERANCE_DAYS = 1e-15;
+using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int LIGHT_TIME_PASSES = 8;
 using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
-
-using namespace quorin_core::naif;  // the NAIF codes of the bodies asked about
-
-using namespace quorin_core::vec;
 
 double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY; }
 

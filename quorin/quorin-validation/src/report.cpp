@@ -8,6 +8,7 @@
 
 #include "base/float_text.hpp"
 #include "quorin_core/vector_ops.hpp"
+#include "short_names.hpp"
 
 namespace quorin_validation {
 
@@ -19,8 +20,6 @@ constexpr double MAS_PER_RADIAN = 206264806.247;
 constexpr std::size_t NAME_WIDTH = 40;
 constexpr std::size_t NAME_MAX_BYTES = 40;
 constexpr std::size_t RULE_WIDTH = 94;
-
-using namespace quorin_core::vec;
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 

@@ -7,6 +7,7 @@
 #include "quorin_core/angle.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_core/constants.hpp"
+#include "tt_centuries.hpp"
 
 namespace quorin_validation {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::array<double, AYANAMSHA_COUNT> AYANAMSHA_J2000 = {
     0.3500025888559759,  0.41462687783444363, 0.4949022249295959,  0.3922615828093989,
 };
 
-double centuries(const quorin_time::TT& tt) { return ((tt.jd1() - quorin_core::J2000) + tt.jd2()) / quorin_core::DAYS_PER_JULIAN_CENTURY; }
+using detail::centuries;
 
 double obliquity_or_mean(const quorin_time::TT& tt) {
   auto eps = true_obliquity_iau2006a(tt);

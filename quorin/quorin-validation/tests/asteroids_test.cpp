@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "kernel_fixture.hpp"
 #include "quorin_validation/asteroids.hpp"
 #include "quorin_core/constants.hpp"
 
@@ -22,6 +23,7 @@ using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using kernel_fixture::straight_line_km_s;
 
 TEST(AsteroidNames, LookupIgnoresAsciiCaseOnly) {
   const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
@@ -33,22 +35,15 @@ TEST(AsteroidNames, LookupIgnoresAsciiCaseOnly) {
   for (const auto& [name, code] : cases) EXPECT_EQ(qv::naif_id_by_name(name), code) << name;
 }
 
-// A straight line through the date: position p at jd, velocity v (km/s), over ±`days`.
-spk_writer::Segment line(std::int32_t target, std::int32_t center, double jd, const Vector3& p, const Vector3& v,
-                         double days = 2.0) {
-  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = days * SECONDS_PER_DAY;
-  return spk_writer::type2(target, center, mid - radius, 2 * radius,
-                           {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
-}
-
 struct Scene {
   double jd;
   Vector3 sun, emb, earth, earth_v, body, body_v;  // sun, emb relative to 0; earth to 3; body to 10
 };
 
 std::vector<unsigned char> planets(const Scene& s) {
-  return spk_writer::build({line(10, 0, s.jd, s.sun, {0.001, -0.002, 0.0}), line(3, 0, s.jd, s.emb, {-29.0, 5.0, 2.0}),
-                            line(399, 3, s.jd, s.earth, s.earth_v)})
+  return spk_writer::build({straight_line_km_s(10, 0, s.jd, s.sun, {0.001, -0.002, 0.0}),
+                            straight_line_km_s(3, 0, s.jd, s.emb, {-29.0, 5.0, 2.0}),
+                            straight_line_km_s(399, 3, s.jd, s.earth, s.earth_v)})
       .bytes;
 }
 
@@ -56,7 +51,8 @@ TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
   Scene s{2460409.5, {-120000.0, 80000.0, 3000.0}, {0.6 * AU_KM, 0.78 * AU_KM, 0.3 * AU_KM}, {3000.0, -2000.0, 500.0},
           {0.05, 0.03, -0.01}, {-1.7 * AU_KM, 2.1 * AU_KM, 0.4 * AU_KM}, {-12.0, -9.0, 1.5}};
   const spk_writer::TempFile planet_file(planets(s));
-  const spk_writer::TempFile asteroid_file(spk_writer::build({line(2000001, 10, s.jd, s.body, s.body_v)}).bytes);
+  const spk_writer::TempFile asteroid_file(
+      spk_writer::build({straight_line_km_s(2000001, 10, s.jd, s.body, s.body_v)}).bytes);
   const auto planet_kernel = quorin_ephemeris::SpkFile::open(planet_file.path());
   const auto asteroid_kernel = quorin_ephemeris::SpkFile::open(asteroid_file.path());
   ASSERT_TRUE(planet_kernel && asteroid_kernel);
@@ -119,18 +115,18 @@ TEST(AsteroidPlace, KernelFailuresInRequestOrder) {
   const qv::OracleError missing(quorin_ephemeris::SpkError::segment_not_found(2000004, 10, jd));
   // The body is missing, or held relative to the solar-system barycentre instead of the Sun.
   for (std::int32_t center : {10, 0}) {
-    const spk_writer::TempFile file(spk_writer::build({line(2000001, center, jd, s.body, {})}).bytes);
+    const spk_writer::TempFile file(spk_writer::build({straight_line_km_s(2000001, center, jd, s.body, {})}).bytes);
     const auto kernel = quorin_ephemeris::SpkFile::open(file.path());
     const auto place = qv::apparent_ecliptic_of_date(2000004, *kernel, *planet_kernel, tt, jd);
     ASSERT_FALSE(place);
     EXPECT_EQ(place.error(), missing);
-    const auto held_at_ssb = spk_writer::build({line(2000004, 0, jd, s.body, {})}).bytes;
+    const auto held_at_ssb = spk_writer::build({straight_line_km_s(2000004, 0, jd, s.body, {})}).bytes;
     const spk_writer::TempFile ssb_file(held_at_ssb);
     const auto ssb_kernel = quorin_ephemeris::SpkFile::open(ssb_file.path());
     EXPECT_EQ(qv::apparent_ecliptic_of_date(2000004, *ssb_kernel, *planet_kernel, tt, jd).error(), missing);
   }
   // The observer comes first: a planet kernel without the Earth fails on (399, 3).
-  const spk_writer::TempFile no_earth(spk_writer::build({line(10, 0, jd, {}, {})}).bytes);
+  const spk_writer::TempFile no_earth(spk_writer::build({straight_line_km_s(10, 0, jd, {}, {})}).bytes);
   const auto bare = quorin_ephemeris::SpkFile::open(no_earth.path());
   EXPECT_EQ(qv::apparent_ecliptic_of_date(2000004, *bare, *bare, tt, jd).error(),
             qv::OracleError(quorin_ephemeris::SpkError::segment_not_found(399, 3, jd)));
@@ -139,7 +135,7 @@ TEST(AsteroidPlace, KernelFailuresInRequestOrder) {
   const double far = J2000 + 21 * DAYS_PER_JULIAN_CENTURY;
   Scene f{far, {}, {AU_KM, 0, 0}, {}, {}, {2 * AU_KM, 0, 0}, {}};
   const spk_writer::TempFile far_planets(planets(f));
-  const spk_writer::TempFile far_body(spk_writer::build({line(2000004, 10, far, f.body, {})}).bytes);
+  const spk_writer::TempFile far_body(spk_writer::build({straight_line_km_s(2000004, 10, far, f.body, {})}).bytes);
   const auto kp = quorin_ephemeris::SpkFile::open(far_planets.path());
   const auto ka = quorin_ephemeris::SpkFile::open(far_body.path());
   const auto place = qv::apparent_ecliptic_of_date(2000004, *ka, *kp, TT(far, 0.0), far);

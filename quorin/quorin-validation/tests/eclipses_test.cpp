@@ -14,6 +14,7 @@
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/eclipses.hpp"
 #include "quorin_core/constants.hpp"
+#include "swiss_time.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;
@@ -233,15 +234,8 @@ TEST(EclipseSearch, ZeroLunationsReadNothingAndKernelErrorsPassThrough) {
 
 // ---- Real eclipses from the fitted kernel ----
 
-// UT of the Swiss Ephemeris to TT with its own delta T.
-double tt_of_ut(double jd_ut) {
-  char serr[AS_MAXCH] = {};
-  return jd_ut + swe_deltat_ex(jd_ut, SEFLG_MOSEPH, serr);
-}
-double ut_of_tt(double jd_tt) {
-  char serr[AS_MAXCH] = {};
-  return jd_tt - swe_deltat_ex(jd_tt, SEFLG_MOSEPH, serr);
-}
+using validation_test::tt_of_ut;
+using validation_test::ut_of_tt;
 
 class RealEclipses : public testing::Test {
  protected:

@@ -6,8 +6,8 @@
 //     relative to the solar-system barycentre, the Earth and the Moon relative to their
 //     barycentre. The Sun's offset from the barycentre comes from ERFA's Earth ephemeris
 //     (barycentric minus heliocentric Earth), so that barycentric velocities are realistic.
-//   - `straight_line(...)`: one segment in which a body moves on a straight line at constant
-//     velocity, for made-up geometries.
+//   - `straight_line(...)`, `straight_line_km_s(...)`: one segment in which a body moves on a
+//     straight line at constant velocity, for made-up geometries.
 #include <erfa.h>
 
 #include <cmath>
@@ -123,6 +123,14 @@ inline spk_writer::Segment straight_line(std::int32_t target, std::int32_t cente
   rec.cy = {p_km.y, v_km_per_day.y * half_days};
   rec.cz = {p_km.z, v_km_per_day.z * half_days};
   return spk_writer::type2(target, center, rec.mid - rec.radius, 2 * rec.radius, {rec});
+}
+
+// The same with the velocity in km/s: position p at jd, velocity v, over ±`days`.
+inline spk_writer::Segment straight_line_km_s(std::int32_t target, std::int32_t center, double jd, const Vector3& p,
+                                              const Vector3& v, double days = 2.0) {
+  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = days * SECONDS_PER_DAY;
+  return spk_writer::type2(target, center, mid - radius, 2 * radius,
+                           {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
 }
 
 // A kernel of four straight-line segments: the Earth at the Earth-Moon barycentre, which sits at

@@ -44,7 +44,11 @@ using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::ARCSEC_TO_RAD;
 
-using namespace quorin_core::vec;
+using quorin_core::vec::add;
+using quorin_core::vec::dot;
+using quorin_core::vec::norm;
+using quorin_core::vec::scale;
+using quorin_core::vec::sub;
 // The state overloads below would hide the vector ones otherwise.
 using quorin_core::vec::add;
 using quorin_core::vec::sub;

@@ -15,6 +15,7 @@
 #include "quorin_validation/rise_set.hpp"
 #include "quorin_validation/topocentric.hpp"
 #include "quorin_core/constants.hpp"
+#include "swiss_time.hpp"
 
 namespace rs = quorin_validation::rise_set;
 namespace kf = kernel_fixture;
@@ -164,14 +165,8 @@ TEST(RiseSetSearch, BracketsWhoseSignsChangeOnSecondReading) {
 
 // ---- The Sun and the Moon from the fitted kernel ----
 
-double tt_of_ut(double jd_ut) {
-  char serr[AS_MAXCH] = {};
-  return jd_ut + swe_deltat_ex(jd_ut, SEFLG_MOSEPH, serr);
-}
-double ut_of_tt(double jd_tt) {
-  char serr[AS_MAXCH] = {};
-  return jd_tt - swe_deltat_ex(jd_tt, SEFLG_MOSEPH, serr);
-}
+using validation_test::tt_of_ut;
+using validation_test::ut_of_tt;
 
 struct Place {
   const char* name;

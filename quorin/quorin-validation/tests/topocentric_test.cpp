@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "kernel_fixture.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
 #include "quorin_core/constants.hpp"
@@ -22,6 +23,7 @@ using quorin_core::Vector3;
 using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::TWO_PI;
+using kernel_fixture::straight_line_km_s;
 
 double gast_of(const quorin_time::UT1& ut1, const quorin_time::TT& tt) {
   return quorin_time::GAST::from_ut1_and_tt(ut1, tt)->angle.radians();
@@ -98,18 +100,13 @@ TEST(HorizonCoordinates, AgainstErfaAndOnTheMeridian) {
 
 // A kernel with the Sun, the Earth-Moon barycentre and the Earth on straight lines; the body
 // (Mars, 4) far away.
-spk_writer::Segment line(std::int32_t target, std::int32_t center, double jd, const Vector3& p, const Vector3& v) {
-  const double mid = (jd - J2000) * SECONDS_PER_DAY, radius = 2 * SECONDS_PER_DAY;
-  return spk_writer::type2(target, center, mid - radius, 2 * radius,
-                           {{mid, radius, {p.x, v.x * radius}, {p.y, v.y * radius}, {p.z, v.z * radius}}});
-}
-
 TEST(TopocentricState, ObserverTakenOffTheApparentState) {
   const double jd = 2460409.75;
   const spk_writer::TempFile file(
-      spk_writer::build({line(10, 0, jd, {-1e5, 5e4, 0}, {}), line(3, 0, jd, {9e7, -1.1e8, -4.8e7}, {25, 18, 8}),
-                         line(399, 3, jd, {3000, 1000, -200}, {0.01, 0.02, 0}),
-                         line(4, 0, jd, {-2e8, 1.5e8, 7e7}, {-10, -15, -6})})
+      spk_writer::build({straight_line_km_s(10, 0, jd, {-1e5, 5e4, 0}, {}),
+                         straight_line_km_s(3, 0, jd, {9e7, -1.1e8, -4.8e7}, {25, 18, 8}),
+                         straight_line_km_s(399, 3, jd, {3000, 1000, -200}, {0.01, 0.02, 0}),
+                         straight_line_km_s(4, 0, jd, {-2e8, 1.5e8, 7e7}, {-10, -15, -6})})
           .bytes);
   const auto oracle = qv::Oracle::create(file.path());
   ASSERT_TRUE(oracle) << oracle.error().display();

@@ -78,8 +78,9 @@ endfunction()
 # Most of a file's compile time is the headers it parses and the templates they instantiate, so
 # a module's sources (and its tests) are compiled several to a translation unit (QUORIN_UNITY).
 # Test files weigh more each, so fewer share one: a batch stays short enough to spread over cores.
+# A project that includes this file without the top-level options builds without batches.
 function(quorin_unity target batch)
-  if(QUORIN_UNITY)
+  if(QUORIN_UNITY AND batch)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
@@ -99,7 +100,7 @@ function(quorin_module target)
   endif()
   set_property(GLOBAL APPEND PROPERTY QUORIN_PRODUCT_TARGETS ${target})
   if(kind STREQUAL "STATIC")
-    quorin_unity(${target} ${QUORIN_UNITY_BATCH})
+    quorin_unity(${target} "${QUORIN_UNITY_BATCH}")
     if(M_SOURCES)
       # Generated tables are large on their own.
       set_source_files_properties(${M_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -116,7 +117,7 @@ function(quorin_module target)
     target_link_libraries(${target}-tests PRIVATE ${target} ${M_PRIVATE_DEPS} ${M_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
     quorin_use_test_pch(${target}-tests)
-    quorin_unity(${target}-tests ${QUORIN_UNITY_TEST_BATCH})
+    quorin_unity(${target}-tests "${QUORIN_UNITY_TEST_BATCH}")
     set_property(GLOBAL APPEND PROPERTY QUORIN_TEST_TARGETS ${target}-tests)
     if(M_TEST_PROPERTIES)
       gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES ${M_TEST_PROPERTIES})

@@ -86,7 +86,7 @@ function(quorin_unity target batch)
 endfunction()
 
 function(quorin_module target)
-  cmake_parse_arguments(M "" "LEVEL" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS"
+  cmake_parse_arguments(M "" "LEVEL;TEST_BATCH" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES;FOLDERS"
                         ${ARGN})
   if(M_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorin_module(${target}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
@@ -117,7 +117,11 @@ function(quorin_module target)
     target_link_libraries(${target}-tests PRIVATE ${target} ${M_PRIVATE_DEPS} ${M_TEST_DEPS}
                           GTest::gtest_main GTest::gmock)
     quorin_use_test_pch(${target}-tests)
-    quorin_unity(${target}-tests "${QUORIN_UNITY_TEST_BATCH}")
+    # A module whose test files are each heavy sets a smaller TEST_BATCH.
+    if(NOT M_TEST_BATCH)
+      set(M_TEST_BATCH "${QUORIN_UNITY_TEST_BATCH}")
+    endif()
+    quorin_unity(${target}-tests "${M_TEST_BATCH}")
     set_property(GLOBAL APPEND PROPERTY QUORIN_TEST_TARGETS ${target}-tests)
     if(M_TEST_PROPERTIES)
       gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES ${M_TEST_PROPERTIES})

@@ -91,13 +91,24 @@ std::string display_f64(double v) {
   return std::string(buf, res.ptr);
 }
 
+namespace {
+bool plain_runs_long(double v) {
+  const double a = std::fabs(v);
+  return a != 0.0 && (a < 1e-4 || a >= 1e16);
+}
+}  // namespace
+
 std::string debug_f64(double v) {
   if (!std::isfinite(v)) return non_finite(v);
-  double a = std::fabs(v);
-  if (a != 0.0 && (a < 1e-4 || a >= 1e16)) return exp_f64(v);
+  if (plain_runs_long(v)) return exp_f64(v);
   std::string s = display_f64(v);
   if (s.find('.') == std::string::npos) s += ".0";
   return s;
+}
+
+std::string short_f64(double v) {
+  if (std::isfinite(v) && plain_runs_long(v)) return exp_f64(v);
+  return display_f64(v);
 }
 
 std::string fixed_f64(double v, int precision, int width) {

@@ -34,6 +34,18 @@ TEST(FloatText, DebugAddsPointZeroAndUsesExponentAtExtremes) {
   EXPECT_EQ(base::debug_f64(NAN), "NaN");
 }
 
+TEST(FloatText, ShortKeepsPlainDigitsUnlessTheyRunLong) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {-68569.5, "-68569.5"}, {1e9, "1000000000"}, {9999997548455.0, "9999997548455"}, {0.0, "0"},
+      {-1e300, "-1e300"},     {1e16, "1e16"},      {2.5e-5, "2.5e-5"},               {-INFINITY, "-inf"},
+      {NAN, "NaN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::short_f64(c.v), c.text) << c.text;
+}
+
 TEST(FloatText, FixedRoundsExactValueAndPads) {
   EXPECT_EQ(base::fixed_f64(-0.5, 9), "-0.500000000");
   EXPECT_EQ(base::fixed_f64(91.67324722093171, 2), "91.67");

@@ -55,8 +55,11 @@ LunarReading lunar_reading_from(const Vector3& sun_au, const Vector3& moon_km) {
   const double m = norm(off);
   const double sun_km = d * AU_KM;
 
-  const double umbra_term = EARTH_RADIUS_KM - SUN_MINUS_EARTH_KM * l / sun_km;
-  const double penumbra = (EARTH_RADIUS_KM + SUN_PLUS_EARTH_KM * l / sun_km) * SHADOW_ENLARGEMENT;
+  // The radii of the shadow at the Moon's distance. Near new moon l is negative and the cone
+  // formula would widen the umbra and narrow the penumbra: the distance counts, not the side.
+  const double dist = std::fabs(l);
+  const double umbra_term = EARTH_RADIUS_KM - SUN_MINUS_EARTH_KM * dist / sun_km;
+  const double penumbra = (EARTH_RADIUS_KM + SUN_PLUS_EARTH_KM * dist / sun_km) * SHADOW_ENLARGEMENT;
   const double umbra = std::fmax(0.0, umbra_term) * SHADOW_ENLARGEMENT;
 
   LunarEclipseKind kind = LunarEclipseKind::None;

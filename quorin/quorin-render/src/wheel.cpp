@@ -44,6 +44,60 @@ Cmd stroked_circle(Point c, float r, float width, Rgba stroke) {
   return Cmd::Circle{c.x, c.y, r, width, stroke, std::nullopt};
 }
 
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+Box box_around(Point c, float half_w, float half_h) { return {c.x - half_w, c.y - half_h, c.x + half_w, c.y + half_h}; }
+
+bool finite(const Box& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
+// Whether the two boxes share more than `tol` in both directions.
+bool overlapping(const Box& a, const Box& b, float tol) {
+  return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol;
+}
+
+// A text's box as the wheel sizes its label backgrounds: a third of the size per character and
+// a little room on each side; 1.24 sizes high.
+float label_half_width(std::string_view text, float fs) {
+  return 0.32f * fs * static_cast<float>(char_count(text)) + 0.3f * fs;
+}
+float label_half_height(float fs) { return 0.62f * fs; }
+
+// Which label gives way when two collide: the lowest rank moves first.
+enum class LabelRank : std::uint8_t { HouseNumber, OverlayDegree, Cusp, Topocentric, Body, Angle };
+
+struct LabelSlot {
+  Box box;
+  std::size_t first, count;  // its commands
+  LabelRank rank;
+};
+
+// Offsets on a square grid, nearest first (ties in a fixed order), out to `kReach` steps: the
+// places a label that collides tries, one after the other.
+constexpr int kReach = 150;
+const std::vector<std::pair<std::int16_t, std::int16_t>>& search_offsets() {
+  static const std::vector<std::pair<std::int16_t, std::int16_t>> offsets = [] {
+    std::vector<std::pair<std::int16_t, std::int16_t>> v;
+    for (int j = -kReach; j <= kReach; ++j)
+      for (int i = -kReach; i <= kReach; ++i)
+        if (i * i + j * j <= kReach * kReach) v.emplace_back(static_cast<std::int16_t>(i), static_cast<std::int16_t>(j));
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+      return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
+    });
+    return v;
+  }();
+  return offsets;
+}
+
+// The overlay charts whose bodies also show their degree beside the symbol.
+bool shows_degrees(std::string_view layer_name) {
+  return layer_name == "transit" || layer_name == "progression" || layer_name == "solar_arc" ||
+         layer_name == "planetary_return" || layer_name == "synastry" || layer_name == "composite";
+}
+
 // A natal body's display longitude (after spreading) and true longitude.
 // Screen cosine and sine of a longitude.
 struct Direction {
@@ -55,6 +109,14 @@ struct NatalPlace {
   std::string_view key;
   float angle;
   float lon;
+};
+
+// Where a body of a chart drawn outside the natal ring stands, for its aspect lines to end at.
+struct OuterPlace {
+  std::string_view layer;
+  std::string_view key;
+  float angle;
+  float ring;
 };
 
 class WheelComposer {
@@ -90,7 +152,19 @@ class WheelComposer {
     if (opts_.show_coords && !items_.empty()) coordinate_labels();
     if (has_layers) aspect_lines();
     if (opts_.show_angles) axes();
+    keep_labels_apart();
     return {std::move(out_), std::move(hits_)};
+  }
+
+  WheelLayout layout() const {
+    WheelLayout l;
+    const auto boxed = [](const Box& b, std::size_t first, std::size_t count) {
+      return WheelBox{b.x0, b.y0, b.x1, b.y1, first, count};
+    };
+    for (const LabelSlot& s : labels_) l.labels.push_back(boxed(s.box, s.first, s.count));
+    for (const auto& [b, first, count] : symbols_) l.symbols.push_back(boxed(b, first, count));
+    l.unplaced = unplaced_;
+    return l;
   }
 
  private:
@@ -226,7 +300,9 @@ class WheelComposer {
       if (layer.kind != LayerKind::Signs) continue;
       for (const Glyph& g : layer.glyphs) {
         const Point p = at(0.95f * R_, g.lon);
+        const std::size_t first = out_.size();
         glyphs::sign_commands_into(out_, g.key, p.x, p.y, size, pal_.sign(g.key), width);
+        add_symbol(box_around(p, size / 2.0f + width / 2.0f, size / 2.0f + width / 2.0f), first);
       }
     }
   }
@@ -266,20 +342,31 @@ class WheelComposer {
         }
       }
       const float mid = (inner + outer) / 2.0f;
+      const float fs = 0.018f * S_ * k_;
       for (const Glyph& g : layer.glyphs) {
         if (!g.house) continue;
         const Point p = at(mid, g.lon);
-        out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, 0.018f * S_ * k_, number_color,
-                                 std::to_string(*g.house)});
+        std::string number = std::to_string(*g.house);
+        const Box b = box_around(p, label_half_width(number, fs), label_half_height(fs));
+        add_label(b, out_.size(), 1, LabelRank::HouseNumber);
+        out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, fs, number_color, std::move(number)});
       }
     }
   }
 
+  // Bodies of another time or chart stand outside the natal ring, at the ring the render model
+  // gives them.
+  float outer_ring(const Layer& layer) const {
+    return layer.radius > 0.0f && std::isfinite(layer.radius) ? layer.radius * R_ : radii_.topo_ring;
+  }
+
   void body_pass() {
     for (const Layer& layer : model_.layers) {
-      if (layer.kind != LayerKind::Bodies || layer.name == "topocentric") continue;
-      const float ring = radii_.body_ring(layer.name);
+      const bool outer = layer.kind == LayerKind::OuterBodies;
+      if ((layer.kind != LayerKind::Bodies && !outer) || layer.name == "topocentric") continue;
+      const float ring = outer ? outer_ring(layer) : radii_.body_ring(layer.name);
       const bool natal = layer.name == "natal";
+      const bool degrees = opts_.show_coords && shows_degrees(layer.name);
 
       std::vector<float> lons;
       lons.reserve(layer.glyphs.size());
@@ -298,37 +385,60 @@ class WheelComposer {
         if (natal) {
           set_natal_place(g.key, a, g.lon);
         }
+        if (outer) outer_places_.push_back({layer.name, g.key, a, ring});
+        const std::size_t first = out_.size();
         const float f = cluster_size[i] <= 1 ? 1.0f : (cluster_size[i] == 2 ? 0.88f : 0.78f);
         Rgba color = pal_.planet(g.key);
         if (opts_.focus && !(natal && focus_set_.contains(g.key))) color = dim(color);
         const float d = 0.0175f * S_ * k_ * f * scale;
         const float gs = std::fmax(0.023f * S_ * k_ * f * scale, 0.018f * S_);
-        float s, w;
+        float s, w, half;
         if (natal) {
           hits_.hits.push_back(WheelHit{g.key, p.x, p.y, 1.6f * d});
           s = std::fmax(2.3f * gs, 2.8f * d);
           w = std::fmax(0.16f * gs, 1.8f);
+          half = s / 2.0f + w / 2.0f;
         } else {
           const Rgba base = pal_.is_dark ? pal_.background : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
           out_.emplace_back(Cmd::Circle{p.x, p.y, d, 1.2f, color, base.with_alpha(0.92f)});
           s = std::fmin(1.05f * gs, 2.4f * d);
           w = std::fmax(0.085f * gs, 1.0f);
+          half = std::fmax(d + 0.6f, s / 2.0f + w / 2.0f);
         }
         glyphs::planet_commands_into(out_, g.key, p.x, p.y, s, color, w);
+        Box symbol = box_around(p, half, half);
         if (g.retrograde) {
-          out_.emplace_back(Cmd::Circle{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f, 0.14f * s / 2.0f,
-                                     0.0f, std::nullopt, color});
+          const Point dot{p.x + 0.95f * s / 2.0f, p.y + 0.7f * s / 2.0f};
+          const float r = 0.14f * s / 2.0f;
+          out_.emplace_back(Cmd::Circle{dot.x, dot.y, r, 0.0f, std::nullopt, color});
+          symbol.x1 = std::fmax(symbol.x1, dot.x + r);
+          symbol.y1 = std::fmax(symbol.y1, dot.y + r);
         }
+        add_symbol(symbol, first);
         if (natal && opts_.show_coords)
           items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
+        if (degrees) degree_label(g.lon, a, ring, half, color);
       }
     }
   }
 
+  // An overlay body's degree, just inside its symbol towards the centre.
+  void degree_label(float lon, float angle, float ring, float symbol_half, Rgba color) {
+    const std::string text = math::format_coord_compact(lon);
+    const float fs = 0.016f * S_ * k_;
+    const float hw = label_half_width(text, fs), hh = label_half_height(fs);
+    const Direction d = direction(angle);
+    const float c = std::fabs(d.cos), sn = std::fabs(d.sin);
+    // The symbol's and the label's boxes, measured along the ray, just clear each other.
+    const float r = ring - symbol_half * (c + sn) - 0.004f * S_ - (hw * c + hh * sn);
+    label(at(r, d), text, fs, color, LabelRank::OverlayDegree);
+  }
+
   // A compact coordinate on a rectangle of the background colour, centred on q.
-  void label(Point q, const std::string& text, float fs, Rgba color) {
-    const float w = 0.32f * fs * static_cast<float>(char_count(text)) + 0.3f * fs;
-    const float h = 0.62f * fs;
+  void label(Point q, const std::string& text, float fs, Rgba color, LabelRank rank) {
+    const float w = label_half_width(text, fs);
+    const float h = label_half_height(fs);
+    add_label(box_around(q, w, h), out_.size(), 2, rank);
     out_.emplace_back(Cmd::Polygon{0.0f, pal_.background.with_alpha(0.72f), std::nullopt,
                                 {{q.x - w, q.y - h}, {q.x + w, q.y - h}, {q.x + w, q.y + h}, {q.x - w, q.y + h}}});
     out_.emplace_back(Cmd::Text{TextAnchor::Middle, q.x, q.y, fs, color, text});
@@ -352,7 +462,8 @@ class WheelComposer {
           const Point dot = at(0.76f * R_, lambda);
           out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
         }
-        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color);
+        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color,
+              LabelRank::Topocentric);
       }
     }
   }
@@ -418,6 +529,7 @@ class WheelComposer {
         ext = std::fmax(ext, it->extent);
       }
       float radius;
+      const LabelRank rank = has_body ? LabelRank::Body : LabelRank::Cusp;
       if (has_body) {
         int lane = 4;
         for (int candidate = 0; candidate < 4; ++candidate) {
@@ -435,7 +547,7 @@ class WheelComposer {
       } else {
         radius = 0.83f * R_;
       }
-      label(at(radius, grp.m), text, fs, pal_.foreground);
+      label(at(radius, grp.m), text, fs, pal_.foreground, rank);
     }
   }
 
@@ -451,16 +563,107 @@ class WheelComposer {
         const NatalPlace* ea = find_natal_place(l.body_a);
         const float lon1 = ea ? ea->angle : l.lon_a;
         float lon2 = l.lon_b;
-        if (natal)
+        float r2 = rb;
+        if (natal) {
           if (const NatalPlace* eb = find_natal_place(l.body_b)) lon2 = eb->angle;
+        } else if (const OuterPlace* ob = find_outer_place(layer.name, l.body_b)) {
+          // Lines of a chart drawn outside the natal ring end at its displayed symbols.
+          lon2 = ob->angle;
+          r2 = ob->ring;
+        }
         const float f = detail::clamp(1.0f - 0.125f * std::fabs(l.orb), 0.12f, 1.0f);
         float alpha = detail::clamp(l.weight, 0.0f, 1.0f) * (0.3f + 0.7f * f);
         const float width = 0.5f + 2.5f * f;
         if (opts_.focus && l.body_a != *opts_.focus && l.body_b != *opts_.focus) alpha *= 0.18f;
         const Point p1 = at(ra, lon1);
-        const Point p2 = at(rb, lon2);
+        const Point p2 = at(r2, lon2);
         out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha),
                                  width, std::nullopt});
+      }
+    }
+  }
+
+  const OuterPlace* find_outer_place(std::string_view layer, std::string_view key) const {
+    for (const OuterPlace& p : outer_places_)
+      if (p.layer == layer && p.key == key) return &p;
+    return nullptr;
+  }
+
+  // A symbol drawn by the commands from `first` to the end of the list.
+  void add_symbol(const Box& b, std::size_t first) {
+    if (finite(b)) symbols_.push_back({b, first, out_.size() - first});
+  }
+  void add_label(const Box& b, std::size_t first, std::size_t count, LabelRank rank) {
+    if (finite(b)) labels_.push_back({b, first, count, rank});
+  }
+
+  bool label_blocked(std::size_t self, const Box& b, float tol, std::size_t& blocker) const {
+    const std::size_t n = labels_.size();
+    // The box that blocked the last try usually blocks the next one too.
+    if (blocker < n + symbols_.size() && blocker != self) {
+      const Box& o = blocker < n ? labels_[blocker].box : symbols_[blocker - n].box;
+      if (overlapping(b, o, tol)) return true;
+    }
+    for (std::size_t i = 0; i < symbols_.size(); ++i)
+      if (overlapping(b, symbols_[i].box, tol)) {
+        blocker = n + i;
+        return true;
+      }
+    for (std::size_t i = 0; i < n; ++i)
+      if (i != self && overlapping(b, labels_[i].box, tol)) {
+        blocker = i;
+        return true;
+      }
+    return false;
+  }
+
+  // Labels stay where the passes above put them unless they overlap a symbol or another label;
+  // then the one of lower rank (the later one among equals) moves to the nearest place where it
+  // overlaps nothing, inside the canvas. Each moves at most once, so a moved label is never in
+  // anyone's way.
+  void keep_labels_apart() {
+    constexpr float kTouch = 0.5f;  // an overlap this thin is no collision
+    constexpr float kGap = 1.0f;    // room kept around a moved label
+    const std::size_t n = labels_.size();
+    std::vector<char> settled(n, 0);
+    for (;;) {
+      std::size_t pick = n;
+      for (std::size_t i = 0; i < n; ++i) {
+        std::size_t blocker = SIZE_MAX;
+        if (settled[i] || !label_blocked(i, labels_[i].box, kTouch, blocker)) continue;
+        if (pick == n || labels_[i].rank <= labels_[pick].rank) pick = i;
+      }
+      if (pick == n) return;
+      settled[pick] = 1;
+      LabelSlot& slot = labels_[pick];
+      const float step = std::fmax(1.0f, 0.002f * S_);
+      std::size_t blocker = SIZE_MAX;
+      bool placed = false;
+      for (const auto& [i, j] : search_offsets()) {
+        const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
+        const Box b{slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
+        if (b.x0 < 0.0f || b.y0 < 0.0f || b.x1 > S_ || b.y1 > S_) continue;
+        const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
+        if (label_blocked(pick, room, 0.0f, blocker)) continue;
+        move_label(slot, dx, dy);
+        placed = true;
+        break;
+      }
+      if (!placed) ++unplaced_;
+    }
+  }
+
+  void move_label(LabelSlot& slot, float dx, float dy) {
+    slot.box = {slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
+    for (std::size_t c = slot.first; c < slot.first + slot.count; ++c) {
+      if (auto* t = std::get_if<Cmd::Text>(&out_[c].value)) {
+        t->x += dx;
+        t->y += dy;
+      } else if (auto* poly = std::get_if<Cmd::Polygon>(&out_[c].value)) {
+        for (auto& [x, y] : poly->points) {
+          x += dx;
+          y += dy;
+        }
       }
     }
   }
@@ -481,6 +684,8 @@ class WheelComposer {
         {"Asc", model_.asc}, {"Desc", model_.dsc}, {"MC", model_.mc}, {"IC", model_.ic}};
     for (const auto& [text, lon] : labels) {
       const Point p = at(lr, lon);
+      add_label(box_around(p, label_half_width(text, size), label_half_height(size)), out_.size(), 1,
+                LabelRank::Angle);
       out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, size, pal_.angles, text});
     }
   }
@@ -496,6 +701,14 @@ class WheelComposer {
   // Natal key → display and true longitude. A dozen bodies: a flat list beats a tree, and the
   // keys live in the model, which outlasts the composer.
   std::vector<NatalPlace> natal_places_;
+  std::vector<OuterPlace> outer_places_;
+  struct SymbolSlot {
+    Box box;
+    std::size_t first, count;
+  };
+  std::vector<SymbolSlot> symbols_;
+  std::vector<LabelSlot> labels_;
+  std::size_t unplaced_ = 0;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;
@@ -507,6 +720,13 @@ class WheelComposer {
 std::pair<std::vector<DrawCommand>, WheelHits> compose_wheel_with_hits(const RenderModel& model,
                                                                        const CompositionOpts& opts) {
   return WheelComposer(model, opts).run();
+}
+
+std::pair<std::vector<DrawCommand>, WheelLayout> compose_wheel_layout(const RenderModel& model,
+                                                                      const CompositionOpts& opts) {
+  WheelComposer composer(model, opts);
+  auto commands = composer.run().first;
+  return {std::move(commands), composer.layout()};
 }
 
 std::vector<DrawCommand> compose_wheel(const RenderModel& model, const CompositionOpts& opts) {

@@ -30,7 +30,7 @@ TimeResult<CalendarDay> julian_to_calendar(double d1, double d2) {
   double dj = d1 + d2;
   if (!(dj >= JULIAN_TO_CALENDAR_MIN && dj <= JULIAN_TO_CALENDAR_MAX)) {
     return std::unexpected(TimeError::conversion(fmt::format("Julian Date {} out of valid range [{}, {}]",
-                                                             base::display_f64(dj),
+                                                             base::short_f64(dj),
                                                              base::display_f64(JULIAN_TO_CALENDAR_MIN),
                                                              base::display_f64(JULIAN_TO_CALENDAR_MAX))));
   }

@@ -95,7 +95,7 @@ TimeResult<GMST> GMST::from_ut1_and_tt(const UT1& ut1, const TT& tt) {
   const double days = (d2 - J2000) + d1;
   if (!std::isfinite(days) || std::fabs(days) > 1e12)
     return std::unexpected(
-        TimeError::calculation("Time value out of valid range: " + base::display_f64(days) + " days from J2000"));
+        TimeError::calculation("Time value out of valid range: " + base::short_f64(days) + " days from J2000"));
   const double theta = era(ut1.jd1(), ut1.jd2());
   const double t = tt_centuries(tt);
   const double gmst = reduce_radians(

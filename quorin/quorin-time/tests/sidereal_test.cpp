@@ -60,6 +60,8 @@ TEST(Gmst, J2000AndTheUt1Range) {
   auto big = qt::GMST::from_ut1_and_tt(qt::UT1(1e13, 0.0), TT_J2000);
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().display(), "Calculation error: Time value out of valid range: 9999997548455 days from J2000");
+  EXPECT_EQ(qt::GMST::from_ut1_and_tt(qt::UT1(-1e300, 0.0), TT_J2000).error().display(),
+            "Calculation error: Time value out of valid range: -1e300 days from J2000");
   auto nan = qt::GMST::from_ut1_and_tt(qt::UT1(2451545.0, NAN), TT_J2000);
   ASSERT_FALSE(nan);
   EXPECT_EQ(nan.error().display(), "Calculation error: Time value out of valid range: NaN days from J2000");

@@ -106,6 +106,11 @@ TEST(JulianToCalendar, CompensatedAndRangeChecked) {
   EXPECT_EQ(bad.error().display(), "Conversion error: Julian Date -68570 out of valid range [-68569.5, 1000000000]");
   EXPECT_FALSE(qt::julian_to_calendar(NAN, 0.0));
   EXPECT_FALSE(qt::julian_to_calendar(1e9, 1.0));
+  // A date far outside is quoted in short form, not with its hundreds of digits.
+  EXPECT_EQ(qt::julian_to_calendar(-1e300, 0.0).error().display(),
+            "Conversion error: Julian Date -1e300 out of valid range [-68569.5, 1000000000]");
+  EXPECT_EQ(qt::julian_to_calendar(2e16, 0.0).error().display(),
+            "Conversion error: Julian Date 2e16 out of valid range [-68569.5, 1000000000]");
   // Extreme splits whose sum is in range must not overflow the day count.
   auto split = qt::julian_to_calendar(1e300, -1e300);
   EXPECT_TRUE(split || !split);

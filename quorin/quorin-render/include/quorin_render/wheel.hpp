@@ -1,6 +1,7 @@
 #pragma once
 // The chart wheel composer: a render model becomes the drawing commands of the wheel on a square
 // canvas, plus click targets for the natal bodies. A pure function: no state, no files, no errors.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,29 @@ struct WheelHits {
   std::vector<WheelHit> hits;  // one per natal body, in drawing order
 };
 
+// One thing on the wheel that must stay readable, in canvas units, with the commands that draw
+// it: [first, first + count) of the command list.
+struct WheelBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::size_t first = 0;
+  std::size_t count = 0;
+  friend bool operator==(const WheelBox&, const WheelBox&) = default;
+};
+
+// Where the labels (coordinates, degrees, house numbers, the angles' names) and the symbols
+// (signs and bodies) ended up. A label that overlapped a symbol or another label was moved to
+// the nearest free place; `unplaced` counts those for which none was found.
+struct WheelLayout {
+  std::vector<WheelBox> labels;
+  std::vector<WheelBox> symbols;
+  std::size_t unplaced = 0;
+};
+
 std::pair<std::vector<DrawCommand>, WheelHits> compose_wheel_with_hits(const RenderModel& model,
                                                                        const CompositionOpts& opts);
+// The same commands with the boxes of what they place.
+std::pair<std::vector<DrawCommand>, WheelLayout> compose_wheel_layout(const RenderModel& model,
+                                                                      const CompositionOpts& opts);
 std::vector<DrawCommand> compose_wheel(const RenderModel& model, const CompositionOpts& opts);
 
 // Short text symbols for places without vector glyphs: "ARI" … "PIS" or "?".

@@ -152,7 +152,7 @@ class WheelComposer {
     if (opts_.show_coords && !items_.empty()) coordinate_labels();
     if (has_layers) aspect_lines();
     if (opts_.show_angles) axes();
-    keep_labels_apart();
+    if (opts_.spread_labels) keep_labels_apart();
     return {std::move(out_), std::move(hits_)};
   }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <array>
 #include <map>
 
 #include "fixture.hpp"
@@ -189,7 +190,6 @@ TEST(Wheel, LayersTheWheelDoesNotDraw) {
       fixture::bodies_layer("lots", {{"lot:Fo", 10}}, LayerKind::Lots),
       fixture::bodies_layer("fixed_stars", {{"regulus", 150}}, LayerKind::FixedStars),
       fixture::bodies_layer("midpoints", {{"sun/moon", 70}}, LayerKind::Midpoints),
-      fixture::bodies_layer("transit", {{"sun", 20}, {"mars", 200}}, LayerKind::OuterBodies),
   });
   EXPECT_EQ(compose_wheel(m, CompositionOpts::defaults()), frame);
 }
@@ -386,6 +386,117 @@ TEST(Wheel, OverlayLinesEndAtTheOverlayBodyNotTheDisplacedNatalOne) {
   EXPECT_GT(std::fabs(lon_at(hits.hits[1].x, hits.hits[1].y, 0) - 190.0f), 1.0f);
 }
 
+TEST(Wheel, OuterBodiesStandOnTheirRingWithTheirDegreeAndTheirLinesEndThere) {
+  const Palette p = Palette::dark();
+  const auto natal = fixture::bodies_layer("natal", {{"sun", 100}, {"moon", 250}});
+  Layer transit = fixture::bodies_layer("transit", {{"mars", 10}, {"saturn", 190, true}}, LayerKind::OuterBodies);
+  transit.radius = 0.82f;
+  const auto lines = fixture::lines_layer("transit", {LineSeg{"square", "sun", "mars", 100, 10, 1, 0},
+                                                      LineSeg{"opposition", "sun", "saturn", 100, 190, 1, 0}});
+  const auto progression = fixture::bodies_layer("progression", {{"venus", 130}});
+  const auto m = with_layers({natal, transit, lines, progression});
+  const auto cmds = compose_wheel(m, {});
+
+  // Each transiting body: a disc on the 0.82·R ring, its symbol, and its degree in its colour.
+  std::map<std::string, std::pair<float, float>> discs;
+  for (const Cmd& c : cmds)
+    if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke_width == 1.2f && k->stroke) {
+      if (*k->stroke == p.mars) discs["mars"] = {k->cx, k->cy};
+      if (*k->stroke == p.saturn) discs["saturn"] = {k->cx, k->cy};
+    }
+  ASSERT_EQ(discs.size(), 2u);
+  EXPECT_NEAR(radius_of(discs["mars"].first, discs["mars"].second), 0.82f * R, 1e-3);
+  EXPECT_NEAR(lon_at(discs["saturn"].first, discs["saturn"].second, 0), 190.0f, 1e-2);
+  std::map<std::string, Cmd::Text> degrees;
+  for (const Cmd::Text& t : texts(cmds))
+    if (t.size == 0.016f * S) degrees[t.text] = t;
+  ASSERT_EQ(degrees.size(), 3u);
+  EXPECT_EQ(degrees.at("10°00'Ar").color, p.mars);
+  EXPECT_EQ(degrees.at("10°00'Li").color, p.saturn);
+  EXPECT_EQ(degrees.at("10°00'Le").color, p.venus);  // the progressed Venus too
+  EXPECT_LT(radius_of(degrees.at("10°00'Ar").x, degrees.at("10°00'Ar").y), 0.82f * R);
+
+  // The transit lines run from the natal Sun to the transiting symbols.
+  int ends = 0;
+  for (const Cmd& c : cmds)
+    if (const auto* l = c.get_if<Cmd::Line>(); l && (l->color.r == p.square.r || l->color.r == p.opposition.r) &&
+                                             l->width == 3.0f) {
+      const bool to_mars = std::hypot(l->x2 - discs["mars"].first, l->y2 - discs["mars"].second) < 1e-3f;
+      const bool to_saturn = std::hypot(l->x2 - discs["saturn"].first, l->y2 - discs["saturn"].second) < 1e-3f;
+      EXPECT_TRUE(to_mars || to_saturn);
+      ++ends;
+    }
+  EXPECT_EQ(ends, 2);
+
+  // Without coordinates no degree is written; no outer body is clickable.
+  CompositionOpts off;
+  off.show_coords = false;
+  for (const Cmd::Text& t : texts(compose_wheel(m, off))) EXPECT_NE(t.size, 0.016f * S) << t.text;
+  EXPECT_EQ(compose_wheel_with_hits(m, {}).second.hits.size(), 2u);
+}
+
+TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
+  // Random natal charts: thirteen bodies anywhere, twelve cusps of uneven width, every switch on,
+  // several canvas sizes. No label overlaps a symbol or another label by more than a pixel, and
+  // a label that collided with nothing stays where it was.
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<float>(seed >> 40) / static_cast<float>(1 << 24);
+  };
+  const auto overlap = [](const WheelBox& a, const WheelBox& b) {
+    return std::fmin(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0));
+  };
+  const char* keys[] = {"sun",    "moon",    "mercury", "venus",      "mars",   "jupiter", "saturn",
+                        "uranus", "neptune", "pluto",   "north_node", "lilith", "chiron"};
+  int unplaced = 0;
+  for (int n = 0; n < 1000; ++n) {
+    std::vector<Body> bodies;
+    for (const char* k : keys) bodies.push_back({k, 360.0f * next(), next() < 0.2f});
+    std::vector<float> widths(12);
+    float total = 0;
+    for (float& w : widths) total += (w = 12.0f + 36.0f * next());
+    std::vector<float> cusps;
+    float at = 360.0f * next();
+    for (float w : widths) {
+      cusps.push_back(std::fmod(at, 360.0f));
+      at += w * 360.0f / total;
+    }
+    RenderModel m = with_layers({fixture::signs_layer(), fixture::cusps_layer("natal", cusps),
+                                 fixture::bodies_layer("natal", bodies)},
+                                cusps[0]);
+    m.mc = cusps[9];
+    m.ic = cusps[3];
+    CompositionOpts o;
+    o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
+    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * next();
+    const auto [cmds, layout] = compose_wheel_layout(m, o);
+    unplaced += static_cast<int>(layout.unplaced);
+    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+      for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
+        ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << "chart " << n << ": labels " << i << ", " << j;
+      for (std::size_t j = 0; j < layout.symbols.size(); ++j)
+        ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f) << "chart " << n << ": label " << i << ", symbol " << j;
+    }
+    o.spread_labels = false;
+    const auto [first_cmds, first] = compose_wheel_layout(m, o);
+    ASSERT_EQ(first.labels.size(), layout.labels.size());
+    for (std::size_t i = 0; i < first.labels.size(); ++i) {
+      bool clear = true;
+      for (std::size_t j = 0; j < first.labels.size(); ++j)
+        if (j != i && overlap(first.labels[i], first.labels[j]) > 0.5f) clear = false;
+      for (const WheelBox& s : first.symbols)
+        if (overlap(first.labels[i], s) > 0.5f) clear = false;
+      if (clear) {
+        EXPECT_EQ(first.labels[i], layout.labels[i]) << "chart " << n << ": label " << i;
+      }
+    }
+  }
+  EXPECT_EQ(unplaced, 0);
+}
+
 TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {
   const Palette p = Palette::dark();
   // Two bodies 0.05° apart across 0°: one label, with the text of the one that sorts first.
@@ -418,6 +529,7 @@ TEST(Wheel, CoordinateLabelLanes) {
   for (int i = 0; i < 30; ++i) bodies.push_back({"mars", 40.0f + 10.0f * static_cast<float>(i)});
   CompositionOpts o;
   o.zoom = 2.0f;
+  o.spread_labels = false;  // the lanes as first placed: here they overlap and would be moved
   const auto labels = coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o),
                                    Palette::dark());
   const char* texts6[] = {"0°00'Ar", "0°06'Ar", "0°12'Ar", "0°18'Ar", "0°24'Ar", "0°30'Ar"};
@@ -437,6 +549,7 @@ TEST(Wheel, TopocentricLabelsDotsAndLinks) {
   const auto topo_cusps = fixture::cusps_layer("topocentric", {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330});
   CompositionOpts o;
   o.show_coords = false;
+  o.spread_labels = false;  // the labels as first placed: the Moon's overlaps its natal symbol
   const auto cmds = compose_wheel(with_layers({natal, topo, topo_cusps}), o);
   const Palette p = Palette::dark();
   int dashed = 0, dots = 0, labels = 0;

@@ -25,6 +25,8 @@ struct CompositionOpts {
   bool show_coords = true;
   bool show_minor_aspects = false;
   bool show_rim = true;
+  // Labels that overlap a symbol or another label move to the nearest free place.
+  bool spread_labels = true;
 
   static CompositionOpts defaults() { return {}; }
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -215,7 +216,7 @@ AstroState fixture() {
 TEST(AstroPanels, SkyRowsHighestFirstThenTheHiddenInBodyOrder) {
   const auto lines = lines_of(astroview::view_cielo(fixture(), theme()));
   ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[0].text, "1990-06-21T17:00:00.000  ·  Lima");
+  EXPECT_EQ(lines[0].text, "1990-06-21T17:00:00.000 UTC  ·  Lima");
   EXPECT_EQ(lines[1].text, "cuer      alt      az  dist(au)");
   EXPECT_EQ(lines[2].text, "Sol     40.0°    0.0°     1.000");
   EXPECT_EQ(lines[3].text, "Jup     10.0°   50.0°     6.000");
@@ -242,7 +243,7 @@ TEST(AstroPanels, RiseAndSetColumnsAndTheirMissingTimes) {
   s.rise_set[4].rts.transit = {-68570.0, 0.0};
   const auto t = texts_of(astroview::view_ortoocaso(s, theme()));
   ASSERT_EQ(t.size(), 12u);
-  EXPECT_EQ(t[1], "cuer     orto    culm    alt°   ocaso");
+  EXPECT_EQ(t[1], "cuer     orto    culm    alt°   ocaso  (UTC)");
   EXPECT_EQ(t[2], "Sol     06:30   12:05   42.2   17:45");
   EXPECT_EQ(t[3], "Lun      ----   12:05   42.2    ----");
   EXPECT_EQ(t[4], "Mer      circ   12:05   42.2    ----");
@@ -256,7 +257,7 @@ TEST(AstroPanels, SundialShadowOnlyWithTheSunHighEnough) {
   s.sundial.sun.azimuth_deg = 61.234;
   s.sundial.hour_angle_deg = -85.5;
   auto t = texts_of(astroview::view_sundial(s, theme()));
-  EXPECT_EQ(t, (std::vector<std::string>{"1990-06-21T17:00:00.000  ·  Lima", "Sol", "altitud 0.50°   azimut 61.23°",
+  EXPECT_EQ(t, (std::vector<std::string>{"1990-06-21T17:00:00.000 UTC  ·  Lima", "Sol", "altitud 0.50°   azimut 61.23°",
                                          "ángulo horario -85.50°", "Sombra del gnomon",
                                          "Sol bajo el horizonte — sin sombra"}));
   s.sundial.shadow_azimuth_deg = 241.234;
@@ -274,7 +275,7 @@ TEST(AstroPanels, TidesEclipsesAndEphemerisTexts) {
   s.tide.moon.altitude_deg = 60.0;
   s.tide.sun.altitude_deg = -10.04;
   EXPECT_EQ(texts_of(astroview::view_mareas(s, theme())),
-            (std::vector<std::string>{"1990-06-21T17:00:00.000  ·  Lima", "Marea de equilibrio", "total +0.234 m",
+            (std::vector<std::string>{"1990-06-21T17:00:00.000 UTC  ·  Lima", "Marea de equilibrio", "total +0.234 m",
                                       "Componentes", "Luna   +0.200 m   cenital 30.0°   alt 60.0°",
                                       "Sol    -0.012 m   cenital 100.0°   alt -10.0°",
                                       "MVP: fuerza generadora, sin respuesta hidrodinámica de la cuenca."}));
@@ -282,7 +283,7 @@ TEST(AstroPanels, TidesEclipsesAndEphemerisTexts) {
   s.solar = {0.4, 0.26, 0.27, 0.95, 0.9876, quorin_eclipses::SolarEclipseKind::Annular};
   s.lunar = {2500.4, 4600.6, 9900.0, 0.0, quorin_eclipses::LunarEclipseKind::Penumbral};
   EXPECT_EQ(texts_of(astroview::view_eclipses(s, theme())),
-            (std::vector<std::string>{"1990-06-21T17:00:00.000  ·  Lima", "Eclipse solar",
+            (std::vector<std::string>{"1990-06-21T17:00:00.000 UTC  ·  Lima", "Eclipse solar",
                                       "tipo: anular   magnitud 0.988",
                                       "separación Sol·Luna 0.400°   (r Sol 0.260°, r Luna 0.270°)", "Eclipse lunar",
                                       "tipo: penumbral   magnitud umbral 0.000",
@@ -293,6 +294,21 @@ TEST(AstroPanels, TidesEclipsesAndEphemerisTexts) {
   EXPECT_EQ(e[1], "cuer      AR(h)     dec°   dist(au)");
   EXPECT_EQ(e[2], "Sol      0.000h    0.00°     1.0000");
   EXPECT_EQ(e[11], "Plu      9.000h   -9.00°    10.0000");
+}
+
+TEST(AstroPanels, EclipsesOfTheSampleChartShowTheNarrowerUmbra) {
+  // A day before new moon the Moon is on the Sun's side; the shadow at its distance is still an
+  // umbra of about 4,900 km inside a penumbra of about 8,140 km.
+  const auto s = astroview::compute_astro(engine::sample_chart(), false);
+  ASSERT_TRUE(s);
+  const auto t = texts_of(astroview::view_eclipses(*s, theme()));
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[5], "tipo: ninguno   magnitud umbral 0.000");
+  double gamma = 0, umbra = 0, penumbra = 0;
+  ASSERT_EQ(std::sscanf(t[6].c_str(), "γ %lf km   umbra %lf km   penumbra %lf km", &gamma, &umbra, &penumbra), 3)
+      << t[6];
+  EXPECT_NEAR(umbra, 4900, 30);
+  EXPECT_NEAR(penumbra, 8140, 30);
 }
 
 TEST(AstroPanels, PlaceholderUntilAStateExistsAndTheSettingsLines) {
@@ -313,7 +329,7 @@ TEST(AstroPanels, PlaceholderUntilAStateExistsAndTheSettingsLines) {
             "cuer      AR(h)     dec°   dist(au)");
 
   Laid cfg(chrome::config::config_view(m, theme()), 360, 1400);
-  EXPECT_EQ(cfg.texts("instante: 1990-06-21T17:00:00.000"), 1u);
+  EXPECT_EQ(cfg.texts("instante: 1990-06-21T17:00:00.000 UTC"), 1u);
   EXPECT_EQ(cfg.texts("lugar: Lima"), 1u);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,28 @@ TEST(EngineCharts, NowChartIsMundaneUtcToTheMillisecond) {
   EXPECT_GE(c.birth_data.year, 2024);
   const double ms = c.birth_data.second * 1000.0;
   EXPECT_NEAR(ms, std::round(ms), 1e-6);
+}
+
+TEST(EngineCharts, NowChartIsUniversalTimeWhateverTheMachinesZone) {
+  // The chart says "UTC+0" beside its time: that time must then be universal time, not the
+  // clock of the machine it runs on.
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "Asia/Kolkata", 1);  // UTC+5:30 all year
+  tzset();
+  const auto c = now_chart("Madrid", 40.42, -3.70);
+  const std::time_t t = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(c.birth_data.tz_offset_minutes, 0);
+  const int chart_min = static_cast<int>(c.birth_data.hour * 60 + c.birth_data.minute);
+  const int utc_min = utc.tm_hour * 60 + utc.tm_min;
+  EXPECT_LE((utc_min - chart_min + 1440) % 1440, 1);  // the clock may pass a minute between the two
 }
 
 }  // namespace engine_test

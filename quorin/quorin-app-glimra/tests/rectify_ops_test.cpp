@@ -120,7 +120,7 @@ TEST_F(RectifyOpsModel, ApplyMovesTheBirthConsumesTheResultAndSaves) {
   m.astro_dirty = m.stars_dirty = false;
   m.rect_result = quorin_engine::rectify::Rectificacion{{{0, 1.0f}}, 420, 1.0f};
   ro::apply_rectify(m);
-  EXPECT_EQ(m.status, "Hora rectificada: 06:07:30");
+  EXPECT_EQ(m.status, "Hora rectificada: 06:07:30 UTC-5");  // the sample chart's zone
   const auto& b = m.chart.birth_data;
   EXPECT_EQ(std::tuple(b.hour, b.minute, b.second, b.time_certainty), std::tuple(6u, 7u, 30.0, TimeCertainty::Exact));
   EXPECT_EQ(m.tabs[0].chart, m.chart);

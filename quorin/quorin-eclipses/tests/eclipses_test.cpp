@@ -74,25 +74,29 @@ TEST(LunarReading, NoMagnitudeWithoutAnEclipse) {
 }
 
 TEST(LunarReading, ShadowRadiiAcrossALunation) {
-  // The shadow's radii at the Moon's distance are the same on either side of the Earth: the umbra
-  // is always the narrower one, at every phase, and both follow the Moon's distance alone.
+  // The shadow's radii at the Moon's distance along the axis are the same on either side of the
+  // Earth: the umbra is never the wider one, at any phase. Near new and full moon, 356,000 to
+  // 407,000 km out, the umbra is 4,600 to 4,900 km and the penumbra 8,000 to 8,400 km.
   const double start = jd(1990, 6, 1);
   for (double t = start; t < start + 30.0; t += 0.25) {
     SCOPED_TRACE(t);
     const LunarReading r = lunar_reading_at(quorin_time::JulianDate{t, 0.0});
-    EXPECT_GT(r.umbra_radius_km, 0.0);
-    EXPECT_LT(r.umbra_radius_km, EARTH_RADIUS_KM * SHADOW_ENLARGEMENT);
-    EXPECT_GT(r.penumbra_radius_km, EARTH_RADIUS_KM * SHADOW_ENLARGEMENT);
-    // At 356,000 to 407,000 km the umbra is 4,600 to 4,900 km and the penumbra 8,000 to 8,400 km.
+    EXPECT_GT(r.umbra_radius_km, 4000.0);
+    EXPECT_LE(r.umbra_radius_km, EARTH_RADIUS_KM * SHADOW_ENLARGEMENT);
+    EXPECT_GE(r.penumbra_radius_km, EARTH_RADIUS_KM * SHADOW_ENLARGEMENT);
+    EXPECT_LT(r.penumbra_radius_km, 8500.0);
+  }
+  for (const double syzygy : {jd(1990, 6, 8) + 0.5, jd(1990, 6, 22) + 0.5}) {  // full moon, new moon
+    const LunarReading r = lunar_reading_at(quorin_time::JulianDate{syzygy, 0.0});
     EXPECT_NEAR(r.umbra_radius_km, 4750.0, 200.0);
     EXPECT_NEAR(r.penumbra_radius_km, 8200.0, 250.0);
   }
-  // The sample chart's moment (1990-06-21 17:00 UTC, two days before new moon): the Moon on the
-  // Sun's side, no eclipse, and the umbra about 4,850 km.
+  // The sample chart's moment (1990-06-21 17:00 UTC, a day before new moon): the Moon on the
+  // Sun's side, no eclipse, the umbra about 4,900 km and the penumbra about 8,140 km.
   const LunarReading sample = lunar_reading_at(quorin_time::JulianDate{jd(1990, 6, 21), 17.0 / 24.0});
   EXPECT_EQ(sample.kind, LunarEclipseKind::None);
-  EXPECT_NEAR(sample.umbra_radius_km, 4850.0, 60.0);
-  EXPECT_NEAR(sample.penumbra_radius_km, 8100.0, 60.0);
+  EXPECT_NEAR(sample.umbra_radius_km, 4900.0, 30.0);
+  EXPECT_NEAR(sample.penumbra_radius_km, 8140.0, 30.0);
 
   // The mirror images of one geometry give the same radii.
   const LunarReading full = detail::lunar_reading_from(SUN, Vector3{-MOON_L, 0.0, 3000.0});

@@ -637,12 +637,16 @@ class WheelComposer {
       settled[pick] = 1;
       LabelSlot& slot = labels_[pick];
       const float step = std::fmax(1.0f, 0.002f * S_);
+      const auto on_canvas = [&](const Box& b) { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; };
+      // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
+      // may move anywhere.
+      const bool keep_on_canvas = on_canvas(slot.box);
       std::size_t blocker = SIZE_MAX;
       bool placed = false;
       for (const auto& [i, j] : search_offsets()) {
         const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
         const Box b{slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
-        if (b.x0 < 0.0f || b.y0 < 0.0f || b.x1 > S_ || b.y1 > S_) continue;
+        if (keep_on_canvas && !on_canvas(b)) continue;
         const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
         if (label_blocked(pick, room, 0.0f, blocker)) continue;
         move_label(slot, dx, dy);

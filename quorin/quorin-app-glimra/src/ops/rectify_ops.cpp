@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/numeric.hpp"
+#include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_engine/entry.hpp"
@@ -89,8 +90,9 @@ void apply_rectify(model::Model& m) {
   m.astro_dirty = true;
   m.stars_dirty = true;
   const auto& b = m.chart.birth_data;
-  m.status = fmt::format("Hora rectificada: {:02}:{:02}:{:02}", b.hour, b.minute,
-                         base::saturating_cast<std::int64_t>(b.second));
+  // The chart's own civil time, with its zone as the chart's date line gives it.
+  m.status = fmt::format("Hora rectificada: {:02}:{:02}:{:02} {}", b.hour, b.minute,
+                         base::saturating_cast<std::int64_t>(b.second), view::print_utc_offset(b.tz_offset_minutes));
 }
 
 void compute_triggers(model::Model& m) {

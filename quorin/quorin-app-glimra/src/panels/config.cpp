@@ -134,7 +134,7 @@ AppView config_view(const model::Model& m, const glimra_theme::Theme& theme) {
     kids.push_back(info_line("instante: calculando…", theme));
     kids.push_back(info_line("lugar: calculando…", theme));
   } else {
-    kids.push_back(info_line("instante: " + m.astro->instant_text, theme));
+    kids.push_back(info_line("instante: " + m.astro->instant_text + " UTC", theme));
     kids.push_back(info_line("lugar: " + m.astro->place, theme));
   }
 

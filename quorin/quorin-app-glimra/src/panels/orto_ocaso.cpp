@@ -19,8 +19,9 @@ namespace quorin_app_glimra::astroview {
 AppView view_ortoocaso(const AstroState& s, const glimra_theme::Theme& theme) {
   std::vector<AppView> rows;
   rows.push_back(heading(s, theme));
-  rows.push_back(table_line(fmt::format("{:<5}{:>8}{:>8}{:>8}{:>8}", "cuer", "orto", "culm", "alt°", "ocaso"), 10,
-                            slot(theme, 10)));
+  // The times are universal time, as in the heading.
+  rows.push_back(table_line(fmt::format("{:<5}{:>8}{:>8}{:>8}{:>8}  (UTC)", "cuer", "orto", "culm", "alt°", "ocaso"),
+                            10, slot(theme, 10)));
   for (const auto& r : s.rise_set) {
     const auto& t = r.rts;
     const std::string rise = t.always_below ? "----" : t.always_above ? "circ" : t.rise ? hhmm(*t.rise) : "----";

@@ -31,7 +31,7 @@ AppView table_line(std::string text, float size, glimra_compositor::Color color)
 std::string_view abbrev(std::uint8_t body) { return format::simbolo_cuerpo(body_key(body)); }
 
 AppView heading(const AstroState& s, const glimra_theme::Theme& theme) {
-  return line(fmt::format("{}  ·  {}", s.instant_text, s.place), 10, slot(theme, 10));
+  return line(fmt::format("{} UTC  ·  {}", s.instant_text, s.place), 10, slot(theme, 10));
 }
 
 AppView calculando(const glimra_theme::Theme& theme) {

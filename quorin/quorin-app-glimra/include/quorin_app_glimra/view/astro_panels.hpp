@@ -23,7 +23,7 @@ using view::tile_container;
 
 // Shown in every astronomy panel while no state exists yet.
 AppView calculando(const glimra_theme::Theme& theme);
-// The state's instant and place, above each table.
+// The state's instant, saying it is universal time, and its place, above each table.
 AppView heading(const AstroState& s, const glimra_theme::Theme& theme);
 // A row of a table whose columns are made of padded text: the padding lines up only in a
 // fixed-width face. Otherwise the same line as every panel's.

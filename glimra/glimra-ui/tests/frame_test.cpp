@@ -2,9 +2,12 @@
 // switches and lines, boundary hints.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "glimra_ui/eventloop/over.hpp"
 #include "glimra_ui/eventloop/perf.hpp"
@@ -24,6 +27,8 @@ struct ScriptedMsg {};
 // What the scripted application shows; set by each test.
 std::function<View<ScriptedMsg>()> main_view;
 std::function<std::optional<View<ScriptedMsg>>()> overlay_view;
+// How long each update takes.
+std::chrono::microseconds update_cost{0};
 
 struct Scripted {
   static constexpr std::string_view titulo = "marcos";
@@ -32,7 +37,10 @@ struct Scripted {
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
   static View<Msg> view(const Model&) { return main_view ? main_view() : View<Msg>{}; }
   static std::optional<View<Msg>> view_overlay(const Model&) { return overlay_view ? overlay_view() : std::nullopt; }
-  static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) { return m; }
+  static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) {
+    std::this_thread::sleep_for(update_cost);
+    return m;
+  }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
   static std::optional<Msg> on_wheel(const Model&, float, float, float, float, glimra_entrada::Modifiers) {
     return std::nullopt;
@@ -208,6 +216,58 @@ TEST(PerfSwitch, TheReportIntervalIsReadOnce) {
   CaptureStderr();
   rig.full_frame();
   EXPECT_NE(GetCapturedStderr().find("[glimra-perf] n=" + std::to_string(*want) + " nodes=1 "), std::string::npos);
+}
+
+// CTest runs this with each value of GLIMRA_PERF; it needs the report on.
+TEST(PerfSwitch, EventsUserEventsAndWaitPassesAreEventTimeAndTheRestIsIdle) {
+  const auto n = perf::interval();
+  if (!n) GTEST_SKIP() << "needs GLIMRA_PERF";
+  ScriptedRig rig;
+  rig.full_frame();
+  (void)perf::tomar_otros();
+  // What each kind of loop work adds to the event time; a redraw is the frame and adds nothing.
+  rig.rt.window_event(rig.loop, 1, winlayer::CursorMoved{0, 10, 10});
+  EXPECT_GT(perf::tomar_otros(), 0.0) << "window event";
+  rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(ScriptedMsg{})});
+  EXPECT_GT(perf::tomar_otros(), 0.0) << "user event";
+  (void)rig.rt.about_to_wait(rig.loop);
+  EXPECT_GT(perf::tomar_otros(), 0.0) << "about-to-wait pass";
+  rig.full_frame();
+  EXPECT_EQ(perf::tomar_otros(), 0.0) << "redraw";
+
+  // The line's fields: "entre m/p (eventos e + ocio o)", one line per N full frames. Frames up to
+  // the next line first, so that each line below covers its own N frames only.
+  for (std::uint64_t i = 0; i < *n; ++i) {
+    CaptureStderr();
+    rig.full_frame();
+    if (GetCapturedStderr().find("[glimra-perf]") != std::string::npos) break;
+  }
+  const auto line_of = [&](bool with_events) {
+    CaptureStderr();
+    for (std::uint64_t i = 0; i < *n; ++i) {
+      if (with_events) {
+        rig.rt.window_event(rig.loop, 1, winlayer::CursorMoved{0, double(i), 10});
+        rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(ScriptedMsg{})});
+        (void)rig.rt.about_to_wait(rig.loop);
+      }
+      rig.full_frame();
+    }
+    return GetCapturedStderr();
+  };
+  const std::regex fields(R"(entre (\d+)/\d+ \(eventos (\d+) \+ ocio (\d+)\))");
+  update_cost = std::chrono::microseconds(1500);
+  std::string line = line_of(true);
+  update_cost = {};
+  std::smatch f;
+  ASSERT_TRUE(std::regex_search(line, f, fields)) << line;
+  const double entre = std::stod(f[1]), eventos = std::stod(f[2]), ocio = std::stod(f[3]);
+  EXPECT_GE(eventos, 1500) << line;  // each gap held one update of 1.5 ms
+  EXPECT_LE(eventos, entre + 1) << line;
+  EXPECT_NEAR(ocio, std::max(entre - eventos, 0.0), 1.0) << line;
+  line = line_of(false);
+  ASSERT_TRUE(std::regex_search(line, f, fields)) << line;
+  EXPECT_EQ(f[2], "0") << line;
+  EXPECT_EQ(f[3], f[1]) << line;
 }
 
 // CTest runs this with GLIMRA_BOUNDARY_HINT=2.

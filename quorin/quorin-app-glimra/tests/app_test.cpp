@@ -6,10 +6,15 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "glimra_ui/runtime.hpp"
+#include "chrome_probe.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
+#include "quorin_app_glimra/chrome/nav.hpp"
+#include "quorin_app_glimra/ops/nav_ops.hpp"
+#include "quorin_app_glimra/ops/settings_handlers.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
 #include "quorin_app_glimra/services/library.hpp"
@@ -152,9 +157,85 @@ TEST_F(Startup, PrintModeGivesPrintWhateverTheSharedConfigurationNames) {
   model::QuorinConfig cfg;
   vuxo_config::VuxoConfig shared;
   shared.theme_variant = "sunset";
-  EXPECT_EQ(startup::startup_theme(cfg, shared).name, "Sunset");
+  EXPECT_EQ(handlers::theme_for(cfg, shared).name, "Sunset");
   cfg.print_mode = true;
-  EXPECT_EQ(startup::startup_theme(cfg, shared).name, "Print");
+  EXPECT_EQ(handlers::theme_for(cfg, shared).name, "Print");
+}
+
+// A theme switch gives the palette that a start with that theme gives, whatever the shared
+// configuration's variant and accent.
+TEST_F(Startup, ThemeSwitchesGiveThePaletteOfAStartWithThatTheme) {
+  for (const char* config : {"{}", R"({"theme_variant": "nonsense", "accent": "miltor"})"}) {
+    write("config.json", config);
+    Model m = start();
+    for (const std::uint64_t n : {1u, 0u, 2u, 0u}) {
+      m = Quorin::update(std::move(m), Msg(msg::SetTheme{n}), rec_.handle);  // saved: the next start has it
+      const Model fresh = start();
+      EXPECT_EQ(m.theme.name, fresh.theme.name) << config << " theme " << n;
+      EXPECT_EQ(m.theme.colors, fresh.theme.colors) << config << " theme " << n;
+    }
+  }
+}
+
+// A library file that cannot be opened stays as it is; the tree says why, with the file's path,
+// and each library action says why it does nothing.
+TEST_F(Startup, ALibraryThatCannotBeOpenedIsNamedInTheTreeAndByItsActions) {
+  const fs::path db = file("quorin.db");
+  std::string noise(4096, '\0');
+  std::mt19937 random(60);
+  for (char& c : noise) c = static_cast<char>(random());
+  for (const bool folder : {true, false}) {
+    fs::remove_all(db);
+    if (folder)
+      fs::create_directories(db / "kept");
+    else
+      write("quorin.db", noise);
+    Model m;
+    (void)stderr_of([&] { m = start(); });
+    ASSERT_FALSE(m.store);
+    ASSERT_TRUE(m.store_error);
+    const std::string why = *m.store_error;
+    EXPECT_TRUE(why.starts_with("no se pudo abrir \"" + db.string() + "\": sqlite: ")) << why;
+
+    const chrome_probe::Laid tree(chrome::nav::nav_tree(m, m.theme), 232, 860);
+    EXPECT_TRUE(tree.text("Biblioteca no disponible"));
+    EXPECT_TRUE(tree.text(why));
+    EXPECT_TRUE(tree.text("¿Dónde estoy?"));
+
+    const std::pair<Msg, std::string> actions[] = {
+        {Msg(msg::NewGroup{}), "Crear grupo"},
+        {Msg(msg::OpenContactDialog{}), "Nuevo contacto"},
+        {Msg(msg::ExportGroup{}), "Exportar grupo"},
+        {Msg(msg::ImportGroup{}), "Importar grupo"},
+        {Msg(msg::MenuPick{1, model::MenuKind::Archivo}), "Guardar"},
+    };
+    for (const auto& [action, name] : actions) {
+      m = Quorin::update(std::move(m), action, rec_.handle);
+      EXPECT_EQ(m.status, name + ": biblioteca no disponible (" + why + ")");
+      EXPECT_FALSE(m.dialog);
+    }
+    if (folder)
+      EXPECT_EQ(names_in(db), std::vector<std::string>{"kept"});
+    else
+      EXPECT_EQ(persist::read_file(db), noise);
+  }
+}
+
+// The tool dock's scroll bar is drawn in the theme's colours, the light theme's too.
+TEST(ToolDock, TheScrollBarTakesTheThemesColours) {
+  Model m;
+  m.window = {1200, 300};  // a viewport of 248 px under the panels' 440
+  const auto principal = model::panels(model::ToolCat::Principal);
+  m.expanded_panels.assign(principal.begin(), principal.end());
+  ASSERT_GT(tools::tools_content_h(model::ToolCat::Principal, m), tools::tools_viewport_h(m));
+  for (const char* name : {"Light", "Dark", "Print"}) {
+    m.theme = *glimra_theme::Theme::by_name(name);
+    const chrome_probe::Laid l(tools::dock_tool_content(model::ToolCat::Principal, m, m.theme), 360, 300);
+    const auto& c = m.theme.colors[2];
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
+    // The track, below the thumb, in the rightmost ten pixels.
+    EXPECT_EQ(l.raster(360, 300).at(355, 240) & 0xFFFFFFu, byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b)) << name;
+  }
 }
 
 TEST_F(Startup, ADatabaseThatIsNoDatabaseIsLeftAloneAndTheTreeHasTheTodayRows) {
@@ -352,6 +433,147 @@ TEST_F(Update, MenuPicksRunTheirEntrysCommandAndSave) {
   m.chart_view = model::ChartView::Estandar;
   m = step(std::move(m), msg::MenuPick{999, model::MenuKind::Vista});
   EXPECT_EQ(m.chart_view, model::ChartView::Estandar);
+}
+
+// Every menu action tag, picked from the row that carries it, does what that row says.
+TEST_F(Update, EveryMenuActionTagDoesWhatItsRowSays) {
+  using chrome::menu::MenuAction;
+  using model::DockItem;
+  Model m = sample();
+  fs::create_directories(dir_);
+  m.store = library::open_store().store;
+  ASSERT_TRUE(m.store);
+  library::ensure_seed(*m.store, m.chart);
+  nav_ops::refresh_nav(m);
+  const auto key_of = [&](library::NavKind kind) {
+    for (const auto& n : m.nav_nodes)
+      if (n.kind == kind && !n.key.ends_with("__")) return n.key;
+    ADD_FAILURE() << "no library row of that kind";
+    return std::string();
+  };
+  // Runs the first row of the menu bar or of the chart's context menu with that action.
+  const auto run = [&](MenuAction a) {
+    for (std::uint8_t k = 0; k < 6; ++k) {
+      const auto menu = static_cast<model::MenuKind>(k);
+      const auto entries = chrome::menu::menu_entries(m, menu);
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].action != a) continue;
+        m = step(std::move(m), msg::MenuPick{i, menu});
+        return;
+      }
+    }
+    const auto ctx = chrome::menu::ctx_entries(m);
+    for (std::size_t i = 0; i < ctx.size(); ++i) {
+      if (ctx[i].action != a) continue;
+      m = step(std::move(m), msg::ContextPick{i});
+      return;
+    }
+    ADD_FAILURE() << "no row runs tag " << int(a.tag);
+  };
+
+  // 0: a separator does nothing but save.
+  const auto view = m.chart_view;
+  run(MenuAction::of(0));
+  EXPECT_EQ(m.chart_view, view);
+  EXPECT_EQ(m.tabs.size(), 1u);
+  EXPECT_TRUE(ui_written());
+  // 1: a new sample chart in a tab of its own.
+  run(MenuAction::of(1));
+  EXPECT_EQ(m.tabs.size(), 2u);
+  EXPECT_EQ(m.active_tab, 1u);
+  EXPECT_EQ(m.status, "Carta de ejemplo abierta");
+  // 2 and 3 need a chart or contact row; on the chart row they overwrite and duplicate it.
+  run(MenuAction::of(2));
+  EXPECT_EQ(m.error, "Guardar: selecciona una carta (sobrescribe) o un contacto (crea)");
+  m.selected = key_of(library::NavKind::Chart);
+  m.chart.label = "Guardada";
+  run(MenuAction::of(2));
+  EXPECT_EQ(m.status, "Carta guardada: Guardada");
+  run(MenuAction::of(3));
+  EXPECT_EQ(m.status, "Carta duplicada: Guardada (copia)");
+  // 5: deletes the selected row (the copy).
+  const std::size_t rows = m.nav_nodes.size();
+  run(MenuAction::of(5));
+  EXPECT_EQ(m.status, "Elemento eliminado");
+  EXPECT_EQ(m.nav_nodes.size(), rows - 1);
+  // 4: the chart file read back over the shown chart.
+  auto on_disk = m.chart;
+  on_disk.label = "Desde el disco";
+  persist::save_chart_to_disk(on_disk);
+  run(MenuAction::of(4));
+  EXPECT_EQ(m.chart.label, "Desde el disco");
+  EXPECT_EQ(m.status, "Carta recargada de disco");
+  // 6: the eight chart views.
+  for (std::uint8_t v = 0; v < 8; ++v) {
+    run(MenuAction::with_byte(6, v));
+    EXPECT_EQ(static_cast<std::uint8_t>(m.chart_view), v);
+  }
+  // 7: a category in the left dock is shown there; any other goes to the right and is shown.
+  m.dock_left = {DockItem::Arbol, DockItem::Analisis};
+  m.dock_right = {DockItem::Principal};
+  m.dock_left_active = DockItem::Arbol;
+  m.dock_right_active = DockItem::Principal;
+  m.tools_open = false;
+  run(MenuAction::with_byte(7, 1));
+  EXPECT_EQ(m.dock_left, (std::vector{DockItem::Arbol, DockItem::Analisis}));
+  EXPECT_EQ(m.dock_left_active, DockItem::Analisis);
+  EXPECT_EQ(m.dock_right, std::vector{DockItem::Principal});
+  EXPECT_TRUE(m.tools_open);
+  run(MenuAction::with_byte(7, 3));
+  EXPECT_EQ(m.dock_right, (std::vector{DockItem::Principal, DockItem::Sistema}));
+  EXPECT_EQ(m.dock_right_active, DockItem::Sistema);
+  EXPECT_EQ(m.dock_left_active, DockItem::Analisis);
+  run(MenuAction::with_byte(7, 0));
+  EXPECT_EQ(m.dock_right_active, DockItem::Principal);
+  EXPECT_EQ(m.dock_right, (std::vector{DockItem::Principal, DockItem::Sistema}));
+  // 8 and 9: the two docks.
+  for (int twice = 0; twice < 2; ++twice) {
+    const bool nav = m.nav_open, tools = m.tools_open;
+    run(MenuAction::of(8));
+    run(MenuAction::of(9));
+    EXPECT_EQ(m.nav_open, !nav);
+    EXPECT_EQ(m.tools_open, !tools);
+  }
+  // 10: an overlay on, then off again, and the chart recomputed each time.
+  const auto has_lots = [&] {
+    return std::any_of(m.render.layers.begin(), m.render.layers.end(),
+                       [](const quorin_render::Layer& l) { return l.name == "lots"; });
+  };
+  const bool lots = has_lots();
+  run(MenuAction::with_byte(10, 4));
+  EXPECT_NE(has_lots(), lots);
+  run(MenuAction::with_byte(10, 4));
+  EXPECT_EQ(has_lots(), lots);
+  // 11: the harmonic.
+  run(MenuAction::harmonic(5));
+  EXPECT_EQ(m.harmonic, 5u);
+  EXPECT_EQ(m.render.harmonic, 5u);
+  // 12: the three themes.
+  run(MenuAction::theme(1));
+  EXPECT_FALSE(m.cfg.theme_dark || m.cfg.print_mode);
+  run(MenuAction::theme(2));
+  EXPECT_TRUE(m.cfg.print_mode);
+  EXPECT_EQ(m.theme.name, "Print");
+  run(MenuAction::theme(0));
+  EXPECT_TRUE(m.cfg.theme_dark && !m.cfg.print_mode);
+  // 14: the about line.
+  run(MenuAction::of(14));
+  EXPECT_EQ(m.status, "quorin · astronomía + astrología sobre Glimra (OpenGL + cairo + glimra-layout)");
+  // 15: the four switches of the chart's context menu.
+  const bool minor = m.cfg.minor_aspects, labels = m.cfg.coord_labels, dial = m.cfg.dial_3d, cross = m.cfg.asc_cross;
+  for (std::uint8_t b = 0; b < 4; ++b) run(MenuAction::with_byte(15, b));
+  EXPECT_EQ(std::tuple(m.cfg.minor_aspects, m.cfg.coord_labels, m.cfg.dial_3d, m.cfg.asc_cross),
+            std::tuple(!minor, !labels, !dial, !cross));
+  // 16: the wheel's selected body cleared.
+  m.selected_body = "sun";
+  run(MenuAction::of(16));
+  EXPECT_FALSE(m.selected_body);
+  // 13: the sheet printed into the temporary folder (no viewer on the path here).
+  EnvVar tmp("TMPDIR"), path("PATH");
+  tmp.set(scratch_.path().string());
+  path.set((scratch_.path() / "no-viewer").string());
+  run(MenuAction::of(13));
+  EXPECT_TRUE(std::filesystem::exists(scratch_.path() / "quorin-hoja.png"));
 }
 
 TEST_F(Update, TreeContextMenuCutMarksTheRow) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "chrome_probe.hpp"
 #include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/ops/dialog_ops.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
@@ -295,6 +297,70 @@ TEST_F(DialogOps, PickingACityFillsPlaceZoneAndOffset) {
   form().city_query = "new york";
   step(msg::DialogPickCity{0});
   EXPECT_EQ(form().tz_offset_min, -240);
+}
+
+// The place line shows the offset the chart will be made with: the zone's at the typed date and
+// time, following each change of them.
+TEST_F(DialogOps, ThePlaceLineFollowsTheDateAndTimeAndTheChartTakesItsOffset) {
+  m_.selected = "c:" + ana_.id.display();
+  step(msg::OpenChartDialog{});
+  form().date_text = "2026-12-15";
+  step(msg::DialogFocus{5});
+  type("madrid");
+  step(msg::DialogPickCity{0});
+  ASSERT_EQ(form().tz_name, "Europe/Madrid");
+  const auto shown = [&] {
+    const chrome_probe::Laid l(*dialog::dialog_overlay(m_, m_.theme));
+    const auto* line = l.find([](const auto& n) { return n.text && n.text->text.starts_with("Madrid, ES  ·  "); });
+    return line ? line->text->text : std::string("no place line");
+  };
+  EXPECT_TRUE(shown().ends_with("UTC+1")) << shown();
+  // Typed into the date field, then picked on the calendar, then a step of the hours.
+  step(msg::DialogFocus{3});
+  select_all_and_type("1990-06-21");
+  EXPECT_TRUE(shown().ends_with("UTC+2")) << shown();
+  step(msg::DialogCalendarPick{1990, 1, 21});
+  EXPECT_TRUE(shown().ends_with("UTC+1")) << shown();
+  step(msg::DialogCalendarPick{1990, 3, 25});
+  form().time_text = "01:59";
+  EXPECT_TRUE(shown().ends_with("UTC+1")) << shown();
+  step(msg::DialogTimeStep{1, 1});  // 02:59 does not exist that night: the offset picked with the city
+  EXPECT_TRUE(shown().ends_with("UTC+1")) << shown();
+  step(msg::DialogTimeStep{1, 1});
+  EXPECT_TRUE(shown().ends_with("UTC+2")) << shown();
+  step(msg::DialogConfirm{});
+  const auto charts = charts_of(ana_.id);
+  ASSERT_EQ(charts.size(), 1u);
+  EXPECT_EQ(charts[0].birth_data.tz_offset_minutes, 120);
+}
+
+// The card opens centred and then keeps its top edge while rows come and go; it rises only as far
+// as it must to stay inside the window.
+TEST_F(DialogOps, TheCardKeepsItsTopEdgeWhileItsHeightChanges) {
+  const auto card = [&] {
+    const chrome_probe::Laid l(*dialog::dialog_overlay(m_, m_.theme), m_.window.first, m_.window.second);
+    return l.rect(l.mounted.nodes.at(1));  // the backdrop's one child
+  };
+  for (const float window_h : {860.0f, 700.0f}) {
+    m_.window = {1200.0f, window_h};
+    m_.selected = "c:" + ana_.id.display();
+    step(msg::OpenChartDialog{});
+    const auto opened = card();
+    EXPECT_EQ(opened.height, dialog::card_height(m_));
+    EXPECT_NEAR(opened.y, (window_h - opened.height) / 2, 1.0);
+    for (Msg change : {Msg(msg::DialogToggleKinds{}), Msg(msg::DialogToggleCalendar{}), Msg(msg::DialogFocus{5}),
+                       Msg(msg::DialogToggleKinds{}), Msg(msg::DialogToggleCalendar{})}) {
+      step(change);
+      const auto now = card();
+      EXPECT_EQ(now.height, dialog::card_height(m_)) << change.name();
+      if (opened.y + now.height <= window_h) {
+        EXPECT_EQ(now.y, opened.y) << change.name();
+      } else {
+        EXPECT_EQ(now.y, std::max(window_h - now.height, 0.0f)) << change.name();
+      }
+    }
+    step(msg::DialogClose{});
+  }
 }
 
 TEST_F(DialogOps, TypingAfterAContactPickMakesANewContactButAnArrowDoesNot) {

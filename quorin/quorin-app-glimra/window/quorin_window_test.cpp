@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr unsigned kW = 1200, kH = 860;
+constexpr const char* kTitle = "quorin · canvas (glimra)";
 
 std::array<int, 3> at(const std::vector<std::uint8_t>& px, unsigned x, unsigned y) {
   const std::size_t i = (std::size_t{y} * kW + x) * 3;
@@ -53,9 +54,9 @@ TEST(QuorinWindow, OpensOnTheSampleChartAndKeepsItsFiles) {
   std::optional<Window> w;
   for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 30s;) {
     std::this_thread::sleep_for(50ms);
-    w = buscar(d, "Quorin");
+    w = buscar(d, kTitle);
   }
-  ASSERT_TRUE(w) << "no window titled \"Quorin\"";
+  ASSERT_TRUE(w) << "no window titled \"" << kTitle << "\"";
   XWindowAttributes a;
   XGetWindowAttributes(d, *w, &a);
   EXPECT_EQ(a.width, static_cast<int>(kW));

@@ -9,6 +9,8 @@
 #include "engine_fixture.hpp"
 #include "pipeline.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_render/json.hpp"
+#include "quorin_render/wheel.hpp"
 
 namespace quorin_engine::bridge {
 
@@ -340,6 +342,27 @@ TEST(Compose, EveryRequestAppendsItsOverlayInOrder) {
   EXPECT_TRUE(m->overlays[7].title.starts_with("Uraniano · "));
   for (std::size_t i = 1; i < m->aspect_summary.size(); ++i)
     EXPECT_LE(m->aspect_summary[i - 1].orb, m->aspect_summary[i].orb);
+}
+
+// The text form reads back what the engine makes: every overlay, at a harmonic, and its wheel.
+TEST(Compose, ModelsAndTheirWheelReadBackFromTheirText) {
+  using R = PipelineRequest;
+  const auto chart = quorin_model::sample_chart();
+  auto other = engine_test::chart_on_day(3);
+  const std::vector<PipelineRequest> requests{
+      R::Transit{},           R::Progression{35.0}, R::SolarArc{35.0},  R::Synastry{other},
+      R::PlanetaryReturn{"sun", 30.0, 2}, R::Midpoints{}, R::Composite{other}, R::Uranian{},
+      R::Lots{},              R::FixedStars{},      R::Topocentric{},   R::PrimaryDirections{"Ptolemy", 35.0}};
+  ComposeOptions h5;
+  h5.harmonic = 5;
+  for (const ComposeOptions& o : {ComposeOptions{}, h5}) {
+    auto m = compute::compose(chart, 0, requests, o);
+    ASSERT_TRUE(m) << m.error().display();
+    EXPECT_EQ(quorin_render::from_json<RenderModel>(quorin_render::to_json(*m)), *m);
+    const auto wheel = quorin_render::draw::compose_wheel(*m, quorin_render::draw::CompositionOpts::defaults());
+    EXPECT_EQ(quorin_render::from_json<std::vector<quorin_render::draw::DrawCommand>>(quorin_render::to_json(wheel)),
+              wheel);
+  }
 }
 
 TEST(Compose, HarmonicLeavesOverlaysUntransformed) {

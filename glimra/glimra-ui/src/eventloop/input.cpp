@@ -9,6 +9,7 @@
 
 #include "glimra_entrada/rueda.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/perf.hpp"
 #include "glimra_ui/runtime.hpp"
 
 namespace glimra_ui {
@@ -739,6 +740,7 @@ void Runtime::copy_to_clipboard(winlayer::EventLoop& loop, const std::string& te
 
 winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop& loop) {
   if (!state_) return winlayer::ControlFlow::wait();
+  const ev::perf::CronometroOtros cronometro;
   RuntimeState& s = *state_;
   InputState& in = s.input;
   bool poll = false;

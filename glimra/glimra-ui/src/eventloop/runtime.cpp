@@ -114,9 +114,14 @@ void Runtime::suspended(winlayer::EventLoop&) {
 
 void Runtime::window_event(winlayer::EventLoop& loop, winlayer::WindowId window, const winlayer::WindowEvent& e) {
   if (!state_) return;
+  // Event time for the performance report; a redraw is the frame, which times itself.
+  std::optional<ev::perf::CronometroOtros> cronometro;
+  if (!std::holds_alternative<winlayer::RedrawRequested>(e)) cronometro.emplace();
   if (window != state_->window->id()) return handle_secondary_event(loop, window, e);
   if (const auto* t = std::get_if<winlayer::Touch>(&e)) {
-    for (const auto& pointer : ev::traducir_toque(toque_activo_, *t)) window_event(loop, window, pointer);
+    // Straight to the dispatcher: the pointer events it makes are timed with the touch.
+    for (const auto& pointer : ev::traducir_toque(toque_activo_, *t))
+      if (state_) handle_primary_window_event(loop, pointer);
     return;
   }
   handle_primary_window_event(loop, e);
@@ -130,6 +135,7 @@ void Runtime::woken(winlayer::EventLoop& loop) {
 }
 
 void Runtime::handle_user_event(winlayer::EventLoop& loop, UserEvent event) {
+  const ev::perf::CronometroOtros cronometro;
   std::visit(
       [&](auto& ev) {
         using E = std::decay_t<decltype(ev)>;

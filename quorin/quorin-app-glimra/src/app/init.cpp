@@ -13,6 +13,7 @@
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
+#include "quorin_app_glimra/ops/settings_handlers.hpp"
 #include "quorin_app_glimra/services/astro.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
@@ -21,7 +22,6 @@
 #include "vocet_localize/localize.hpp"
 #include "vuxo_config/config.hpp"
 #include "vuxo_config/watch.hpp"
-#include "vuxo_config_glimra/theme.hpp"
 #include "glimra_clipboard/system_clipboard.hpp"
 #include "quorin_store/store.hpp"
 
@@ -54,12 +54,6 @@ bool wants_sky(const std::vector<std::string>& args) {
   return false;
 }
 
-glimra_theme::Theme startup_theme(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& config) {
-  if (cfg.print_mode) return *glimra_theme::Theme::by_name("Print");
-  const auto base = *glimra_theme::Theme::by_name(cfg.theme_dark ? "Dark" : "Light");
-  return vuxo_config_glimra::theme_from_vuxo(config, base);
-}
-
 model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<std::string>& args) {
   model::Model m;
 
@@ -90,8 +84,9 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
   persist::apply_ui_state(m, persist::load_ui_state());
   if (wants_sky(args)) m.chart_view = model::ChartView::Esfera3d;
 
-  // 6. Theme.
-  m.theme = startup_theme(m.cfg, config);
+  // 6. Theme; the configuration is kept for the theme switches.
+  m.theme = handlers::theme_for(m.cfg, config);
+  m.shared_config = config;
 
   // 7. Render model.
   auto computed = engine::compute(m.chart, m.overlays, m.harmonic, m.cfg.minor_aspects, 0, m.cfg.radix_ascensional);
@@ -112,7 +107,9 @@ model::Model init_with_args(glimra_ui::Handle<Msg>& handle, const std::vector<st
   if (auto w = persist::spawn_chart_watcher(handle)) m.chart_watcher.emplace(std::move(*w));
 
   // 11. Library and tree, fully unfolded.
-  m.store = library::open_store();
+  auto opened = library::open_store();
+  m.store = std::move(opened.store);
+  m.store_error = std::move(opened.failure);
   if (m.store) library::ensure_seed(*m.store, m.chart);
   m.nav_nodes = library::build_tree(m.store.get(), m.cfg);
   for (auto& k : library::container_keys(m.nav_nodes)) m.nav_expanded.insert(std::move(k));

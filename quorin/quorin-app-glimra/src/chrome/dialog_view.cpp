@@ -302,7 +302,7 @@ std::string kind_name(quorin_model::ChartKind kind) {
 }
 
 std::string place_line(const NewChartForm& f) {
-  const std::string hours = base::display_f32(static_cast<float>(f.tz_offset_min) / 60.0f);
+  const std::string hours = base::display_f32(static_cast<float>(f.offset_minutes()) / 60.0f);
   return fmt::format("{}  ·  {}°, {}°  ·  UTC{}{}", f.place_label, base::fixed_f64(f.lat, 2), base::fixed_f64(f.lon, 2),
                      hours.starts_with('-') ? "" : "+", hours);
 }
@@ -402,8 +402,27 @@ std::vector<AppView> chart_body(const model::Model& m, const glimra_theme::Theme
   return rows;
 }
 
-std::optional<AppView> dialog_overlay(const model::Model& m, const glimra_theme::Theme& th) {
-  if (!m.dialog) return std::nullopt;
+namespace {
+
+// The height a fixed-size child takes in the card: its own height when it has one, else its
+// children's (stacked in a column, side by side in a row) and its padding, at least its minimum;
+// its margins added. Every part of the card is built with such heights.
+float fixed_height(const glimra_compositor::ViewNode& n) {
+  const auto len = [](const Dimension& d) { return d.kind == Dimension::Kind::Length ? d.value : 0.0f; };
+  const auto& s = n.style;
+  float h = 0.0f;
+  if (s.size.height.kind == Dimension::Kind::Length) {
+    h = s.size.height.value;
+  } else {
+    const bool column = s.flex_direction == FlexDirection::Column;
+    for (const auto& c : n.children) h = column ? h + fixed_height(c) : std::max(h, fixed_height(c));
+    if (column && n.children.size() > 1) h += len(s.gap.height) * static_cast<float>(n.children.size() - 1);
+    h = std::max(h + len(s.padding.top) + len(s.padding.bottom), len(s.min_size.height));
+  }
+  return h + len(s.margin.top) + len(s.margin.bottom);
+}
+
+AppView dialog_card(const model::Model& m, const glimra_theme::Theme& th) {
   const Dialog& d = *m.dialog;
   std::string title;
   std::vector<AppView> body;
@@ -442,6 +461,16 @@ std::optional<AppView> dialog_overlay(const model::Model& m, const glimra_theme:
   buttons.child(dialog_buttons(th, "Cancelar", 5, Msg(msg::DialogClose{}), false))
       .child(dialog_buttons(th, "Crear", 0, Msg(msg::DialogConfirm{}), true));
   card.child(std::move(buttons));
+  return card;
+}
+
+}  // namespace
+
+float card_height(const model::Model& m) { return m.dialog ? fixed_height(dialog_card(m, m.theme).node()) : 0.0f; }
+
+std::optional<AppView> dialog_overlay(const model::Model& m, const glimra_theme::Theme& th) {
+  if (!m.dialog) return std::nullopt;
+  AppView card = dialog_card(m, th);
 
   AppView backdrop;
   {
@@ -449,6 +478,15 @@ std::optional<AppView> dialog_overlay(const model::Model& m, const glimra_theme:
     s.size = {pct(100), pct(100)};
     s.align_items = AlignItems::Center;
     s.justify_content = AlignContent::Center;
+  }
+  // The card opened centred; while it stays open its top edge stays there, so a row that comes
+  // or goes does not move the controls under the pointer. It moves up only as far as it must to
+  // stay inside the window.
+  if (const float opened = m.dialog->opened_height; opened > 0.0f) {
+    const float window_h = m.window.second;
+    const float top = std::min((window_h - opened) / 2.0f, window_h - fixed_height(card.node()));
+    backdrop.style().align_items = AlignItems::FlexStart;
+    card.style().margin.top = px(std::max(top, 0.0f));
   }
   Color dim = slot(th, 0);
   dim.a = 0.6f;

@@ -346,7 +346,7 @@ AppView print_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.align_items = AlignItems::Center;
     inner.child(print_page_content(m));
   }
-  glimra_widget_scroll::ScrollPalette palette{slot(theme, 2), slot(theme, 13), slot(theme, 15), 10, 48, 0.55f};
+  const glimra_widget_scroll::ScrollPalette palette = view::scroll_palette(theme);
   AppView row;
   {
     auto& s = row.style();

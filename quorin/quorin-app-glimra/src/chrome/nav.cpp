@@ -170,6 +170,22 @@ AppView add_button(const std::string& key, const glimra_theme::Theme& th) {
   return b;
 }
 
+// The tree's empty state while the library cannot be opened: what failed, with the file's path.
+AppView store_note(const glimra_theme::Theme& th, const std::string& why) {
+  AppView box;
+  auto& s = box.style();
+  s.flex_direction = FlexDirection::Column;
+  s.size = {pct(100), px(kStoreNoteHeight)};
+  s.flex_shrink = 0;
+  s.padding = {px(10), px(10), px(6), px(6)};
+  s.gap.height = px(3);
+  AppView title = text("Biblioteca no disponible", 11, slot(th, 12), 0);
+  AppView reason = text(why, 10, slot(th, 10), 0);
+  reason.text_spec()->break_anywhere = true;  // a path has no spaces to break at
+  reason.ellipsis(5);
+  return std::move(box).child(std::move(title)).child(std::move(reason));
+}
+
 AppView trailing(const NavNode& n, const glimra_theme::Theme& th) {
   if (n.kind == NavKind::Chart)
     return text(std::string(kind_short_name(n.chart_kind.value_or(quorin_model::ChartKind::Natal))), 9.5f, slot(th, 10),
@@ -239,7 +255,8 @@ std::vector<const NavNode*> visible_nav_nodes(const model::Model& m) {
 }
 
 float nav_content_h(const model::Model& m) {
-  return static_cast<float>(visible_nav_nodes(m).size()) * kRowHeight + 8.0f;
+  const bool note = !m.store && m.store_error;
+  return static_cast<float>(visible_nav_nodes(m).size()) * kRowHeight + 8.0f + (note ? kStoreNoteHeight : 0.0f);
 }
 
 float nav_viewport_h(const model::Model& m) { return std::max(m.window.second - 30 - 22 - 28 - 28, 60.0f); }
@@ -265,7 +282,7 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
   spec.row_height = kRowHeight;
   spec.indent = kIndent;
   const auto visible = visible_nav_nodes(m);
-  const float content = static_cast<float>(visible.size()) * kRowHeight + 8.0f;
+  const float content = nav_content_h(m);
   const float viewport = nav_viewport_h(m);
   const float offset = glimra_widget_scroll::clamp_offset(m.nav_scroll, content, viewport);
   // Only the rows the viewport can show are built; the rows above it become a margin, so a large
@@ -302,11 +319,12 @@ AppView nav_tree(const model::Model& m, const glimra_theme::Theme& th) {
   AppView tree = glimra_widget_tree::tree_view_con<Msg>(std::move(spec), nullptr, {});
   tree.style().size.height = px(static_cast<float>(win.last - win.first) * kRowHeight + 8.0f);
   tree.style().margin.top = px(static_cast<float>(win.first) * kRowHeight);
-  const glimra_widget_scroll::ScrollPalette sp{slot(th, 2), slot(th, 13), slot(th, 15), 10, 48, 0.55f};
+  const glimra_widget_scroll::ScrollPalette sp = view::scroll_palette(th);
   AppView inner;
   inner.style().size = {pct(100), px(content)};
   inner.style().flex_direction = FlexDirection::Column;
   inner.child(std::move(tree));
+  if (!m.store && m.store_error) inner.child(store_note(th, *m.store_error));
   panel.child(glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(inner), sp,
                                                   [](float dy) { return Msg(msg::NavScroll{dy}); }));
   return panel;

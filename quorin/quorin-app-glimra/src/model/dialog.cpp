@@ -64,6 +64,26 @@ void Dialog::set_field(std::uint8_t slot, std::string text) {
   }
 }
 
+std::int32_t NewChartForm::offset_minutes() const {
+  return offset_for(tz_name, date_text, time_text).value_or(tz_offset_min);
+}
+
+std::optional<quorin_cities::LocalDateTime> local_time(std::string_view date_text, std::string_view time_text) {
+  const auto d = glimra_widget_datetime_picker::parsear_fecha(date_text);
+  const auto h = glimra_widget_datetime_picker::Hora::parsear(time_text);
+  if (!d || !h || h->hora >= 24 || h->minuto >= 60) return std::nullopt;
+  return quorin_cities::LocalDateTime{static_cast<int>(d->year()), static_cast<unsigned>(d->month()),
+                                      static_cast<unsigned>(d->day()), h->hora, h->minuto, 0};
+}
+
+std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text,
+                                       std::string_view time_text) {
+  if (tz_name.empty()) return std::nullopt;
+  const auto local = local_time(date_text, time_text);
+  if (!local) return std::nullopt;
+  return quorin_cities::offset_minutes_at(tz_name, *local);
+}
+
 std::vector<const quorin_cities::City*> city_matches(std::string_view query) { return quorin_cities::search(query, 8); }
 
 std::string date_text(std::int32_t year, std::uint32_t month, std::uint32_t day) {

@@ -10,7 +10,9 @@
 #include "base/float_text.hpp"
 #include "base/text.hpp"
 #include "glimra_widget_datetime_picker/datetime.hpp"
+#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/ops/chart_ops.hpp"
+#include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/ops/tabs.hpp"
@@ -51,15 +53,12 @@ void sync(Model& m, std::initializer_list<std::uint8_t> changed) {
     m.dialog_input.set_text(m.dialog->field(m.dialog_focus));
 }
 
-dialog::NewChartForm* chart_form(Model& m) { return m.dialog ? m.dialog->new_chart() : nullptr; }
-
-std::optional<quorin_cities::LocalDateTime> local_time(std::string_view date_text, std::string_view time_text) {
-  const auto d = parsear_fecha(date_text);
-  const auto h = Hora::parsear(time_text);
-  if (!d || !h || h->hora >= 24 || h->minuto >= 60) return std::nullopt;
-  return quorin_cities::LocalDateTime{static_cast<int>(d->year()), static_cast<unsigned>(d->month()),
-                                      static_cast<unsigned>(d->day()), h->hora, h->minuto, 0};
+// A dialog just opened keeps its card's height: its top edge stays put while it is open.
+void keep_opened_height(Model& m) {
+  if (m.dialog) m.dialog->opened_height = dialog::card_height(m);
 }
+
+dialog::NewChartForm* chart_form(Model& m) { return m.dialog ? m.dialog->new_chart() : nullptr; }
 
 std::string trimmed(std::string_view s) { return std::string(base::trim(s)); }
 
@@ -127,7 +126,7 @@ void confirm_chart(Model& m, Dialog d) {
   bd.second = 0.0;
   bd.latitude_deg = f.lat;
   bd.longitude_deg = f.lon;
-  bd.tz_offset_minutes = offset_for(f.tz_name, f.date_text, f.time_text).value_or(f.tz_offset_min);
+  bd.tz_offset_minutes = f.offset_minutes();
   bd.birthplace_label = f.place_label.empty() ? std::nullopt : std::optional<std::string>(f.place_label);
 
   std::string label = trimmed(f.label);
@@ -178,6 +177,8 @@ void confirm_hoy(Model& m, Dialog d) {
 }  // namespace
 
 void open_chart_dialog(Model& m) {
+  // Both forms only make library records: without the library they do not open, and say why.
+  if (!nav_ops::library_open(m, vocet_localize::t("quorin-new-chart"))) return;
   dialog::NewChartForm f;
   if (const auto* n = selected_node(m)) {
     switch (n->kind) {
@@ -219,9 +220,11 @@ void open_chart_dialog(Model& m) {
     m.dialog_input.clear();
   }
   close_menus(m);
+  keep_opened_height(m);
 }
 
 void open_contact_dialog(Model& m) {
+  if (!nav_ops::library_open(m, vocet_localize::t("quorin-new-contact"))) return;
   std::optional<quorin_model::GroupId> group;
   if (const auto* n = selected_node(m))
     group = n->kind == library::NavKind::Group ? library::parse_group_key(n->key) : group_of_key(n->parent);
@@ -229,6 +232,7 @@ void open_contact_dialog(Model& m) {
   m.dialog_focus = 0;
   m.dialog_input.clear();
   close_menus(m);
+  keep_opened_height(m);
 }
 
 void open_hoy_form(Model& m, std::string name, bool add_saved) {
@@ -239,6 +243,7 @@ void open_hoy_form(Model& m, std::string name, bool add_saved) {
   m.dialog_focus = 5;
   m.dialog_input.clear();
   close_menus(m);
+  keep_opened_height(m);
 }
 
 void dialog_focus(Model& m, std::uint8_t slot) {
@@ -273,7 +278,7 @@ void dialog_pick_city(Model& m, std::uint64_t index) {
     f->tz_name = std::string(city.tz);
     // A local time the zone skips takes the offset after the gap: the previous place's offset
     // would be wrong for this city.
-    if (const auto local = local_time(f->date_text, f->time_text))
+    if (const auto local = dialog::local_time(f->date_text, f->time_text))
       if (const auto off = quorin_cities::offset_minutes_at_or_after_gap(f->tz_name, *local)) f->tz_offset_min = *off;
     f->city_query = f->place_label;
     sync(m, {5});
@@ -368,14 +373,6 @@ void dialog_confirm(Model& m) {
     confirm_chart(m, std::move(d));
   else
     confirm_hoy(m, std::move(d));
-}
-
-std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text,
-                                       std::string_view time_text) {
-  if (tz_name.empty()) return std::nullopt;
-  const auto local = local_time(date_text, time_text);
-  if (!local) return std::nullopt;
-  return quorin_cities::offset_minutes_at(tz_name, *local);
 }
 
 std::optional<model::Msg> dialog_on_key(const Model& m, const glimra_entrada::KeyEvent& key) {

@@ -53,7 +53,7 @@ std::string export_file_name(std::string_view group_name) {
 }
 
 void request_export_group(Model& m, glimra_ui::Handle<Msg>& handle) {
-  if (!m.store) return;
+  if (!library_open(m, "Exportar grupo")) return;
   auto group = selected_group(m);
   if (!group) {
     m.error = vocet_localize::t("quorin-pick-group-export");
@@ -65,14 +65,14 @@ void request_export_group(Model& m, glimra_ui::Handle<Msg>& handle) {
 }
 
 void request_import_group(Model& m, glimra_ui::Handle<Msg>& handle) {
-  if (!m.store) return;
+  if (!library_open(m, "Importar grupo")) return;
   handle.spawn([folder = home_dir()] {
     return Msg(msg::ImportChosen{filechooser::open_file(folder, "Importar grupo", std::string(kFilter))});
   });
 }
 
 void do_export_group_to(Model& m, const fs::path& path) {
-  if (!m.store) return;
+  if (!library_open(m, "Exportar grupo")) return;
   // The selection as it is now: the user may have picked another group while the chooser was open.
   auto group = selected_group(m);
   if (!group) {
@@ -88,7 +88,7 @@ void do_export_group_to(Model& m, const fs::path& path) {
 }
 
 void do_import_group_from(Model& m, const fs::path& path) {
-  if (!m.store) return;
+  if (!library_open(m, "Importar grupo")) return;
   std::optional<quorin_model::GroupId> parent;
   if (auto group = selected_group(m)) parent = group->first;
   auto text = read_whole(path);

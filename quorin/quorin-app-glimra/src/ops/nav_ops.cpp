@@ -52,6 +52,12 @@ bool is_at_or_below(const Model& m, std::string_view key, std::string_view ances
 
 void open_add_hoy(Model& m) { open_hoy(m, "", true); }
 
+bool library_open(Model& m, std::string_view action) {
+  if (m.store) return true;
+  m.status = fmt::format("{}: biblioteca no disponible ({})", action, m.store_error.value_or("no se abrió"));
+  return false;
+}
+
 void nav_click(Model& m, const std::string& key) {
   m.selected = key;
   const NavNode* row = row_of(m, key);
@@ -94,7 +100,7 @@ std::optional<std::pair<quorin_model::GroupId, std::string>> selected_group(cons
 }
 
 void new_group(Model& m) {
-  if (!m.store) return;
+  if (!library_open(m, "Crear grupo")) return;
   std::optional<quorin_model::GroupId> parent;
   if (m.selected)
     if (const NavNode* row = row_of(m, *m.selected); row && row->kind == NavKind::Group)
@@ -165,7 +171,7 @@ void paste_node(Model& m) {
     m.error = t("quorin-paste-bad-target");
     return;
   }
-  if (!m.store) return;
+  if (!library_open(m, "Pegar")) return;
   quorin_store::StoreResult<void> r;
   if (auto g = library::parse_group_key(cut))
     r = m.store->move_group(*g, target);
@@ -182,7 +188,7 @@ void paste_node(Model& m) {
 }
 
 void delete_selected(Model& m) {
-  if (!m.store || !m.selected) return;
+  if (!m.selected || !library_open(m, "Eliminar")) return;
   const NavNode* row = row_of(m, *m.selected);
   if (!row) return;
   quorin_store::StoreResult<void> r;
@@ -207,6 +213,7 @@ void delete_selected(Model& m) {
 }
 
 void do_duplicar(Model& m) {
+  if (!library_open(m, "Duplicar")) return;
   std::optional<std::string> contact_key;
   if (m.selected) {
     if (const NavNode* row = row_of(m, *m.selected)) {
@@ -221,7 +228,6 @@ void do_duplicar(Model& m) {
     m.error = t("quorin-dup-pick");
     return;
   }
-  if (!m.store) return;
   const std::string label = fmt::format("{} (copia)", m.chart.label);
   auto h = m.store->create_chart(*contact, quorin_model::ChartKind::Natal, label, m.chart.birth_data, m.chart.config,
                                  std::nullopt);
@@ -236,10 +242,11 @@ void do_duplicar(Model& m) {
 }
 
 void do_guardar(Model& m) {
+  if (!library_open(m, "Guardar")) return;
   const NavNode* row = m.selected ? row_of(m, *m.selected) : nullptr;
   if (row && row->kind == NavKind::Chart) {
     auto id = library::parse_chart_key(row->key);
-    if (!id || !m.store) return;
+    if (!id) return;
     if (auto r = m.store->update_chart(*id, m.chart.label, m.chart.birth_data, m.chart.config); !r) {
       m.error = fmt::format("guardar: {}", r.error().display());
       return;
@@ -250,7 +257,7 @@ void do_guardar(Model& m) {
   }
   if (row && row->kind == NavKind::Contact) {
     auto contact = library::parse_contact_key(row->key);
-    if (!contact || !m.store) return;
+    if (!contact) return;
     const std::string contact_key = row->key;
     auto h = m.store->create_chart(*contact, quorin_model::ChartKind::Natal, m.chart.label, m.chart.birth_data,
                                    m.chart.config, std::nullopt);

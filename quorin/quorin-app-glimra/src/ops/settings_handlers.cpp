@@ -28,21 +28,18 @@ float ease_out_cubic(float t) {
   return 1.0f - u * u * u;
 }
 
-glimra_theme::Theme named_theme(std::string_view name) { return *glimra_theme::Theme::by_name(name); }
-
+// The switches first, then the palette a start with them would show.
 void set_theme(Model& m, std::uint64_t n) {
   if (n == 1) {
     m.cfg.theme_dark = false;
     m.cfg.print_mode = false;
-    m.theme = named_theme("Light");
   } else if (n == 2) {
     m.cfg.print_mode = true;
-    m.theme = named_theme("Print");
   } else {
     m.cfg.theme_dark = true;
     m.cfg.print_mode = false;
-    m.theme = named_theme("Dark");
   }
+  m.theme = theme_for(m.cfg, m.shared_config);
 }
 
 // A menu entry's command.
@@ -67,9 +64,10 @@ void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
       return;
     case 7: {
       if (a.byte() >= 4) return;
+      // A category already in the left dock is shown there; any other one goes to the right.
       const auto item = static_cast<model::DockItem>(a.byte() + 1);
-      if (std::find(m.dock_right.begin(), m.dock_right.end(), item) != m.dock_right.end())
-        m.dock_right_active = item;
+      if (std::find(m.dock_left.begin(), m.dock_left.end(), item) != m.dock_left.end())
+        m.dock_left_active = item;
       else
         m.dock_move(item, true);
       m.tools_open = true;
@@ -109,7 +107,14 @@ std::vector<glimra_widget_context_menu::ContextMenuItem> menu_rows(const Model& 
 
 }  // namespace
 
+glimra_theme::Theme theme_for(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& shared) {
+  if (cfg.print_mode) return *glimra_theme::Theme::by_name("Print");
+  const auto base = *glimra_theme::Theme::by_name(cfg.theme_dark ? "Dark" : "Light");
+  return vuxo_config_glimra::theme_from_vuxo(shared, base);
+}
+
 void Settings::operator()(msg::ConfigChanged& c) {
+  m.shared_config = c.config;
   if (!m.cfg.print_mode) m.theme = vuxo_config_glimra::theme_from_vuxo(c.config, m.theme);
   if (c.config.lang != vocet_localize::current_locale()) (void)vocet_localize::set_locale(c.config.lang);
 }

@@ -99,7 +99,7 @@ AppView dock_tool_content(model::ToolCat category, const model::Model& m, const 
   const float content = tools_content_h(category, m), viewport = tools_viewport_h(m);
   const float offset = glimra_widget_scroll::clamp_offset(m.tools_scroll, content, viewport);
   return glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column),
-                                             glimra_widget_scroll::ScrollPalette::defaults(),
+                                             view::scroll_palette(theme),
                                              [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
 }
 

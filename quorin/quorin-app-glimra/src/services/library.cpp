@@ -16,16 +16,17 @@ namespace {
 constexpr std::string_view kHoyLocPrefix = "h:__hoy_loc_";
 }
 
-std::shared_ptr<quorin_store::Store> open_store() {
+OpenedStore open_store() {
   auto dir = vuxo_config::config_dir();
-  if (!dir) return nullptr;
+  if (!dir) return {nullptr, "no hay carpeta de configuración"};
   const auto path = *dir / kDatabaseFile;
   auto store = quorin_store::Store::open(path);
   if (!store) {
-    persist::log_line("store", fmt::format("no se pudo abrir {}: {}", persist::quoted(path), store.error().display()));
-    return nullptr;
+    std::string why = fmt::format("no se pudo abrir {}: {}", persist::quoted(path), store.error().display());
+    persist::log_line("store", why);
+    return {nullptr, std::move(why)};
   }
-  return std::make_shared<quorin_store::Store>(std::move(*store));
+  return {std::make_shared<quorin_store::Store>(std::move(*store)), std::nullopt};
 }
 
 void ensure_seed(const quorin_store::Store& store, const quorin_model::Chart& current) {

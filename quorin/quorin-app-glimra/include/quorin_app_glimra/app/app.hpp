@@ -18,7 +18,7 @@ struct Quorin {
   using Model = model::Model;
   using Msg = model::Msg;
 
-  static constexpr std::string_view titulo = "Quorin";
+  static constexpr std::string_view titulo = "quorin · canvas (glimra)";
 
   // Never fails: every failing step is logged or replaced by its default.
   static Model init(glimra_ui::Handle<Msg>& handle);
@@ -39,9 +39,6 @@ model::Model init_with_args(glimra_ui::Handle<model::Msg>& handle, const std::ve
 std::vector<std::string> process_args();
 // Whether an argument is exactly "--sky".
 bool wants_sky(const std::vector<std::string>& args);
-// Print without accent in print mode; else Dark or Light, then the shared configuration's
-// variant and accent.
-glimra_theme::Theme startup_theme(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& config);
 
 }  // namespace startup
 

@@ -17,6 +17,9 @@ using AppView = glimra_compositor::View<model::Msg>;
 
 // None while no dialog is open.
 std::optional<AppView> dialog_overlay(const model::Model& m, const glimra_theme::Theme& th);
+// The open dialog's card height as it is built now (0 with no dialog); the opening operations
+// keep it as the dialog's `opened_height`.
+float card_height(const model::Model& m);
 // The new-chart form's rows; empty for the other forms.
 std::vector<AppView> chart_body(const model::Model& m, const glimra_theme::Theme& th);
 

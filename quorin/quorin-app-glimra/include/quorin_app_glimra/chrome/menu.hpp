@@ -51,7 +51,7 @@ struct MenuAction {
 
 // The status line of action 14.
 inline constexpr std::string_view kAboutLine =
-    "quorin · astronomía + astrología sobre glimra (OpenGL + cairo + glimra-layout)";
+    "quorin · astronomía + astrología sobre Glimra (OpenGL + cairo + glimra-layout)";
 
 struct MenuEntry {
   std::string label;  // check prefix included

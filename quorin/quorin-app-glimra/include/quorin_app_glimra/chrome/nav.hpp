@@ -22,7 +22,9 @@ inline constexpr float kIndent = 16.0f;
 // The nodes whose every ancestor is expanded, in tree order. The walk up stops at a parent key
 // that names no node (that key must still be expanded).
 std::vector<const library::NavNode*> visible_nav_nodes(const model::Model& m);
-// Visible rows × 26 + 8.
+// Below the rows while the library could not be opened: why not, in a box of this height.
+inline constexpr float kStoreNoteHeight = 96.0f;
+// Visible rows × 26 + 8, and the box above when the library could not be opened.
 float nav_content_h(const model::Model& m);
 // The tree's viewport: the window less the bars, the header and the toolbar, at least 60 px.
 float nav_viewport_h(const model::Model& m);

@@ -34,6 +34,11 @@ struct NewChartForm {
   bool cal_open = false;
   quorin_model::ChartKind kind = quorin_model::ChartKind::Natal;
 
+  // The offset the chart is made with, and the place line shows: the picked city's zone at the
+  // typed date and time, else `tz_offset_min` (no city, a date or time that does not parse, a
+  // local time the zone skips).
+  std::int32_t offset_minutes() const;
+
   friend bool operator==(const NewChartForm&, const NewChartForm&) = default;
 };
 
@@ -59,6 +64,9 @@ struct Dialog {
   using HoyLoc = HoyLocForm;
 
   std::variant<NewContact, NewChart, HoyLoc> form;
+  // The card's height when it opened; its top edge stays where that height centred it. 0: the
+  // card is centred whatever its height.
+  float opened_height = 0.0f;
 
   NewChart* new_chart() { return std::get_if<NewChart>(&form); }
   const NewChart* new_chart() const { return std::get_if<NewChart>(&form); }
@@ -75,6 +83,12 @@ struct Dialog {
 
   friend bool operator==(const Dialog&, const Dialog&) = default;
 };
+
+// The typed date and time as a local date and time; none when either does not parse.
+std::optional<quorin_cities::LocalDateTime> local_time(std::string_view date_text, std::string_view time_text);
+// The zone's UTC offset in minutes at that local date and time; none for an empty or unknown
+// zone, a date or time that does not parse, or a local time that the zone skips.
+std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text, std::string_view time_text);
 
 // The city field's matches: at most eight, best first.
 std::vector<const quorin_cities::City*> city_matches(std::string_view query);

@@ -106,6 +106,7 @@ struct Model {
 
   // Library tree.
   std::shared_ptr<quorin_store::Store> store;
+  std::optional<std::string> store_error;  // why there is no store: the tree shows it, library actions say it
   std::set<std::string> nav_expanded;
   std::optional<std::string> selected;
   std::optional<std::string> cut_key;
@@ -145,6 +146,8 @@ struct Model {
   bool sky_nadir = false;
   Quat sphere_orient = yaw_pitch_to_orient(26.0f, -64.0f);
   glimra_theme::Theme theme = glimra_theme::Theme::default_theme();
+  // The shared configuration as last loaded: a theme switch takes its variant and accent as start-up does.
+  vuxo_config::VuxoConfig shared_config;
 
   // Chart view.
   std::pair<float, float> pan{0.0f, 0.0f};

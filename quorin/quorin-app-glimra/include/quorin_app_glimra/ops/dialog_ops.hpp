@@ -36,9 +36,7 @@ void dialog_cal_view(model::Model& m, std::int32_t year, std::uint32_t month);
 void dialog_time_step(model::Model& m, std::uint8_t unit, std::int32_t delta);
 void dialog_confirm(model::Model& m);
 
-// The zone's UTC offset in minutes at that local date and time; none for an empty or unknown
-// zone, a date or time that does not parse, or a local time that the zone skips.
-std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text, std::string_view time_text);
+using dialog::offset_for;
 
 // Where keys go while a dialog is open: Enter confirms, Escape closes (neither when repeated),
 // every other key edits the focused field. None when no dialog is open.

@@ -24,6 +24,11 @@ using model::Model;
 // The today-location form for adding a saved place.
 void open_add_hoy(Model& m);
 
+// Whether the library is open. When it is not, the status line says which action could not run
+// and why, until the next action: "Crear grupo: biblioteca no disponible (no se pudo abrir
+// "…/quorin.db": …)".
+bool library_open(Model& m, std::string_view action);
+
 // The tree.
 void nav_click(Model& m, const std::string& key);
 // The selected group, or the group of the selected contact or chart.

@@ -4,6 +4,11 @@
 
 namespace quorin_app_glimra::handlers {
 
+// The theme a start with these settings shows: "Print" in print mode; otherwise "Dark" or
+// "Light", replaced by the shared configuration's variant when it names a theme, with its accent.
+// Switching themes gives the same palette, so a switch and a restart never disagree.
+glimra_theme::Theme theme_for(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& shared);
+
 struct Settings : Base {
   void operator()(msg::ConfigChanged&);
   void operator()(msg::ToggleOverlay&);

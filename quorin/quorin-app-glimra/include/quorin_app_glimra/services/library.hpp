@@ -19,10 +19,17 @@ namespace quorin_app_glimra::library {
 
 inline constexpr std::string_view kDatabaseFile = "quorin.db";
 
-// "quorin.db" in the configuration folder, opened (created when missing) and migrated. None
-// without a folder (silently) or when it cannot be opened (one "quorin · store: no se pudo abrir"
-// line); a file that is not a database is left as it is.
-std::shared_ptr<quorin_store::Store> open_store();
+// What opening the library gave: the store, or the reason there is none, for the window to show.
+struct OpenedStore {
+  std::shared_ptr<quorin_store::Store> store;
+  std::optional<std::string> failure;  // none when the store opened
+};
+
+// "quorin.db" in the configuration folder, opened (created when missing) and migrated. No store
+// without a folder (nothing on standard error) or when it cannot be opened (one "quorin · store:
+// no se pudo abrir" line, and the same words with the quoted path as the failure); a file that
+// is not a database is left as it is.
+OpenedStore open_store();
 
 // Fills a library that has no root group and no chart: the group "Cartas" with the contact
 // "Importadas", holding the readable chart cards, or else a natal copy of `current`.

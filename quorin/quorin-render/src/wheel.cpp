@@ -1,6 +1,7 @@
 #include "quorin_render/wheel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -55,7 +56,7 @@ bool finite(const Box& b) {
 }
 
 // Whether the two boxes share more than `tol` in both directions.
-bool overlapping(const Box& a, const Box& b, float tol) {
+inline bool overlapping(const Box& a, const Box& b, float tol) {
   return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol;
 }
 
@@ -75,19 +76,29 @@ struct LabelSlot {
   LabelRank rank;
 };
 
-// Offsets on a square grid, nearest first (ties in a fixed order), out to `kReach` steps: the
-// places a label that collides tries, one after the other.
-constexpr int kReach = 150;
+// Offsets on a square grid, nearest first and, at one distance, round the circle, out to
+// `kReach` steps: the places a label that collides tries, one after the other.
+constexpr int kReach = 120;
 const std::vector<std::pair<std::int16_t, std::int16_t>>& search_offsets() {
   static const std::vector<std::pair<std::int16_t, std::int16_t>> offsets = [] {
-    std::vector<std::pair<std::int16_t, std::int16_t>> v;
+    struct Offset {
+      int d2;
+      double turn;
+      std::int16_t i, j;
+    };
+    std::vector<Offset> v;
     for (int j = -kReach; j <= kReach; ++j)
       for (int i = -kReach; i <= kReach; ++i)
-        if (i * i + j * j <= kReach * kReach) v.emplace_back(static_cast<std::int16_t>(i), static_cast<std::int16_t>(j));
-    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
-      return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
+        if (i * i + j * j <= kReach * kReach)
+          v.push_back({i * i + j * j, std::atan2(static_cast<double>(j), static_cast<double>(i)),
+                       static_cast<std::int16_t>(i), static_cast<std::int16_t>(j)});
+    std::sort(v.begin(), v.end(), [](const Offset& a, const Offset& b) {
+      return a.d2 != b.d2 ? a.d2 < b.d2 : a.turn < b.turn;  // no two offsets share both
     });
-    return v;
+    std::vector<std::pair<std::int16_t, std::int16_t>> out;
+    out.reserve(v.size());
+    for (const Offset& o : v) out.emplace_back(o.i, o.j);
+    return out;
   }();
   return offsets;
 }
@@ -597,64 +608,92 @@ class WheelComposer {
     if (finite(b)) labels_.push_back({b, first, count, rank});
   }
 
-  bool label_blocked(std::size_t self, const Box& b, float tol, std::size_t& blocker) const {
-    const std::size_t n = labels_.size();
-    // The box that blocked the last try usually blocks the next one too.
-    if (blocker < n + symbols_.size() && blocker != self) {
-      const Box& o = blocker < n ? labels_[blocker].box : symbols_[blocker - n].box;
-      if (overlapping(b, o, tol)) return true;
-    }
-    for (std::size_t i = 0; i < symbols_.size(); ++i)
-      if (overlapping(b, symbols_[i].box, tol)) {
-        blocker = n + i;
-        return true;
-      }
-    for (std::size_t i = 0; i < n; ++i)
-      if (i != self && overlapping(b, labels_[i].box, tol)) {
-        blocker = i;
-        return true;
-      }
+  bool label_blocked(std::size_t self, const Box& b, float tol) const {
+    for (const SymbolSlot& sym : symbols_)
+      if (overlapping(b, sym.box, tol)) return true;
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+      if (i != self && overlapping(b, labels_[i].box, tol)) return true;
     return false;
   }
 
   // Labels stay where the passes above put them unless they overlap a symbol or another label;
   // then the one of lower rank (the later one among equals) moves to the nearest place where it
-  // overlaps nothing, inside the canvas. Each moves at most once, so a moved label is never in
-  // anyone's way.
+  // overlaps nothing. Each moves at most once, so a moved label is never in anyone's way.
   void keep_labels_apart() {
     constexpr float kTouch = 0.5f;  // an overlap this thin is no collision
-    constexpr float kGap = 1.0f;    // room kept around a moved label
     const std::size_t n = labels_.size();
     std::vector<char> settled(n, 0);
     for (;;) {
       std::size_t pick = n;
       for (std::size_t i = 0; i < n; ++i) {
-        std::size_t blocker = SIZE_MAX;
-        if (settled[i] || !label_blocked(i, labels_[i].box, kTouch, blocker)) continue;
+        if (settled[i] || !label_blocked(i, labels_[i].box, kTouch)) continue;
         if (pick == n || labels_[i].rank <= labels_[pick].rank) pick = i;
       }
       if (pick == n) return;
       settled[pick] = 1;
-      LabelSlot& slot = labels_[pick];
-      const float step = std::fmax(1.0f, 0.002f * S_);
-      const auto on_canvas = [&](const Box& b) { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; };
-      // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
-      // may move anywhere.
-      const bool keep_on_canvas = on_canvas(slot.box);
-      std::size_t blocker = SIZE_MAX;
-      bool placed = false;
-      for (const auto& [i, j] : search_offsets()) {
-        const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
-        const Box b{slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
-        if (keep_on_canvas && !on_canvas(b)) continue;
-        const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
-        if (label_blocked(pick, room, 0.0f, blocker)) continue;
-        move_label(slot, dx, dy);
-        placed = true;
-        break;
-      }
-      if (!placed) ++unplaced_;
+      if (!find_room(pick)) ++unplaced_;
     }
+  }
+
+  // Moves the label to the nearest free place within reach, trying places on a fine grid
+  // nearest first; false when there is none.
+  bool find_room(std::size_t self) {
+    constexpr float kGap = 1.0f;  // room kept around a moved label
+    LabelSlot& slot = labels_[self];
+    const Box box = slot.box;
+    const float step = std::fmax(1.0f, 0.0025f * S_);
+    const float reach = static_cast<float>(kReach) * step + kGap;
+    // Only what lies within reach can be in the way; it is filed by cells of a coarse grid over
+    // that region, so that a try looks only at the few boxes around it.
+    const Box region{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    near_.clear();
+    for (const SymbolSlot& sym : symbols_)
+      if (overlapping(region, sym.box, 0.0f)) near_.push_back(sym.box);
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+      if (i != self && overlapping(region, labels_[i].box, 0.0f)) near_.push_back(labels_[i].box);
+    constexpr int kCells = 16;
+    const float cell_w = (region.x1 - region.x0) / kCells, cell_h = (region.y1 - region.y0) / kCells;
+    const auto cell_range = [&](float lo, float hi, float origin, float size) {
+      const int a = std::clamp(static_cast<int>((lo - origin) / size), 0, kCells - 1);
+      const int b = std::clamp(static_cast<int>((hi - origin) / size), 0, kCells - 1);
+      return std::pair{a, b};
+    };
+    cells_.resize(kCells * kCells);
+    for (auto& c : cells_) c.clear();
+    for (std::size_t k = 0; k < near_.size(); ++k) {
+      const auto [cx0, cx1] = cell_range(near_[k].x0, near_[k].x1, region.x0, cell_w);
+      const auto [cy0, cy1] = cell_range(near_[k].y0, near_[k].y1, region.y0, cell_h);
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) cells_[static_cast<std::size_t>(cy * kCells + cx)].push_back(k);
+    }
+    // The box that blocked the last try often blocks the next one too.
+    std::size_t last = SIZE_MAX;
+    const auto blocked = [&](const Box& room) {
+      if (last != SIZE_MAX && overlapping(room, near_[last], 0.0f)) return true;
+      const auto [cx0, cx1] = cell_range(room.x0, room.x1, region.x0, cell_w);
+      const auto [cy0, cy1] = cell_range(room.y0, room.y1, region.y0, cell_h);
+      for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+          for (std::size_t k : cells_[static_cast<std::size_t>(cy * kCells + cx)])
+            if (overlapping(room, near_[k], 0.0f)) {
+              last = k;
+              return true;
+            }
+      return false;
+    };
+    const auto on_canvas = [&](const Box& b) { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; };
+    // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
+    // may move anywhere.
+    const bool keep_on_canvas = on_canvas(box);
+    for (const auto& [i, j] : search_offsets()) {
+      const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
+      const Box b{box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
+      if (keep_on_canvas && !on_canvas(b)) continue;
+      if (blocked({b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap})) continue;
+      move_label(slot, dx, dy);
+      return true;
+    }
+    return false;
   }
 
   void move_label(LabelSlot& slot, float dx, float dy) {
@@ -713,6 +752,9 @@ class WheelComposer {
   std::vector<SymbolSlot> symbols_;
   std::vector<LabelSlot> labels_;
   std::size_t unplaced_ = 0;
+  // Scratch lists of the label search, kept between labels.
+  std::vector<Box> near_;
+  std::vector<std::vector<std::size_t>> cells_;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;

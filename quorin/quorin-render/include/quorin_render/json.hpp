@@ -14,6 +14,7 @@
 #include "base/json.hpp"
 #include "quorin_render/draw.hpp"
 #include "quorin_render/model.hpp"
+#include "quorin_model/json.hpp"
 
 namespace quorin_render {
 
@@ -68,13 +69,8 @@ template <>
 std::expected<std::vector<draw::DrawCommand>, base::json::Error> from_json_value<std::vector<draw::DrawCommand>>(
     const base::json::Value&);
 
-// Compact text: no white space anywhere.
-template <class T>
-std::string to_json(const T& v) {
-  base::json::Writer w;
-  write_json(w, v);
-  return w.take();
-}
+// Compact text, no white space anywhere: the model's writer entry, which finds these overloads.
+using quorin_model::to_json;
 
 // A whole text: one value, nothing but white space after it.
 template <class T>

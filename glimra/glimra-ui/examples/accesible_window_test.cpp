@@ -18,40 +18,10 @@
 #include <vector>
 
 #include "accesible_x11.hpp"
-#include "ventana_x11.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class Accesible : public ConPantalla<> {
- protected:
-  void SetUp() override {
-    if (!SesionDbus::instalada())
-      GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-pyatspi is missing: the accessibility bus tests were skipped";
-    ConPantalla<>::SetUp();
-    static SesionDbus sesion;  // for the whole process, like the X server
-    ASSERT_FALSE(sesion.address().empty()) << "the private D-Bus session did not start";
-  }
-
-  // The mapped top-level window of a demo, and where it is on the screen.
-  std::optional<Window> ventana(const std::string& title) {
-    std::optional<Window> w;
-    for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
-      std::this_thread::sleep_for(20ms);
-      w = buscar(d, title);
-    }
-    return w;
-  }
-  std::array<int, 4> en_pantalla(Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
-    int x = 0, y = 0;
-    Window hijo;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &hijo);
-    return {x, y, a.width, a.height};
-  }
-};
 
 TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus) {
   int entrada[2];

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus) {
   int entrada[2];
   ASSERT_EQ(pipe(entrada), 0);  // kept open: the worker's message never comes
-  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO}, entrada);
+  Programa demo(lanzar({GLIMRA_COUNTER_DEMO}, entrada));
   close(entrada[0]);
   const auto w = ventana("glimra · contador");
   ASSERT_TRUE(w) << "no window titled \"glimra · contador\"";
@@ -87,11 +87,11 @@ TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus
 
   close(entrada[1]);
   pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(demo), 0);
+  EXPECT_EQ(demo.esperar(), 0);
 }
 
 TEST_F(Accesible, EveryRoleAndStateIsPublishedAsTheTableSays) {
-  const pid_t demo = lanzar({GLIMRA_ROLES_DEMO});
+  Programa demo(lanzar({GLIMRA_ROLES_DEMO}));
   const auto w = ventana("glimra · roles");
   ASSERT_TRUE(w) << "no window titled \"glimra · roles\"";
   const Salida dump = cliente({"dump", "glimra-ui-roles"});
@@ -132,7 +132,7 @@ TEST_F(Accesible, EveryRoleAndStateIsPublishedAsTheTableSays) {
   EXPECT_EQ(por_nombre(objs, "descrito")->description, "un círculo azul");
 
   pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(demo), 0);
+  EXPECT_EQ(demo.esperar(), 0);
 }
 
 // With no session bus to ask, the demo draws as before and says once that accessibility is off.
@@ -143,8 +143,8 @@ TEST_F(SinBus, TheDemoRunsAndSaysOnceThatAccessibilityIsOff) {
   int entrada[2], err[2];
   ASSERT_EQ(pipe(entrada), 0);
   ASSERT_EQ(pipe(err), 0);
-  const pid_t demo = fork();
-  if (demo == 0) {
+  const pid_t pid = fork();
+  if (pid == 0) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("AT_SPI_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", plantilla, 1);  // an empty one: no session bus socket in it
@@ -155,6 +155,7 @@ TEST_F(SinBus, TheDemoRunsAndSaysOnceThatAccessibilityIsOff) {
     execl(GLIMRA_COUNTER_DEMO, GLIMRA_COUNTER_DEMO, static_cast<char*>(nullptr));
     _exit(127);
   }
+  Programa demo(pid);
   close(entrada[0]);
   close(err[1]);
   std::optional<Window> w;
@@ -184,7 +185,7 @@ TEST_F(SinBus, TheDemoRunsAndSaysOnceThatAccessibilityIsOff) {
   char buf[512];
   for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) texto.append(buf, static_cast<std::size_t>(n));
   close(err[0]);
-  EXPECT_EQ(esperar(demo), 0);
+  EXPECT_EQ(demo.esperar(), 0);
   EXPECT_EQ(texto, "glimra-ui: accesibilidad apagada: no hay bus de sesión\n");
   rmdir(plantilla);
 }

@@ -27,7 +27,7 @@ TEST_F(Accesible, ATreeButtonOfQuorinIsFoundAndClickedThroughTheBus) {
   fs::create_directories(home);
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", home.c_str(), 1);
-  const pid_t quorin = lanzar({QUORIN_PROGRAM});
+  Programa quorin(lanzar({QUORIN_PROGRAM}));
   const auto w = ventana("Quorin");
   ASSERT_TRUE(w) << "no window titled \"Quorin\"";
 
@@ -68,7 +68,7 @@ TEST_F(Accesible, ATreeButtonOfQuorinIsFoundAndClickedThroughTheBus) {
   png(base);
 
   pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(quorin), 0);
+  EXPECT_EQ(quorin.esperar(), 0);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ struct Extents {
   friend bool operator==(const Extents&, const Extents&) = default;
 };
 enum class Coords : std::uint32_t { Screen = 0, Window = 1, Parent = 2 };
+bool contains(const Extents& e, std::int32_t x, std::int32_t y);
 
 // Nodes a click or focus request can reach, in the order the Action interface lists them.
 std::vector<std::string_view> actions_of(const Node& n);

@@ -78,8 +78,11 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 
 constexpr int kCallTimeoutMs = 5000;
-// A client's request waits at most this long for the tree it woke the adapter for.
-constexpr auto kFreshWait = std::chrono::seconds(1);
+// A client's request waits at most this long for the tree it woke the adapter for (clients give
+// up on an answer after about 0.8 s); longer for the very first tree, which comes with the first
+// frame after start-up (clients wait longer on an application that has just started).
+constexpr auto kFreshWait = std::chrono::milliseconds(500);
+constexpr auto kFirstWait = std::chrono::seconds(10);
 // Without a listening assistive technology, the adapter rests after this long without requests.
 constexpr auto kQuiet = std::chrono::seconds(10);
 
@@ -253,6 +256,7 @@ class Bus {
   std::string path_of(std::size_t index) const { return index == 0 ? node_path(kRootId) : node_path(snap().id(index)); }
   const Snapshot& snap() const { return current_ ? *current_ : empty_; }
 
+  void count_listeners();
   void activate();
   void publish();
   void signal(const atspi::Change& c);
@@ -304,18 +308,22 @@ std::expected<void, std::string> Bus::connect() {
   dbus_error_init(&err);
   dbus_bus_add_match(conn_, "type='signal',interface='org.a11y.atspi.Registry'", &err);
   if (dbus_error_is_set(&err)) return std::unexpected("el bus de accesibilidad rechazó la suscripción (" + error_text(err) + ")");
-  if (auto events = call(conn_, kRegistry, "/org/a11y/atspi/registry", kRegistry, "GetRegisteredEvents")) {
-    DBusMessageIter arr;
-    if (dbus_message_iter_init(events->m, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
-      dbus_message_iter_recurse(&it, &arr);
-      while (dbus_message_iter_get_arg_type(&arr) != DBUS_TYPE_INVALID) {
-        ++listeners_;
-        dbus_message_iter_next(&arr);
-      }
-    }
-  }
+  count_listeners();
   if (listeners_ > 0) activate();
   return {};
+}
+
+void Bus::count_listeners() {
+  // Asked again at each change, so that a signal queued behind the answer is not counted twice.
+  std::int64_t n = 0;
+  if (auto events = call(conn_, kRegistry, "/org/a11y/atspi/registry", kRegistry, "GetRegisteredEvents")) {
+    DBusMessageIter it, arr;
+    if (dbus_message_iter_init(events->m, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+      dbus_message_iter_recurse(&it, &arr);
+      for (; dbus_message_iter_get_arg_type(&arr) != DBUS_TYPE_INVALID; dbus_message_iter_next(&arr)) ++n;
+    }
+  }
+  listeners_ = n;
 }
 
 void Bus::activate() {
@@ -340,7 +348,8 @@ void Bus::run() {
     }
     const auto now = Clock::now();
     // A held request is answered from whatever tree there is once its wait is over.
-    if (!waiting_.empty() && now - waiting_since_ >= kFreshWait) {
+    const auto wait = current_ ? kFreshWait : kFirstWait;
+    if (!waiting_.empty() && now - waiting_since_ >= wait) {
       fresh_ = true;
       for (DBusMessage* m : std::exchange(waiting_, {})) {
         answer(m);
@@ -348,13 +357,13 @@ void Bus::run() {
       }
       continue;
     }
-    if (sh_.active.load() && listeners_ <= 0 && now - last_request_ >= kQuiet) {
+    if (sh_.active.load() && listeners_ <= 0 && waiting_.empty() && now - last_request_ >= kQuiet) {
       sh_.active.store(false);
       sh_.send(user_event::Accessibility::Kind::Deactivated);
     }
     Clock::time_point until = Clock::time_point::max();
-    if (!waiting_.empty()) until = waiting_since_ + kFreshWait;
-    if (sh_.active.load() && listeners_ <= 0) until = std::min(until, last_request_ + kQuiet);
+    if (!waiting_.empty()) until = waiting_since_ + wait;
+    if (sh_.active.load() && listeners_ <= 0 && waiting_.empty()) until = last_request_ + kQuiet;
     int timeout = -1;
     if (until != Clock::time_point::max()) {
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
@@ -386,11 +395,11 @@ void Bus::handle(DBusMessage* m) {
   switch (dbus_message_get_type(m)) {
     case DBUS_MESSAGE_TYPE_METHOD_CALL: handle_call(m); return;
     case DBUS_MESSAGE_TYPE_SIGNAL:
-      if (dbus_message_is_signal(m, kRegistry, "EventListenerRegistered")) {
-        if (++listeners_ > 0) activate();
-      } else if (dbus_message_is_signal(m, kRegistry, "EventListenerDeregistered")) {
-        --listeners_;
-        last_request_ = Clock::now();  // the quiet spell starts now
+      if (dbus_message_is_signal(m, kRegistry, "EventListenerRegistered") ||
+          dbus_message_is_signal(m, kRegistry, "EventListenerDeregistered")) {
+        count_listeners();
+        if (listeners_ > 0) activate();
+        last_request_ = Clock::now();  // without listeners, the quiet spell starts now
       }
       return;
     default: return;
@@ -471,7 +480,7 @@ void Bus::property(Out& out, const Target& t, std::string_view iface, std::strin
   const Node* n = app ? nullptr : &s.node(t.index);
   if (iface == kAccessible) {
     if (name == "Name") {
-      out.str(app ? std::string_view(sh_.app_name) : std::string_view(n->label ? *n->label : std::string()));
+      out.str(app ? std::string_view(sh_.app_name) : n->label ? std::string_view(*n->label) : std::string_view());
     } else if (name == "Description") {
       out.str(app || !n->description ? std::string_view() : std::string_view(*n->description));
     } else if (name == "Parent") {
@@ -661,9 +670,7 @@ Message Bus::reply_to(DBusMessage* call, const Target& t) {
         return unknown();
       }
       if (member == "Contains") {
-        const atspi::Extents e = s.extents(t.index, coords_of());
-        const std::int64_t px = x, py = y;
-        out.boolean(px >= e.x && py >= e.y && px < std::int64_t{e.x} + e.width && py < std::int64_t{e.y} + e.height);
+        out.boolean(atspi::contains(s.extents(t.index, coords_of()), x, y));
       } else if (auto c = s.child_at(t.index, x, y, coords_of())) {
         ref_of(out, *c);
       } else {

@@ -101,6 +101,11 @@ Extents screen_extents(const Bounds& b, const Geometry& w) {
   return {px(w.x + x0), px(w.y + y0), px(x1 - x0), px(y1 - y0)};
 }
 
+bool contains(const Extents& e, std::int32_t x, std::int32_t y) {
+  const std::int64_t px = x, py = y;
+  return px >= e.x && py >= e.y && px < std::int64_t{e.x} + e.width && py < std::int64_t{e.y} + e.height;
+}
+
 namespace {
 
 bool is_text_input(Role r) { return r == Role::TextInput || r == Role::MultilineTextInput; }
@@ -196,8 +201,7 @@ std::optional<std::size_t> Snapshot::child_at(std::size_t i, std::int32_t x, std
   for (NodeId c : node(i).children) {
     const auto j = index_of(c);
     if (!j) continue;
-    const Extents e = extents(*j, coords);
-    if (x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height) found = j;
+    if (contains(extents(*j, coords), x, y)) found = j;
   }
   return found;
 }

@@ -10,7 +10,7 @@
         event received in SECONDS (default 3) as "event", type, source name, detail1, any_data;
         then the dump, as the client's cache now sees it.
 
-The application is waited for up to 30 s; a failure is written to standard error and gives
+The application, and its window's content, are waited for up to 30 s each; a failure is written to standard error and gives
 exit status 1.
 """
 import sys
@@ -37,6 +37,21 @@ def find_app(name, seconds=30.0):
                 return app
         if GLib.get_monotonic_time() > deadline:
             fail("no application named %r on the accessibility bus" % name)
+        GLib.usleep(100000)
+
+
+def wait_ready(app, seconds=30.0):
+    """The window's content comes with the application's first frame."""
+    deadline = GLib.get_monotonic_time() + int(seconds * 1e6)
+    while True:
+        app.clearCache()
+        frame = app.getChildAtIndex(0) if app.childCount > 0 else None
+        if frame is not None:
+            frame.clearCache()
+            if frame.childCount > 0:
+                return app
+        if GLib.get_monotonic_time() > deadline:
+            fail("the window of %r stays empty" % app.name)
         GLib.usleep(100000)
 
 
@@ -112,9 +127,9 @@ def act(app, action, name, seconds):
 
 def main(argv):
     if len(argv) >= 3 and argv[1] == "dump":
-        dump(find_app(argv[2]))
+        dump(wait_ready(find_app(argv[2])))
     elif len(argv) >= 5 and argv[1] == "act" and argv[3] in ("click", "focus"):
-        act(find_app(argv[2]), argv[3], argv[4], float(argv[5]) if len(argv) > 5 else 3.0)
+        act(wait_ready(find_app(argv[2])), argv[3], argv[4], float(argv[5]) if len(argv) > 5 else 3.0)
     else:
         fail(__doc__)
 

@@ -79,10 +79,8 @@ constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 
 constexpr int kCallTimeoutMs = 5000;
 // A client's request waits at most this long for the tree it woke the adapter for (clients give
-// up on an answer after about 0.8 s); longer for the very first tree, which comes with the first
-// frame after start-up (clients wait longer on an application that has just started).
+// up on an answer after about 0.8 s).
 constexpr auto kFreshWait = std::chrono::milliseconds(500);
-constexpr auto kFirstWait = std::chrono::seconds(10);
 // Without a listening assistive technology, the adapter rests after this long without requests.
 constexpr auto kQuiet = std::chrono::seconds(10);
 
@@ -348,8 +346,7 @@ void Bus::run() {
     }
     const auto now = Clock::now();
     // A held request is answered from whatever tree there is once its wait is over.
-    const auto wait = current_ ? kFreshWait : kFirstWait;
-    if (!waiting_.empty() && now - waiting_since_ >= wait) {
+    if (!waiting_.empty() && now - waiting_since_ >= kFreshWait) {
       fresh_ = true;
       for (DBusMessage* m : std::exchange(waiting_, {})) {
         answer(m);
@@ -362,7 +359,7 @@ void Bus::run() {
       sh_.send(user_event::Accessibility::Kind::Deactivated);
     }
     Clock::time_point until = Clock::time_point::max();
-    if (!waiting_.empty()) until = waiting_since_ + wait;
+    if (!waiting_.empty()) until = waiting_since_ + kFreshWait;
     if (sh_.active.load() && listeners_ <= 0 && waiting_.empty()) until = last_request_ + kQuiet;
     int timeout = -1;
     if (until != Clock::time_point::max()) {
@@ -419,8 +416,9 @@ void Bus::handle_call(DBusMessage* call) {
   last_request_ = Clock::now();
   activate();
   // Until the runtime has sent the tree, requests on its nodes wait for it (the answer would be
-  // stale); the application itself has nothing to wait for.
-  if (!fresh_ && !app) {
+  // stale); the application itself has nothing to wait for. Before the first frame there is no
+  // tree to wait for: the window is answered alone, and the first tree tells what it brought.
+  if (!fresh_ && !app && current_) {
     if (waiting_.empty()) waiting_since_ = last_request_;
     waiting_.push_back(dbus_message_ref(call));
     return;
@@ -792,8 +790,7 @@ void Bus::publish() {
   }
   if (!in) return;
   Snapshot next(std::move(in->first), in->second);
-  std::vector<atspi::Change> changes;
-  if (current_) changes = atspi::diff(*current_, next);
+  const std::vector<atspi::Change> changes = atspi::diff(snap(), next);
   current_ = std::move(next);
   for (const atspi::Change& c : changes) signal(c);
   fresh_ = true;

@@ -210,6 +210,11 @@ class SdlWindow final : public Window {
   }
   void request_redraw() override { redraw_pending = true; }
   void set_cursor(CursorIcon icon) override { cursors_->set(icon); }
+  std::pair<std::int32_t, std::int32_t> position() const override {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w_, &x, &y);
+    return {x, y};
+  }
   gpu::NativeWindow native() const override {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -378,6 +383,7 @@ class SdlEventLoop final : public EventLoop {
       case SDL_WINDOWEVENT_FOCUS_GAINED: handler.window_event(*this, id, Focused{true}); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: handler.window_event(*this, id, Focused{false}); break;
       case SDL_WINDOWEVENT_CLOSE: handler.window_event(*this, id, CloseRequested{}); break;
+      case SDL_WINDOWEVENT_MOVED: handler.window_event(*this, id, Moved{e.window.data1, e.window.data2}); break;
       default: break;
     }
   }

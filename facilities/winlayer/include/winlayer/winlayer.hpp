@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "gpu/gpu.hpp"
@@ -72,6 +73,8 @@ class Window {
   virtual void set_cursor(CursorIcon icon) = 0;
   // What the GPU layer needs to make a surface for this window.
   virtual gpu::NativeWindow native() const = 0;
+  // The top-left corner of the inner area on the screen, in physical pixels.
+  virtual std::pair<std::int32_t, std::int32_t> position() const { return {0, 0}; }
 };
 
 struct RedrawRequested {
@@ -84,6 +87,11 @@ struct Resized {
 struct Focused {
   bool focused = false;
   friend bool operator==(Focused, Focused) = default;
+};
+// The inner area's new top-left corner on the screen.
+struct Moved {
+  std::int32_t x = 0, y = 0;
+  friend bool operator==(Moved, Moved) = default;
 };
 struct CloseRequested {
   friend bool operator==(CloseRequested, CloseRequested) = default;
@@ -215,7 +223,7 @@ struct DroppedFile {
 
 using WindowEvent =
     std::variant<RedrawRequested, Resized, Focused, CloseRequested, CursorMoved, MouseInput, Touch, ModifiersChanged,
-                 KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation, DroppedFile>;
+                 KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation, DroppedFile, Moved>;
 
 // Plain text on the system clipboard. `get` gives none when it cannot read; an empty text is an
 // empty clipboard. `set` reports whether the text was placed.

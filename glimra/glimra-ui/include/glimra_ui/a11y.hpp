@@ -1,11 +1,12 @@
 #pragma once
 // The accessibility tree of the main window: node types, the tree update built from the last
-// mounted tree, and the adapter that publishes it. There is no platform bridge: the
-// RecordingAdapter keeps the last update and is active only when a test (or a fake platform)
-// activates it. Its requests travel back through the event loop's user-event channel, as a real
-// adapter's would.
+// mounted tree, and the adapters that publish it. The program's adapter speaks to the desktop's
+// accessibility bus (a11y_bus.hpp); the RecordingAdapter keeps the last update and is active only
+// when a test activates it. Either sends its requests back through the event loop's user-event
+// channel.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -117,6 +118,9 @@ class Adapter {
   // Calls `build` and publishes its tree, only while an assistive technology is connected.
   virtual void update_if_active(base::FunctionRef<TreeUpdate()> build) = 0;
 };
+
+// Makes the main window's adapter, with the loop's proxy, before the window is first shown.
+using AdapterMaker = std::unique_ptr<Adapter> (*)(HandleCore proxy, const std::shared_ptr<winlayer::Window>& window);
 
 class RecordingAdapter final : public Adapter {
  public:

@@ -23,6 +23,7 @@
 #include "glimra_raster/renderer.hpp"
 #include "glimra_text/typesetter.hpp"
 #include "glimra_ui/a11y.hpp"
+#include "glimra_ui/a11y_bus.hpp"
 #include "glimra_ui/app.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/input.hpp"
@@ -149,7 +150,9 @@ struct SecondaryState {
 
 class Runtime final : public winlayer::Handler {
  public:
-  Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel);
+  // Without `make_adapter` the main window gets a RecordingAdapter (tests on the scripted loop).
+  Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel,
+          a11y::AdapterMaker make_adapter = nullptr);
 
   void resumed(winlayer::EventLoop& loop) override;
   void suspended(winlayer::EventLoop& loop) override;
@@ -179,8 +182,8 @@ class Runtime final : public winlayer::Handler {
   const std::optional<RuntimeState>& state() const { return state_; }
   std::optional<RuntimeState>& state() { return state_; }
   const std::vector<SecondaryState>& secundarias() const { return secundarias_; }
-  // The main window's accessibility adapter; none before the first resume.
-  a11y::RecordingAdapter* a11y() { return a11y_.get(); }
+  // The main window's recording adapter; none before the first resume or with another adapter.
+  a11y::RecordingAdapter* a11y() { return dynamic_cast<a11y::RecordingAdapter*>(a11y_.get()); }
 
   // Secondary windows (eventloop/secundarias.cpp). A message from one is applied to the shared
   // model and redraws the main window; the window itself is drawn by the caller.
@@ -220,7 +223,8 @@ class Runtime final : public winlayer::Handler {
   std::optional<std::uint64_t> toque_activo_;
   // Built on the first resume: loading the fonts is the slowest part of start-up after the GPU.
   std::unique_ptr<glimra_text::Typesetter> typesetter_;
-  std::unique_ptr<a11y::RecordingAdapter> a11y_;
+  a11y::AdapterMaker make_adapter_;
+  std::unique_ptr<a11y::Adapter> a11y_;
 };
 
 namespace eventloop {
@@ -240,7 +244,8 @@ void fallo_de_acquire(RuntimeState& state, const glimra_hal::SurfaceError& error
 
 // Runs the loop with the application until it ends: 0 on a normal end, 3 (with its line) when the
 // loop ends with an error. The channel is closed on return, so later sends are dropped.
-int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle);
+int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
+           a11y::AdapterMaker make_adapter = nullptr);
 
 // The user-event channel and the handle of a loop.
 std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop& loop);
@@ -264,7 +269,7 @@ template <App A>
   auto loop = crear_loop_o_salir();
   auto [channel, handle] = canal_de(*loop);
   AppHolder<A> app(handle);
-  terminar(correr(*loop, app, channel, handle));
+  terminar(correr(*loop, app, channel, handle, &a11y::bus_adapter));
 }
 
 }  // namespace glimra_ui

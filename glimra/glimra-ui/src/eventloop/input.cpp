@@ -262,6 +262,8 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
           gesture(loop, hit::Pred::Rotate, phase_of(ev.phase), angle);
         } else if constexpr (std::is_same_v<E, winlayer::DroppedFile>) {
           aplicar_file_drop(loop, ev.path);
+        } else if constexpr (std::is_same_v<E, winlayer::Moved>) {
+          eventloop::push_a11y_tree(s);  // the published extents are on the screen
         }
       },
       e);

@@ -58,8 +58,9 @@ std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vg::Reloj rel
 
 }  // namespace eventloop
 
-Runtime::Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel)
-    : app_(app), handle_(std::move(handle)), channel_(std::move(channel)) {}
+Runtime::Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel> channel,
+                 a11y::AdapterMaker make_adapter)
+    : app_(app), handle_(std::move(handle)), channel_(std::move(channel)), make_adapter_(make_adapter) {}
 
 void Runtime::resumed(winlayer::EventLoop& loop) {
   if (state_) return;
@@ -77,7 +78,9 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
     case HandleCore::Forma::Mapped: detener("glimra-ui: el runtime nunca corre con un handle lifteado");
   }
   // The accessibility adapter attaches to the still hidden window.
-  a11y_ = std::make_unique<a11y::RecordingAdapter>(handle_, (*window)->id());
+  a11y_.reset();  // a new one per window: the old one's connection goes first
+  a11y_ = make_adapter_ ? make_adapter_(handle_, *window)
+                        : std::make_unique<a11y::RecordingAdapter>(handle_, (*window)->id());
   (*window)->set_visible(true);
 
   ev::timing_hito("resumed:antes-de-Hal");
@@ -196,8 +199,9 @@ std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop
   return {channel, HandleCore::event_loop(channel, loop.waker())};
 }
 
-int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle) {
-  Runtime rt(app, std::move(handle), channel);
+int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
+           a11y::AdapterMaker make_adapter) {
+  Runtime rt(app, std::move(handle), channel, make_adapter);
   auto r = loop.run(rt);
   channel->close();  // handles now drop their messages and periodic threads end
   if (!r) {

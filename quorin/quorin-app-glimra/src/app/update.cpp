@@ -12,6 +12,7 @@
 #include "quorin_app_glimra/ops/rectify_handlers.hpp"
 #include "quorin_app_glimra/ops/settings_handlers.hpp"
 #include "quorin_app_glimra/ops/timer_handlers.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/services/astro.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
@@ -110,6 +111,11 @@ namespace quorin_app_glimra {
 
 model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
   return update::update(std::move(m), std::move(msg), handle);
+}
+
+bool Quorin::cambia_vista(const Model& m, const Msg& msg) {
+  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads.
+  return !msg.is<model::msg::AnimTick>() || view::aspectos_anima(m);
 }
 
 }  // namespace quorin_app_glimra

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quorin_app_glimra/ops/astro_handlers.hpp"
+#include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/chart_view_handlers.hpp"
 #include "quorin_app_glimra/ops/dialog_handlers.hpp"
 #include "quorin_app_glimra/ops/dock_handlers.hpp"
@@ -63,6 +64,7 @@ struct Dispatch : handlers::Library,
 };
 
 void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
+  chart_ops::report_prints(m);
   if (m.astro_dirty) {
     m.astro_dirty = false;
     const std::uint64_t gen = ++m.astro_gen;

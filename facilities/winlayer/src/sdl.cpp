@@ -233,6 +233,7 @@ class SdlWindow final : public Window {
   }
 
   bool redraw_pending = false;
+  bool exposed = false;  // the window system asked: what the window showed may be gone
 
  private:
   SDL_Window* w_;
@@ -298,7 +299,8 @@ class SdlEventLoop final : public EventLoop {
       for (auto& [id, w] : std::vector(windows_.begin(), windows_.end())) {
         if (exit_) break;
         auto sw = w.lock();
-        if (sw && std::exchange(sw->redraw_pending, false)) handler.window_event(*this, id, RedrawRequested{});
+        if (sw && std::exchange(sw->redraw_pending, false))
+          handler.window_event(*this, id, RedrawRequested{std::exchange(sw->exposed, false)});
       }
       if (exit_) break;
       flow = handler.about_to_wait(*this);
@@ -378,7 +380,7 @@ class SdlEventLoop final : public EventLoop {
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         if (auto it = windows_.find(id); it != windows_.end())
-          if (auto sw = it->second.lock()) sw->redraw_pending = true;
+          if (auto sw = it->second.lock()) sw->redraw_pending = sw->exposed = true;
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: handler.window_event(*this, id, Focused{true}); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: handler.window_event(*this, id, Focused{false}); break;

@@ -335,6 +335,7 @@ std::expected<Frame, SurfaceError> WindowSurface::acquire() {
   auto r = surface_->get_current_texture();
   const std::string_view answer = gpu::debug_name(r.status);
   if (auto done = plain_answer(std::move(r), inter_, config_)) return std::move(*done);
+  ++generation_;  // repaired or made anew: what the window showed is gone
   if (auto c = configure_checked(*device_, *surface_, config_); !c) {
     surface_.reset();
     auto fresh = instance_->create_surface(window_->native());
@@ -383,6 +384,7 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
   }
   config_.width = width;
   config_.height = height;
+  ++generation_;
   if (surface_) {
     if (auto c = configure_checked(*device_, *surface_, config_); !c)
       aviso::escribir(fmt::format("glimra-hal: configure en resize falló (surface perdida?): {}", c.error()));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <regex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -62,7 +63,7 @@ struct ScriptedRig {
   void redraw() { rt.window_event(loop, 1, winlayer::RedrawRequested{}); }
   // A redraw after a message: always a full frame.
   void full_frame() {
-    s().invalidar_render();
+    rt.handle_user_event(loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(ScriptedMsg{})});
     redraw();
   }
 };
@@ -146,6 +147,112 @@ TEST(OverSwitch, TheScratchCoversTheSnappedBoxAndIsReusedWhileTheSceneStays) {
   EXPECT_EQ(rig.s().over_scratch->texture.core(), first.core());
   EXPECT_NE(err.find("[over] falla   scratch " + std::to_string(side)), std::string::npos) << err;
   EXPECT_NE(err.find("reusa=true cambió: path_data"), std::string::npos) << err;
+}
+
+// A full frame after a message that changed nothing on screen (an idle timer tick) is neither
+// drawn nor presented; one whose scene, GPU painter key or rectangle changed is, and so is one the
+// window system asked for.
+TEST(IdenticalFrames, OnlyAFrameThatDiffersIsDrawnAndPresented) {
+  ScriptedRig rig;
+  const gpu::testing::HeadlessScript& script = *rig.loop.window(1)->script();
+  float red = 0.2f, x = 10, popup = 100;
+  std::uint64_t key = 1;
+  int painted = 0;
+  main_view = [&] {
+    return View<ScriptedMsg>{}
+        .child(placed(0, 0, 50, 50).background({red, 0, 0, 1}))
+        .child(placed(x, 60, 40, 40).gpu_paint_keyed(key, [&](const glimra_compositor::GpuPaintArgs&) { ++painted; }))
+        .child(popup_at(popup, 100));
+  };
+  rig.full_frame();
+  const auto expose = [&] { rig.rt.window_event(rig.loop, 1, winlayer::RedrawRequested{true}); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+  };
+  const std::vector<Step> steps{
+      {"nothing changed", [] {}, false},
+      {"the scene", [&] { red = 0.5f; }, true},
+      {"nothing again", [] {}, false},
+      {"the painter's key", [&] { key = 2; }, true},
+      {"the painter's rectangle", [&] { x = 12; }, true},
+      {"an over layer", [&] { popup = 101; }, true},
+      {"nothing once more", [] {}, false},
+  };
+  for (const Step& step : steps) {
+    const int presents = script.presents, before = painted;
+    const auto rasters = rig.s().renderer.rasterisations();
+    const auto iguales = glimra_ui::IGUALES.load();
+    step.change();
+    rig.full_frame();
+    EXPECT_EQ(script.presents - presents, step.drawn ? 1 : 0) << step.what;
+    EXPECT_EQ(glimra_ui::IGUALES.load() - iguales, step.drawn ? 0u : 1u) << step.what;
+    if (!step.drawn) {
+      EXPECT_EQ(rig.s().renderer.rasterisations(), rasters) << step.what;
+      EXPECT_EQ(painted, before) << step.what;
+    }
+  }
+  // The window system's redraw draws the same frame again.
+  const int presents = script.presents;
+  expose();
+  EXPECT_EQ(script.presents, presents + 1);
+  rig.full_frame();
+  EXPECT_EQ(script.presents, presents + 1);
+}
+
+TEST(IdenticalFrames, APainterWithoutAKeyOrAResizeAlwaysDraws) {
+  ScriptedRig rig;
+  const gpu::testing::HeadlessScript& script = *rig.loop.window(1)->script();
+  int painted = 0;
+  main_view = [&] {
+    return View<ScriptedMsg>{}.child(
+        placed(0, 0, 40, 40).gpu_paint_with([&](const glimra_compositor::GpuPaintArgs&) { ++painted; }));
+  };
+  rig.full_frame();
+  rig.full_frame();
+  EXPECT_EQ(painted, 2);
+  EXPECT_EQ(script.presents, 2);
+
+  main_view = [] { return placed(0, 0, 40, 40).background({0, 0, 1, 1}); };
+  rig.full_frame();
+  rig.full_frame();
+  EXPECT_EQ(script.presents, 3);
+  rig.loop.window(1)->set_inner_size(640, 480);
+  rig.rt.window_event(rig.loop, 1, winlayer::Resized{640, 480});
+  rig.full_frame();
+  EXPECT_EQ(script.presents, 4);
+}
+
+// Frames redrawn without an update (a hover, an animation) reuse the overlay, or its absence;
+// an update or a new size builds it again.
+TEST(FullFrames, TheOverlayViewRunsOncePerChange) {
+  ScriptedRig rig;
+  int built = 0;
+  bool open = true;
+  overlay_view = [&] {
+    ++built;
+    return open ? std::optional<View<ScriptedMsg>>(placed(10, 10, 20, 20).background({0, 1, 0, 1})) : std::nullopt;
+  };
+  const auto hover_redraw = [&] {
+    rig.s().invalidar_render();
+    rig.redraw();
+  };
+  rig.full_frame();
+  hover_redraw();
+  rig.redraw();
+  EXPECT_EQ(built, 1);
+  ASSERT_TRUE(rig.s().render_cache);
+  EXPECT_TRUE(rig.s().render_cache->overlay);
+  open = false;
+  rig.full_frame();
+  hover_redraw();
+  EXPECT_EQ(built, 2);
+  EXPECT_FALSE(rig.s().render_cache->overlay);
+  rig.loop.window(1)->set_inner_size(640, 480);
+  rig.rt.window_event(rig.loop, 1, winlayer::Resized{640, 480});
+  rig.redraw();
+  EXPECT_EQ(built, 3);
 }
 
 TEST(FullFrames, APainterThatPaintsNothingComposesNothing) {

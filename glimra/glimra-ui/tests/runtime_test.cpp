@@ -216,6 +216,28 @@ TEST_F(Frames, GpuPaintCallbackForcesTheNextFrameFull) {
   EXPECT_EQ(record.views, views + 2);
 }
 
+TEST_F(Frames, AMessageThatChangesNoViewKeepsTheFrameOnScreen) {
+  struct Quiet : Counter {
+    static bool cambia_vista(const Model&, const Msg& msg) { return msg.text != "tick"; }
+  };
+  Rig r;
+  record.loop = &r.loop;
+  glimra_ui::AppHolder<Quiet> app{r.canal.second};
+  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
+  rt.resumed(r.loop);
+  rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
+  const int views = record.views, asked = r.window()->redraw_requests();
+  rt.handle_user_event(r.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"tick"})});
+  EXPECT_EQ(record.updates, 1);
+  EXPECT_TRUE(rt.state()->render_cache);
+  EXPECT_EQ(r.window()->redraw_requests(), asked);
+  rt.handle_user_event(r.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"x"})});
+  EXPECT_FALSE(rt.state()->render_cache);
+  EXPECT_EQ(r.window()->redraw_requests(), asked + 1);
+  rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
+  EXPECT_EQ(record.views, views + 1);
+}
+
 TEST_F(Frames, AcquisitionLadderWarnsThreeTimesRetriesSevenAndRebuildsAtEight) {
   const glimra_hal::SurfaceError outdated(glimra_hal::SurfaceError::Kind::Outdated);
   auto& s = rig.s();

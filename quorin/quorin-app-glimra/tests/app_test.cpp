@@ -263,6 +263,41 @@ TEST_F(Startup, RunsAsTheToolkitsApplicationOnTheFakeLoop) {
   EXPECT_TRUE(std::filesystem::exists(file("quorin.db")));
 }
 
+// The program on the scripted window layer, frame by frame: the animation tick asks for no frame
+// while nothing reads its time; a message that changes nothing on screen builds a frame that is
+// neither drawn nor presented, in the GPU-painted views too; a changed input is presented.
+TEST_F(Startup, IdleFramesPresentNothingAndAChangedInputPresents) {
+  winlayer::FakeEventLoop loop;
+  auto [channel, handle] = glimra_ui::canal_de(loop);
+  glimra_ui::AppHolder<Quorin> app{handle};
+  glimra_ui::Runtime rt{app, handle, channel};
+  rt.resumed(loop);
+  const gpu::testing::HeadlessScript& script = *loop.window(1)->script();
+  const auto frame = [&] { rt.window_event(loop, 1, winlayer::RedrawRequested{}); };
+  const auto apply = [&](Msg m) {
+    rt.handle_user_event(loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(std::move(m))});
+  };
+  // The astronomy panels show a moving placeholder until their state arrives.
+  for (int i = 0; i < 1000 && !app.model().astro; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rt.woken(loop);
+  }
+  ASSERT_TRUE(app.model().astro);
+  for (const auto view : {model::ChartView::Estandar, model::ChartView::Esfera3d, model::ChartView::Cielo}) {
+    apply(msg::SetChartView{view});
+    frame();
+    const int presents = script.presents, asked = loop.window(1)->redraw_requests();
+    apply(msg::AnimTick{});
+    EXPECT_EQ(loop.window(1)->redraw_requests(), asked) << static_cast<int>(view);
+    apply(msg::Nothing{});
+    frame();
+    EXPECT_EQ(script.presents, presents) << static_cast<int>(view);
+    apply(msg::Zoom{1.12f});
+    frame();
+    EXPECT_EQ(script.presents, presents + 1) << static_cast<int>(view);
+  }
+}
+
 // Update runs on a model built in the test, in a private configuration folder.
 class Update : public ConfigFolderTest {
  protected:

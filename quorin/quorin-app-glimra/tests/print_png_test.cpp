@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "base_testing/env_var.hpp"
@@ -95,6 +96,14 @@ class PrintToPng : public ::testing::Test {
     m.chart = engine::sample_chart();
     m.render = engine::compute(m.chart, {}, 1, false, 0, false).model;
   }
+  // Prints as the Print message does, waits for the worker and reports as the next update does.
+  static void print_and_report(model::Model& m) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    chart_ops::do_imprimir(m, glimra_ui::Handle<model::Msg>::mapped([done](model::Msg) { done->set_value(); }));
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    chart_ops::report_prints(m);
+  }
   // A viewer that notes its arguments, one per line.
   void fake_viewer() const {
     const fs::path exe = bin_ / "xdg-open";
@@ -124,7 +133,7 @@ TEST_F(PrintToPng, WritesTheSheetAndOpensItInTheViewer) {
 
   model::Model m;
   fill(m);
-  chart_ops::do_imprimir(m);
+  print_and_report(m);
   EXPECT_FALSE(m.error) << *m.error;
   EXPECT_EQ(m.status, "Hoja rasterizada y abierta para imprimir (" + target.string() + ")");
   EXPECT_EQ(wait_for_viewer(), target.string() + "\n");
@@ -175,7 +184,7 @@ TEST_F(PrintToPng, ErrorTexts) {
   backend_.set("vulkan");
   model::Model m;
   fill(m);
-  chart_ops::do_imprimir(m);
+  print_and_report(m);
   ASSERT_TRUE(m.error);
   EXPECT_TRUE(m.error->starts_with("imprimir: gpu init: ")) << *m.error;
   EXPECT_FALSE(fs::exists(seen()));

@@ -78,6 +78,9 @@ class Window {
 };
 
 struct RedrawRequested {
+  // The window system asked (the window was uncovered or shown): its pixels must be drawn again
+  // even when nothing changed.
+  bool exposed = false;
   friend bool operator==(RedrawRequested, RedrawRequested) = default;
 };
 struct Resized {

@@ -15,6 +15,7 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
   const std::string& display() const { return display_; }
+  pid_t pid() const { return pid_; }
 
   // Whether an Xvfb program is on PATH; tests skip with a clear message when it is not.
   static bool installed();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/stable_hasher.hpp"
 #include "glimra_compositor/mounted.hpp"
 #include "scene2d/scene.hpp"
 
@@ -36,6 +37,12 @@ bool paint_over_layers_at(scene2d::Scene& over, const std::vector<MountedNode>& 
 bool paint_gpu(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout, gpu::Device& device,
                gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target, std::uint32_t width,
                std::uint32_t height);
+
+// Feeds what the frame's GPU passes over its raster depend on into `h`: every GPU painter's key,
+// every backdrop blur and effect, each with its rectangle, in tree order. False, with `h` part
+// fed, when a GPU painter declared no key: what it draws is unknown until it runs.
+bool hash_gpu_work(base::StableHasher& h, const std::vector<MountedNode>& nodes,
+                   const glimra_layout::ComputedLayout& layout);
 
 // GLIMRA_DEBUG_OVER, read once: on when set to any valid UTF-8 value, the empty one included.
 bool debug_over_enabled();

@@ -117,6 +117,11 @@ class View {
                             make_shared_fn<void(scene2d::Scene&, glimra_text::Typesetter&, LayoutRect)>(std::move(f)))
   GLIMRA_VIEW_BUILDER_F(gpu_paint_with, (F f),
                         n_.rare_mut().gpu_painter = make_shared_fn<void(const GpuPaintArgs&)>(std::move(f)))
+  // A GPU painter whose output depends only on `key` and its rectangle: a frame whose scene and
+  // GPU work come to those on screen is neither drawn nor presented.
+  GLIMRA_VIEW_BUILDER_F(gpu_paint_keyed, (std::uint64_t key, F f),
+                        n_.rare_mut().gpu_painter = make_shared_fn<void(const GpuPaintArgs&)>(std::move(f));
+                        n_.rare_mut().gpu_key = key)
   GLIMRA_VIEW_BUILDER_F(on_click_at, (F f), n_.rare_mut().on_click_at = point_fn(std::move(f)))
   GLIMRA_VIEW_BUILDER_F(on_right_click_at, (F f), n_.rare_mut().on_right_click_at = point_fn(std::move(f)))
   GLIMRA_VIEW_BUILDER_F(on_right_click_screen, (F f), n_.rare_mut().on_right_click_screen = point_fn(std::move(f)))

@@ -318,6 +318,9 @@ struct ViewRare {
   // What painting and the repaint cache read, first and together: a cached frame's walk over a
   // node's record then touches few cache lines.
   GpuPaintFn gpu_painter;
+  // What the GPU painter's output depends on, as the view computes it: with the same key and
+  // rectangle it draws the same pixels. None: unknown, it draws anew in every frame.
+  std::optional<std::uint64_t> gpu_key;
   PaintFn over_painter;
   std::vector<ShadowLayer> shadows;
   std::uint8_t image_fit = 4;  // 1 cover, 2 stretch, 3 natural size centred, otherwise contain

@@ -136,6 +136,34 @@ bool paint_gpu(const std::vector<MountedNode>& nodes, const glimra_layout::Compu
   return ran;
 }
 
+bool hash_gpu_work(base::StableHasher& h, const std::vector<MountedNode>& nodes,
+                   const glimra_layout::ComputedLayout& layout) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const MountedNode& n = nodes[i];
+    if (!n.rare) continue;
+    const ViewRare& r = *n.rare;
+    if (!r.gpu_painter && !r.backdrop_blur && r.effects.empty()) continue;
+    if (r.gpu_painter && !r.gpu_key) return false;
+    h.write(i);
+    const std::optional<LayoutRect> rect = layout.get(n.layout_node);
+    h.write(rect.has_value());
+    if (rect) {
+      for (const float v : {rect->x, rect->y, rect->width, rect->height}) h.write_f32(v);
+    }
+    h.write(r.gpu_key.has_value());
+    if (r.gpu_key) h.write_u64(*r.gpu_key);
+    h.write(r.backdrop_blur.has_value());
+    if (r.backdrop_blur) h.write_f32(*r.backdrop_blur);
+    h.write(r.effects.size());
+    for (const Effect& e : r.effects) {
+      h.write(static_cast<std::uint8_t>(e.kind));
+      h.write_f32(e.radius);
+      for (const float v : e.matrix) h.write_f32(v);
+    }
+  }
+  return true;
+}
+
 bool debug_over_enabled() {
   static const bool on = [] {
     const char* v = std::getenv("GLIMRA_DEBUG_OVER");

@@ -110,6 +110,9 @@ class WindowSurface {
   void soltar_vk_surface();
 
   const gpu::SurfaceConfiguration& configuration() const { return config_; }
+  // Changes whenever the swapchain is configured anew (a resize, a repair): the pixels the window
+  // showed may be gone, so a frame equal to the last one must still be presented.
+  std::uint64_t generation() const { return generation_; }
   bool lost() const { return lost_; }
   // False once the platform surface is gone (released, or a failed repair): only a new stack
   // can draw again, and acquiring would stop the program.
@@ -125,6 +128,7 @@ class WindowSurface {
   std::shared_ptr<gpu::Device> device_;
   std::shared_ptr<gpu::Instance> instance_;
   gpu::SurfaceConfiguration config_;
+  std::uint64_t generation_ = 0;
   bool lost_ = false;
   bool released_ = false;
 };

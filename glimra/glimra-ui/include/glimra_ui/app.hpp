@@ -1,7 +1,10 @@
 #pragma once
 // The application contract. An application is a type, never a value: `init` builds the model,
 // and from then on the model is the whole state, lent to the read-only operations and passed by
-// value through `update`. `on_file_drop` and the secondary windows' view are optional.
+// value through `update`. `on_file_drop` and the secondary windows' view are optional, and so is
+// `cambia_vista(model, msg)`: asked before `update`, false when applying the message leaves every
+// view as it is (a timer tick that moves nothing on screen), so the runtime keeps the frame on
+// screen and draws nothing. Without it every message may change the view.
 //
 // `AppHolder<A>` is the one template instantiated per application: it keeps the model and turns
 // boxed messages into `A::Msg` and back, behind `ErasedApp`, so the runtime core is plain code.
@@ -45,6 +48,7 @@ class ErasedApp {
   virtual ViewNode view() const = 0;
   virtual std::optional<ViewNode> view_overlay() const = 0;
   virtual void update(MsgBox msg) = 0;
+  virtual bool cambia_vista(const MsgBox& msg) const = 0;
   virtual MsgBox on_key(const glimra_entrada::KeyEvent& key) const = 0;
   virtual MsgBox on_wheel(float dx, float dy, float x, float y, glimra_entrada::Modifiers mods) const = 0;
   virtual MsgBox on_resize(float width, float height) const = 0;
@@ -73,6 +77,15 @@ class AppHolder final : public ErasedApp {
     Model m = std::move(model());
     model_.reset();  // absent while `update` runs
     model_.emplace(A::update(std::move(m), std::move(msg).take<Msg>(), handle_));
+  }
+  bool cambia_vista(const MsgBox& msg) const override {
+    if constexpr (requires(const Model& cm, const Msg& m) {
+                    { A::cambia_vista(cm, m) } -> std::same_as<bool>;
+                  }) {
+      return !msg.holds(typeid(Msg)) || A::cambia_vista(model(), msg.get<Msg>());
+    } else {
+      return true;
+    }
   }
   MsgBox on_key(const glimra_entrada::KeyEvent& key) const override { return box(A::on_key(model(), key)); }
   MsgBox on_wheel(float dx, float dy, float x, float y, glimra_entrada::Modifiers mods) const override {

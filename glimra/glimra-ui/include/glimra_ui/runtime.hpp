@@ -37,6 +37,8 @@ namespace glimra_ui {
 // Frames that re-presented the retained scene, and frames skipped under a covered window.
 extern std::atomic<std::uint64_t> RETENIDOS;
 extern std::atomic<std::uint64_t> OCLUIDOS;
+// Full frames that came to the frame on screen and were neither drawn nor presented.
+extern std::atomic<std::uint64_t> IGUALES;
 
 inline constexpr std::uint32_t kAnchoInicial = 1200, kAltoInicial = 860;
 inline constexpr std::uint32_t kMaxAcquireFallidos = 8;
@@ -58,6 +60,14 @@ struct RenderCache {
 struct SceneFingerprint {
   std::uint64_t hash = 0;
   std::uint32_t width = 0, height = 0;
+};
+
+// What a presented frame was made of: its scene, the GPU work drawn over it (painters' keys,
+// effects, the separate overlay and the over layers) and the surface it went to.
+struct FrameIdentity {
+  std::uint64_t scene = 0, gpu_work = 0, surface = 0;
+  std::uint32_t width = 0, height = 0;
+  friend bool operator==(const FrameIdentity&, const FrameIdentity&) = default;
 };
 
 struct RuntimeState {
@@ -85,6 +95,19 @@ struct RuntimeState {
   glimra_compositor::MemoRegistry memos;
   scene2d::Scene scene;
   std::optional<SceneFingerprint> scene_fingerprint;
+  // Bumped by every update that may change a view. The overlay of the last frame is kept, with
+  // the version and size it was built at, and reused while both stay: the overlay view runs once
+  // per change, not once per frame.
+  std::uint64_t version_modelo = 0;
+  std::optional<OverlayCache> overlay_previo;
+  struct OverlayHecho {
+    std::uint64_t version = 0;
+    std::uint32_t width = 0, height = 0;
+    friend bool operator==(const OverlayHecho&, const OverlayHecho&) = default;
+  } overlay_hecho;
+  // The frame on screen; none before the first present and whenever its pixels may be gone. A
+  // full frame that comes to the same is neither drawn nor presented.
+  std::optional<FrameIdentity> on_screen;
 
   // The engines of the full frame.
   glimra_compositor::SizeAnimRegistry size_anims;

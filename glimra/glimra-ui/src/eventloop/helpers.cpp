@@ -166,7 +166,10 @@ std::vector<LayoutRect> selection_rects(const glimra_text::Layout& layout, std::
 
 void build_hit_cache(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
   s.invalidar_render();
+  s.overlay_previo.reset();  // its tree is cleared for the one built here
   s.render_cache = build_render_cache(s, app, loop, s.main_tree, s.overlay_tree, true);
+  const gpu::Size2u size = s.window->inner_size();
+  s.overlay_hecho = {s.version_modelo, size.width, size.height};
   s.gpu_post_work = 2;  // the retained scene no longer matches the cache
 }
 

@@ -192,6 +192,7 @@ bool key_is_char(const glimra_entrada::LogicalKey& key, char c) {
 void Runtime::aplicar_sin_invalidar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
   eventloop::aplicar_update(
       app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+  if (state_) ++state_->version_modelo;
 }
 
 void Runtime::sync_flags() {
@@ -209,6 +210,7 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
       [&](const auto& ev) {
         using E = std::decay_t<decltype(ev)>;
         if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
+          if (ev.exposed) s.on_screen.reset();  // nothing on screen can be relied on
           eventloop::handle_redraw(s, app_, loop);
           if (state_ && state_->gpu_rebuild_requested) rebuild_gpu_after_device_loss();
           // A wheel turn collected without a render cache is handled once the frame has built one.

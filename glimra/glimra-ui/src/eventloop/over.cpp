@@ -77,15 +77,14 @@ std::optional<std::array<float, 4>> region_over(const std::optional<std::array<f
   return std::array<float, 4>{x0, y0, x1, y1};
 }
 
-OverPaso pase_over(RuntimeState& s, const glimra_compositor::Mounted& main, const glimra_layout::ComputedLayout& layout,
-                   const OverlayCache* overlay, std::optional<std::size_t> hovered,
-                   std::optional<std::size_t> drop_target, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
-                   std::uint32_t W, std::uint32_t H) {
-  OverPaso out;
-  if (over_off() || !s.over_renderer || !s.overlay_compositor) return out;
+std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::Mounted& main,
+                                     const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                     std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
+                                     std::uint32_t W, std::uint32_t H) {
+  if (over_off() || !s.over_renderer || !s.overlay_compositor) return std::nullopt;
   if (!glimra_compositor::has_over_painter(main.nodes) &&
       !(overlay && glimra_compositor::has_over_painter(overlay->mounted.nodes)))
-    return out;
+    return std::nullopt;
   const bool debug = glimra_compositor::debug_over_enabled();
   const auto t0 = Clock::now();
 
@@ -101,24 +100,33 @@ OverPaso pase_over(RuntimeState& s, const glimra_compositor::Mounted& main, cons
                             double(w) * double(h) / (double(W) * double(H)) * 100.0, W, H));
   }
   const float ox = region ? (*region)[0] : 0.0f, oy = region ? (*region)[1] : 0.0f;
-  scene2d::Scene scene;
-  bool painted = paint_tree(scene, main, layout, s.typesetter, hovered, drop_target, ox, oy);
+  OverPlan plan;
+  bool painted = paint_tree(plan.scene, main, layout, s.typesetter, hovered, drop_target, ox, oy);
   if (overlay)
-    painted =
-        paint_tree(scene, overlay->mounted, overlay->layout, s.typesetter, overlay->hovered, std::nullopt, ox, oy) ||
-        painted;
-  const auto t1 = Clock::now();
-  out.paint_us = us(t0, t1);
+    painted = paint_tree(plan.scene, overlay->mounted, overlay->layout, s.typesetter, overlay->hovered, std::nullopt,
+                         ox, oy) ||
+              painted;
+  plan.paint_us = us(t0, Clock::now());
   // A painter that drew nothing leaves nothing to composite either.
-  if (!painted || scene.encoding().draw_tags.empty()) return out;
+  if (!painted || plan.scene.encoding().draw_tags.empty()) return std::nullopt;
 
-  const std::array<float, 4> r = region.value_or(std::array<float, 4>{0, 0, float(W), float(H)});
-  const auto sw = std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(double(r[2] - r[0])), 1);
-  const auto sh = std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(double(r[3] - r[1])), 1);
-  const std::optional<std::uint64_t> fingerprint =
-      over_nocache() ? std::nullopt : glimra_raster::huella::huella_escena(scene);
+  plan.region = region.value_or(std::array<float, 4>{0, 0, float(W), float(H)});
+  const std::array<float, 4>& r = plan.region;
+  plan.width = std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(double(r[2] - r[0])), 1);
+  plan.height = std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(double(r[3] - r[1])), 1);
+  if (!over_nocache()) plan.fingerprint = glimra_raster::huella::huella_escena(plan.scene);
+  return plan;
+}
+
+OverPaso pase_over(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+                   std::uint32_t W, std::uint32_t H) {
+  OverPaso out;
+  out.paint_us = plan.paint_us;
+  const bool debug = glimra_compositor::debug_over_enabled();
+  const auto t1 = Clock::now();
+  const std::uint32_t sw = plan.width, sh = plan.height;
   const bool reusa = s.over_scratch && s.over_scratch->width == sw && s.over_scratch->height == sh;
-  out.cache_hit = reusa && fingerprint && s.over_scratch_fingerprint == fingerprint;
+  out.cache_hit = reusa && plan.fingerprint && s.over_scratch_fingerprint == plan.fingerprint;
   if (!reusa) {
     gpu::TextureDescriptor d;
     d.label = "glimra-ui-over-scratch";
@@ -133,21 +141,22 @@ OverPaso pase_over(RuntimeState& s, const glimra_compositor::Mounted& main, cons
   }
   if (debug) {
     std::string coords;
-    const std::string changed = cambios(s, scene, coords);
+    const std::string changed = cambios(s, plan.scene, coords);
     aviso_error(fmt::format("[over] {} scratch {}x{} reusa={} cambió: {} | {}", out.cache_hit ? "ACIERTO" : "falla  ",
                             sw, sh, reusa, changed, coords));
   }
   const auto t2 = Clock::now();
   out.tex_us = us(t1, t2);
   if (!out.cache_hit) {
-    if (auto rr = s.over_renderer->render_to_view(s.hal, scene, s.over_scratch->view, sw, sh, {0, 0, 0, 0}); rr) {
-      s.over_scratch_fingerprint = fingerprint;
+    if (auto rr = s.over_renderer->render_to_view(s.hal, plan.scene, s.over_scratch->view, sw, sh, {0, 0, 0, 0}); rr) {
+      s.over_scratch_fingerprint = plan.fingerprint;
     } else {
       aviso_error(fmt::format("render over-layer error: {}", rr.error().display()));
       s.over_scratch_fingerprint.reset();
     }
   }
   out.raster_us = us(t2, Clock::now());
+  const std::array<float, 4>& r = plan.region;
   s.overlay_compositor->composite_rect(*s.hal.device, *s.hal.queue, encoder, target, s.over_scratch->view,
                                        {r[0], r[1], r[2] - r[0], r[3] - r[1]}, W, H);
   out.encoded = true;

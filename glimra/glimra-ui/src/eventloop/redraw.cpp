@@ -17,6 +17,7 @@ namespace glimra_ui {
 
 std::atomic<std::uint64_t> RETENIDOS{0};
 std::atomic<std::uint64_t> OCLUIDOS{0};
+std::atomic<std::uint64_t> IGUALES{0};
 
 namespace eventloop {
 
@@ -61,6 +62,33 @@ bool camino_rapido(RuntimeState& s) {
 
 bool hay_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
 
+// The identity of a frame about to be drawn; none when part of it cannot be known before drawing
+// (no scene fingerprint, a GPU painter without a key, over layers without a fingerprint).
+std::optional<FrameIdentity> identidad(const RuntimeState& s, std::optional<std::uint64_t> scene,
+                                       const glimra_compositor::Mounted& mounted,
+                                       const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                       const scene2d::Scene* overlay_aparte, const std::optional<OverPlan>& over,
+                                       std::uint32_t W, std::uint32_t H) {
+  if (!scene) return std::nullopt;
+  base::StableHasher h;
+  if (!glimra_compositor::hash_gpu_work(h, mounted.nodes, layout)) return std::nullopt;
+  h.write(overlay != nullptr);
+  if (overlay && !glimra_compositor::hash_gpu_work(h, overlay->mounted.nodes, overlay->layout)) return std::nullopt;
+  h.write(overlay_aparte != nullptr);
+  if (overlay_aparte) {
+    const auto f = glimra_raster::huella::huella_escena(*overlay_aparte);
+    if (!f) return std::nullopt;
+    h.write_u64(*f);
+  }
+  h.write(over.has_value());
+  if (over) {
+    if (!over->fingerprint) return std::nullopt;
+    h.write_u64(*over->fingerprint);
+    for (const float v : over->region) h.write_f32(v);
+  }
+  return FrameIdentity{*scene, h.finish(), s.surface.generation(), W, H};
+}
+
 // Time points of the performance report, taken only while it is on.
 struct Cronos {
   using Clock = std::chrono::steady_clock;
@@ -73,119 +101,26 @@ struct Cronos {
   }
 };
 
-void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
-  const auto reloj = [&loop] { return loop.now(); };
-  const Cronos cr;
-  perf::FrameSample sample;
-  if (cr.on) {
-    if (auto fin = perf::fin_previo()) sample.entre = Cronos::us(*fin, Cronos::Clock::now());
-  }
-  const auto t0 = cr.mark();
-  auto acquired = s.surface.acquire();
-  if (!acquired) return fallo_de_acquire(s, acquired.error());
-  s.acquire_failures = 0;
-  glimra_hal::Frame frame = std::move(*acquired);
+struct Dibujado {
+  bool encoded = false;  // GPU work was recorded after the scene's render
+  OverPaso over;
+  Cronos::Clock::time_point t_gpu, t_submit, t_present;
+};
+
+// Draws a painted frame and presents it: the scene's raster, the separate overlay, the backdrop
+// blurs and effects, the GPU painters, the over layers, in that order.
+Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_compositor::Mounted& mounted,
+                 const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                 const scene2d::Scene* overlay_scene, const std::optional<OverPlan>& over_plan, const Cronos& cr) {
+  Dibujado d;
   const std::uint32_t W = frame.width, H = frame.height;
-  const auto w = static_cast<float>(W), h = static_cast<float>(H);
-  const glimra_compositor::Instant now = loop.now();
-  const auto t_view = cr.mark();
-  sample.acquire = Cronos::us(t0, t_view);
-  if (cr.on) perf::set_tam_view(sizeof(ViewNode));
-
-  // View, resolving layout builders in two passes; then size animations.
-  ViewNode view =
-      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
-  const bool size_animating = glimra_compositor::reconcile_size_anim(view, s.size_anims, now);
-  std::optional<ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
-  std::vector<glimra_compositor::MemoBuilder> builders;
-  glimra_compositor::take_memo_builders(view, builders);
-  if (cr.on && !perf::CENSO_HECHO.exchange(true)) {
-    glimra_compositor::Censo c;
-    glimra_compositor::censo_rec(view, c);
-    perf::set_censo(c.views, c.rare);
-  }
-  const auto t_mount = cr.mark();
-
-  // Recycling: the tree and layout storage of the invalidated (or last) frame.
-  std::optional<glimra_layout::ComputedLayout> recycled = std::exchange(s.recycled_layout, std::nullopt);
-  std::optional<glimra_compositor::Mounted> previous = std::exchange(s.previous_mounted, std::nullopt);
-  if (!previous && s.render_cache) {
-    previous = std::move(s.render_cache->mounted);
-    recycled = std::move(s.render_cache->layout);
-    s.render_cache.reset();
-  }
-  sample.mount_reciclo = previous.has_value();
-  sample.layout_reciclo = recycled.has_value();
-  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(view), std::move(s.retained_layout),
-                                                            std::move(previous));
-  s.retained_layout = std::move(im.retained);
-  sample.layout_reuso = im.recycled;
-  glimra_compositor::Mounted mounted = std::move(im.mounted);
-  const auto t_layout = cr.mark();
-
-  auto laid = s.main_tree.compute_with_measure_reciclando(
-      mounted.root, w, h, glimra_compositor::medidor_de(mounted, s.typesetter), std::move(recycled));
-  if (!laid) detener("layout");
-  glimra_layout::ComputedLayout layout = std::move(*laid);
-  if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
-  const auto t_paint = cr.mark();
-
-  const bool animating = s.anims.reconcile(mounted.nodes, now);
-  s.anims.prepare_underlays(mounted.nodes, now);
-  const bool heroes = s.heroes.reconcile(mounted.nodes, layout, now);
-
-  std::optional<OverlayCache> overlay;
-  if (overlay_view) {
-    s.overlay_tree.clear();
-    glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*overlay_view));
-    auto ol =
-        s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
-    if (!ol) detener("layout overlay");
-    overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
-  }
-  // Hover and the drop target, from the last pointer position.
-  std::optional<std::size_t> hovered, overlay_hovered, drop_target;
-  hover_and_drop_for_frame(s, hovered, overlay_hovered, drop_target, mounted, layout,
-                           overlay ? &overlay->mounted : nullptr, overlay ? &overlay->layout : nullptr);
-  if (overlay) overlay->hovered = overlay_hovered;
-  const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
-
-  s.scene.reset();
-  glimra_compositor::paint_cached(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
-  if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
-  // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
-  for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
-    glimra_compositor::MountedNode& n = mounted.nodes[i];
-    if (!n.r().anim) detener("nodo exit lleva anim");
-    float cx = 0, cy = 0;
-    if (auto r = layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
-    std::unique_ptr<scene2d::Scene> underlay = std::move(n.underlay);
-    scene2d::Scene picture;
-    glimra_compositor::paint_range(picture, mounted.nodes, layout, s.typesetter, std::nullopt, std::nullopt, i, end,
-                                   scene2d::Affine{});
-    n.underlay = std::move(underlay);
-    s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
-  }
-  s.anims.replay_ghosts(s.scene, now, w, h);
-  paint_selection(s, mounted, layout);
-  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
-  if (overlay && !overlay_aparte) {
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
-                                   std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
-  }
-  const auto t_raster = cr.mark();
-
-  if (auto f = glimra_raster::huella::huella_escena(s.scene)) s.scene_fingerprint = SceneFingerprint{*f, W, H};
   if (auto r = s.renderer.render(s.hal, s.scene, frame, kNegro); !r) {
     aviso_error(fmt::format("render error: {}", r.error().display()));
     s.scene_fingerprint.reset();
   }
-  const auto t_gpu = cr.mark();
-  if (overlay_aparte) {
-    s.scene.reset();
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
-                                   std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
-    if (auto r = s.renderer.render_to_view(s.hal, s.scene, frame.overlay_view, W, H, kTransparente); !r) {
+  d.t_gpu = cr.mark();
+  if (overlay_scene) {
+    if (auto r = s.renderer.render_to_view(s.hal, *overlay_scene, frame.overlay_view, W, H, kTransparente); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));
     }
   }
@@ -193,7 +128,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   gpu::Device& device = *s.hal.device;
   gpu::Queue& queue = *s.hal.queue;
   gpu::CommandEncoder encoder = device.create_command_encoder("glimra-ui-gpu-paint");
-  bool encoded = false;
+  bool& encoded = d.encoded;
   // Backdrop blurs, then effects, each in tree order; a contributing node's subtree is not visited
   // again.
   const auto por_nodo = [&](auto&& aplicar) {
@@ -234,19 +169,162 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   };
   pintar_gpu(mounted, layout, frame.intermediate_view);
   if (overlay)
-    pintar_gpu(overlay->mounted, overlay->layout, overlay_aparte ? frame.overlay_view : frame.intermediate_view);
-  const OverPaso over = pase_over(s, mounted, layout, overlay ? &*overlay : nullptr, hovered, drop_target, encoder,
-                                  frame.intermediate_view, W, H);
-  encoded = encoded || over.encoded;
-  if (overlay_aparte) {
+    pintar_gpu(overlay->mounted, overlay->layout, overlay_scene ? frame.overlay_view : frame.intermediate_view);
+  if (over_plan) {
+    d.over = pase_over(s, *over_plan, encoder, frame.intermediate_view, W, H);
+    encoded = encoded || d.over.encoded;
+  }
+  if (overlay_scene) {
     s.overlay_compositor->composite(device, queue, encoder, frame.intermediate_view, frame.overlay_view);
     encoded = true;
   }
-  const auto t_submit = cr.mark();
+  d.t_submit = cr.mark();
   if (encoded) queue.submit(encoder.finish());
-  const auto t_present = cr.mark();
+  d.t_present = cr.mark();
 
   presentar(s, std::move(frame));
+  return d;
+}
+
+void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
+  const auto reloj = [&loop] { return loop.now(); };
+  const Cronos cr;
+  perf::FrameSample sample;
+  if (cr.on) {
+    if (auto fin = perf::fin_previo()) sample.entre = Cronos::us(*fin, Cronos::Clock::now());
+  }
+  const auto t0 = cr.mark();
+  auto acquired = s.surface.acquire();
+  if (!acquired) return fallo_de_acquire(s, acquired.error());
+  s.acquire_failures = 0;
+  glimra_hal::Frame frame = std::move(*acquired);
+  const std::uint32_t W = frame.width, H = frame.height;
+  const auto w = static_cast<float>(W), h = static_cast<float>(H);
+  const glimra_compositor::Instant now = loop.now();
+  const auto t_view = cr.mark();
+  sample.acquire = Cronos::us(t0, t_view);
+  if (cr.on) perf::set_tam_view(sizeof(ViewNode));
+
+  // View, resolving layout builders in two passes; then size animations.
+  ViewNode view =
+      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
+  const bool size_animating = glimra_compositor::reconcile_size_anim(view, s.size_anims, now);
+  // The overlay (or its absence) of an earlier frame while no update has run since and the size
+  // is the same; the overlay view only after a change.
+  if (s.render_cache && s.render_cache->overlay) s.overlay_previo = std::move(s.render_cache->overlay);
+  const RuntimeState::OverlayHecho hecho{s.version_modelo, W, H};
+  std::optional<OverlayCache> overlay;
+  std::optional<ViewNode> overlay_view;
+  if (s.overlay_hecho == hecho)
+    overlay = std::exchange(s.overlay_previo, std::nullopt);
+  else
+    overlay_view = aplicar_view_overlay(app, reloj);
+  s.overlay_previo.reset();
+  std::vector<glimra_compositor::MemoBuilder> builders;
+  glimra_compositor::take_memo_builders(view, builders);
+  if (cr.on && !perf::CENSO_HECHO.exchange(true)) {
+    glimra_compositor::Censo c;
+    glimra_compositor::censo_rec(view, c);
+    perf::set_censo(c.views, c.rare);
+  }
+  const auto t_mount = cr.mark();
+
+  // Recycling: the tree and layout storage of the invalidated (or last) frame.
+  std::optional<glimra_layout::ComputedLayout> recycled = std::exchange(s.recycled_layout, std::nullopt);
+  std::optional<glimra_compositor::Mounted> previous = std::exchange(s.previous_mounted, std::nullopt);
+  if (!previous && s.render_cache) {
+    previous = std::move(s.render_cache->mounted);
+    recycled = std::move(s.render_cache->layout);
+    s.render_cache.reset();
+  }
+  sample.mount_reciclo = previous.has_value();
+  sample.layout_reciclo = recycled.has_value();
+  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(view), std::move(s.retained_layout),
+                                                            std::move(previous));
+  s.retained_layout = std::move(im.retained);
+  sample.layout_reuso = im.recycled;
+  glimra_compositor::Mounted mounted = std::move(im.mounted);
+  const auto t_layout = cr.mark();
+
+  auto laid = s.main_tree.compute_with_measure_reciclando(
+      mounted.root, w, h, glimra_compositor::medidor_de(mounted, s.typesetter), std::move(recycled));
+  if (!laid) detener("layout");
+  glimra_layout::ComputedLayout layout = std::move(*laid);
+  if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
+  const auto t_paint = cr.mark();
+
+  const bool animating = s.anims.reconcile(mounted.nodes, now);
+  s.anims.prepare_underlays(mounted.nodes, now);
+  const bool heroes = s.heroes.reconcile(mounted.nodes, layout, now);
+
+  s.overlay_hecho = hecho;
+  if (overlay_view) {
+    s.overlay_tree.clear();
+    glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*overlay_view));
+    auto ol =
+        s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
+    if (!ol) detener("layout overlay");
+    overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
+  }
+  // Hover and the drop target, from the last pointer position.
+  std::optional<std::size_t> hovered, overlay_hovered, drop_target;
+  hover_and_drop_for_frame(s, hovered, overlay_hovered, drop_target, mounted, layout,
+                           overlay ? &overlay->mounted : nullptr, overlay ? &overlay->layout : nullptr);
+  if (overlay) overlay->hovered = overlay_hovered;
+  const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
+
+  s.scene.reset();
+  glimra_compositor::paint_cached(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
+  if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
+  // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
+  for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
+    glimra_compositor::MountedNode& n = mounted.nodes[i];
+    if (!n.r().anim) detener("nodo exit lleva anim");
+    float cx = 0, cy = 0;
+    if (auto r = layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
+    std::unique_ptr<scene2d::Scene> underlay = std::move(n.underlay);
+    scene2d::Scene picture;
+    glimra_compositor::paint_range(picture, mounted.nodes, layout, s.typesetter, std::nullopt, std::nullopt, i, end,
+                                   scene2d::Affine{});
+    n.underlay = std::move(underlay);
+    s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
+  }
+  s.anims.replay_ghosts(s.scene, now, w, h);
+  paint_selection(s, mounted, layout);
+  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
+  const auto paint_overlay = [&](scene2d::Scene& into) {
+    glimra_compositor::paint_range(into, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
+                                   std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
+  };
+  if (overlay && !overlay_aparte) paint_overlay(s.scene);
+  // The separate overlay and the over layers are painted before anything is drawn: with the
+  // scene they tell whether this frame differs from the one on screen.
+  scene2d::Scene overlay_scene;
+  if (overlay_aparte) paint_overlay(overlay_scene);
+  const OverlayCache* const ov = overlay ? &*overlay : nullptr;
+  const std::optional<OverPlan> over_plan = planear_over(s, mounted, layout, ov, hovered, drop_target, W, H);
+  const auto t_raster = cr.mark();
+
+  const std::optional<std::uint64_t> huella = glimra_raster::huella::huella_escena(s.scene);
+  if (huella) s.scene_fingerprint = SceneFingerprint{*huella, W, H};
+  const std::optional<FrameIdentity> identity =
+      identidad(s, huella, mounted, layout, ov, overlay_aparte ? &overlay_scene : nullptr, over_plan, W, H);
+  Dibujado d;
+  // GLIMRA_DEBUG_OVER reports the over pass of every frame: with it, every frame is drawn.
+  if (identity && s.gpu_post_work != 2 && s.on_screen == identity && !glimra_compositor::debug_over_enabled()) {
+    // The same pixels are on screen: no raster, no GPU pass, no present; the frame goes unused.
+    IGUALES.fetch_add(1, std::memory_order_relaxed);
+    d.encoded = s.gpu_post_work == 1;
+    if (over_plan) d.over.paint_us = over_plan->paint_us;
+    d.t_gpu = d.t_submit = d.t_present = cr.mark();
+  } else {
+    d = dibujar(s, std::move(frame), mounted, layout, ov, overlay_aparte ? &overlay_scene : nullptr, over_plan, cr);
+    s.on_screen = s.scene_fingerprint ? identity : std::nullopt;
+  }
+  const OverPaso& over = d.over;
+  const bool encoded = d.encoded;
+  const auto t_gpu = d.t_gpu, t_submit = d.t_submit, t_present = d.t_present;
+
   const bool running = size_animating || animating || heroes;
   if (cr.on) {
     const auto t_end = cr.mark();

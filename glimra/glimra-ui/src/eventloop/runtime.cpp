@@ -20,6 +20,7 @@ void RuntimeState::invalidar_render() {
   if (!render_cache) return;
   previous_mounted = std::move(render_cache->mounted);
   recycled_layout = std::move(render_cache->layout);
+  overlay_previo = std::move(render_cache->overlay);
   render_cache.reset();
 }
 
@@ -31,6 +32,7 @@ void RuntimeState::crear_pasadas() {
   if (auto r = glimra_raster::Renderer::create(hal)) over_renderer.emplace(std::move(*r));
   over_scratch.reset();
   over_scratch_fingerprint.reset();
+  on_screen.reset();  // a new device draws into new surfaces
   if (eventloop::perf::boundary_hint()) detector.emplace();
 }
 
@@ -188,8 +190,11 @@ void Runtime::abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWin
 }
 
 void Runtime::aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
+  const bool cambia = app_.cambia_vista(msg);
   eventloop::aplicar_update(
       app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+  if (!cambia) return;  // the frame on screen stays right: nothing to draw
+  ++state_->version_modelo;
   state_->invalidar_render();
   state_->window->request_redraw();
 }

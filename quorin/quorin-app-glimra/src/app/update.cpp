@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quorin_app_glimra/ops/astro_handlers.hpp"
+#include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/chart_view_handlers.hpp"
 #include "quorin_app_glimra/ops/dialog_handlers.hpp"
 #include "quorin_app_glimra/ops/dock_handlers.hpp"
@@ -12,6 +13,7 @@
 #include "quorin_app_glimra/ops/rectify_handlers.hpp"
 #include "quorin_app_glimra/ops/settings_handlers.hpp"
 #include "quorin_app_glimra/ops/timer_handlers.hpp"
+#include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/services/astro.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
@@ -62,6 +64,7 @@ struct Dispatch : handlers::Library,
 };
 
 void tail(Model& m, glimra_ui::Handle<Msg>& handle) {
+  chart_ops::report_prints(m);
   if (m.astro_dirty) {
     m.astro_dirty = false;
     const std::uint64_t gen = ++m.astro_gen;
@@ -110,6 +113,11 @@ namespace quorin_app_glimra {
 
 model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
   return update::update(std::move(m), std::move(msg), handle);
+}
+
+bool Quorin::cambia_vista(const Model& m, const Msg& msg) {
+  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads.
+  return !msg.is<model::msg::AnimTick>() || view::aspectos_anima(m);
 }
 
 }  // namespace quorin_app_glimra

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/stable_hasher.hpp"
 #include "glimra_raster/gpu.hpp"
 #include "glimra_text/typesetter.hpp"
 #include "quorin_app_glimra/chrome/bright_stars.hpp"
@@ -308,6 +309,24 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
   return true;
 }
 
+std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
+                            bool nadir) {
+  base::StableHasher h;
+  h.write_f64(zoom);
+  h.write_f32(pan.first);
+  h.write_f32(pan.second);
+  h.write(nadir);
+  h.write(stars ? stars->size() : 0);
+  if (stars) {
+    for (const auto& s : *stars) {
+      h.write_f64(s.alt_deg);
+      h.write_f64(s.az_deg);
+      h.write_f32(s.mag);
+    }
+  }
+  return h.finish();
+}
+
 AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars) {
   AppView v;
   const double zoom = sky.zoom;
@@ -315,7 +334,8 @@ AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars) {
   const bool nadir = sky.nadir;
   v.paint_with([sky = std::move(sky)](scene2d::Scene& scene, glimra_text::Typesetter& ts,
                                       glimra_layout::LayoutRect rect) { paint_sky(scene, ts, rect, sky); });
-  v.gpu_paint_with([stars = std::move(stars), zoom, pan, nadir](const glimra_compositor::GpuPaintArgs& args) {
+  const std::uint64_t key = sky_stars_key(stars, zoom, pan, nadir);
+  v.gpu_paint_keyed(key, [stars = std::move(stars), zoom, pan, nadir](const glimra_compositor::GpuPaintArgs& args) {
     paint_sky_stars(args, stars, zoom, pan, nadir);
   });
   return v;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "base/stable_hasher.hpp"
 #include "quorin_app_glimra/chrome/bright_stars.hpp"
 #include "quorin_render/continents.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
@@ -306,6 +307,21 @@ model::Quat north_orient(const quorin_render::RenderModel& render) {
   const Vec3 w = normalised(glimra_3d::cross(u, v));
   const model::Quat r = from_columns(v, w, u);
   return {-r.x, -r.y, -r.z, r.w};
+}
+
+std::uint64_t sphere_key(const SphereGeom& geom, model::Quat q, float distance) {
+  base::StableHasher h;
+  const auto add = [&h](const auto& items) {
+    h.write(items.size());
+    h.write_bytes(std::as_bytes(std::span(items)));
+  };
+  add(geom.lines);
+  add(geom.billboards);
+  add(geom.glows);
+  add(geom.mesh_vertices);
+  add(geom.mesh_indices);
+  for (const float v : {q.x, q.y, q.z, q.w, distance}) h.write_f32(v);
+  return h.finish();
 }
 
 glimra_3d::Camera3d sphere_camera(model::Quat q, float distance) {

@@ -52,7 +52,8 @@ glimra_compositor::View<model::Msg> gpu_sphere_canvas(const model::Model& m, con
   s.min_size = {glimra_layout::Dimension::length(0), glimra_layout::Dimension::length(0)};
   const auto bg = canvas_background(m);
   v.background(scene2d::Color{bg.r, bg.g, bg.b, bg.a});
-  v.gpu_paint_with([slot = m.sphere_slot, geom, q, dist](const glimra_compositor::GpuPaintArgs& a) {
+  v.gpu_paint_keyed(sphere_gpu::sphere_key(*geom, q, dist), [slot = m.sphere_slot, geom, q,
+                                                               dist](const glimra_compositor::GpuPaintArgs& a) {
     sphere_gpu::paint(*slot, a.device, a.queue, a.encoder, a.target, a.width, a.height, a.rect, *geom, q, dist);
   });
   v.paint_over([labels, q, dist](scene2d::Scene& scene, glimra_text::Typesetter& ts, glimra_layout::LayoutRect rect) {

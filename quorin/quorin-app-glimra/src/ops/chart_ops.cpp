@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
 
@@ -60,12 +61,30 @@ void toggle_wheel(Model& m, std::uint8_t which) {
 
 void save_ui(const Model& m) { persist::save_ui_state(persist::ui_state(m)); }
 
-void do_imprimir(Model& m) {
-  auto r = print::imprimir_carta(m);
-  if (r)
-    m.status = fmt::format("Hoja rasterizada y abierta para imprimir ({})", r->string());
-  else
-    m.error = fmt::format("imprimir: {}", r.error());
+void do_imprimir(Model& m, const glimra_ui::Handle<model::Msg>& handle) {
+  handle.spawn([page = chrome::impresion::print_page_content(m), done = m.prints_done]() mutable {
+    auto r = print::imprimir_hoja(std::move(page));
+    {
+      const std::lock_guard lock(done->mutex);
+      done->results.push_back(std::move(r));
+    }
+    // Any message will do: the update reports the print.
+    return model::Msg(model::msg::Nothing{});
+  });
+}
+
+void report_prints(Model& m) {
+  std::vector<std::expected<std::filesystem::path, std::string>> results;
+  {
+    const std::lock_guard lock(m.prints_done->mutex);
+    results.swap(m.prints_done->results);
+  }
+  for (const auto& r : results) {
+    if (r)
+      m.status = fmt::format("Hoja rasterizada y abierta para imprimir ({})", r->string());
+    else
+      m.error = fmt::format("imprimir: {}", r.error());
+  }
 }
 
 }  // namespace quorin_app_glimra::chart_ops

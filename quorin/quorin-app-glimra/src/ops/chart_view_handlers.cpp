@@ -91,7 +91,7 @@ void ChartView::operator()(msg::PrintScroll& s) {
       glimra_widget_scroll::clamp_offset(m.print_scroll + s.dy, content, chrome::impresion::print_viewport_h(m.window.second));
 }
 
-void ChartView::operator()(msg::Print&) { chart_ops::do_imprimir(m); }
+void ChartView::operator()(msg::Print&) { chart_ops::do_imprimir(m, handle); }
 
 void ChartView::operator()(msg::SetChartView& v) {
   m.chart_view = v.view;

@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -70,10 +71,7 @@ std::uint32_t image_side(float logical) {
 
 std::uint32_t padded_row_bytes(std::uint32_t width) { return (width + 63) / 64 * 256; }
 
-std::expected<Raster, std::string> render_page(const model::Model& m) {
-  using AppView = glimra_compositor::View<model::Msg>;
-  AppView page = chrome::impresion::print_page_content(m);
-
+std::expected<Raster, std::string> render_page(glimra_compositor::View<model::Msg> page) {
   auto hal = glimra_hal::Hal::new_inner();
   if (!hal) return std::unexpected("gpu init: " + hal.error().display());
   auto renderer = glimra_raster::Renderer::create(*hal);
@@ -210,7 +208,14 @@ std::expected<void, std::string> open_viewer(const fs::path& path) {
 }
 
 std::expected<fs::path, std::string> imprimir_carta(const model::Model& m) {
-  auto raster = render_page(m);
+  return imprimir_hoja(chrome::impresion::print_page_content(m));
+}
+
+std::expected<fs::path, std::string> imprimir_hoja(glimra_compositor::View<model::Msg> page) {
+  // Two prints at once would write the same file and hold two GPU stacks.
+  static std::mutex one_at_a_time;
+  const std::lock_guard lock(one_at_a_time);
+  auto raster = render_page(std::move(page));
   if (!raster) return std::unexpected(raster.error());
   auto png = encode_png(raster->width, raster->height, raster->rgba);
   if (!png) return std::unexpected(png.error());

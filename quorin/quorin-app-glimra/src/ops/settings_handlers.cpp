@@ -43,7 +43,7 @@ void set_theme(Model& m, std::uint64_t n) {
 }
 
 // A menu entry's command.
-void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
+void apply_cmd(Model& m, const chrome::menu::MenuAction& a, const glimra_ui::Handle<Msg>& handle) {
   switch (a.tag) {
     case 0: return;
     case 2: nav_ops::do_guardar(m); return;
@@ -91,7 +91,7 @@ void apply_cmd(Model& m, const chrome::menu::MenuAction& a) {
       set_theme(m, t ? *t : 0);
       return;
     }
-    case 13: chart_ops::do_imprimir(m); return;
+    case 13: chart_ops::do_imprimir(m, handle); return;
     case 14: m.status = std::string(chrome::menu::kAboutLine); return;
     case 15: chart_ops::toggle_wheel(m, a.byte()); return;
     case 16: m.selected_body.reset(); return;
@@ -183,7 +183,7 @@ void Settings::operator()(msg::MenuPick& p) {
   m.menu_hover = kNoHover;
   const auto entries = chrome::menu::menu_entries(m, p.menu);
   if (p.index >= entries.size()) return;
-  apply_cmd(m, entries[p.index].action);
+  apply_cmd(m, entries[p.index].action, handle);
   chart_ops::save_ui(m);
 }
 
@@ -201,7 +201,7 @@ void Settings::operator()(msg::MenuActivate&) {
   m.open_menu.reset();
   m.menu_hover = kNoHover;
   if (hover >= entries.size()) return;
-  apply_cmd(m, entries[hover].action);
+  apply_cmd(m, entries[hover].action, handle);
   chart_ops::save_ui(m);
 }
 
@@ -219,7 +219,7 @@ void Settings::operator()(msg::ContextPick& p) {
   m.ctx_menu.reset();
   const auto entries = chrome::menu::ctx_entries(m);
   if (p.index >= entries.size()) return;
-  apply_cmd(m, entries[p.index].action);
+  apply_cmd(m, entries[p.index].action, handle);
   chart_ops::save_ui(m);
 }
 

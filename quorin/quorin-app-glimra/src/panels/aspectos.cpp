@@ -113,6 +113,10 @@ std::string orb_text(double orb) {
 
 std::string orb_diff_text(double natal, double topo) { return fmt::format("{:+.0f}'", (topo - natal) * 60.0); }
 
+bool aspectos_anima(const model::Model& m) {
+  return m.empty_anim && asp_rows_sorted(m.render.aspect_summary).empty();
+}
+
 AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme) {
   const auto lons = body_lons(m.render);
   const auto rows = asp_rows_sorted(m.render.aspect_summary);

@@ -22,9 +22,24 @@ std::optional<std::array<float, 4>> region_over(const std::optional<std::array<f
                                                 const std::optional<std::array<float, 4>>& overlay, std::uint32_t W,
                                                 std::uint32_t H);
 
-OverPaso pase_over(RuntimeState& s, const glimra_compositor::Mounted& main, const glimra_layout::ComputedLayout& layout,
-                   const OverlayCache* overlay, std::optional<std::size_t> hovered,
-                   std::optional<std::size_t> drop_target, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+// The over scene of one frame, painted before anything is drawn so that its fingerprint can tell
+// whether the frame changes at all.
+struct OverPlan {
+  scene2d::Scene scene;
+  std::array<float, 4> region{};  // x0, y0, x1, y1 in the frame
+  std::uint32_t width = 1, height = 1;  // the scratch texture it is rendered into
+  std::optional<std::uint64_t> fingerprint;  // none with GLIMRA_OVER_NOCACHE
+  double paint_us = 0;
+};
+
+// Paints the over scene of both trees; none when the pass is off or nothing was painted.
+std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::Mounted& main,
+                                     const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                     std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
+                                     std::uint32_t W, std::uint32_t H);
+// Renders the plan's scene into the scratch texture unless it already holds it, and composites
+// the scratch over the frame.
+OverPaso pase_over(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
                    std::uint32_t W, std::uint32_t H);
 
 // GLIMRA_OVER_OFF, GLIMRA_OVER_FULLFRAME, GLIMRA_OVER_NOCACHE, read once.

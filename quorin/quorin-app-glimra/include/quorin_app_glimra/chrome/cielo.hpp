@@ -62,6 +62,10 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
                      double zoom, std::pair<float, float> pan, bool nadir);
 
 // The node carrying both painters.
+// What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan and
+// the zenith/nadir switch.
+std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
+                            bool nadir);
 AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars);
 
 }  // namespace quorin_app_glimra::chrome::graficas

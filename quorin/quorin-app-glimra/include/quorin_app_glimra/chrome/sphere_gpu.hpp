@@ -91,6 +91,9 @@ Vec3 earth_colour(Vec3 p, std::optional<Vec3> sun, float theta_deg, float lon_de
 // more, a glow and a dot at every point.
 void push_figure_polyline(SphereGeom& g, std::span<const quorin_render::sky_data::SkyVertex> poly, bool dark);
 
+// What one frame of the sphere depends on besides its rectangle: the scene and the camera.
+std::uint64_t sphere_key(const SphereGeom& geom, model::Quat q, float distance);
+
 // The camera both the GPU paint and the label projection use.
 glimra_3d::Camera3d sphere_camera(model::Quat q, float distance);
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,12 @@ struct Rect {
 struct CanvasCell {
   std::mutex mutex;
   std::optional<Rect> rect;
+};
+
+// Prints finished on their worker, waiting for the next update to put them on the status line.
+struct PrintsDone {
+  std::mutex mutex;
+  std::vector<std::expected<std::filesystem::path, std::string>> results;
 };
 
 inline glimra_widget_rag_sidebar::RagSidebarState initial_sidebar(float width) {
@@ -160,6 +168,7 @@ struct Model {
   std::shared_ptr<sphere_gpu::SphereSlot> sphere_slot = sphere_gpu::slot();
   float tools_scroll = 0.0f;
   float print_scroll = 0.0f;
+  std::shared_ptr<PrintsDone> prints_done = std::make_shared<PrintsDone>();
 
   // Background results; a result whose generation is not the current one is dropped.
   std::shared_ptr<const astroview::AstroState> astro;

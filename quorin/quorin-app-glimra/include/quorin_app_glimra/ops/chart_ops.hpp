@@ -4,6 +4,7 @@
 // writing the UI-state file and printing.
 #include <cstdint>
 
+#include "glimra_ui/handle.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 
@@ -23,6 +24,10 @@ void apply_overlay(model::Model& m, model::OverlayKind kind);
 void toggle_wheel(model::Model& m, std::uint8_t which);
 // Writes the UI-state file from the model.
 void save_ui(const model::Model& m);
-void do_imprimir(model::Model& m);
+// Prints the sheet: its view is built here, the rest runs on a worker, and the update after it
+// finishes reports it (`report_prints`).
+void do_imprimir(model::Model& m, const glimra_ui::Handle<model::Msg>& handle);
+// Puts the prints finished since the last update on the status line, or their error.
+void report_prints(model::Model& m);
 
 }  // namespace quorin_app_glimra::chart_ops

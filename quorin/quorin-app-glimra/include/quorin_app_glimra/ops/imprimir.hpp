@@ -1,7 +1,8 @@
 #pragma once
 // Printing the sheet: the page rendered off screen on a GPU stack of its own at 2.5 times its
 // size, read back, encoded as PNG, written to "quorin-hoja.png" in the temporary folder and
-// handed to the desktop's viewer. `imprimir_carta` runs these steps in order.
+// handed to the desktop's viewer. `imprimir_hoja` runs these steps in order, on any thread, once
+// the page's view is built (on the thread that owns the model).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "glimra_compositor/view.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 
 namespace quorin_app_glimra::print {
@@ -27,8 +29,8 @@ struct Raster {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
 };
-// Lays out, paints and renders the page of the model on a fresh off-screen GPU stack.
-std::expected<Raster, std::string> render_page(const model::Model& m);
+// Lays out, paints and renders a page view on a fresh off-screen GPU stack.
+std::expected<Raster, std::string> render_page(glimra_compositor::View<model::Msg> page);
 
 // 8-bit RGBA, not interlaced, IHDR, IDAT and IEND only.
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(std::uint32_t width, std::uint32_t height,
@@ -43,7 +45,10 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
 // a detached thread reaps it. The system's error text when it cannot start.
 std::expected<void, std::string> open_viewer(const std::filesystem::path& path);
 
-// Renders the print sheet to a PNG in the temporary folder and opens it: its path, or why not.
+// Renders a page view to a PNG in the temporary folder and opens it: its path, or why not. One
+// print runs at a time.
+std::expected<std::filesystem::path, std::string> imprimir_hoja(glimra_compositor::View<model::Msg> page);
+// The model's print sheet, the same way.
 std::expected<std::filesystem::path, std::string> imprimir_carta(const model::Model& m);
 
 }  // namespace quorin_app_glimra::print

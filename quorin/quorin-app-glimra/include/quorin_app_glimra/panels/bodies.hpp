@@ -30,6 +30,8 @@ namespace quorin_app_glimra::view {
 std::string orb_text(double orb);
 std::string orb_diff_text(double natal, double topo);
 AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme);
+// Whether the aspects tile, wherever it shows, plays the empty-state animation (it reads `anim_t`).
+bool aspectos_anima(const model::Model& m);
 
 // ---------------------------------------------------------------- chart data (carta.cpp)
 std::string carta_fecha(const quorin_model::StoredBirthData& b);

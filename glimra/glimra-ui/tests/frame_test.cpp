@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <functional>
 #include <regex>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "glimra_ui/eventloop/over.hpp"
 #include "glimra_ui/eventloop/perf.hpp"

@@ -33,7 +33,7 @@ struct Library {
     m.chart = engine::sample_chart();
     m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
     m.tabs.push_back({m.chart, m.render.clone(), std::nullopt});
-    m.store = library::open_store();
+    m.store = library::open_store().store;
     if (m.store) library::ensure_seed(*m.store, m.chart);
     m.nav_nodes = library::build_tree(m.store.get(), m.cfg);
   }

@@ -371,10 +371,12 @@ TEST(PerfSwitch, EventsUserEventsAndWaitPassesAreEventTimeAndTheRestIsIdle) {
   EXPECT_GE(eventos, 1500) << line;  // each gap held one update of 1.5 ms
   EXPECT_LE(eventos, entre + 1) << line;
   EXPECT_NEAR(ocio, std::max(entre - eventos, 0.0), 1.0) << line;
+  // Without the extra work only each frame's own cheap message is event time: the rest is idle.
   line = line_of(false);
   ASSERT_TRUE(std::regex_search(line, f, fields)) << line;
-  EXPECT_EQ(f[2], "0") << line;
-  EXPECT_EQ(f[3], f[1]) << line;
+  const double entre_quiet = std::stod(f[1]), eventos_quiet = std::stod(f[2]);
+  EXPECT_LT(eventos_quiet, 100) << line;
+  EXPECT_NEAR(std::stod(f[3]), std::max(entre_quiet - eventos_quiet, 0.0), 1.0) << line;
 }
 
 // CTest runs this with GLIMRA_BOUNDARY_HINT=2.

@@ -608,7 +608,11 @@ TEST_F(Update, EveryMenuActionTagDoesWhatItsRowSays) {
   tmp.set(scratch_.path().string());
   path.set((scratch_.path() / "no-viewer").string());
   run(MenuAction::of(13));
-  EXPECT_TRUE(std::filesystem::exists(scratch_.path() / "quorin-hoja.png"));
+  // The sheet is encoded and written on a worker.
+  const auto sheet = scratch_.path() / "quorin-hoja.png";
+  for (int i = 0; i < 600 && !std::filesystem::exists(sheet); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(std::filesystem::exists(sheet));
 }
 
 TEST_F(Update, TreeContextMenuCutMarksTheRow) {

@@ -28,8 +28,8 @@ TEST_F(Accesible, ATreeButtonOfQuorinIsFoundAndClickedThroughTheBus) {
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   Programa quorin(lanzar({QUORIN_PROGRAM}));
-  const auto w = ventana("Quorin");
-  ASSERT_TRUE(w) << "no window titled \"Quorin\"";
+  const auto w = ventana("quorin · canvas (glimra)");
+  ASSERT_TRUE(w) << "no window titled \"quorin · canvas (glimra)\"";
 
   const Salida dump = cliente({"dump", "quorin"});
   ASSERT_EQ(dump.status, 0) << dump.err;

@@ -1,7 +1,8 @@
 // The toolkit's demos as a screen reader meets them on the desktop's accessibility bus, under a
 // private X server and a private D-Bus session: the counter's window, button, label and field
-// (found by name, clicked and focused through the bus), every role of the role table, the states
-// the semantics carry, and a demo that runs on when there is no bus at all.
+// (found by name, clicked and focused through the bus) and the window's place after a move, every
+// role of the role table, the states the semantics carry, and a demo that runs on when there is
+// no bus at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -60,7 +61,7 @@ TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus
 
   // The click runs on the UI thread; the label's new name comes back as a change event, and the
   // client's view of the tree follows.
-  const Salida click = cliente({"act", "glimra-ui-counter", "click", "Sumar", "3"});
+  const Salida click = cliente({"act", "glimra-ui-counter", "click", "Sumar", "20", "Cuenta: 1"});
   ASSERT_EQ(click.status, 0) << click.err;
   EXPECT_NE(click.out.find("acted\tTrue"), std::string::npos) << click.out;
   const auto ev = eventos(click.out);
@@ -72,7 +73,7 @@ TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus
   EXPECT_FALSE(por_nombre(objetos(click.out), "Cuenta: 0")) << click.out;
 
   // Moving the keyboard focus to the field: it says so, and keeps saying so.
-  const Salida foco = cliente({"act", "glimra-ui-counter", "focus", "Nombre", "3"});
+  const Salida foco = cliente({"act", "glimra-ui-counter", "focus", "Nombre", "20", "Nombre"});
   ASSERT_EQ(foco.status, 0) << foco.err;
   const auto fev = eventos(foco.out);
   EXPECT_NE(std::find(fev.begin(), fev.end(),
@@ -84,6 +85,20 @@ TEST_F(Accesible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBus
   ASSERT_TRUE(enfocado) << foco.out;
   EXPECT_TRUE(enfocado->states.count("focused"));
   EXPECT_FALSE(por_nombre(tras, "Sumar", "ATSPI_ROLE_PUSH_BUTTON")->states.count("focused"));
+
+  // Moved by the window system, the window is found where it went.
+  XMoveWindow(d, *w, 40, 30);
+  XSync(d, False);
+  std::array<int, 4> movida{}, publicada{};
+  for (auto t0 = std::chrono::steady_clock::now();
+       !(publicada == movida && movida[0] == 40) && std::chrono::steady_clock::now() - t0 < 30s;) {
+    std::this_thread::sleep_for(100ms);
+    movida = en_pantalla(*w);
+    const auto o = objetos(cliente({"dump", "glimra-ui-counter"}).out);
+    if (o.size() > 1 && o[1].extents) publicada = *o[1].extents;
+  }
+  EXPECT_EQ(publicada, movida);
+  EXPECT_EQ(movida[0], 40);
 
   close(entrada[1]);
   pedir_cierre(d, *w);

@@ -4,10 +4,11 @@
     atspi_client.py dump APP
         Every object of the application APP, one line each (tab-separated): depth, role,
         name, states, screen extents x,y,w,h, actions, value, description.
-    atspi_client.py act APP ACTION NAME [SECONDS]
+    atspi_client.py act APP ACTION NAME [SECONDS [UNTIL]]
         Listens for the change events, then acts on the first object named NAME: ACTION is
         "click" (its action of that name) or "focus" (the Component's grabFocus). Prints each
-        event received in SECONDS (default 3) as "event", type, source name, detail1, any_data;
+        event received in SECONDS (default 3; with UNTIL, until half a second after the first
+        event from an object named UNTIL) as "event", type, source name, detail1, any_data;
         then the dump, as the client's cache now sees it.
 
 The application, and its window's content, are waited for up to 30 s each; a failure is written to standard error and gives
@@ -92,7 +93,7 @@ def dump(app):
         print(line(depth, acc))
 
 
-def act(app, action, name, seconds):
+def act(app, action, name, seconds, until=None):
     target = None
     for _, acc in walk(app):
         if acc.name == name and (action != "click" or "click" in actions(acc)):
@@ -101,9 +102,14 @@ def act(app, action, name, seconds):
     if target is None:
         fail("no object named %r with %r" % (name, action))
 
+    heard = []
+
     def on_event(event):
         source = event.source.name if event.source is not None else ""
         print("\t".join(["event", event.type, source, str(event.detail1), str(event.any_data)]), flush=True)
+        if until is not None and source == until and not heard:
+            heard.append(source)
+            GLib.timeout_add(500, lambda: pyatspi.Registry.stop())
 
     pyatspi.Registry.registerEventListener(
         on_event, "object:state-changed", "object:property-change", "object:children-changed", "object:bounds-changed")
@@ -129,7 +135,8 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "dump":
         dump(wait_ready(find_app(argv[2])))
     elif len(argv) >= 5 and argv[1] == "act" and argv[3] in ("click", "focus"):
-        act(wait_ready(find_app(argv[2])), argv[3], argv[4], float(argv[5]) if len(argv) > 5 else 3.0)
+        act(wait_ready(find_app(argv[2])), argv[3], argv[4], float(argv[5]) if len(argv) > 5 else 3.0,
+            argv[6] if len(argv) > 6 else None)
     else:
         fail(__doc__)
 

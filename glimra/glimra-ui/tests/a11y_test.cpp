@@ -219,6 +219,16 @@ TEST_F(A11y, FocusFollowsTheRuntimeAndRequestsMoveIt) {
   EXPECT_EQ(adapter().last()->focus, 1u);
 }
 
+TEST_F(A11y, AClickAfterAMessageBeforeTheNextFrameIsNotLost) {
+  script.view = [] { return box(300, 200).child(box(100, 30).text("Guardar", 12, {}).on_click("guardar")); };
+  connect();
+  rt.handle_user_event(loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(std::string("tic"))});
+  ASSERT_FALSE(rt.state()->render_cache);
+  adapter().request_action(1001, Action::Click);
+  pump();  // no frame in between
+  EXPECT_EQ(script.log, (std::vector<std::string>{"tic", "guardar"}));
+}
+
 TEST_F(A11y, WithADialogOpenTheTreeStillShowsTheMainView) {
   script.view = [] { return box(300, 200).child(box(100, 30).text("Guardar", 12, {}).on_click("guardar")); };
   script.overlay = [] { return std::optional<V>(box(300, 200).role(Role::Dialog).child(box(10, 10).on_click("x"))); };

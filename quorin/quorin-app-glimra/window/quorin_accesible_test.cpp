@@ -51,7 +51,7 @@ TEST_F(Accesible, ATreeButtonOfQuorinIsFoundAndClickedThroughTheBus) {
   EXPECT_EQ(boton->actions, std::vector<std::string>{"click"});
   EXPECT_TRUE(por_nombre(objs, "Carta de muestra (Lima)", "ATSPI_ROLE_TREE_ITEM")) << dump.out;
 
-  const Salida click = cliente({"act", "quorin", "click", "Plegar Cartas", "3"});
+  const Salida click = cliente({"act", "quorin", "click", "Plegar Cartas", "20", "Desplegar Cartas"});
   ASSERT_EQ(click.status, 0) << click.err;
   const auto ev = eventos(click.out);
   const auto oido = [&](const std::array<std::string, 3>& e) { return std::find(ev.begin(), ev.end(), e) != ev.end(); };

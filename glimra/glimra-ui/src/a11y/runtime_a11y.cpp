@@ -32,7 +32,10 @@ void Runtime::handle_a11y_event(winlayer::EventLoop& loop, const user_event::Acc
     case Kind::Action: break;
   }
   // Ids name positions in the current main tree; anything else is ignored.
-  if (e.target < a11y::kFirstNodeId || !s.render_cache) return;
+  if (e.target < a11y::kFirstNodeId) return;
+  // A message applied since the last frame dropped its tree: as for a pointer press, the tree of
+  // the current model is built, so that the request is not lost (the bus has already said yes).
+  if (!s.render_cache) eventloop::build_hit_cache(s, app_, loop);
   const auto& nodes = s.render_cache->mounted.nodes;
   const std::uint64_t index = e.target - a11y::kFirstNodeId;
   if (index >= nodes.size()) return;

@@ -472,8 +472,13 @@ class SdlEventLoop final : public EventLoop {
 
 }  // namespace
 
+// SDL would turn SIGINT and SIGTERM into a quit event that no one reads: the signals stay the
+// program's own.
+static void keep_signals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 std::shared_ptr<Clipboard> open_sdl_clipboard() {
   setenv("SDL_VIDEODRIVER", "x11", 0);
+  keep_signals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_shared<SdlClipboard>(std::make_shared<Video>());
 }
@@ -486,6 +491,7 @@ std::expected<std::unique_ptr<EventLoop>, std::string> create_sdl_event_loop() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Touch is delivered as touch; the runtime decides which finger acts as the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  keep_signals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for keys SDL cannot name (see unknown_key)
   const Uint32 wake = SDL_RegisterEvents(1);

@@ -19,6 +19,7 @@
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -64,8 +65,9 @@ std::optional<std::string> nombre(Display* d, Window w) {
   return s;
 }
 
-// The demo's top-level window, once it is mapped.
-std::optional<Window> buscar(Display* d, const std::string& title) {
+// The first mapped top-level window for which `es` holds.
+template <class Es>
+std::optional<Window> buscar_si(Display* d, Es es) {
   Window root_ret, parent;
   Window* kids = nullptr;
   unsigned n = 0;
@@ -73,12 +75,34 @@ std::optional<Window> buscar(Display* d, const std::string& title) {
   std::optional<Window> found;
   for (unsigned i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && nombre(d, kids[i]) == title) {
-      found = kids[i];
-    }
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && es(kids[i])) found = kids[i];
   }
   if (kids) XFree(kids);
   return found;
+}
+
+// The demo's top-level window, once it is mapped.
+std::optional<Window> buscar(Display* d, const std::string& title) {
+  return buscar_si(d, [&](Window w) { return nombre(d, w) == title; });
+}
+
+// The top-level window a process mapped, whatever its title (its _NET_WM_PID). Inline: not every
+// test uses it.
+inline std::optional<Window> buscar_de_proceso(Display* d, pid_t pid) {
+  const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+  return buscar_si(d, [&](Window w) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+      return false;
+    const bool es = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    XFree(data);
+    return es;
+  });
 }
 
 // The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.

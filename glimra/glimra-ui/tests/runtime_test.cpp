@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <regex>
@@ -117,6 +118,28 @@ TEST_F(Runtime, FirstResumeShowsTheWindowThenAsksForAFrameBeforeInitAndClosingEn
   EXPECT_EQ(record.inits, 1);
   EXPECT_EQ(record.redraws_before_init, 1);
   EXPECT_TRUE(record.visible_at_init);
+}
+
+// A stop signal ends the run as a close request does: no message for the application, status 0,
+// long before the loop would give up waiting.
+TEST(RuntimeSignals, TermIntAndHupEndTheRunLikeACloseRequest) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    Record record;
+    FakeEventLoop loop;
+    rec = &record;
+    record.loop = &loop;
+    loop.idle_timeout = 60s;
+    record.on_init = [sig](glimra_ui::Handle<Msg>& h) {
+      ASSERT_TRUE(glimra_ui::cerrar_con_senales(h.core()));
+      std::raise(sig);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(glimra_ui::run_con<Counter>(loop), 0) << sig;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 30s) << sig;
+    EXPECT_EQ(record.inits, 1);
+    EXPECT_EQ(record.updates, 0) << sig;
+    rec = nullptr;
+  }
 }
 
 TEST_F(Runtime, SlowInitWritesItsLine) {

@@ -61,15 +61,20 @@ TEST(ChartArea, RightClickOpensTheMenuBesideTheLeftDock) {
   }
 }
 
-TEST(ChartArea, ZoomLabelIsTheShortestPercentage) {
+TEST(ChartArea, ZoomLabelIsTheWholePercentageInsideItsBox) {
   const std::pair<float, std::string_view> cases[] = {
-      {8.0f, "800%"}, {1.0f, "100%"}, {1.25f, "125%"}, {1.0f * 1.25f * 1.25f, "156.25%"}, {0.25f, "25%"}};
-  for (const auto& [zoom, text] : cases) EXPECT_EQ(zoom_label(zoom), text);
+      {8.0f, "800%"},   {1.0f, "100%"},       {1.25f, "125%"}, {1.0f * 1.25f * 1.25f, "156%"}, {0.25f, "25%"},
+      {0.892f, "89%"},  {1.404928f, "140%"},  {0.995f, "100%"}, {1.12f * 1.12f * 1.12f, "140%"}};
+  for (const auto& [zoom, text] : cases) EXPECT_EQ(zoom_label(zoom), text) << zoom;
   model::Model m = sample_model();
   m.zoom = 1.0f * 1.25f * 1.25f;
   EXPECT_EQ(m.zoom, 1.5625f);
   Laid l(zoom_controls(m, m.theme));
-  EXPECT_TRUE(l.text("156.25%"));
+  EXPECT_TRUE(l.text("156%"));
+  // Every label the zoom's range gives fits the 46-pixel box between − and +.
+  for (float zoom = 0.25f; zoom <= 8.0f; zoom *= 1.12f)
+    EXPECT_LE(glimra_text::text_width_with(typesetter(), zoom_label(zoom), 11), 46.0f) << zoom_label(zoom);
+  EXPECT_GT(glimra_text::text_width_with(typesetter(), "89.200005%", 11), 46.0f);  // what it used to show
 }
 
 TEST(ChartArea, MosaicCellsHoldFixedCanvasesBelowTheirControls) {

@@ -278,6 +278,11 @@ std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop
 // run's start: SIGPIPE ignored, "run:entrada"; the SDL loop, or its line and exit 3.
 std::unique_ptr<winlayer::EventLoop> crear_loop_o_salir();
 
+// From now on SIGTERM, SIGINT and SIGHUP send the exit event through the handle (the latest one
+// given), so the loop ends as on the main window's close request and `run` with status 0. False
+// when the pipe or its reader thread cannot be made: the signals then keep their default action.
+bool cerrar_con_senales(const HandleCore& handle);
+
 // Tests: the whole run on a given loop; returns the exit status.
 template <App A>
 int run_con(winlayer::EventLoop& loop) {
@@ -291,6 +296,7 @@ template <App A>
 [[noreturn]] void run() {
   auto loop = crear_loop_o_salir();
   auto [channel, handle] = canal_de(*loop);
+  cerrar_con_senales(handle);
   AppHolder<A> app(handle);
   terminar(correr(*loop, app, channel, handle, &a11y::bus_adapter));
 }

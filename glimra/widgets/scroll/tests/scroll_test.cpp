@@ -134,6 +134,40 @@ TEST(ScrollView, TrackClicksPageAndThumbDragsScale) {
   EXPECT_EQ(msg((*track_of(tiny).children.at(0).rare->on_drag)(false, 0, 4)), 0.0f);
 }
 
+// Sideways: a node 200 wide over content 1000 wide takes the horizontal delta, passes the vertical
+// one on, and gets a bar along its bottom whose clicks and drags follow the horizontal axis.
+TEST(ScrollSideways, WheelBarClicksAndDragsAlongX) {
+  V node;
+  node.child(content(10));
+  scroll_sideways<float>(node, 790, 1000, 200, ScrollPalette::defaults(), [](float d) { return d; });
+  EXPECT_EQ(node.node().style.position, glimra_layout::Position::Relative);
+  const Wheel w = wheel(node.node(), 1, 2);  // want 48, room 10
+  EXPECT_EQ(w.msg, 10.0f);
+  EXPECT_NEAR(w.rest_x, 38.0f / 48.0f, 1e-6f);
+  EXPECT_EQ(w.rest_y, 2.0f);
+  EXPECT_EQ(wheel(node.node(), 0, -3).msg, std::nullopt);
+
+  const ViewNode& track = track_of(node);
+  EXPECT_EQ(track.style.inset.bottom, glimra_layout::Dimension::length(0));
+  EXPECT_EQ(track.style.size.width, glimra_layout::Dimension::length(200));
+  EXPECT_EQ(track.style.size.height, glimra_layout::Dimension::length(10));
+  const ViewNode& thumb = track.children.at(0);
+  EXPECT_EQ(thumb.style.inset.left, glimra_layout::Dimension::length(158));  // 790 / 800 of the travel 160
+  EXPECT_EQ(thumb.style.size.width, glimra_layout::Dimension::length(40));
+  EXPECT_EQ(msg((*track.rare->on_click_at)(5, 5)), -180.0f);      // left of the thumb
+  EXPECT_EQ(msg((*thumb.rare->on_drag)(false, 4, 7)), 20.0f);     // the x movement, scaled
+  EXPECT_EQ(msg((*thumb.rare->on_drag)(true, 0, 0)), std::nullopt);
+
+  // Content that fits: no bar, and the whole horizontal delta passes on.
+  V fits;
+  fits.child(content(10));
+  scroll_sideways<float>(fits, 0, 150, 200, ScrollPalette::defaults(), [](float d) { return d; });
+  EXPECT_EQ(fits.node().children.size(), 1u);
+  const Wheel none = wheel(fits.node(), 1, 0);
+  EXPECT_EQ(none.msg, std::nullopt);
+  EXPECT_EQ(none.rest_x, 1.0f);
+}
+
 // Lays the body out in a 300-high column of a 400-wide window and paints it.
 void lay_out_and_paint(V body) {
   V column;

@@ -79,6 +79,9 @@ std::optional<Msg> Quorin::on_key(const Model& m, const glimra_entrada::KeyEvent
 }
 
 std::optional<Msg> Quorin::on_wheel(const Model& m, float, float dy, float x, float y, glimra_entrada::Modifiers mods) {
+  // What no scroll container took: the chart's only when the pointer is over it, and never the
+  // print sheet's, which has no zoom. Elsewhere (the end of a dock's list) the turn goes nowhere.
+  if (m.chart_view == model::ChartView::Impresion || !chrome::graficas::over_chart_body(m, x, y)) return std::nullopt;
   if (mods.ctrl) return Msg(msg::Pan{0.0f, -40.0f * dy});
   if (mods.alt) return Msg(msg::Pan{-40.0f * dy, 0.0f});
   const float f = dy < 0.0f ? 1.12f : 0.892f;

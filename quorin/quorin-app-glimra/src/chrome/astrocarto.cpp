@@ -299,7 +299,7 @@ glimra_compositor::View<model::Msg> tile_astrocarto(const quorin_model::Chart& c
   chrome::graficas::drag_moves(map, [](float dx, float dy) { return *drag_message(false, dx, dy); });
   map.paint_with([cap = capture(chart, render, theme, zoom, pan_x, pan_y, std::move(cell))](
                      scene2d::Scene& scene, glimra_text::Typesetter& ts, glimra_layout::LayoutRect rect) {
-    paint_map(scene, ts, rect, cap);
+    chrome::graficas::paint_clipped(scene, rect, [&] { paint_map(scene, ts, rect, cap); });
   });
   column.child(std::move(map));
   column.child(view::line(vocet_localize::t("quorin-astrocarto-leyenda"), 9, view::slot(theme, 10)));

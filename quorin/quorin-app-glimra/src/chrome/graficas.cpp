@@ -5,9 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
-#include "base/float32_text.hpp"
+#include <fmt/format.h>
+
+#include "base/numeric.hpp"
 #include "glimra_icons/icons.hpp"
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
@@ -193,7 +196,25 @@ std::vector<std::pair<double, double>> graticule(double c, int a, int b) {
   return out;
 }
 
-std::string zoom_label(float zoom) { return base::display_f32(zoom * 100.0f) + "%"; }
+std::string zoom_label(float zoom) {
+  return fmt::format("{}%", base::saturating_cast<std::int64_t>(std::round(static_cast<double>(zoom) * 100.0)));
+}
+
+void paint_clipped(scene2d::Scene& scene, const glimra_layout::LayoutRect& rect, base::FunctionRef<void()> paint) {
+  const double x = rect.x, y = rect.y;
+  scene.push_layer({}, 1.0f, scene2d::Affine::identity(), scene2d::Rect{x, y, x + rect.width, y + rect.height});
+  paint();
+  scene.pop_layer();
+}
+
+bool over_chart_body(const model::Model& m, float x, float y) {
+  std::optional<model::Rect> r;
+  {
+    std::lock_guard lock(m.chart_body->mutex);
+    r = m.chart_body->rect;
+  }
+  return !r || (x >= r->x && y >= r->y && x < r->x + r->width && y < r->y + r->height);
+}
 
 std::pair<float, float> context_menu_point(const model::Model& m, float x, float y) {
   const float left = m.nav_open ? m.nav_w + 6.0f : m.nav_w;
@@ -225,6 +246,9 @@ AppView canvas_column(std::optional<AppView> controls, AppView canvas, float siz
     b.flex_grow = 0;
     b.flex_shrink = 0;
   }
+  // Zoomed or panned, the canvas stays inside its box: over the controls above it, and the rest of
+  // the window, nothing of it shows and no click reaches it.
+  box.clip() = true;
   box.child(std::move(canvas));
 
   AppView column;
@@ -471,6 +495,13 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.align_items = AlignItems::Center;
     s.justify_content = AlignContent::Center;
   }
+  // Whatever a view draws stays below the selector and between the docks; the wheel handler reads
+  // where the body is.
+  body.clip() = true;
+  body.paint_with([cell = m.chart_body](scene2d::Scene&, glimra_text::Typesetter&, glimra_layout::LayoutRect r) {
+    const std::lock_guard lock(cell->mutex);
+    cell->rect = model::Rect{r.x, r.y, r.width, r.height};
+  });
   if (m.tile_mode && m.tabs.size() >= 2) {
     AppView wrap;
     auto& s = wrap.style();

@@ -237,6 +237,9 @@ using view::px;
 using view::slot;
 using AppView = glimra_compositor::View<Msg>;
 
+// Width of the sheet's scroll bars.
+constexpr float kSheetBar = 10;
+
 const glimra_theme::Theme& print_theme() {
   static const glimra_theme::Theme theme = *glimra_theme::Theme::by_name("Print");
   return theme;
@@ -291,6 +294,16 @@ float print_content_h(const quorin_render::RenderModel& r) {
 
 float print_viewport_h(float window_height) { return std::max(window_height - 30 - 30 - 22 - 60, 80.0f); }
 
+PrintExtent print_extent(const model::Model& m) {
+  const auto [w, h] = m.print_area_px.px();
+  PrintExtent e;
+  if (w > 0) e.viewport_w = w;
+  e.viewport = h > 0 ? h : print_viewport_h(m.window.second);
+  // The sideways bar lies over the bottom of the viewport: the page ends above it.
+  e.content = print_content_h(m.render) + (e.content_w > e.viewport_w ? kSheetBar : 0.0f);
+  return e;
+}
+
 AppView print_page_content(const model::Model& m) {
   const auto& theme = print_theme();
   AppView page;
@@ -335,14 +348,18 @@ AppView print_view(const model::Model& m, const glimra_theme::Theme& theme) {
   }
   outer.child(std::move(button));
 
-  const float content = print_content_h(m.render);
-  const float viewport = print_viewport_h(m.window.second);
-  const float offset = glimra_widget_scroll::clamp_offset(m.print_scroll, content, viewport);
+  const PrintExtent e = print_extent(m);
+  const float offset = glimra_widget_scroll::clamp_offset(m.print_scroll, e.content, e.viewport);
+  const float offset_x = glimra_widget_scroll::clamp_offset(m.print_scroll_x, e.content_w, e.viewport_w);
   AppView inner;
   {
     auto& s = inner.style();
     s.flex_direction = FlexDirection::Column;
     s.size.width = pct(100);
+    // Never narrower than the sheet: in a narrow chart area it reaches past the right edge and
+    // moves left as the sheet scrolls sideways.
+    s.min_size.width = px(kSheetWidth);
+    s.margin.left = px(-offset_x);
     s.align_items = AlignItems::Center;
     inner.child(print_page_content(m));
   }
@@ -354,8 +371,13 @@ AppView print_view(const model::Model& m, const glimra_theme::Theme& theme) {
     s.flex_grow = 1;
     s.flex_shrink = 1;
     s.min_size = {px(0), px(0)};
-    row.child(glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(inner), palette,
+    row.child(glimra_widget_scroll::scroll_y<Msg>(offset, e.content, e.viewport, std::move(inner), palette,
                                                   [](float dy) { return Msg(model::msg::PrintScroll{dy}); }));
+    glimra_widget_scroll::scroll_sideways<Msg>(row, offset_x, e.content_w, e.viewport_w, palette,
+                                               [](float dx) { return Msg(model::msg::PrintScroll{0.0f, dx}); });
+    row.paint_with([cell = m.print_area_px](scene2d::Scene&, glimra_text::Typesetter&, glimra_layout::LayoutRect r) {
+      cell.escribir(r.width, r.height);
+    });
   }
   outer.child(std::move(row));
   return outer;

@@ -57,7 +57,8 @@ glimra_compositor::View<model::Msg> gpu_sphere_canvas(const model::Model& m, con
     sphere_gpu::paint(*slot, a.device, a.queue, a.encoder, a.target, a.width, a.height, a.rect, *geom, q, dist);
   });
   v.paint_over([labels, q, dist](scene2d::Scene& scene, glimra_text::Typesetter& ts, glimra_layout::LayoutRect rect) {
-    paint_sphere_labels(scene, ts, rect, *labels, q, dist);
+    // The over layer knows no clips: zoomed in, labels past the canvas's edge are cut here.
+    paint_clipped(scene, rect, [&] { paint_sphere_labels(scene, ts, rect, *labels, q, dist); });
   });
   return v;
 }

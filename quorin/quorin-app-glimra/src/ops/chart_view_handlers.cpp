@@ -86,9 +86,9 @@ void ChartView::operator()(msg::PickBody& p) {
 }
 
 void ChartView::operator()(msg::PrintScroll& s) {
-  const float content = chrome::impresion::print_content_h(m.render);
-  m.print_scroll =
-      glimra_widget_scroll::clamp_offset(m.print_scroll + s.dy, content, chrome::impresion::print_viewport_h(m.window.second));
+  const auto e = chrome::impresion::print_extent(m);
+  m.print_scroll = glimra_widget_scroll::clamp_offset(m.print_scroll + s.dy, e.content, e.viewport);
+  m.print_scroll_x = glimra_widget_scroll::clamp_offset(m.print_scroll_x + s.dx, e.content_w, e.viewport_w);
 }
 
 void ChartView::operator()(msg::Print&) { chart_ops::do_imprimir(m, handle); }

@@ -44,6 +44,10 @@ template <class F>
 AppView segmented(std::vector<std::string> items, std::size_t selected, const glimra_theme::Theme& theme, F on) {
   AppView v = glimra_widget_segmented::segmented_view<Msg>(items, selected, segmented_palette(theme), on);
   v.style().flex_shrink = 0;
+  // Eight house systems are wider than the dock with each label's padding: the segments share the
+  // row equally, a label running into its own padding, so the last one is not pushed under the
+  // scroll bar or out of the dock.
+  for (auto& seg : v.node().children) seg.style.min_size.width = Dimension::length(0);
   return v;
 }
 

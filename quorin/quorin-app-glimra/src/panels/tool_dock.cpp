@@ -78,6 +78,12 @@ float tools_content_h(model::ToolCat category, const model::Model& m) {
 
 float tools_viewport_h(const model::Model& m) { return std::max(m.window.second - 30.0f - 22.0f, 60.0f); }
 
+ToolsExtent tools_extent(model::ToolCat category, const model::Model& m) {
+  const float painted = m.tools_content_px[static_cast<std::size_t>(category)].px();
+  const float viewport = m.tools_viewport_px.px();
+  return {std::max(tools_content_h(category, m), painted), viewport > 0.0f ? viewport : tools_viewport_h(m)};
+}
+
 std::optional<model::ToolCat> shown_tool_cat(const model::Model& m) {
   for (std::uint8_t side : {std::uint8_t{1}, std::uint8_t{0}}) {
     auto item = m.dock_active(side);
@@ -96,11 +102,32 @@ AppView dock_tool_content(model::ToolCat category, const model::Model& m, const 
   column.style().padding = {Dimension::length(8), Dimension::length(8), Dimension::length(8), Dimension::length(8)};
   column.child(AppView{}.text(std::string(title_upper(category)), 10, slot(theme, 10)));
   for (ToolPanel p : model::panels(category)) column.child(panel_card(p, m, theme));
-  const float content = tools_content_h(category, m), viewport = tools_viewport_h(m);
+  // A panel's rows are taller than the model's 20 pixels where they wrap or stack: the scroll
+  // reaches the end of the stack as laid out.
+  column.paint_with([cell = m.tools_content_px[static_cast<std::size_t>(category)]](
+                        scene2d::Scene&, glimra_text::Typesetter&, glimra_layout::LayoutRect r) { cell.escribir(r.height); });
+  const auto [content, viewport] = tools_extent(category, m);
   const float offset = glimra_widget_scroll::clamp_offset(m.tools_scroll, content, viewport);
-  return glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column),
-                                             view::scroll_palette(theme),
-                                             [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
+  AppView scroll = glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column),
+                                                       view::scroll_palette(theme),
+                                                       [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
+  // The frame takes the height the dock leaves below its header and measures it for the next
+  // frame; the scroll sits in it out of the flow, so its own height never stretches the frame.
+  scroll.style().position = glimra_layout::Position::Absolute;
+  scroll.style().inset = {Dimension::length(0), Dimension::length(0), Dimension::length(0), Dimension::auto_()};
+  AppView frame;
+  {
+    auto& s = frame.style();
+    s.size.width = Dimension::percent(100);
+    s.flex_grow = 1;
+    s.flex_shrink = 1;
+    s.flex_basis = Dimension::length(0);
+    s.min_size.height = Dimension::length(0);
+  }
+  frame.paint_with([cell = m.tools_viewport_px](scene2d::Scene&, glimra_text::Typesetter&,
+                                                 glimra_layout::LayoutRect r) { cell.escribir(r.height); });
+  frame.child(std::move(scroll));
+  return frame;
 }
 
 sholt_host::HostedTooth dock_item_tooth(model::DockItem item) {

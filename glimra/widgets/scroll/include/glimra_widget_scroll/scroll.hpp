@@ -2,6 +2,7 @@
 // Vertical scrolling for any view. The caller owns the offset: every wheel turn, track click and
 // thumb drag becomes the caller's message carrying a signed pixel delta, which the caller adds to
 // its offset and clamps with clamp_offset.
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -103,6 +104,57 @@ WheelTake wheel_take(float dy, float line_px, float offset, float max_off);
 float track_click_delta(float y, float position, float length, float viewport);
 Color thumb_rest_colour(const ScrollPalette& p);
 
+// The track with its thumb: along the right edge of the positioned parent, or with `horizontal`
+// along its bottom edge (the thumb then follows the pointer's horizontal movement).
+template <class Msg>
+View<Msg> bar(bool horizontal, float offset, float content, float viewport, const ScrollPalette& palette,
+              OnScroll<Msg> on_scroll) {
+  using glimra_layout::Dimension;
+  using glimra_layout::Position;
+  const ThumbGeometry g = thumb_geometry(offset, content, viewport);
+  const Dimension across = Dimension::length(palette.bar_width);
+  View<Msg> thumb;
+  thumb.style().position = Position::Absolute;
+  if (horizontal) {
+    thumb.style().inset.bottom = Dimension::length(0);
+    thumb.style().inset.left = Dimension::length(g.position);
+    thumb.style().size = {Dimension::length(g.length), across};
+  } else {
+    thumb.style().inset.right = Dimension::length(0);
+    thumb.style().inset.top = Dimension::length(g.position);
+    thumb.style().size = {across, Dimension::length(g.length)};
+  }
+  thumb.radius(palette.bar_width / 2.0);
+  thumb.background(thumb_rest_colour(palette));
+  thumb.hover_fill() = palette.thumb_hover;
+  thumb.draggable([on_scroll, horizontal, scale = g.scale](bool done, float dx, float dy) -> std::optional<Msg> {
+    if (done || !on_scroll) return std::nullopt;
+    return (*on_scroll)((horizontal ? dx : dy) * scale);
+  });
+
+  View<Msg> track;
+  track.style().position = Position::Absolute;
+  if (horizontal) {
+    track.style().inset.left = Dimension::length(0);
+    track.style().inset.bottom = Dimension::length(0);
+    track.style().size = {Dimension::length(viewport), across};
+  } else {
+    track.style().inset.right = Dimension::length(0);
+    track.style().inset.top = Dimension::length(0);
+    track.style().inset.bottom = Dimension::length(0);
+    track.style().size.width = across;
+  }
+  track.background(palette.track);
+  track.role(glimra_compositor::semantics::Role::Slider).aria_label("Barra de desplazamiento");
+  track.on_click_at([on_scroll, horizontal, g, viewport](float x, float y) -> std::optional<Msg> {
+    const float d = track_click_delta(horizontal ? x : y, g.position, g.length, viewport);
+    if (d == 0 || !on_scroll) return std::nullopt;
+    return (*on_scroll)(d);
+  });
+  track.child(std::move(thumb));
+  return track;
+}
+
 // The content layer, bar and wheel handler shared by both scroll views; `outer` gets them.
 template <class Msg>
 void armar(View<Msg>& outer, View<Msg> content, float offset, float content_height, float viewport,
@@ -130,36 +182,7 @@ void armar(View<Msg>& outer, View<Msg> content, float offset, float content_heig
   });
   outer.child(std::move(layer));
   if (!(max_off > 0)) return;
-
-  const ThumbGeometry g = thumb_geometry(offset, content_height, viewport);
-  View<Msg> thumb;
-  thumb.style().position = Position::Absolute;
-  thumb.style().inset.right = Dimension::length(0);
-  thumb.style().inset.top = Dimension::length(g.position);
-  thumb.style().size = {Dimension::length(palette.bar_width), Dimension::length(g.length)};
-  thumb.radius(palette.bar_width / 2.0);
-  thumb.background(thumb_rest_colour(palette));
-  thumb.hover_fill() = palette.thumb_hover;
-  thumb.draggable([on_scroll, scale = g.scale](bool done, float, float dy) -> std::optional<Msg> {
-    if (done || !on_scroll) return std::nullopt;
-    return (*on_scroll)(dy * scale);
-  });
-
-  View<Msg> track;
-  track.style().position = Position::Absolute;
-  track.style().inset.right = Dimension::length(0);
-  track.style().inset.top = Dimension::length(0);
-  track.style().inset.bottom = Dimension::length(0);
-  track.style().size.width = Dimension::length(palette.bar_width);
-  track.background(palette.track);
-  track.role(glimra_compositor::semantics::Role::Slider).aria_label("Barra de desplazamiento");
-  track.on_click_at([on_scroll, g, viewport](float, float y) -> std::optional<Msg> {
-    const float d = track_click_delta(y, g.position, g.length, viewport);
-    if (d == 0 || !on_scroll) return std::nullopt;
-    return (*on_scroll)(d);
-  });
-  track.child(std::move(thumb));
-  outer.child(std::move(track));
+  outer.child(bar<Msg>(false, offset, content_height, viewport, palette, std::move(on_scroll)));
 }
 
 }  // namespace detail
@@ -174,6 +197,25 @@ View<Msg> scroll_y(float offset, float content_height, float viewport_height, Vi
   outer.style().size.height = glimra_layout::Dimension::length(viewport_height);
   detail::armar(outer, std::move(content), offset, content_height, viewport_height, palette, std::move(shared));
   return outer;
+}
+
+// Sideways scrolling for a viewport node whose content the caller moves itself (by `offset`):
+// the node takes the wheel's horizontal delta, passing the vertical one on, and, when the content
+// is wider than the viewport, gets a bar along its bottom as its last child (so call this after
+// adding the content). Deltas reach the caller as for scroll_y.
+template <class Msg, class F>
+void scroll_sideways(View<Msg>& node, float offset, float content_width, float viewport_width,
+                     const ScrollPalette& palette, F on_scroll) {
+  auto shared = std::make_shared<const std::function<Msg(float)>>(std::move(on_scroll));
+  const float max_off = std::fmax(content_width - viewport_width, 0.0f);
+  node.style().position = glimra_layout::Position::Relative;
+  node.on_scroll_take([shared, line_px = palette.line_px, offset, max_off](float dx, float dy) {
+    const detail::WheelTake t = detail::wheel_take(dx, line_px, offset, max_off);
+    std::optional<Msg> m;
+    if (std::fabs(t.taken) > 1.1920929e-7f) m = (*shared)(t.taken);
+    return std::pair<std::optional<Msg>, std::array<float, 2>>{std::move(m), {t.rest_lines, dy}};
+  });
+  if (max_off > 0) node.child(detail::bar<Msg>(true, offset, content_width, viewport_width, palette, std::move(shared)));
 }
 
 // A scroll body that takes the height its column leaves and measures it into `cell` for the next

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/function_ref.hpp"
 #include "glimra_compositor/view.hpp"
+#include "glimra_layout/layout.hpp"
 #include "glimra_theme/theme.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_render/draw.hpp"
@@ -61,8 +63,13 @@ std::vector<std::pair<std::string, float>> topo_body_lons(const quorin_render::R
 // Points (c, 10 k) for k = a … b; empty when b < a.
 std::vector<std::pair<double, double>> graticule(double c, int a, int b);
 
-// The zoom label: zoom × 100 in its shortest form and "%" ("800%", "156.25%").
+// The zoom label: zoom × 100 in whole percent and "%" ("800%", "156%").
 std::string zoom_label(float zoom);
+// Runs `paint` with what it draws kept inside the rectangle. A node's clip flag holds only its
+// children: a canvas's own painter, and anything painted in the over layer, clip themselves.
+void paint_clipped(scene2d::Scene& scene, const glimra_layout::LayoutRect& rect, base::FunctionRef<void()> paint);
+// Whether the wheel at (x, y) is over the chart area's body; true before its first paint.
+bool over_chart_body(const model::Model& m, float x, float y);
 // Window point of the context menu for a right click at (x, y) on the canvas.
 std::pair<float, float> context_menu_point(const model::Model& m, float x, float y);
 // Camera distance of the GPU sphere: 3 / max(zoom, 0.25) within 1.7 … 9.

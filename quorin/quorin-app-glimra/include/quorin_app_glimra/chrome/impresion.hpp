@@ -58,6 +58,16 @@ inline constexpr float kPageWidth = 600, kPageMinHeight = 776;
 float print_content_h(const quorin_render::RenderModel& r);
 // Viewport of the sheet for a window of that height: what the bars leave, at least 80.
 float print_viewport_h(float window_height);
+// The page with a margin of 10 on either side: where the chart area is narrower, the sheet
+// scrolls sideways.
+inline constexpr float kSheetWidth = kPageWidth + 20;
+// What the sheet's scroll and the update use: heights as above, the viewport as measured on the
+// last paint (the estimate before); sideways the sheet's width and the measured width (the
+// sheet's own before the first paint, so nothing scrolls).
+struct PrintExtent {
+  float content = 0, viewport = 0, content_w = kSheetWidth, viewport_w = kSheetWidth;
+};
+PrintExtent print_extent(const model::Model& m);
 
 // The sheet as the chart area shows it: print button above the scrolled page.
 glimra_compositor::View<model::Msg> print_view(const model::Model& m, const glimra_theme::Theme& theme);

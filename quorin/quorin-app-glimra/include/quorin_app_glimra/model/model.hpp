@@ -21,6 +21,7 @@
 #include "glimra_motion/motion.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_rag_sidebar/state.hpp"
+#include "glimra_widget_scroll/scroll.hpp"
 #include "glimra_widget_text_input/state.hpp"
 #include "quorin_app_glimra/model/config.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
@@ -164,11 +165,23 @@ struct Model {
   std::pair<float, float> window{1200.0f, 860.0f};
   std::optional<std::string> selected_body;
   std::shared_ptr<CanvasCell> canvas_cell = std::make_shared<CanvasCell>();
+  // Where the chart area's body (the canvases below the selector) was painted last: the wheel
+  // zooms and pans only over it.
+  std::shared_ptr<CanvasCell> chart_body = std::make_shared<CanvasCell>();
   // The 3D view's GPU objects, made on its first paint.
   std::shared_ptr<sphere_gpu::SphereSlot> sphere_slot = sphere_gpu::slot();
   float tools_scroll = 0.0f;
   float print_scroll = 0.0f;
   std::shared_ptr<PrintsDone> prints_done = std::make_shared<PrintsDone>();
+  // Written on the last paint, read by the next frame and by the scroll messages: the height the
+  // tool dock gives its scroll, and the height of each category's panel stack as laid out (the
+  // height model only estimates it).
+  glimra_widget_scroll::AltoVisible tools_viewport_px;
+  std::array<glimra_widget_scroll::AltoVisible, 4> tools_content_px;
+  // The print sheet scrolls sideways where the chart area is narrower than the page; the size of
+  // its viewport is measured on the last paint like the dock's.
+  float print_scroll_x = 0.0f;
+  glimra_widget_scroll::TamanoVisible print_area_px;
 
   // Background results; a result whose generation is not the current one is dropped.
   std::shared_ptr<const astroview::AstroState> astro;

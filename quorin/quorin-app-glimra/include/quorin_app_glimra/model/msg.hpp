@@ -89,7 +89,7 @@ using VisibleStars = std::vector<estrellas_catalogo::VisibleStar>;
   X(46, NavContext, std::string key;)                                                                  \
   X(47, NavContextPick, std::uint64_t index = 0;)                                                      \
   X(48, NavScroll, float dy = 0.0f;)                                                                   \
-  X(49, PrintScroll, float dy = 0.0f;)                                                                 \
+  X(49, PrintScroll, float dy = 0.0f; float dx = 0.0f;)                                               \
   X(50, ImportGroup)                                                                                   \
   X(51, ImportChosen, std::optional<std::filesystem::path> path;)                                      \
   X(52, ExportGroup)                                                                                   \

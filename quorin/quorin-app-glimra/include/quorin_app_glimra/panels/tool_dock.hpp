@@ -16,6 +16,13 @@ namespace quorin_app_glimra::tools {
 float tools_content_h(model::ToolCat category, const model::Model& m);
 // The tool scroll's viewport: the window height less the bars, at least 60.
 float tools_viewport_h(const model::Model& m);
+// What the scroll and the update use: the height model raised to the stack's height as last
+// painted, and the viewport the dock gave the scroll on the last paint (the estimate before).
+struct ToolsExtent {
+  float content = 0.0f;
+  float viewport = 0.0f;
+};
+ToolsExtent tools_extent(model::ToolCat category, const model::Model& m);
 // The category the docks show (right dock first), none when both show the tree or nothing.
 std::optional<model::ToolCat> shown_tool_cat(const model::Model& m);
 

@@ -286,6 +286,9 @@ TEST_F(Startup, IdleFramesPresentNothingAndAChangedInputPresents) {
   for (const auto view : {model::ChartView::Estandar, model::ChartView::Esfera3d, model::ChartView::Cielo}) {
     apply(msg::SetChartView{view});
     frame();
+    // The first paint measures the tool dock; the next tick settles the view on those sizes.
+    apply(msg::AnimTick{});
+    frame();
     const int presents = script.presents, asked = loop.window(1)->redraw_requests();
     apply(msg::AnimTick{});
     EXPECT_EQ(loop.window(1)->redraw_requests(), asked) << static_cast<int>(view);

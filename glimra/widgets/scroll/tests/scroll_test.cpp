@@ -245,4 +245,23 @@ TEST(ScrollCells, WriteStoresOnlyPositiveSizes) {
   EXPECT_EQ(t.px(), (std::pair{10.0f, 0.0f}));
 }
 
+// A write that changes the size is reported once to whoever settles the frame; the same size again
+// reports nothing.
+TEST(ScrollCells, AChangedSizeIsReportedOnce) {
+  const AltoVisible a;
+  a.escribir(0);
+  EXPECT_FALSE(a.take_moved());
+  a.escribir(40);
+  EXPECT_TRUE(AltoVisible(a).take_moved());
+  EXPECT_FALSE(a.take_moved());
+  a.escribir(40);
+  EXPECT_FALSE(a.take_moved());
+  const TamanoVisible t;
+  t.escribir(10, 0);
+  EXPECT_TRUE(t.take_moved());
+  t.escribir(10, 5);
+  EXPECT_TRUE(t.take_moved());
+  EXPECT_FALSE(t.take_moved());
+}
+
 }  // namespace

@@ -31,14 +31,24 @@ struct ScrollPalette {
 // A measured height shared between the painter that writes it and the next frame's view builder.
 class AltoVisible {
  public:
-  AltoVisible() : v_(std::make_shared<std::atomic<float>>(0.0f)) {}
+  AltoVisible() : v_(std::make_shared<Cell>()) {}
   static AltoVisible nuevo() { return {}; }
-  float px() const { return v_->load(std::memory_order_relaxed); }
+  float px() const { return v_->h.load(std::memory_order_relaxed); }
   // Stores h when it is positive, else 0 (a value that is not a number included).
-  void escribir(float h) const { v_->store(h > 0 ? h : 0.0f, std::memory_order_relaxed); }
+  void escribir(float h) const {
+    const float v = h > 0 ? h : 0.0f;
+    if (v_->h.exchange(v, std::memory_order_relaxed) != v) v_->moved.store(true, std::memory_order_relaxed);
+  }
+  // True once after a write changed the height: the view on screen was built from an older one, so
+  // whoever owns the frame asks for one more to settle.
+  bool take_moved() const { return v_->moved.exchange(false, std::memory_order_relaxed); }
 
  private:
-  std::shared_ptr<std::atomic<float>> v_;
+  struct Cell {
+    std::atomic<float> h{0.0f};
+    std::atomic<bool> moved{false};
+  };
+  std::shared_ptr<Cell> v_;
 };
 
 // A measured width and height, written and read like AltoVisible.
@@ -49,6 +59,10 @@ class TamanoVisible {
   void escribir(float w, float h) const {
     w_.escribir(w);
     h_.escribir(h);
+  }
+  bool take_moved() const {
+    const bool w = w_.take_moved();
+    return h_.take_moved() || w;
   }
 
  private:

@@ -35,6 +35,12 @@ struct Quorin {
 
 namespace startup {
 
+// The allocator's settings for a long-running program with worker threads, made first thing in
+// main: large buffers (a print's raster, its PNG, star lists) are always mapped, so that freeing
+// them returns them to the system, and the workers share two arenas instead of each keeping the
+// memory it freed. Without them a session that prints and creates charts grows by half.
+void ajustar_memoria();
+
 // Start-up with the given command line (program path first).
 model::Model init_with_args(glimra_ui::Handle<model::Msg>& handle, const std::vector<std::string>& args);
 // The process's own command line (from /proc/self/cmdline), program path first.

@@ -6,7 +6,6 @@
 // update (what the watchdog times; target: none over 100 ms) and the longest frame. The loop's
 // clock is scripted here, so the watchdog itself sees no time pass: the run times itself.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -20,6 +19,7 @@
 
 #include "glimra_ui/runtime.hpp"
 #include "quorin_app_glimra/app/app.hpp"
+#include "print_folder.hpp"
 #include "winlayer/fake.hpp"
 
 namespace {
@@ -102,22 +102,15 @@ struct Session {
 };
 
 void BM_ScriptedRun(benchmark::State& state) {
-  char tmpl[] = "/tmp/quorin-bench-run-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
+  const PrintFolder folder;
+  if (folder.dir.empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const fs::path dir(tmpl);
-  for (const char* sub : {"config/vuxo/config", "data", "cache", "bin"}) fs::create_directories(dir / sub);
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-  ::setenv("TMPDIR", dir.c_str(), 1);
-  // A stand-in viewer that exits at once.
-  std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nexit 0\n";
-  fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+  for (const char* sub : {"config/vuxo/config", "data", "cache"}) fs::create_directories(folder.dir / sub);
+  ::setenv("XDG_CONFIG_HOME", (folder.dir / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder.dir / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (folder.dir / "cache").c_str(), 1);
   const int cycles = static_cast<int>(state.range(0));
   startup::ajustar_memoria();  // as the program's main does
   for (auto _ : state) {
@@ -134,9 +127,6 @@ void BM_ScriptedRun(benchmark::State& state) {
     state.counters["longest_frame_ms"] = s.longest_frame_ms;
     state.SetLabel("slowest update: " + s.slowest_update);
   }
-  ::setenv("PATH", path.c_str(), 1);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_ScriptedRun)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -96,7 +96,7 @@ struct Session {
     // The print finishes on its worker; its report arrives as a message.
     for (int i = 0; i < 600 && app.model().status.value_or("").find("Hoja") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      step(msg::Nothing{});
+      step(msg::MotionTick{});
     }
   }
 };

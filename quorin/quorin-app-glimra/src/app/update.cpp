@@ -116,8 +116,9 @@ model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
 }
 
 bool Quorin::cambia_vista(const Model& m, const Msg& msg) {
-  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads.
-  return !msg.is<model::msg::AnimTick>() || view::aspectos_anima(m);
+  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads, unless the
+  // update's tail puts a finished print on the status line.
+  return !msg.is<model::msg::AnimTick>() || view::aspectos_anima(m) || chart_ops::prints_pending(m);
 }
 
 }  // namespace quorin_app_glimra

@@ -25,7 +25,8 @@ struct Quorin {
   static glimra_compositor::View<Msg> view(const Model& m);
   static std::optional<glimra_compositor::View<Msg>> view_overlay(const Model& m);
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle);
-  // False only for the animation tick while no view reads its time: the frame on screen stays.
+  // False only for the animation tick while no view reads its time and no print waits to be
+  // reported: the frame on screen stays.
   static bool cambia_vista(const Model& m, const Msg& msg);
   static std::optional<Msg> on_key(const Model& m, const glimra_entrada::KeyEvent& key);
   static std::optional<Msg> on_wheel(const Model& m, float dx, float dy, float x, float y,

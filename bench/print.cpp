@@ -3,36 +3,22 @@
 // once), all on the print's worker: under 2 s. On the UI thread the Print message only builds the
 // page's view: under 100 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
+#include "print_folder.hpp"
 
 namespace {
 
 using namespace quorin_app_glimra;
-namespace fs = std::filesystem;
-
 void BM_PrintSampleChart(benchmark::State& state) {
-  char tmpl[] = "/tmp/quorin-bench-print-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
+  const PrintFolder folder;
+  if (folder.dir.empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const fs::path dir(tmpl);
-  const fs::path viewer = dir / "xdg-open";
-  std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
-  fs::permissions(viewer, fs::perms::owner_all);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
-  ::setenv("TMPDIR", dir.c_str(), 1);
-
   model::Model m;
   m.chart = engine::sample_chart();
   m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
@@ -44,9 +30,6 @@ void BM_PrintSampleChart(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r);
   }
-  ::setenv("PATH", old_path.c_str(), 1);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_PrintSampleChart)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -185,6 +185,17 @@ struct Rig {
   void redraw() { rt.window_event(loop, 1, winlayer::RedrawRequested{}); }
 };
 
+// Another application's runtime on a rig's loop, resumed.
+template <class A>
+struct RuntimeOf {
+  explicit RuntimeOf(Rig& r) : app{r.canal.second}, rt{app, r.canal.second, r.canal.first} {
+    rec->loop = &r.loop;
+    rt.resumed(r.loop);
+  }
+  glimra_ui::AppHolder<A> app;
+  glimra_ui::Runtime rt;
+};
+
 class Frames : public Runtime {
  protected:
   void SetUp() override {
@@ -244,10 +255,8 @@ TEST_F(Frames, AMessageThatChangesNoViewKeepsTheFrameOnScreen) {
     static bool cambia_vista(const Model&, const Msg& msg) { return msg.text != "tick"; }
   };
   Rig r;
-  record.loop = &r.loop;
-  glimra_ui::AppHolder<Quiet> app{r.canal.second};
-  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
-  rt.resumed(r.loop);
+  RuntimeOf<Quiet> quiet(r);
+  glimra_ui::Runtime& rt = quiet.rt;
   rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
   const int views = record.views, asked = r.window()->redraw_requests();
   rt.handle_user_event(r.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(Msg{"tick"})});

@@ -2,4 +2,7 @@
 #include "glimra_ui/runtime.hpp"
 #include "quorin_app_glimra/app/app.hpp"
 
-int main() { glimra_ui::run<quorin_app_glimra::Quorin>(); }
+int main() {
+  quorin_app_glimra::startup::ajustar_memoria();
+  glimra_ui::run<quorin_app_glimra::Quorin>();
+}

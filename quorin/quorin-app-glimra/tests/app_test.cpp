@@ -433,6 +433,22 @@ TEST_F(Update, SmallMessages) {
   EXPECT_EQ(m.status, std::nullopt);
 }
 
+// A print finishes on its worker: whichever update comes next puts it on the status line (the
+// animation tick too, which then asks for a frame), and the worker's own wake-up keeps it there.
+TEST_F(Update, AFinishedPrintReachesTheStatusLineWhicheverUpdateComesFirst) {
+  Model m = sample();
+  EXPECT_FALSE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  m.prints_done->results.push_back(std::filesystem::path("/tmp/quorin-hoja.png"));
+  EXPECT_TRUE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  m = step(std::move(m), msg::AnimTick{});
+  m = step(std::move(m), msg::MotionTick{});
+  EXPECT_EQ(m.status, "Hoja rasterizada y abierta para imprimir (/tmp/quorin-hoja.png)");
+  EXPECT_FALSE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  m.prints_done->results.push_back(std::unexpected(std::string("sin GPU")));
+  m = step(std::move(m), msg::Nothing{});
+  EXPECT_EQ(m.error, "imprimir: sin GPU");
+}
+
 TEST_F(Update, MenuPicksRunTheirEntrysCommandAndSave) {
   Model m = sample();
   // The index of the first entry of a menu whose command matches.

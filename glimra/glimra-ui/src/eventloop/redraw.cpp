@@ -103,6 +103,7 @@ struct Cronos {
 
 struct Dibujado {
   bool encoded = false;  // GPU work was recorded after the scene's render
+  bool entero = true;    // no render failed: the frame shows all it should
   OverPaso over;
   Cronos::Clock::time_point t_gpu, t_submit, t_present;
 };
@@ -117,11 +118,13 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   if (auto r = s.renderer.render(s.hal, s.scene, frame, kNegro); !r) {
     aviso_error(fmt::format("render error: {}", r.error().display()));
     s.scene_fingerprint.reset();
+    d.entero = false;
   }
   d.t_gpu = cr.mark();
   if (overlay_scene) {
     if (auto r = s.renderer.render_to_view(s.hal, *overlay_scene, frame.overlay_view, W, H, kTransparente); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));
+      d.entero = false;
     }
   }
 
@@ -173,6 +176,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   if (over_plan) {
     d.over = pase_over(s, *over_plan, encoder, frame.intermediate_view, W, H);
     encoded = encoded || d.over.encoded;
+    d.entero = d.entero && s.over_scratch_fingerprint == over_plan->fingerprint;
   }
   if (overlay_scene) {
     s.overlay_compositor->composite(device, queue, encoder, frame.intermediate_view, frame.overlay_view);
@@ -319,7 +323,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     d.t_gpu = d.t_submit = d.t_present = cr.mark();
   } else {
     d = dibujar(s, std::move(frame), mounted, layout, ov, overlay_aparte ? &overlay_scene : nullptr, over_plan, cr);
-    s.on_screen = s.scene_fingerprint ? identity : std::nullopt;
+    s.on_screen = d.entero ? identity : std::nullopt;
   }
   const OverPaso& over = d.over;
   const bool encoded = d.encoded;

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,11 @@ std::vector<std::string> process_args() {
   }
   if (start < all.size()) args.push_back(all.substr(start));
   return args;
+}
+
+void ajustar_memoria() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_ARENA_MAX, 2);
 }
 
 bool wants_sky(const std::vector<std::string>& args) {

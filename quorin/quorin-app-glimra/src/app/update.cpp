@@ -116,13 +116,14 @@ model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
 }
 
 bool Quorin::cambia_vista(const Model& m, const Msg& msg) {
-  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads; it also
-  // settles a view whose sizes, measured on its last paint, differ from those it was built with.
+  // The tick changes only `anim_t`, which the aspects tile's empty state alone reads, unless the
+  // update's tail puts a finished print on the status line; it also settles a view whose sizes,
+  // measured on its last paint, differ from those it was built with.
   if (!msg.is<model::msg::AnimTick>()) return true;
   bool moved = m.tools_viewport_px.take_moved();
   for (const auto& cell : m.tools_content_px) moved = cell.take_moved() || moved;
   moved = m.print_area_px.take_moved() || moved;
-  return moved || view::aspectos_anima(m);
+  return moved || view::aspectos_anima(m) || chart_ops::prints_pending(m);
 }
 
 }  // namespace quorin_app_glimra

@@ -68,9 +68,14 @@ void do_imprimir(Model& m, const glimra_ui::Handle<model::Msg>& handle) {
       const std::lock_guard lock(done->mutex);
       done->results.push_back(std::move(r));
     }
-    // Any message will do: the update reports the print.
-    return model::Msg(model::msg::Nothing{});
+    // Any update reports it; this one keeps the status line and asks for a frame.
+    return model::Msg(model::msg::MotionTick{});
   });
+}
+
+bool prints_pending(const Model& m) {
+  const std::lock_guard lock(m.prints_done->mutex);
+  return !m.prints_done->results.empty();
 }
 
 void report_prints(Model& m) {

@@ -25,7 +25,8 @@ struct Quorin {
   static glimra_compositor::View<Msg> view(const Model& m);
   static std::optional<glimra_compositor::View<Msg>> view_overlay(const Model& m);
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle);
-  // False only for the animation tick while no view reads its time: the frame on screen stays.
+  // False only for the animation tick while no view reads its time and no print waits to be
+  // reported: the frame on screen stays.
   static bool cambia_vista(const Model& m, const Msg& msg);
   static std::optional<Msg> on_key(const Model& m, const glimra_entrada::KeyEvent& key);
   static std::optional<Msg> on_wheel(const Model& m, float dx, float dy, float x, float y,
@@ -34,6 +35,12 @@ struct Quorin {
 };
 
 namespace startup {
+
+// The allocator's settings for a long-running program with worker threads, made first thing in
+// main: large buffers (a print's raster, its PNG, star lists) are always mapped, so that freeing
+// them returns them to the system, and the workers share two arenas instead of each keeping the
+// memory it freed. Without them a session that prints and creates charts grows by half.
+void ajustar_memoria();
 
 // Start-up with the given command line (program path first).
 model::Model init_with_args(glimra_ui::Handle<model::Msg>& handle, const std::vector<std::string>& args);

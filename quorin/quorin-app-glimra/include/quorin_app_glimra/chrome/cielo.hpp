@@ -61,11 +61,11 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
 bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
                      double zoom, std::pair<float, float> pan, bool nadir);
 
-// The node carrying both painters.
 // What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan and
 // the zenith/nadir switch.
 std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
                             bool nadir);
+// The node carrying both painters.
 AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars);
 
 }  // namespace quorin_app_glimra::chrome::graficas

@@ -27,6 +27,8 @@ void save_ui(const model::Model& m);
 // Prints the sheet: its view is built here, the rest runs on a worker, and the update after it
 // finishes reports it (`report_prints`).
 void do_imprimir(model::Model& m, const glimra_ui::Handle<model::Msg>& handle);
+// Whether a finished print waits to be reported.
+bool prints_pending(const model::Model& m);
 // Puts the prints finished since the last update on the status line, or their error.
 void report_prints(model::Model& m);
 

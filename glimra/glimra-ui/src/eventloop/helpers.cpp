@@ -2,6 +2,7 @@
 // outside a frame.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "glimra_compositor/measure.hpp"
 #include "glimra_ui/eventloop/input.hpp"
@@ -218,6 +219,40 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
     overlay.emplace(OverlayCache{hovered, std::move(om), std::move(*ol)});
   }
   return RenderCache{std::nullopt, std::move(overlay), std::move(mounted), std::move(layout)};
+}
+
+std::vector<MsgBox> pointer_crossings(std::vector<EnteredNode>& entered, const Mounted& tree,
+                                      const ComputedLayout& layout, float x, float y, bool overlay) {
+  const std::vector<hit::EnterLeaveNode> nodes = hit::enter_leave_nodes(tree.nodes, layout, x, y);
+  const auto find = [&](std::uint64_t id) {
+    return std::find_if(nodes.begin(), nodes.end(), [id](const hit::EnterLeaveNode& n) { return n.id == id; });
+  };
+  std::vector<EnteredNode> next;
+  // The other tree's entries: the main tree's wait under an overlay; a closed overlay's go.
+  if (overlay)
+    std::copy_if(entered.begin(), entered.end(), std::back_inserter(next),
+                 [](const EnteredNode& e) { return !e.overlay; });
+  const auto was_in = [&](std::uint64_t id) {
+    return std::any_of(entered.begin(), entered.end(),
+                       [&](const EnteredNode& e) { return e.overlay == overlay && e.id == id; });
+  };
+  std::vector<MsgBox> out;
+  for (auto e = entered.rbegin(); e != entered.rend(); ++e) {
+    if (e->overlay != overlay) continue;
+    const auto n = find(e->id);
+    if (n != nodes.end() && n->under) continue;
+    // A node still in the tree says what it says now; a vanished one what it said last.
+    MsgBox leave = n != nodes.end() ? tree.nodes[n->index].r().on_pointer_leave : e->leave;
+    if (leave) out.push_back(std::move(leave));
+  }
+  for (const hit::EnterLeaveNode& n : nodes) {
+    if (!n.under) continue;
+    const glimra_compositor::ViewRare& r = tree.nodes[n.index].r();
+    if (!was_in(n.id) && r.on_pointer_enter) out.push_back(r.on_pointer_enter);
+    next.push_back({n.id, overlay, r.on_pointer_leave});
+  }
+  entered = std::move(next);
+  return out;
 }
 
 void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_hovered,

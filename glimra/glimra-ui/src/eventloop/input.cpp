@@ -555,17 +555,19 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     const Mounted& t = ev::active_tree(*s.render_cache);
     const auto& l = ev::active_layout(*s.render_cache);
     auto now_hovered = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Hover);
-    if (now_hovered != s.input.hovered) {
-      MsgBox leave, enter;
-      if (s.input.hovered && *s.input.hovered < t.nodes.size()) leave = t.nodes[*s.input.hovered].r().on_pointer_leave;
-      if (now_hovered) enter = t.nodes[*now_hovered].r().on_pointer_enter;
+    // Enter and leave follow every node that carries them, hover fill or not.
+    std::vector<MsgBox> crossings =
+        ev::pointer_crossings(s.input.entered, t, l, x, y, s.render_cache->overlay.has_value());
+    const bool hover_changed = now_hovered != s.input.hovered;
+    if (hover_changed) {
       const auto cursor = hit::hit_test_cursor(t.nodes, l, x, y).value_or(glimra_compositor::CursorShape::Default);
       s.window->set_cursor(static_cast<winlayer::CursorIcon>(cursor));
       s.input.hovered = now_hovered;
+    }
+    if (hover_changed || !crossings.empty()) {
       s.invalidar_render();
       s.window->request_redraw();
-      if (leave) aplicar_sin_invalidar(loop, std::move(leave));
-      if (enter) aplicar_sin_invalidar(loop, std::move(enter));
+      for (MsgBox& m : crossings) aplicar_sin_invalidar(loop, std::move(m));
       s.invalidar_render();
     }
   }

@@ -87,6 +87,14 @@ struct HeldKey {
   bool armed = false;
 };
 
+// A node the pointer is over that carries an enter or leave message: its place in the tree
+// (hit::enter_leave_nodes), whether it is in the overlay tree, and its leave message as last seen.
+struct EnteredNode {
+  std::uint64_t id = 0;
+  bool overlay = false;
+  MsgBox leave;
+};
+
 inline constexpr auto kRepeatDelay = std::chrono::milliseconds(600);
 inline constexpr auto kRepeatInterval = std::chrono::milliseconds(40);
 inline constexpr auto kDoubleTapWindow = std::chrono::milliseconds(400);
@@ -96,6 +104,7 @@ struct InputState {
   glimra_entrada::Modifiers modifiers;
   std::optional<std::uint64_t> focus;
   std::optional<std::size_t> hovered;  // into the active tree
+  std::vector<EnteredNode> entered;    // outermost first
   std::optional<TextSelection> selection;
   std::optional<DragState> drag;
   std::optional<PendingClick> click;
@@ -159,6 +168,14 @@ std::size_t text_position_at(const glimra_text::Layout& layout, float x, float y
 // The rectangles a selected byte range covers, line by line, in layout coordinates.
 std::vector<glimra_layout::LayoutRect> selection_rects(const glimra_text::Layout& layout, std::size_t start,
                                                        std::size_t end);
+
+// The pointer now at (x, y) over `tree`, the active tree (the overlay's when `overlay`): the
+// leave messages of the nodes it has left, innermost first, then the enter messages of the nodes
+// it has come over, outermost first; `entered` becomes the nodes it is over. A node stays entered
+// while the pointer is over any of its descendants. While an overlay is shown the main tree's
+// entries wait unchanged; once it is gone the overlay's are dropped without a message.
+std::vector<MsgBox> pointer_crossings(std::vector<EnteredNode>& entered, const glimra_compositor::Mounted& tree,
+                                      const glimra_layout::ComputedLayout& layout, float x, float y, bool overlay);
 
 // Builds the render cache from the current model without painting.
 void build_hit_cache(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop);

@@ -18,6 +18,7 @@
 #include "xvfb_testing/xvfb.hpp"
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -64,8 +65,9 @@ std::optional<std::string> nombre(Display* d, Window w) {
   return s;
 }
 
-// The demo's top-level window, once it is mapped.
-std::optional<Window> buscar(Display* d, const std::string& title) {
+// The first mapped top-level window that `matches`.
+template <class Matches>
+std::optional<Window> primera_ventana(Display* d, Matches&& matches) {
   Window root_ret, parent;
   Window* kids = nullptr;
   unsigned n = 0;
@@ -73,12 +75,32 @@ std::optional<Window> buscar(Display* d, const std::string& title) {
   std::optional<Window> found;
   for (unsigned i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && nombre(d, kids[i]) == title) {
-      found = kids[i];
-    }
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && matches(kids[i])) found = kids[i];
   }
   if (kids) XFree(kids);
   return found;
+}
+
+// The demo's top-level window, once it is mapped.
+inline std::optional<Window> buscar(Display* d, const std::string& title) {
+  return primera_ventana(d, [&](Window w) { return nombre(d, w) == title; });
+}
+
+// The mapped top-level window of a process (by _NET_WM_PID), whatever its title.
+inline std::optional<Window> buscar_pid(Display* d, pid_t pid) {
+  const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+  return primera_ventana(d, [&](Window w) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(d, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                       &data) == Success &&
+                    data && count == 1 && format == 32 &&
+                    static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data) XFree(data);
+    return ok;
+  });
 }
 
 // The window's pixels through xwd, as RGB rows; the PNG of the last capture is made by `png`.

@@ -65,16 +65,8 @@ struct InputApp {
   }
 };
 
+using glimra_ui_test::at;
 using glimra_ui_test::px;
-
-V at(float x, float y, float w, float h) {
-  V v;
-  v.style().size = {px(w), px(h)};
-  v.style().position = glimra_layout::Position::Absolute;
-  v.style().inset.left = px(x);
-  v.style().inset.top = px(y);
-  return v;
-}
 
 V root_with(V child) {
   V r;

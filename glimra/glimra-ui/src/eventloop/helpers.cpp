@@ -176,7 +176,8 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
                                bool recycle) {
   const auto reloj = [&loop] { return loop.now(); };
   const gpu::Size2u size = s.window->inner_size();
-  const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const double k = s.scale_factor();
+  const float w = static_cast<float>(size.width / k), h = static_cast<float>(size.height / k);
   glimra_compositor::ViewNode view =
       glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
   std::optional<glimra_compositor::ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
@@ -273,7 +274,7 @@ void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_
     drop_target = hit::hit_test_pred(main.nodes, main_layout, x, y, hit::Pred::Drop);
 }
 
-void paint_selection(RuntimeState& s, const Mounted& main, const ComputedLayout& layout) {
+void paint_selection(RuntimeState& s, scene2d::Scene& scene, const Mounted& main, const ComputedLayout& layout) {
   if (!s.input.selection || !s.typesetter) return;
   const TextSelection& sel = *s.input.selection;
   for (const MountedNode& n : main.nodes) {
@@ -284,7 +285,7 @@ void paint_selection(RuntimeState& s, const Mounted& main, const ComputedLayout&
     const auto [a, b] = sel.range();
     const double top = text_top(tl, q->text, q->rect);
     for (const LayoutRect& r : selection_rects(tl, a, b)) {
-      s.scene.fill(
+      scene.fill(
           scene2d::Fill::NonZero, scene2d::Affine{}, scene2d::Brush(kSelectionColor), std::nullopt,
           scene2d::Rect{double(q->rect.x + r.x), top + r.y, double(q->rect.x + r.x + r.width), top + r.y + r.height});
     }

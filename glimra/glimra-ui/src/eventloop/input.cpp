@@ -219,9 +219,15 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
           // A surface released for a pending rebuild has nothing to resize; the rebuild makes the
           // new one at the window's size.
           if (s.surface.has_platform_surface()) s.surface.resize(ev.width, ev.height);
-          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
+          // The application lays out in logical pixels.
+          const double k = s.scale_factor();
+          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width / k), static_cast<float>(ev.height / k))) {
             aplicar(loop, std::move(m));
           }
+          s.window->request_redraw();
+        } else if constexpr (std::is_same_v<E, winlayer::ScaleFactorChanged>) {
+          // The window's size at the new scale follows as a size event of its own.
+          s.invalidar_render();
           s.window->request_redraw();
         } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
           loop.exit();
@@ -234,7 +240,8 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
         } else if constexpr (std::is_same_v<E, winlayer::ImePreedit> || std::is_same_v<E, winlayer::ImeCommit>) {
           // Input-method text never reaches the application.
         } else if constexpr (std::is_same_v<E, winlayer::CursorMoved>) {
-          pointer_moved(loop, ev.x, ev.y);
+          const double k = s.scale_factor();
+          pointer_moved(loop, ev.x / k, ev.y / k);
         } else if constexpr (std::is_same_v<E, winlayer::MouseInput>) {
           using B = winlayer::MouseButton;
           if (ev.button == B::Left) ev.pressed ? handle_left_press(loop) : handle_left_release(loop);

@@ -61,6 +61,12 @@ bool camino_rapido(RuntimeState& s) {
 
 bool hay_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
 
+// The scene painted in logical pixels, as drawn at the frame's scale.
+void a_escala(scene2d::Scene& out, const scene2d::Scene& logical, double k) {
+  out.reset();
+  out.append(logical, scene2d::Affine::scale(k));
+}
+
 // Time points of the performance report, taken only while it is on.
 struct Cronos {
   using Clock = std::chrono::steady_clock;
@@ -85,8 +91,12 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   if (!acquired) return fallo_de_acquire(s, acquired.error());
   s.acquire_failures = 0;
   glimra_hal::Frame frame = std::move(*acquired);
+  // The frame is W × H physical pixels; everything up to the raster works in logical ones.
   const std::uint32_t W = frame.width, H = frame.height;
-  const auto w = static_cast<float>(W), h = static_cast<float>(H);
+  const double k = s.scale_factor();
+  const auto w = static_cast<float>(W / k), h = static_cast<float>(H / k);
+  const bool scaled = k != 1.0;
+  scene2d::Scene& painted = scaled ? s.logical_scene : s.scene;
   const glimra_compositor::Instant now = loop.now();
   const auto t_view = cr.mark();
   sample.acquire = Cronos::us(t0, t_view);
@@ -150,8 +160,8 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   if (overlay) overlay->hovered = overlay_hovered;
   const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
 
-  s.scene.reset();
-  glimra_compositor::paint_cached(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
+  painted.reset();
+  glimra_compositor::paint_cached(painted, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
   if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
   // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
   for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
@@ -166,13 +176,14 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     n.underlay = std::move(underlay);
     s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
   }
-  s.anims.replay_ghosts(s.scene, now, w, h);
-  paint_selection(s, mounted, layout);
-  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
+  s.anims.replay_ghosts(painted, now, w, h);
+  paint_selection(s, painted, mounted, layout);
+  const bool ripples = s.ripples.paint(painted, mounted.nodes, layout, now);
   if (overlay && !overlay_aparte) {
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
+    glimra_compositor::paint_range(painted, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
   }
+  if (scaled) a_escala(s.scene, painted, k);
   const auto t_raster = cr.mark();
 
   if (auto f = glimra_raster::huella::huella_escena(s.scene)) s.scene_fingerprint = SceneFingerprint{*f, W, H};
@@ -182,9 +193,10 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   }
   const auto t_gpu = cr.mark();
   if (overlay_aparte) {
-    s.scene.reset();
-    glimra_compositor::paint_range(s.scene, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
+    painted.reset();
+    glimra_compositor::paint_range(painted, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
+    if (scaled) a_escala(s.scene, painted, k);
     if (auto r = s.renderer.render_to_view(s.hal, s.scene, frame.overlay_view, W, H, kTransparente); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));
     }
@@ -200,7 +212,8 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     for (std::size_t i = 0; i < mounted.nodes.size();) {
       const auto& n = mounted.nodes[i];
       const auto r = layout.get(n.layout_node);
-      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x, r->y, r->width, r->height})) {
+      const auto f = static_cast<float>(k);
+      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x * f, r->y * f, r->width * f, r->height * f})) {
         i = std::max(n.subtree_end, i + 1);
         continue;
       }
@@ -209,7 +222,8 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   };
   por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (!rare.backdrop_blur) return false;
-    s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur);
+    s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region,
+                 *rare.backdrop_blur * static_cast<float>(k));
     encoded = true;
     return true;
   });
@@ -218,7 +232,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     for (const auto& e : rare.effects) {
       using Kind = glimra_compositor::Effect::Kind;
       if (e.kind == Kind::Blur) {
-        s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, e.radius);
+        s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, e.radius * static_cast<float>(k));
       } else if (e.kind == Kind::ColorFilter) {
         s.color_filter->apply(device, queue, encoder, frame.intermediate_view, W, H, region, e.matrix);
       } else {
@@ -230,7 +244,8 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   });
   const auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
                               const gpu::TextureView& target) {
-    encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H) || encoded;
+    encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H, static_cast<float>(k)) ||
+              encoded;
   };
   pintar_gpu(mounted, layout, frame.intermediate_view);
   if (overlay)

@@ -194,8 +194,8 @@ void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_
                               const glimra_compositor::Mounted& main, const glimra_layout::ComputedLayout& main_layout,
                               const glimra_compositor::Mounted* overlay,
                               const glimra_layout::ComputedLayout* overlay_layout);
-// The selection highlight of the frame.
-void paint_selection(RuntimeState& s, const glimra_compositor::Mounted& main,
+// The selection highlight of the frame, into its scene.
+void paint_selection(RuntimeState& s, scene2d::Scene& scene, const glimra_compositor::Mounted& main,
                      const glimra_layout::ComputedLayout& layout);
 
 }  // namespace eventloop

@@ -45,7 +45,8 @@ struct ScaledApp {
 constexpr Color kGround{0, 0, 0, 1}, kBorder{1, 0, 0, 1}, kFill{0, 0, 1, 1};
 
 // A blue square at (100, 100), 40 wide, with a red border one logical pixel wide; a click on it
-// says "click"; a GPU painter records the rectangle and scale it is handed.
+// says "click"; a red over-layer box at (400, 300), 20 × 10; a GPU painter records the rectangle
+// and scale it is handed.
 V scene(std::vector<glimra_compositor::GpuPaintArgs>* painted = nullptr) {
   V root;
   root.style().size = {glimra_layout::Dimension::percent(100), glimra_layout::Dimension::percent(100)};
@@ -53,6 +54,9 @@ V scene(std::vector<glimra_compositor::GpuPaintArgs>* painted = nullptr) {
   V button = at(100, 100, 40, 40).on_click("click");
   button.background(kFill).border(1, kBorder);
   root.child(std::move(button));
+  V popup = at(400, 300, 20, 10);
+  popup.background(kBorder).over_layer() = true;
+  root.child(V{}.child(std::move(popup)));
   if (painted) {
     V gpu = at(300, 200, 50, 20);
     gpu.gpu_paint_with([painted](const glimra_compositor::GpuPaintArgs& a) { painted->push_back(a); });
@@ -110,6 +114,12 @@ TEST_F(Scale, AtTwoTheWindowIsTwiceItsLogicalSizeAndEachLogicalPixelTwoByTwo) {
   EXPECT_TRUE(is(240, 200, kBorder));
   EXPECT_TRUE(is(240, 201, kBorder));
   EXPECT_TRUE(is(240, 202, kFill));
+  // The over layer, drawn apart and composited: physical (800, 600) to (840, 620).
+  EXPECT_TRUE(is(800, 600, kBorder));
+  EXPECT_TRUE(is(839, 619, kBorder));
+  EXPECT_TRUE(is(799, 610, kGround));
+  EXPECT_TRUE(is(840, 610, kGround));
+  EXPECT_TRUE(is(820, 620, kGround));
   ASSERT_FALSE(painted.empty());
   const auto& a = painted.back();
   EXPECT_EQ(a.scale, 2.0f);

@@ -327,7 +327,6 @@ class ResourcesOnTheRoot {
 // Xft.dpi 192 doubles a window asked for in logical pixels; set back to 96 dpi while the loop
 // runs, the window hears of the new scale and keeps its logical size at it.
 TEST_F(Sdl, XftDpiScalesWindowsAndAChangeRescalesThem) {
-  if (std::getenv("GLIMRA_SCALE") || std::getenv("GDK_SCALE")) GTEST_SKIP() << "the environment fixes the scale";
   ResourcesOnTheRoot resources;
   ASSERT_TRUE(resources.open());
   resources.set("Xft.dpi:\t192\n");

@@ -56,6 +56,9 @@ std::expected<std::unique_ptr<XvfbServer>, std::string> XvfbServer::start(const 
   number.erase(number.find('\n'));
   std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
+  // A desktop of its own: the scale of the session the tests run in does not apply to it.
+  unsetenv("GDK_SCALE");
+  unsetenv("GLIMRA_SCALE");
   return std::unique_ptr<XvfbServer>(new XvfbServer(pid, std::move(display)));
 }
 

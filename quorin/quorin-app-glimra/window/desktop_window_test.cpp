@@ -135,8 +135,6 @@ class ScaledDesktop : public ::testing::TestWithParam<bool> {
     server_ = std::move(*server);
     d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
-    unsetenv("GLIMRA_SCALE");
-    unsetenv("GDK_SCALE");
   }
   void TearDown() override {
     unsetenv("GDK_SCALE");
@@ -199,8 +197,6 @@ TEST(DockSidebar, AutoHideComesOutAtTheEdgeStaysOverItsTeethAndHidesWhenLeft) {
   ASSERT_TRUE(server.has_value()) << server.error();
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  unsetenv("GLIMRA_SCALE");
-  unsetenv("GDK_SCALE");
   {
     Quorin q(d, "autohide");
     ASSERT_TRUE(q.window()) << "no window of the program";

@@ -1,6 +1,7 @@
 #include "winlayer/fake.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace winlayer {
@@ -30,10 +31,17 @@ class FakeWaker final : public Waker {
 
 }  // namespace
 
-FakeWindow::FakeWindow(WindowId id, const WindowAttributes& attrs)
+namespace {
+std::uint32_t at_scale(std::uint32_t v, double scale) {
+  return static_cast<std::uint32_t>(std::max(1.0, std::round(double(v) * scale)));
+}
+}  // namespace
+
+FakeWindow::FakeWindow(WindowId id, const WindowAttributes& attrs, double scale)
     : id_(id),
       title_(attrs.title),
-      size_(std::make_shared<gpu::Size2u>(gpu::Size2u{attrs.width, attrs.height})),
+      scale_(scale),
+      size_(std::make_shared<gpu::Size2u>(gpu::Size2u{at_scale(attrs.width, scale), at_scale(attrs.height, scale)})),
       visible_(attrs.visible) {}
 
 void FakeWindow::set_visible(bool visible) {
@@ -64,7 +72,7 @@ std::expected<std::shared_ptr<Window>, std::string> FakeEventLoop::create_window
     window_failures.pop_front();
     return std::unexpected(std::move(error));
   }
-  auto w = std::make_shared<FakeWindow>(next_id_++, attrs);
+  auto w = std::make_shared<FakeWindow>(next_id_++, attrs, scale);
   w->loop_ = this;
   if (on_new_window) on_new_window(*w);
   windows_.push_back(w);
@@ -104,6 +112,14 @@ std::expected<void, std::string> FakeEventLoop::run(Handler& handler) {
     for (std::size_t n = queue_.size(); n > 0 && !exit_; --n) {
       auto [id, ev] = std::move(queue_.front());
       queue_.pop_front();
+      if (const auto* sc = std::get_if<ScaleFactorChanged>(&ev)) {
+        if (auto w = window(id)) {
+          const gpu::Size2u now = *w->size_;
+          const double k = sc->scale / w->scale_;
+          w->scale_ = sc->scale;
+          w->set_inner_size(at_scale(now.width, k), at_scale(now.height, k));
+        }
+      }
       handler.window_event(*this, id, ev);
     }
     bool woken = false;

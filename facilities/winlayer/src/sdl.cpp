@@ -1,16 +1,21 @@
 // SDL2 windows and event loop. Windows are made without SDL_WINDOW_OPENGL: SDL never touches
 // GL; the GPU layer opens EGL on the window's X11 display.
 // Our headers first: SDL_syswm.h brings Xlib, whose macros (Success, None) would break them.
+#include "base/float_text.hpp"
 #include "base/text.hpp"
 #include "winlayer/winlayer.hpp"
 // clang-format off
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xresource.h>
 // clang-format on
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +24,53 @@
 
 namespace winlayer {
 
+// The desktop's scale: there is no scale of the screen itself on X11, only these settings of the
+// session that toolkits agree on.
+namespace {
+
+constexpr double kMinScale = 0.5, kMaxScale = 8;
+
+std::optional<double> scale_in_range(std::optional<double> v) {
+  if (!v || !(*v >= kMinScale && *v <= kMaxScale)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> number_in(const char* text) {
+  if (!text) return std::nullopt;
+  return base::parse_f64(base::trim(text));
+}
+
+// The scale the environment fixes for the whole run, if it does.
+std::optional<double> scale_of_environment(const char* glimra_scale, const char* gdk_scale) {
+  if (auto v = scale_in_range(number_in(glimra_scale))) return v;
+  if (auto v = scale_in_range(number_in(gdk_scale)); v && *v == std::floor(*v)) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+double desktop_scale(const char* glimra_scale, const char* gdk_scale, std::optional<double> dpi) {
+  if (auto v = scale_of_environment(glimra_scale, gdk_scale)) return *v;
+  if (dpi)
+    if (auto v = scale_in_range(*dpi / 96.0)) return *v;
+  return 1.0;
+}
+
+std::optional<double> xft_dpi(const char* resources) {
+  if (!resources) return std::nullopt;
+  static const bool init = (XrmInitialize(), true);
+  (void)init;
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return std::nullopt;
+  char* type = nullptr;
+  XrmValue value{};
+  std::optional<double> out;
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    out = base::parse_f64(base::trim(std::string_view(value.addr, strnlen(value.addr, value.size))));
+  XrmDestroyDatabase(db);
+  return out;
+}
+
 namespace {
 
 // SDL's video subsystem, shut down when the loop and its last window are gone (a window may
@@ -26,6 +78,45 @@ namespace {
 struct Video {
   ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
+
+// The desktop's scale as the loop and its windows see it. Set by the environment it stays; set
+// by the X resources it follows them.
+struct DesktopScale {
+  double value = 1;
+  bool fixed = false;
+};
+
+// The root window's RESOURCE_MANAGER text, read anew (Xlib keeps the one it found on connecting).
+std::string resource_text(Display* d) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, 0, 1 << 24, False, XA_STRING, &type, &format, &n,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 8) out.assign(reinterpret_cast<const char*>(data), n);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+DesktopScale initial_scale() {
+  const char* ours = std::getenv("GLIMRA_SCALE");
+  const char* gdk = std::getenv("GDK_SCALE");
+  if (auto v = scale_of_environment(ours, gdk)) return {*v, true};
+  std::optional<double> dpi;
+  if (Display* d = XOpenDisplay(nullptr)) {
+    dpi = xft_dpi(resource_text(d).c_str());
+    XCloseDisplay(d);
+  }
+  return {desktop_scale(nullptr, nullptr, dpi), false};
+}
+
+std::uint32_t scaled(std::uint32_t logical, double scale) {
+  return static_cast<std::uint32_t>(std::max(1.0, std::round(double(logical) * scale)));
+}
 
 // 16 × 16 pictures of the cursors SDL lacks: 'X' black, '.' white, anything else clear.
 using Picture = std::array<std::string_view, 16>;
@@ -182,8 +273,13 @@ Key logical_key(const SDL_Keysym& ks, const std::optional<std::string>& text) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, std::shared_ptr<Video> video, std::shared_ptr<Cursors> cursors)
-      : w_(w), id_(SDL_GetWindowID(w)), video_(std::move(video)), cursors_(std::move(cursors)) {}
+  SdlWindow(SDL_Window* w, std::shared_ptr<Video> video, std::shared_ptr<Cursors> cursors,
+            std::shared_ptr<const DesktopScale> scale)
+      : w_(w),
+        id_(SDL_GetWindowID(w)),
+        video_(std::move(video)),
+        cursors_(std::move(cursors)),
+        scale_(std::move(scale)) {}
   ~SdlWindow() override { SDL_DestroyWindow(w_); }
   WindowId id() const override { return id_; }
   gpu::Size2u inner_size() const override {
@@ -191,6 +287,7 @@ class SdlWindow final : public Window {
     SDL_GetWindowSizeInPixels(w_, &w, &h);
     return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
   }
+  double scale_factor() const override { return scale_->value; }
   std::string title() const override { return SDL_GetWindowTitle(w_); }
   void set_visible(bool visible) override { visible ? SDL_ShowWindow(w_) : SDL_HideWindow(w_); }
   bool is_visible() const override { return (SDL_GetWindowFlags(w_) & SDL_WINDOW_SHOWN) != 0; }
@@ -240,6 +337,7 @@ class SdlWindow final : public Window {
   WindowId id_;
   std::shared_ptr<Video> video_;
   std::shared_ptr<Cursors> cursors_;
+  std::shared_ptr<const DesktopScale> scale_;
 };
 
 class SdlWaker final : public Waker {
@@ -265,10 +363,12 @@ class SdlEventLoop final : public EventLoop {
     Uint32 flags = a.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (a.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* w = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     static_cast<int>(a.width), static_cast<int>(a.height), flags);
+                                     static_cast<int>(scaled(a.width, scale_->value)),
+                                     static_cast<int>(scaled(a.height, scale_->value)), flags);
     if (!w) return std::unexpected(std::string(SDL_GetError()));
-    auto win = std::make_shared<SdlWindow>(w, video_, cursors_);
+    auto win = std::make_shared<SdlWindow>(w, video_, cursors_, scale_);
     windows_[win->id()] = win;
+    if (!scale_->fixed && !x_display_) watch_resources(w);
     return win;
   }
 
@@ -353,7 +453,7 @@ class SdlEventLoop final : public EventLoop {
       case SDL_FINGERUP: touch(handler, e.tfinger, e.type); return;
       case SDL_KEYDOWN:
       case SDL_KEYUP: return key(handler, e);
-      case SDL_SYSWMEVENT: return unknown_key(handler, e);
+      case SDL_SYSWMEVENT: return resources_changed(handler, e) ? void() : unknown_key(handler, e);
       case SDL_TEXTEDITING: return handler.window_event(*this, e.edit.windowID, ImePreedit{e.edit.text});
       case SDL_TEXTINPUT: return handler.window_event(*this, e.text.windowID, ImeCommit{e.text.text});  // unpaired
       case SDL_MOUSEWHEEL: {
@@ -409,6 +509,41 @@ class SdlEventLoop final : public EventLoop {
     if (m == modifiers_) return;
     modifiers_ = m;
     handler.window_event(*this, id, ModifiersChanged{m});
+  }
+
+  // Told when the session's X resources change (they hold Xft.dpi): the root window's property
+  // changes are added to what SDL already listens to there.
+  void watch_resources(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    x_display_ = info.info.x11.display;
+    XWindowAttributes root{};
+    const ::Window r = DefaultRootWindow(x_display_);
+    const long mask = XGetWindowAttributes(x_display_, r, &root) ? root.your_event_mask : 0;
+    XSelectInput(x_display_, r, mask | PropertyChangeMask);
+    XFlush(x_display_);
+  }
+
+  // A new Xft.dpi may change the scale: each window keeps its logical size at the new scale.
+  bool resources_changed(Handler& handler, const SDL_Event& e) {
+    const SDL_SysWMmsg* m = e.syswm.msg;
+    if (!m || m->subsystem != SDL_SYSWM_X11 || m->msg.x11.event.type != PropertyNotify) return false;
+    const XPropertyEvent& p = m->msg.x11.event.xproperty;
+    if (!x_display_ || p.atom != XA_RESOURCE_MANAGER || p.window != DefaultRootWindow(x_display_)) return true;
+    const double next = desktop_scale(nullptr, nullptr, xft_dpi(resource_text(x_display_).c_str()));
+    const double before = scale_->value;
+    if (scale_->fixed || next == before) return true;
+    scale_->value = next;
+    for (auto& [id, weak] : std::vector(windows_.begin(), windows_.end())) {
+      auto sw = weak.lock();
+      if (!sw) continue;
+      const gpu::Size2u now = sw->inner_size();
+      sw->set_inner_size(static_cast<std::uint32_t>(std::max(1.0, std::round(now.width / before * next))),
+                         static_cast<std::uint32_t>(std::max(1.0, std::round(now.height / before * next))));
+      handler.window_event(*this, id, ScaleFactorChanged{next});
+    }
+    return true;
   }
 
   // A press takes the text event that immediately follows it (SDL posts it right after the key),
@@ -468,6 +603,8 @@ class SdlEventLoop final : public EventLoop {
   std::shared_ptr<Video> video_;
   std::shared_ptr<Cursors> cursors_ = std::make_shared<Cursors>();  // freed before the video ends
   SdlClipboard clipboard_{video_};
+  std::shared_ptr<DesktopScale> scale_ = std::make_shared<DesktopScale>(initial_scale());
+  Display* x_display_ = nullptr;  // SDL's connection, once a window has shown it
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "xvfb_testing/xvfb.hpp"
 // After our headers: Xlib's macros (Success, None) would break them.
 #include <SDL2/SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace winlayer {
@@ -271,6 +272,90 @@ TEST_F(Sdl, EveryCursorShapeCanBeSetAndTheClipboardHoldsText) {
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->set("copiado ✓"));
   EXPECT_EQ(c->get(), "copiado ✓");
+}
+
+TEST(DesktopScale, OursThenGdkThenXftDpiEachPassedOverWhenUnusable) {
+  struct Case {
+    const char* ours;
+    const char* gdk;
+    std::optional<double> dpi;
+    double scale;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, std::nullopt, 1}, {nullptr, nullptr, 192.0, 2},
+      {nullptr, nullptr, 144.0, 1.5},      {nullptr, "2", 96.0, 2},
+      {"1.25", "2", 192.0, 1.25},          {" 3 ", nullptr, std::nullopt, 3},
+      {"abc", "2", std::nullopt, 2},       {"0.1", nullptr, 192.0, 2},
+      {"9", nullptr, std::nullopt, 1},     {nullptr, "1.5", 96.0, 1},
+      {nullptr, "0", std::nullopt, 1},     {nullptr, nullptr, 12.0, 1},
+      {nullptr, nullptr, 1e9, 1},          {"nan", nullptr, std::nullopt, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop_scale(c.ours, c.gdk, c.dpi), c.scale)
+        << (c.ours ? c.ours : "-") << " " << (c.gdk ? c.gdk : "-") << " " << c.dpi.value_or(-1);
+}
+
+TEST(DesktopScale, XftDpiIsReadAsXftLooksItUp) {
+  EXPECT_EQ(xft_dpi("Xft.dpi:\t192\n"), 192.0);
+  EXPECT_EQ(xft_dpi("*dpi: 120\nXcursor.size: 24\n"), 120.0);
+  EXPECT_EQ(xft_dpi("Xcursor.size: 24\n"), std::nullopt);
+  EXPECT_EQ(xft_dpi("Xft.dpi: many\n"), std::nullopt);
+  EXPECT_EQ(xft_dpi(""), std::nullopt);
+  EXPECT_EQ(xft_dpi(nullptr), std::nullopt);
+}
+
+// The session's resources as xrdb leaves them on the root window; gone again at the end.
+class ResourcesOnTheRoot {
+ public:
+  ResourcesOnTheRoot() : d_(XOpenDisplay(nullptr)) {}
+  ~ResourcesOnTheRoot() {
+    if (!d_) return;
+    XDeleteProperty(d_, DefaultRootWindow(d_), XA_RESOURCE_MANAGER);
+    XCloseDisplay(d_);
+  }
+  void set(const std::string& text) {
+    XChangeProperty(d_, DefaultRootWindow(d_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XSync(d_, False);
+  }
+  bool open() const { return d_ != nullptr; }
+
+ private:
+  Display* d_;
+};
+
+// Xft.dpi 192 doubles a window asked for in logical pixels; set back to 96 dpi while the loop
+// runs, the window hears of the new scale and keeps its logical size at it.
+TEST_F(Sdl, XftDpiScalesWindowsAndAChangeRescalesThem) {
+  ResourcesOnTheRoot resources;
+  ASSERT_TRUE(resources.open());
+  resources.set("Xft.dpi:\t192\n");
+  loop.reset();
+  auto l = create_sdl_event_loop();
+  ASSERT_TRUE(l.has_value()) << l.error();
+  loop = std::move(*l);
+  auto w = *loop->create_window({"escala", 300, 200, true});
+  EXPECT_EQ(w->scale_factor(), 2.0);
+  EXPECT_EQ(w->inner_size(), (gpu::Size2u{600, 400}));
+
+  Script s;
+  std::vector<double> scales;
+  std::vector<Resized> sizes;
+  const auto deadline = Clock::now() + 5s;
+  s.on_resumed = [&](EventLoop&) { resources.set("Xft.dpi:\t96\nXcursor.size:\t24\n"); };
+  s.on_event = [&](EventLoop&, WindowId, const WindowEvent& e) {
+    if (auto* c = std::get_if<ScaleFactorChanged>(&e)) scales.push_back(c->scale);
+    if (auto* r = std::get_if<Resized>(&e)) sizes.push_back(*r);
+  };
+  s.next = [&](EventLoop& lp) {
+    if ((!scales.empty() && !sizes.empty() && sizes.back() == Resized{300, 200}) || Clock::now() > deadline) lp.exit();
+    return ControlFlow::wait_until(Clock::now() + 20ms);
+  };
+  ASSERT_TRUE(loop->run(s).has_value());
+  EXPECT_EQ(scales, (std::vector<double>{1.0}));
+  EXPECT_EQ(w->scale_factor(), 1.0);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), (Resized{300, 200}));
 }
 
 }  // namespace

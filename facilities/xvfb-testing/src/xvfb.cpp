@@ -24,7 +24,7 @@ bool XvfbServer::installed() {
   return false;
 }
 
-std::expected<std::unique_ptr<XvfbServer>, std::string> XvfbServer::start() {
+std::expected<std::unique_ptr<XvfbServer>, std::string> XvfbServer::start(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return std::unexpected(std::string("pipe failed"));
   const pid_t pid = fork();
@@ -32,7 +32,7 @@ std::expected<std::unique_ptr<XvfbServer>, std::string> XvfbServer::start() {
   if (pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -56,6 +56,9 @@ std::expected<std::unique_ptr<XvfbServer>, std::string> XvfbServer::start() {
   number.erase(number.find('\n'));
   std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
+  // A desktop of its own: the scale of the session the tests run in does not apply to it.
+  unsetenv("GDK_SCALE");
+  unsetenv("GLIMRA_SCALE");
   return std::unique_ptr<XvfbServer>(new XvfbServer(pid, std::move(display)));
 }
 

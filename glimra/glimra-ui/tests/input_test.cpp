@@ -65,16 +65,8 @@ struct InputApp {
   }
 };
 
+using glimra_ui_test::at;
 using glimra_ui_test::px;
-
-V at(float x, float y, float w, float h) {
-  V v;
-  v.style().size = {px(w), px(h)};
-  v.style().position = glimra_layout::Position::Absolute;
-  v.style().inset.left = px(x);
-  v.style().inset.top = px(y);
-  return v;
-}
 
 V root_with(V child) {
   V r;
@@ -429,7 +421,7 @@ TEST_F(Input, InputMethodTextIsDroppedAndResizeReachesTheApplication) {
   EXPECT_EQ(script.msgs(), (std::vector<std::string>{"resize 1600x900"}));
 }
 
-TEST_F(Input, HoverSetsTheCursorAndEnterLeaveFireOnlyOnHoverFilledNodes) {
+TEST_F(Input, HoverSetsTheCursorAndEnterLeaveFireWithOrWithoutAHoverFill) {
   script.view = [] {
     V r;
     r.style().size = {glimra_layout::Dimension::percent(100), glimra_layout::Dimension::percent(100)};
@@ -443,9 +435,59 @@ TEST_F(Input, HoverSetsTheCursorAndEnterLeaveFireOnlyOnHoverFilledNodes) {
   move(200, 250, 50);
   move(300, 600, 600);
   run(500);
-  EXPECT_EQ(script.msgs(), (std::vector<std::string>{"enter a", "leave a"}));
+  EXPECT_EQ(script.msgs(), (std::vector<std::string>{"enter a", "leave a", "enter b"}));
   EXPECT_EQ(loop.window(1)->cursors(),
             (std::vector<winlayer::CursorIcon>{winlayer::CursorIcon::Pointer, winlayer::CursorIcon::Text}));
+}
+
+// A sidebar that reveals on enter and hides on leave, as the dock sidebar does: its own buttons
+// (hover-filled, with messages of their own) and a child hanging outside it keep it entered; the
+// tree rebuilt in between (its strip grows into the panel at the same place) changes nothing.
+TEST_F(Input, EnterAndLeaveFollowAChainOfHoveredAncestors) {
+  script.view = [] {
+    bool shown = false;
+    for (const auto& l : sc->log) shown = l.ends_with("reveal") || (shown && !l.ends_with("hide"));
+    V r;
+    r.style().size = {glimra_layout::Dimension::percent(100), glimra_layout::Dimension::percent(100)};
+    if (!shown) {
+      r.child(at(0, 0, 5, 400).on_pointer_enter("reveal"));  // the strip: enter only
+      return r;
+    }
+    V panel = at(0, 0, 200, 400).on_pointer_enter("reveal").on_pointer_leave("hide");
+    V button = at(20, 20, 100, 30).on_pointer_enter("in button").on_pointer_leave("out button");
+    button.hover_fill() = glimra_compositor::Color{1, 0, 0, 1};
+    panel.child(std::move(button)).child(at(190, 300, 100, 50));  // hangs out to x = 290
+    r.child(std::move(panel));
+    return r;
+  };
+  move(100, 2, 100);    // onto the strip
+  move(200, 100, 100);  // inside the panel it became
+  move(300, 50, 30);    // onto its button
+  move(400, 60, 80);    // back onto the panel
+  move(500, 250, 320);  // onto the child outside the panel
+  move(600, 250, 200);  // out
+  move(700, 2, 100);    // onto the strip again
+  run(1000);
+  EXPECT_EQ(script.msgs(), (std::vector<std::string>{"reveal", "in button", "out button", "hide", "reveal"}));
+}
+
+// Under an overlay the main tree's entered nodes wait: nothing leaves when the overlay opens,
+// and what the pointer left meanwhile leaves once it is gone.
+TEST_F(Input, AnOverlayHoldsTheMainTreesEnteredNodesUntilItCloses) {
+  script.view = [] { return root_with(at(0, 0, 200, 200).on_pointer_enter("enter").on_pointer_leave("leave")); };
+  script.overlay = []() -> std::optional<V> {
+    const auto& m = sc->log;
+    if (m.empty() || !m.back().ends_with("enter")) return std::nullopt;
+    return root_with(at(300, 300, 100, 100).on_click("close"));
+  };
+  move(100, 50, 50);  // enter: the overlay opens
+  move(200, 60, 60);
+  move(300, 350, 350);  // away, over the overlay: the main tree waits
+  press(400);
+  release(420);         // "close" shuts the overlay
+  move(500, 355, 355);  // now the main tree's node is left
+  run(800);
+  EXPECT_EQ(script.msgs(), (std::vector<std::string>{"enter", "close", "leave"}));
 }
 
 }  // namespace

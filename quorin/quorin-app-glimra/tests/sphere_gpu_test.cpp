@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <queue>
 
 #include "glimra_compositor/paint_probe.hpp"
 #include "glimra_hal/hal.hpp"
@@ -206,6 +208,38 @@ TEST(SphereTextures, AtlasesAndBackdrop) {
   EXPECT_LT(lit, 6500u * 5 + 1);
 }
 
+// A star stamped as the backdrop stamps it (its texel and, at 0.45, the four next to it), spread
+// by round_stars: at every elevation it reaches as far sideways, in angle, as it does up and down.
+TEST(SphereTextures, RoundStarsAreAsWideAsTheyAreHigh) {
+  constexpr std::size_t kW = 2048, kH = 512;
+  constexpr double kColumn = 360.0 / kW, kRow = 180.0 / kH;
+  for (const std::size_t row : {256u, 200u, 128u, 90u, 40u}) {
+    std::vector<std::uint8_t> sky(kW * kH * 4);
+    for (std::size_t i = 0; i < sky.size(); i += 4) sky[i] = 4, sky[i + 1] = 5, sky[i + 2] = 13, sky[i + 3] = 255;
+    const auto stamp = [&](std::size_t c, std::size_t r, std::uint8_t v) {
+      std::uint8_t* p = &sky[(r * kW + c) * 4];
+      p[0] = p[1] = p[2] = v;
+    };
+    stamp(1000, row, 200);
+    for (auto [c, r] : {std::pair{999u, row}, {1001u, row}, {1000u, row - 1}, {1000u, row + 1}}) stamp(c, r, 90);
+    const auto out = round_stars(sky);
+    ASSERT_EQ(out.size(), sky.size());
+    // How far the star's 0.45 level reaches from its centre: up and down to the far edge of the
+    // next row (1.5 rows), sideways to the far edge of the last column at that level.
+    std::size_t cols = 0;
+    while (out[(row * kW + 1000 + cols + 1) * 4] >= 90) ++cols;
+    std::size_t left = 0;
+    while (out[(row * kW + 1000 - left - 1) * 4] >= 90) ++left;
+    EXPECT_EQ(left, cols) << "row " << row;
+    const double el = (90.0 - (double(row) + 0.5) * kRow) * std::numbers::pi / 180.0;
+    const double column = kColumn * std::cos(el);
+    EXPECT_NEAR((double(cols) + 0.5) * column, 1.5 * kRow, column) << "row " << row;
+    EXPECT_EQ(out[(row * kW + 1000) * 4], 200);
+    EXPECT_EQ(out[((row - 3) * kW + 1000) * 4], 4) << "rows further off stay dark";
+    EXPECT_EQ(out[(row * kW + 1500) * 4], 4) << "the rest of the row stays dark";
+  }
+}
+
 // The GPU paint on a headless device, probed by reading the target back.
 class SphereGpuPaint : public ::testing::Test {
  protected:
@@ -265,6 +299,66 @@ TEST_F(SphereGpuPaint, CollapsedCanvasCreatesButDrawsNothing) {
   poisoned->poisoned = true;
   EXPECT_EQ(frame(*hal, *poisoned, {0, 0, 100, 100}), grey);
   EXPECT_FALSE(poisoned->gpu);
+}
+
+// The backdrop's stars on the screen, as the window draws them: round at the horizon and high
+// above it, in a wide and in a tall canvas. Each star is measured where it stands out from the
+// sky around it, apart from the figures, bodies and glows (an empty scene but the Earth).
+TEST_F(SphereGpuPaint, BackdropStarsAreRoundAtEveryWindowShapeAndElevation) {
+  const SphereGeom empty;
+  struct View {
+    std::uint32_t w, h;
+    float pitch;  // radians the camera looks above (or below) the horizon
+  };
+  for (const View v : {View{640, 400, 0.0f}, View{360, 640, 0.0f}, View{640, 400, 0.95f}, View{360, 640, -0.95f}}) {
+    auto s = slot();
+    auto target = glimra_hal::create_intermediate(*hal->device, v.w, v.h).texture;
+    auto enc = hal->device->create_command_encoder("stars");
+    const model::Quat q{std::sin(v.pitch / 2), 0, 0, std::cos(v.pitch / 2)};
+    paint(*s, *hal->device, *hal->queue, enc, target.create_view(), v.w, v.h,
+          {0, 0, static_cast<float>(v.w), static_cast<float>(v.h)}, empty, q, 9.0f);
+    hal->queue->submit(enc.finish());
+    const auto px = hal->queue->read_texture_rgba8(target);
+    const auto lum = [&](std::uint32_t x, std::uint32_t y) {
+      const std::size_t i = (std::size_t{y} * v.w + x) * 4;
+      return px[i] + px[i + 1] + px[i + 2];
+    };
+    // Stars: connected pixels well above the sky, kept when alone and away from the edges and the
+    // middle (where the Earth is); their extent across and down.
+    std::vector<bool> seen(std::size_t{v.w} * v.h);
+    std::vector<double> ratios;
+    for (std::uint32_t y = 0; y < v.h; ++y)
+      for (std::uint32_t x = 0; x < v.w; ++x) {
+        if (seen[y * v.w + x] || lum(x, y) < 150) continue;
+        std::uint32_t x0 = x, x1 = x, y0 = y, y1 = y, n = 0;
+        std::queue<std::pair<std::uint32_t, std::uint32_t>> todo;
+        todo.push({x, y});
+        seen[y * v.w + x] = true;
+        while (!todo.empty()) {
+          const auto [cx, cy] = todo.front();
+          todo.pop();
+          ++n;
+          x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+          for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const auto nx = static_cast<std::uint32_t>(static_cast<int>(cx) + dx);
+            const auto ny = static_cast<std::uint32_t>(static_cast<int>(cy) + dy);
+            if (nx >= v.w || ny >= v.h || seen[ny * v.w + nx] || lum(nx, ny) < 150) continue;
+            seen[ny * v.w + nx] = true;
+            todo.push({nx, ny});
+          }
+        }
+        const bool edge = x0 < 3 || y0 < 3 || x1 + 3 >= v.w || y1 + 3 >= v.h;
+        const bool middle =
+            std::abs(int(x0 + x1) / 2 - int(v.w / 2)) < 60 && std::abs(int(y0 + y1) / 2 - int(v.h / 2)) < 60;
+        if (edge || middle || n < 6 || n > 400) continue;
+        ratios.push_back(double(x1 - x0 + 1) / double(y1 - y0 + 1));
+      }
+    ASSERT_GE(ratios.size(), 10u) << v.w << "x" << v.h << " pitch " << v.pitch;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    EXPECT_GT(median, 0.75) << v.w << "x" << v.h << " pitch " << v.pitch;
+    EXPECT_LT(median, 1.34) << v.w << "x" << v.h << " pitch " << v.pitch;
+  }
 }
 
 // After a device loss the toolkit brings a new device: the slot rebuilds its objects on it.

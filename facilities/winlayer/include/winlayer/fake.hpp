@@ -14,9 +14,11 @@ namespace winlayer {
 
 class FakeWindow final : public Window {
  public:
-  FakeWindow(WindowId id, const WindowAttributes& attrs);
+  // Made at the attributes' logical size times `scale`.
+  FakeWindow(WindowId id, const WindowAttributes& attrs, double scale = 1);
   WindowId id() const override { return id_; }
   gpu::Size2u inner_size() const override { return *size_; }
+  double scale_factor() const override { return scale_; }
   std::string title() const override { return title_; }
   void set_visible(bool visible) override;
   bool is_visible() const override { return visible_; }
@@ -48,6 +50,7 @@ class FakeWindow final : public Window {
   friend class FakeEventLoop;
   WindowId id_;
   std::string title_;
+  double scale_ = 1;
   std::shared_ptr<gpu::Size2u> size_;
   bool visible_;
   bool redraw_pending_ = false;
@@ -90,6 +93,11 @@ class FakeEventLoop final : public EventLoop {
   gpu::DisplayHandle display() const override { return {}; }
   Clipboard* clipboard() override { return &fake_clipboard; }
   FakeClipboard fake_clipboard;
+
+  // The desktop's scale: windows are made at their logical size times it. A ScaleFactorChanged
+  // event pushed for a window is the desktop changing it: on delivery the window takes the new
+  // scale and its size keeps the logical one (a Resized event follows).
+  double scale = 1;
 
   void push(WindowId window, WindowEvent event);
   // Delivered in the first pass at or after `at` on the virtual clock; while the handler waits,

@@ -2,7 +2,8 @@
 // The toolkit's window and event-loop layer: windows, a loop that calls a handler (resumed,
 // window events, wake-ups, about-to-wait with its control flow), and a thread-safe waker.
 // Implemented over SDL2 (create_sdl_event_loop) and by a scripted fake (FakeEventLoop).
-// Scale factor is 1: sizes are physical pixels.
+// A window is asked for in logical pixels and made that size times the desktop's scale factor;
+// every size and position it reports afterwards is in physical pixels.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -21,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 struct WindowAttributes {
   std::string title;
-  std::uint32_t width = 800, height = 600;
+  std::uint32_t width = 800, height = 600;  // logical pixels
   bool visible = true;
   bool resizable = true;
 };
@@ -55,7 +56,8 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual WindowId id() const = 0;
-  virtual gpu::Size2u inner_size() const = 0;
+  virtual gpu::Size2u inner_size() const = 0;  // physical pixels
+  // Physical pixels per logical pixel: the desktop's scale (desktop_scale).
   virtual double scale_factor() const { return 1.0; }
   virtual std::string title() const = 0;
   virtual void set_visible(bool visible) = 0;
@@ -86,6 +88,12 @@ struct RedrawRequested {
 struct Resized {
   std::uint32_t width = 0, height = 0;
   friend bool operator==(Resized, Resized) = default;
+};
+// The desktop's scale factor changed; the window is resized to keep its logical size, which
+// arrives as a Resized event of its own.
+struct ScaleFactorChanged {
+  double scale = 1;
+  friend bool operator==(ScaleFactorChanged, ScaleFactorChanged) = default;
 };
 struct Focused {
   bool focused = false;
@@ -226,7 +234,8 @@ struct DroppedFile {
 
 using WindowEvent =
     std::variant<RedrawRequested, Resized, Focused, CloseRequested, CursorMoved, MouseInput, Touch, ModifiersChanged,
-                 KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation, DroppedFile, Moved>;
+                 KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation, DroppedFile, Moved,
+                 ScaleFactorChanged>;
 
 // Plain text on the system clipboard. `get` gives none when it cannot read; an empty text is an
 // empty clipboard. `set` reports whether the text was placed.
@@ -281,6 +290,14 @@ class EventLoop {
   // The system clipboard of the loop's display; null when there is none.
   virtual Clipboard* clipboard() = 0;
 };
+
+// The desktop's scale factor as X11 toolkits take it: GLIMRA_SCALE (the toolkit's own override),
+// else GDK_SCALE, else the Xft.dpi resource over 96, else 1. A value that is not a number from
+// 0.5 to 8 (for GDK_SCALE, not a whole number from 1 to 8) is passed over.
+double desktop_scale(const char* glimra_scale, const char* gdk_scale, std::optional<double> xft_dpi);
+// Xft.dpi in the text of an X resource database (the root window's RESOURCE_MANAGER), looked up
+// as Xft looks it up; none when it is missing or not a number.
+std::optional<double> xft_dpi(const char* resources);
 
 // SDL2 on X11 (SDL_VIDEODRIVER=x11 unless the user set the variable). The error is SDL's text,
 // for example when there is no display to connect to.

@@ -19,8 +19,10 @@ class XvfbServer {
 
   // Whether an Xvfb program is on PATH; tests skip with a clear message when it is not.
   static bool installed();
-  // Starts a server (screen 1600x1200x24) and sets DISPLAY; the error says why it did not start.
-  static std::expected<std::unique_ptr<XvfbServer>, std::string> start();
+  // Starts a server (its screen WIDTHxHEIGHTxDEPTH), sets DISPLAY and clears the session's scale
+  // (GDK_SCALE, GLIMRA_SCALE): the server is a desktop at scale 1 until a test says otherwise.
+  // The error says why it did not start.
+  static std::expected<std::unique_ptr<XvfbServer>, std::string> start(const std::string& screen = "1600x1200x24");
 
  private:
   XvfbServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}

@@ -33,10 +33,11 @@ bool paint_over_layers_at(scene2d::Scene& over, const std::vector<MountedNode>& 
                           const glimra_layout::ComputedLayout& layout, glimra_text::Typesetter* typesetter,
                           std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target, float ox,
                           float oy);
-// Calls every GPU painter with the frame's target; true when one ran.
+// Calls every GPU painter with the frame's target and its rectangle in the target's pixels, the
+// layout's times `scale`; true when one ran.
 bool paint_gpu(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout, gpu::Device& device,
                gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target, std::uint32_t width,
-               std::uint32_t height);
+               std::uint32_t height, float scale = 1);
 
 // Feeds what the frame's GPU passes over its raster depend on into `h`: every GPU painter's key,
 // every backdrop blur and effect, each with its rectangle, in tree order. False, with `h` part

@@ -54,6 +54,19 @@ std::vector<MsgBox> consume_scroll_chain(const Tree& tree, const std::vector<std
 // that is not a number gives 0, so nothing undefined passes outward.
 float clamp_rest(float rest, float offer);
 
+// A node with a pointer-enter or pointer-leave message. `id` names its place in the tree (the
+// child positions from the root), so the same node keeps it when the tree is built again
+// around it; `under` tells whether the pointer is over it: inside its rectangle or inside one
+// of its descendants' (clips and transforms as above), so that a node's own children never make
+// the pointer leave it. Over layers play no part.
+struct EnterLeaveNode {
+  std::size_t index = 0;
+  std::uint64_t id = 0;
+  bool under = false;
+};
+// Every node with an enter or leave message, in tree order.
+std::vector<EnterLeaveNode> enter_leave_nodes(const Tree& tree, const ComputedLayout& layout, float x, float y);
+
 // The focus keys of the nodes that have one and a rectangle, in tree order (duplicates kept).
 std::vector<std::uint64_t> focus_order(const Tree& tree, const ComputedLayout& layout);
 // Where Tab (or Shift+Tab) moves the focus: the next (previous) key after `current`'s first

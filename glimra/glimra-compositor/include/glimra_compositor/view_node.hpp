@@ -57,8 +57,9 @@ struct GpuPaintArgs {
   gpu::Queue& queue;
   gpu::CommandEncoder& encoder;
   const gpu::TextureView& target;
-  LayoutRect rect;
-  std::uint32_t width = 0, height = 0;
+  LayoutRect rect;                      // in the target's pixels
+  std::uint32_t width = 0, height = 0;  // of the target
+  float scale = 1;                      // target pixels per layout pixel
 };
 
 enum class GesturePhase : std::uint8_t { Started, Moved, Ended, Cancelled };

@@ -124,13 +124,14 @@ bool paint_over_layers_at(scene2d::Scene& over, const std::vector<MountedNode>& 
 
 bool paint_gpu(const std::vector<MountedNode>& nodes, const glimra_layout::ComputedLayout& layout, gpu::Device& device,
                gpu::Queue& queue, gpu::CommandEncoder& encoder, const gpu::TextureView& target, std::uint32_t width,
-               std::uint32_t height) {
+               std::uint32_t height, float scale) {
   bool ran = false;
   for (const MountedNode& n : nodes) {
     if (!n.rare || !n.rare->gpu_painter) continue;
     const std::optional<LayoutRect> r = layout.get(n.layout_node);
     if (!r) continue;
-    (*n.rare->gpu_painter)(GpuPaintArgs{device, queue, encoder, target, *r, width, height});
+    const LayoutRect on_target{r->x * scale, r->y * scale, r->width * scale, r->height * scale};
+    (*n.rare->gpu_painter)(GpuPaintArgs{device, queue, encoder, target, on_target, width, height, scale});
     ran = true;
   }
   return ran;

@@ -134,6 +134,44 @@ std::vector<std::size_t> hit_test_scroll_chain(const Tree& tree, const ComputedL
   return {chain.rbegin(), chain.rend()};
 }
 
+namespace {
+
+// The identity of a node from its parent's and its position among its siblings (splitmix64).
+std::uint64_t tree_place(std::uint64_t parent, std::uint64_t ordinal) {
+  std::uint64_t z = parent ^ (ordinal + 0x9E3779B97F4A7C15ull + (parent << 6) + (parent >> 2));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::vector<EnterLeaveNode> enter_leave_nodes(const Tree& tree, const ComputedLayout& layout, float x, float y) {
+  std::vector<bool> under(tree.size(), false);
+  traverse(tree, layout, x, y, false, [&](std::size_t i, bool) { under[i] = true; });
+  struct Open {
+    std::size_t index, end;
+    std::uint64_t id;
+    std::uint64_t children = 0;
+  };
+  std::vector<Open> open;
+  std::vector<EnterLeaveNode> out;
+  std::uint64_t roots = 0;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    while (!open.empty() && open.back().end <= i) open.pop_back();
+    const std::uint64_t id = open.empty() ? tree_place(0, roots++) : tree_place(open.back().id, open.back().children++);
+    // Every node marked carries its ancestors along, so the walk up stops at the first marked one.
+    if (under[i]) {
+      for (auto a = open.rbegin(); a != open.rend() && !under[a->index]; ++a) under[a->index] = true;
+    }
+    const MountedNode& n = tree[i];
+    if (n.rare && (n.rare->on_pointer_enter || n.rare->on_pointer_leave)) out.push_back({i, id, false});
+    open.push_back({i, std::max(n.subtree_end, i + 1), id});
+  }
+  for (EnterLeaveNode& e : out) e.under = under[e.index];
+  return out;
+}
+
 float clamp_rest(float rest, float offer) {
   if (std::isnan(rest) || std::isnan(offer)) return 0.0f;
   // Never std::clamp: its bounds would be inverted for a negative offer.

@@ -93,7 +93,8 @@ struct RuntimeState {
   std::optional<glimra_layout::ComputedLayout> recycled_layout;
   std::optional<glimra_compositor::RetainedLayout> retained_layout;
   glimra_compositor::MemoRegistry memos;
-  scene2d::Scene scene;
+  scene2d::Scene scene;          // in physical pixels, as rendered
+  scene2d::Scene logical_scene;  // at a scale other than 1: what is painted, before scaling
   std::optional<SceneFingerprint> scene_fingerprint;
   // Bumped by every update that may change a view. The overlay of the last frame is kept, with
   // the version and size it was built at, and reused while both stay: the overlay view runs once
@@ -145,6 +146,11 @@ struct RuntimeState {
 
   // Marks the retained frame stale; the next frame recycles its tree and layout storage.
   void invalidar_render();
+
+  // Physical pixels per logical pixel, the desktop's scale. The surface and its frames are in
+  // physical pixels; layout, hit testing, pointer positions and the trees' rectangles (so the
+  // accessibility tree's) are in logical ones: times this on the screen.
+  double scale_factor() const { return window->scale_factor(); }
 };
 
 // A secondary window's last frame, as its input sees it.

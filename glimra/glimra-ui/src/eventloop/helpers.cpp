@@ -2,6 +2,7 @@
 // outside a frame.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "glimra_compositor/measure.hpp"
 #include "glimra_ui/eventloop/input.hpp"
@@ -178,7 +179,8 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
                                bool recycle) {
   const auto reloj = [&loop] { return loop.now(); };
   const gpu::Size2u size = s.window->inner_size();
-  const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const double k = s.scale_factor();
+  const float w = static_cast<float>(size.width / k), h = static_cast<float>(size.height / k);
   glimra_compositor::ViewNode view =
       glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
   std::optional<glimra_compositor::ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
@@ -223,6 +225,40 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
   return RenderCache{std::nullopt, std::move(overlay), std::move(mounted), std::move(layout)};
 }
 
+std::vector<MsgBox> pointer_crossings(std::vector<EnteredNode>& entered, const Mounted& tree,
+                                      const ComputedLayout& layout, float x, float y, bool overlay) {
+  const std::vector<hit::EnterLeaveNode> nodes = hit::enter_leave_nodes(tree.nodes, layout, x, y);
+  const auto find = [&](std::uint64_t id) {
+    return std::find_if(nodes.begin(), nodes.end(), [id](const hit::EnterLeaveNode& n) { return n.id == id; });
+  };
+  std::vector<EnteredNode> next;
+  // The other tree's entries: the main tree's wait under an overlay; a closed overlay's go.
+  if (overlay)
+    std::copy_if(entered.begin(), entered.end(), std::back_inserter(next),
+                 [](const EnteredNode& e) { return !e.overlay; });
+  const auto was_in = [&](std::uint64_t id) {
+    return std::any_of(entered.begin(), entered.end(),
+                       [&](const EnteredNode& e) { return e.overlay == overlay && e.id == id; });
+  };
+  std::vector<MsgBox> out;
+  for (auto e = entered.rbegin(); e != entered.rend(); ++e) {
+    if (e->overlay != overlay) continue;
+    const auto n = find(e->id);
+    if (n != nodes.end() && n->under) continue;
+    // A node still in the tree says what it says now; a vanished one what it said last.
+    MsgBox leave = n != nodes.end() ? tree.nodes[n->index].r().on_pointer_leave : e->leave;
+    if (leave) out.push_back(std::move(leave));
+  }
+  for (const hit::EnterLeaveNode& n : nodes) {
+    if (!n.under) continue;
+    const glimra_compositor::ViewRare& r = tree.nodes[n.index].r();
+    if (!was_in(n.id) && r.on_pointer_enter) out.push_back(r.on_pointer_enter);
+    next.push_back({n.id, overlay, r.on_pointer_leave});
+  }
+  entered = std::move(next);
+  return out;
+}
+
 void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_hovered,
                               std::optional<std::size_t>& overlay_hovered, std::optional<std::size_t>& drop_target,
                               const Mounted& main, const ComputedLayout& main_layout, const Mounted* overlay,
@@ -241,7 +277,7 @@ void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_
     drop_target = hit::hit_test_pred(main.nodes, main_layout, x, y, hit::Pred::Drop);
 }
 
-void paint_selection(RuntimeState& s, const Mounted& main, const ComputedLayout& layout) {
+void paint_selection(RuntimeState& s, scene2d::Scene& scene, const Mounted& main, const ComputedLayout& layout) {
   if (!s.input.selection || !s.typesetter) return;
   const TextSelection& sel = *s.input.selection;
   for (const MountedNode& n : main.nodes) {
@@ -252,7 +288,7 @@ void paint_selection(RuntimeState& s, const Mounted& main, const ComputedLayout&
     const auto [a, b] = sel.range();
     const double top = text_top(tl, q->text, q->rect);
     for (const LayoutRect& r : selection_rects(tl, a, b)) {
-      s.scene.fill(
+      scene.fill(
           scene2d::Fill::NonZero, scene2d::Affine{}, scene2d::Brush(kSelectionColor), std::nullopt,
           scene2d::Rect{double(q->rect.x + r.x), top + r.y, double(q->rect.x + r.x + r.width), top + r.y + r.height});
     }

@@ -222,9 +222,15 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
           // A surface released for a pending rebuild has nothing to resize; the rebuild makes the
           // new one at the window's size.
           if (s.surface.has_platform_surface()) s.surface.resize(ev.width, ev.height);
-          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width), static_cast<float>(ev.height))) {
+          // The application lays out in logical pixels.
+          const double k = s.scale_factor();
+          if (MsgBox m = app_.on_resize(static_cast<float>(ev.width / k), static_cast<float>(ev.height / k))) {
             aplicar(loop, std::move(m));
           }
+          s.window->request_redraw();
+        } else if constexpr (std::is_same_v<E, winlayer::ScaleFactorChanged>) {
+          // The window's size at the new scale follows as a size event of its own.
+          s.invalidar_render();
           s.window->request_redraw();
         } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
           loop.exit();
@@ -237,7 +243,8 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
         } else if constexpr (std::is_same_v<E, winlayer::ImePreedit> || std::is_same_v<E, winlayer::ImeCommit>) {
           // Input-method text never reaches the application.
         } else if constexpr (std::is_same_v<E, winlayer::CursorMoved>) {
-          pointer_moved(loop, ev.x, ev.y);
+          const double k = s.scale_factor();
+          pointer_moved(loop, ev.x / k, ev.y / k);
         } else if constexpr (std::is_same_v<E, winlayer::MouseInput>) {
           using B = winlayer::MouseButton;
           if (ev.button == B::Left) ev.pressed ? handle_left_press(loop) : handle_left_release(loop);
@@ -560,17 +567,19 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     const Mounted& t = ev::active_tree(*s.render_cache);
     const auto& l = ev::active_layout(*s.render_cache);
     auto now_hovered = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Hover);
-    if (now_hovered != s.input.hovered) {
-      MsgBox leave, enter;
-      if (s.input.hovered && *s.input.hovered < t.nodes.size()) leave = t.nodes[*s.input.hovered].r().on_pointer_leave;
-      if (now_hovered) enter = t.nodes[*now_hovered].r().on_pointer_enter;
+    // Enter and leave follow every node that carries them, hover fill or not.
+    std::vector<MsgBox> crossings =
+        ev::pointer_crossings(s.input.entered, t, l, x, y, s.render_cache->overlay.has_value());
+    const bool hover_changed = now_hovered != s.input.hovered;
+    if (hover_changed) {
       const auto cursor = hit::hit_test_cursor(t.nodes, l, x, y).value_or(glimra_compositor::CursorShape::Default);
       s.window->set_cursor(static_cast<winlayer::CursorIcon>(cursor));
       s.input.hovered = now_hovered;
+    }
+    if (hover_changed || !crossings.empty()) {
       s.invalidar_render();
       s.window->request_redraw();
-      if (leave) aplicar_sin_invalidar(loop, std::move(leave));
-      if (enter) aplicar_sin_invalidar(loop, std::move(enter));
+      for (MsgBox& m : crossings) aplicar_sin_invalidar(loop, std::move(m));
       s.invalidar_render();
     }
   }

@@ -88,24 +88,36 @@ std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::M
   const bool debug = glimra_compositor::debug_over_enabled();
   const auto t0 = Clock::now();
 
+  // The trees are in logical pixels, the frame and the scratch in physical ones.
+  const double k = s.scale_factor();
+  const auto fk = static_cast<float>(k);
+  const auto fisica = [fk](std::optional<std::array<float, 4>> r) {
+    if (r) *r = {(*r)[0] * fk, (*r)[1] * fk, (*r)[2] * fk, (*r)[3] * fk};
+    return r;
+  };
   std::optional<std::array<float, 4>> region;
   if (!over_fullframe())
-    region = region_over(glimra_compositor::over_bbox(main.nodes, layout),
-                         overlay ? glimra_compositor::over_bbox(overlay->mounted.nodes, overlay->layout) : std::nullopt,
-                         W, H);
+    region = region_over(
+        fisica(glimra_compositor::over_bbox(main.nodes, layout)),
+        fisica(overlay ? glimra_compositor::over_bbox(overlay->mounted.nodes, overlay->layout) : std::nullopt), W, H);
   if (debug && region) {
     const float w = (*region)[2] - (*region)[0], h = (*region)[3] - (*region)[1];
     aviso_error(fmt::format("[over] recorte {}x{} en ({},{}) — {:.1f}% del frame {}x{}", base::display_f32(w),
                             base::display_f32(h), base::display_f32((*region)[0]), base::display_f32((*region)[1]),
                             double(w) * double(h) / (double(W) * double(H)) * 100.0, W, H));
   }
-  const float ox = region ? (*region)[0] : 0.0f, oy = region ? (*region)[1] : 0.0f;
+  const float ox = region ? (*region)[0] / fk : 0.0f, oy = region ? (*region)[1] / fk : 0.0f;
   OverPlan plan;
   bool painted = paint_tree(plan.scene, main, layout, s.typesetter, hovered, drop_target, ox, oy);
   if (overlay)
     painted = paint_tree(plan.scene, overlay->mounted, overlay->layout, s.typesetter, overlay->hovered, std::nullopt,
                          ox, oy) ||
               painted;
+  if (k != 1.0) {
+    scene2d::Scene logical = std::move(plan.scene);
+    plan.scene = scene2d::Scene{};
+    plan.scene.append(logical, scene2d::Affine::scale(k));
+  }
   plan.paint_us = us(t0, Clock::now());
   // A painter that drew nothing leaves nothing to composite either.
   if (!painted || plan.scene.encoding().draw_tags.empty()) return std::nullopt;

@@ -62,6 +62,12 @@ bool camino_rapido(RuntimeState& s) {
 
 bool hay_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
 
+// The scene painted in logical pixels, as drawn at the frame's scale.
+void a_escala(scene2d::Scene& out, const scene2d::Scene& logical, double k) {
+  out.reset();
+  out.append(logical, scene2d::Affine::scale(k));
+}
+
 // The identity of a frame about to be drawn; none when part of it cannot be known before drawing
 // (no scene fingerprint, a GPU painter without a key, over layers without a fingerprint).
 std::optional<FrameIdentity> identidad(const RuntimeState& s, std::optional<std::uint64_t> scene,
@@ -80,6 +86,7 @@ std::optional<FrameIdentity> identidad(const RuntimeState& s, std::optional<std:
     if (!f) return std::nullopt;
     h.write_u64(*f);
   }
+  h.write_f64(s.scale_factor());
   h.write(over.has_value());
   if (over) {
     if (!over->fingerprint) return std::nullopt;
@@ -115,6 +122,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
                  const scene2d::Scene* overlay_scene, const std::optional<OverPlan>& over_plan, const Cronos& cr) {
   Dibujado d;
   const std::uint32_t W = frame.width, H = frame.height;
+  const auto k = static_cast<float>(s.scale_factor());
   if (auto r = s.renderer.render(s.hal, s.scene, frame, kNegro); !r) {
     aviso_error(fmt::format("render error: {}", r.error().display()));
     s.scene_fingerprint.reset();
@@ -138,7 +146,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
     for (std::size_t i = 0; i < mounted.nodes.size();) {
       const auto& n = mounted.nodes[i];
       const auto r = layout.get(n.layout_node);
-      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x, r->y, r->width, r->height})) {
+      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x * k, r->y * k, r->width * k, r->height * k})) {
         i = std::max(n.subtree_end, i + 1);
         continue;
       }
@@ -147,7 +155,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   };
   por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (!rare.backdrop_blur) return false;
-    s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur);
+    s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur * k);
     encoded = true;
     return true;
   });
@@ -156,7 +164,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
     for (const auto& e : rare.effects) {
       using Kind = glimra_compositor::Effect::Kind;
       if (e.kind == Kind::Blur) {
-        s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, e.radius);
+        s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, e.radius * k);
       } else if (e.kind == Kind::ColorFilter) {
         s.color_filter->apply(device, queue, encoder, frame.intermediate_view, W, H, region, e.matrix);
       } else {
@@ -168,7 +176,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   });
   const auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
                               const gpu::TextureView& target) {
-    encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H) || encoded;
+    encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H, k) || encoded;
   };
   pintar_gpu(mounted, layout, frame.intermediate_view);
   if (overlay)
@@ -202,8 +210,12 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   if (!acquired) return fallo_de_acquire(s, acquired.error());
   s.acquire_failures = 0;
   glimra_hal::Frame frame = std::move(*acquired);
+  // The frame is W × H physical pixels; everything up to the raster works in logical ones.
   const std::uint32_t W = frame.width, H = frame.height;
-  const auto w = static_cast<float>(W), h = static_cast<float>(H);
+  const double k = s.scale_factor();
+  const auto w = static_cast<float>(W / k), h = static_cast<float>(H / k);
+  const bool scaled = k != 1.0;
+  scene2d::Scene& painted = scaled ? s.logical_scene : s.scene;
   const glimra_compositor::Instant now = loop.now();
   const auto t_view = cr.mark();
   sample.acquire = Cronos::us(t0, t_view);
@@ -277,8 +289,8 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
   if (overlay) overlay->hovered = overlay_hovered;
   const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
 
-  s.scene.reset();
-  glimra_compositor::paint_cached(s.scene, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
+  painted.reset();
+  glimra_compositor::paint_cached(painted, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
   if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
   // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
   for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
@@ -293,18 +305,27 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
     n.underlay = std::move(underlay);
     s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
   }
-  s.anims.replay_ghosts(s.scene, now, w, h);
-  paint_selection(s, mounted, layout);
-  const bool ripples = s.ripples.paint(s.scene, mounted.nodes, layout, now);
+  s.anims.replay_ghosts(painted, now, w, h);
+  paint_selection(s, painted, mounted, layout);
+  const bool ripples = s.ripples.paint(painted, mounted.nodes, layout, now);
   const auto paint_overlay = [&](scene2d::Scene& into) {
     glimra_compositor::paint_range(into, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
                                    std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
   };
-  if (overlay && !overlay_aparte) paint_overlay(s.scene);
+  if (overlay && !overlay_aparte) paint_overlay(painted);
+  if (scaled) a_escala(s.scene, painted, k);
   // The separate overlay and the over layers are painted before anything is drawn: with the
   // scene they tell whether this frame differs from the one on screen.
   scene2d::Scene overlay_scene;
-  if (overlay_aparte) paint_overlay(overlay_scene);
+  if (overlay_aparte) {
+    if (scaled) {
+      painted.reset();
+      paint_overlay(painted);
+      a_escala(overlay_scene, painted, k);
+    } else {
+      paint_overlay(overlay_scene);
+    }
+  }
   const OverlayCache* const ov = overlay ? &*overlay : nullptr;
   const std::optional<OverPlan> over_plan = planear_over(s, mounted, layout, ov, hovered, drop_target, W, H);
   const auto t_raster = cr.mark();

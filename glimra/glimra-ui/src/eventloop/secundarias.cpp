@@ -54,12 +54,15 @@ void Runtime::render_secondary(winlayer::EventLoop&, std::size_t index) {
     }
   }
   glimra_hal::Frame frame = std::move(*acquired);
+  // Laid out and painted in logical pixels, drawn at the desktop's scale.
   const std::uint32_t W = frame.width, H = frame.height;
+  const double k = w.window->scale_factor();
 
   w.tree->clear();
   glimra_compositor::Mounted mounted = glimra_compositor::mount(*w.tree, std::move(view));
-  auto laid = w.tree->compute_with_measure_reciclando(mounted.root, static_cast<float>(W), static_cast<float>(H),
-                                                      glimra_compositor::medidor_de(mounted, w.typesetter.get()));
+  auto laid =
+      w.tree->compute_with_measure_reciclando(mounted.root, static_cast<float>(W / k), static_cast<float>(H / k),
+                                              glimra_compositor::medidor_de(mounted, w.typesetter.get()));
   if (!laid) detener("layout secundario");
   glimra_layout::ComputedLayout layout = std::move(*laid);
 
@@ -70,14 +73,14 @@ void Runtime::render_secondary(winlayer::EventLoop&, std::size_t index) {
 
   w.scene.reset();
   glimra_compositor::paint_range(w.scene, mounted.nodes, layout, w.typesetter.get(), w.hovered, drop_hover, 0,
-                                 mounted.nodes.size(), scene2d::Affine{});
+                                 mounted.nodes.size(), k == 1.0 ? scene2d::Affine{} : scene2d::Affine::scale(k));
   if (auto r = state_->renderer.render(state_->hal, w.scene, frame, scene2d::Color{0, 0, 0, 1}); !r) {
     ev::aviso_error(fmt::format("render secundario error: {}", r.error().display()));
   }
   gpu::Device& device = *state_->hal.device;
   gpu::CommandEncoder encoder = device.create_command_encoder("glimra-ui-sec-gpu");
   if (glimra_compositor::paint_gpu(mounted.nodes, layout, device, *state_->hal.queue, encoder, frame.intermediate_view,
-                                   W, H)) {
+                                   W, H, static_cast<float>(k))) {
     state_->hal.queue->submit(encoder.finish());
   }
   (void)ev::frame_callback_activo();  // the present notification: nothing to tell on this platform
@@ -163,7 +166,8 @@ void Runtime::handle_secondary_event(winlayer::EventLoop& loop, winlayer::Window
         } else if constexpr (std::is_same_v<E, winlayer::ModifiersChanged>) {
           win().modifiers = {ev.modifiers.shift, ev.modifiers.ctrl, ev.modifiers.alt, ev.modifiers.meta};
         } else if constexpr (std::is_same_v<E, winlayer::CursorMoved>) {
-          secondary_pointer_moved(loop, index, ev.x, ev.y);
+          const double k = win().window->scale_factor();
+          secondary_pointer_moved(loop, index, ev.x / k, ev.y / k);
         } else if constexpr (std::is_same_v<E, winlayer::MouseWheel>) {
           const auto [dx, dy] = wheel_lines(ev, glimra_entrada::politica_rueda());
           if (!win().render_cache) return;

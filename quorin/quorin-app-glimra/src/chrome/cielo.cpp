@@ -294,12 +294,18 @@ bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrella
   if (!(x1 > x0 && y1 > y0)) return false;
   batch.scissor = gr::ScissorRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
                                   static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+  // The sky is laid out in logical pixels like the rest of the view, and drawn at the target's.
   struct BatchCanvas {
     gr::GpuBatch& b;
-    void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) { b.add_rect(x, y, w, h, {c[0], c[1], c[2], c[3]}); }
-  } canvas{batch};
+    float k;
+    void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) {
+      b.add_rect(x * k, y * k, w * k, h * k, {c[0], c[1], c[2], c[3]});
+    }
+  } canvas{batch, args.scale};
   batch.rect_instances.reserve(stars->size() * gr::kRectBytes);
-  const SkyDisc d = sky_disc(args.rect, zoom, pan, nadir);
+  const float k = args.scale;
+  const SkyDisc d =
+      sky_disc({args.rect.x / k, args.rect.y / k, args.rect.width / k, args.rect.height / k}, zoom, pan, nadir);
   std::vector<quorin_canvas_glimra::estrellas::Estrella> dots;
   dots.reserve(stars->size());
   for (const auto& s : *stars) dots.push_back({s.alt_deg, s.az_deg, s.mag});

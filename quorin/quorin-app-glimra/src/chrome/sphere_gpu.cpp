@@ -407,4 +407,43 @@ std::vector<std::uint8_t> backdrop_texture() {
   return px;
 }
 
+namespace {
+
+// A star's profile across its centre in row heights: the full colour over its own row, 0.45 of
+// it over the rows above and below. F is its integral from 0 to x.
+double star_profile_integral(double x) { return std::min(x, 0.5) + 0.45 * std::clamp(x - 0.5, 0.0, 1.0); }
+
+}  // namespace
+
+std::vector<std::uint8_t> round_stars(std::span<const std::uint8_t> sky) {
+  constexpr std::size_t kW = 2048, kH = 512;
+  std::vector<std::uint8_t> out(sky.begin(), sky.end());
+  if (sky.size() != kW * kH * 4) return out;
+  const auto background = [&](std::size_t i) { return sky[i] == 4 && sky[i + 1] == 5 && sky[i + 2] == 13; };
+  for (std::size_t row = 0; row < kH; ++row) {
+    // Columns per row height at this row's elevation: a column spans 360°/2048 of azimuth, a row
+    // 180°/512 of elevation, and azimuth shrinks with the cosine of the elevation.
+    const double el = (90.0 - (double(row) + 0.5) * 180.0 / kH) * kDegD;
+    const double n = std::min(2.0 / std::cos(el), 48.0);
+    const int reach = static_cast<int>(std::ceil(1.5 * n + 0.5));
+    std::vector<double> weight(static_cast<std::size_t>(reach) + 1);
+    for (int j = 0; j <= reach; ++j) {
+      const double lo = j == 0 ? 0.0 : (j - 0.5) / n, hi = (j + 0.5) / n;
+      weight[static_cast<std::size_t>(j)] = (star_profile_integral(hi) - star_profile_integral(lo)) / (hi - lo);
+    }
+    for (std::size_t col = 0; col < kW; ++col) {
+      const std::size_t i = (row * kW + col) * 4;
+      if (background(i)) continue;
+      for (int j = -reach; j <= reach; ++j) {
+        const double w = weight[static_cast<std::size_t>(std::abs(j))];
+        const auto c = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col + kW) + j) % kW;
+        const std::size_t to = (row * kW + c) * 4;
+        for (std::size_t k = 0; k < 3; ++k)
+          out[to + k] = std::max(out[to + k], static_cast<std::uint8_t>(std::lround(sky[i + k] * w)));
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace quorin_app_glimra::sphere_gpu

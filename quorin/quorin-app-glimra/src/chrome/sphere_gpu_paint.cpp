@@ -91,7 +91,7 @@ SphereGpu SphereGpu::create(gpu::Device& device, gpu::Queue& queue) {
               0};
   g.billboards.set_atlas(device, queue, 48, 48, billboard_atlas());
   g.glows.set_atlas(device, queue, 64, 64, glow_atlas());
-  g.backdrop.set_texture(device, queue, 2048, 512, backdrop_texture());
+  g.backdrop.set_texture(device, queue, 2048, 512, round_stars(backdrop_texture()));
   g.texture_uploads = 3;
   return g;
 }

@@ -87,6 +87,14 @@ struct HeldKey {
   bool armed = false;
 };
 
+// A node the pointer is over that carries an enter or leave message: its place in the tree
+// (hit::enter_leave_nodes), whether it is in the overlay tree, and its leave message as last seen.
+struct EnteredNode {
+  std::uint64_t id = 0;
+  bool overlay = false;
+  MsgBox leave;
+};
+
 inline constexpr auto kRepeatDelay = std::chrono::milliseconds(600);
 inline constexpr auto kRepeatInterval = std::chrono::milliseconds(40);
 inline constexpr auto kDoubleTapWindow = std::chrono::milliseconds(400);
@@ -96,6 +104,7 @@ struct InputState {
   glimra_entrada::Modifiers modifiers;
   std::optional<std::uint64_t> focus;
   std::optional<std::size_t> hovered;  // into the active tree
+  std::vector<EnteredNode> entered;    // outermost first
   std::optional<TextSelection> selection;
   std::optional<DragState> drag;
   std::optional<PendingClick> click;
@@ -160,6 +169,14 @@ std::size_t text_position_at(const glimra_text::Layout& layout, float x, float y
 std::vector<glimra_layout::LayoutRect> selection_rects(const glimra_text::Layout& layout, std::size_t start,
                                                        std::size_t end);
 
+// The pointer now at (x, y) over `tree`, the active tree (the overlay's when `overlay`): the
+// leave messages of the nodes it has left, innermost first, then the enter messages of the nodes
+// it has come over, outermost first; `entered` becomes the nodes it is over. A node stays entered
+// while the pointer is over any of its descendants. While an overlay is shown the main tree's
+// entries wait unchanged; once it is gone the overlay's are dropped without a message.
+std::vector<MsgBox> pointer_crossings(std::vector<EnteredNode>& entered, const glimra_compositor::Mounted& tree,
+                                      const glimra_layout::ComputedLayout& layout, float x, float y, bool overlay);
+
 // Builds the render cache from the current model without painting.
 void build_hit_cache(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop);
 // The view and overlay of the current model mounted and laid out in the given trees; with
@@ -177,8 +194,8 @@ void hover_and_drop_for_frame(RuntimeState& s, std::optional<std::size_t>& main_
                               const glimra_compositor::Mounted& main, const glimra_layout::ComputedLayout& main_layout,
                               const glimra_compositor::Mounted* overlay,
                               const glimra_layout::ComputedLayout* overlay_layout);
-// The selection highlight of the frame.
-void paint_selection(RuntimeState& s, const glimra_compositor::Mounted& main,
+// The selection highlight of the frame, into its scene.
+void paint_selection(RuntimeState& s, scene2d::Scene& scene, const glimra_compositor::Mounted& main,
                      const glimra_layout::ComputedLayout& layout);
 
 }  // namespace eventloop

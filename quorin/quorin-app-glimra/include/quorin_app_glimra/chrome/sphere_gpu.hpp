@@ -101,6 +101,10 @@ glimra_3d::Camera3d sphere_camera(model::Quat q, float distance);
 std::vector<std::uint8_t> billboard_atlas();  // 48 × 48
 std::vector<std::uint8_t> glow_atlas();       // 64 × 64
 std::vector<std::uint8_t> backdrop_texture(); // 2048 × 512 starry sky
+// The backdrop as the view uploads it. A texel of the panorama is half as wide as it is high on
+// the horizon and narrower still towards the poles, so a one-texel star shows as a streak: each
+// row's stars are spread sideways over as many columns as make them as wide as they are high.
+std::vector<std::uint8_t> round_stars(std::span<const std::uint8_t> sky);
 
 // The view's GPU objects, built for one device.
 struct SphereGpu {

@@ -82,7 +82,7 @@ std::optional<Window> buscar_si(Display* d, Es es) {
 }
 
 // The demo's top-level window, once it is mapped.
-std::optional<Window> buscar(Display* d, const std::string& title) {
+inline std::optional<Window> buscar(Display* d, const std::string& title) {
   return buscar_si(d, [&](Window w) { return nombre(d, w) == title; });
 }
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/perf.hpp"
@@ -67,6 +68,11 @@ Runtime::Runtime(ErasedApp& app, HandleCore handle, std::shared_ptr<UserChannel>
 void Runtime::resumed(winlayer::EventLoop& loop) {
   if (state_) return;
   ev::timing_hito("resumed:entrada");
+  // The fonts load on a worker while this thread makes the window and the GPU stack; neither
+  // needs the other.
+  std::future<std::unique_ptr<glimra_text::Typesetter>> fonts;
+  if (!typesetter_)
+    fonts = std::async(std::launch::async, [] { return std::make_unique<glimra_text::Typesetter>(); });
   winlayer::WindowAttributes attrs;
   attrs.title = std::string(app_.titulo());
   attrs.width = kAnchoInicial;
@@ -95,7 +101,7 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   if (!renderer) detener("renderer: " + renderer.error().display());
   ev::timing_hito("resumed:renderer-listo");
   // The overlay, blur and colour-filter compositors are made with the state, on this device.
-  if (!typesetter_) typesetter_ = std::make_unique<glimra_text::Typesetter>();
+  if (fonts.valid()) typesetter_ = fonts.get();
 
   (*window)->request_redraw();
   if (!app_.tiene_modelo()) {

@@ -131,93 +131,6 @@ AlignItems flip(AlignItems a, bool reversed) {
   return a;
 }
 
-void resolve_flexible_lengths(std::vector<Item>& items, const Line& line, float inner_main,
-                              float gap, const Axes& ax) {
-  const std::size_t n = line.end - line.begin;
-  float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
-  for (std::size_t i = line.begin; i < line.end; ++i)
-    used += items[i].hyp_main + ax.main_start(items[i].b.margin) + ax.main_end(items[i].b.margin);
-  const bool growing = used < inner_main;
-
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    it.target_main = it.hyp_main;
-    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) ||
-                (growing && it.flex_basis > it.hyp_main) ||
-                (!growing && it.flex_basis < it.hyp_main);
-  }
-
-  auto free_space = [&] {
-    float s = gap * static_cast<float>(n > 0 ? n - 1 : 0);
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = items[i];
-      s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) +
-           ax.main_end(it.b.margin);
-    }
-    return inner_main - s;
-  };
-  const float initial_free = free_space();
-
-  for (int guard = 0; guard < 1000; ++guard) {
-    bool any = false;
-    float sum_factor = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = items[i];
-      if (it.frozen) continue;
-      any = true;
-      sum_factor += growing ? it.grow : it.shrink;
-    }
-    if (!any) break;
-    float remaining = free_space();
-    if (sum_factor < 1.0f) {
-      const float scaled = initial_free * sum_factor;
-      if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
-    }
-    if (std::isfinite(remaining) && remaining != 0.0f) {
-      if (growing) {
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          Item& it = items[i];
-          if (!it.frozen) it.target_main = it.flex_basis + remaining * it.grow / sum_factor;
-        }
-      } else {
-        float sum_scaled = 0;
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          const Item& it = items[i];
-          if (!it.frozen)
-            sum_scaled += it.shrink * std::fmax(it.flex_basis - ax.main(Size<float>{it.b.pb_h(), it.b.pb_v()}), 0.0f);
-        }
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          Item& it = items[i];
-          if (it.frozen) continue;
-          const float inner_basis =
-              std::fmax(it.flex_basis - ax.main(Size<float>{it.b.pb_h(), it.b.pb_v()}), 0.0f);
-          const float scaled = it.shrink * inner_basis;
-          it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled
-                                          : it.flex_basis;
-        }
-      }
-    } else {
-      for (std::size_t i = line.begin; i < line.end; ++i)
-        if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
-    }
-    float total = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (it.frozen) continue;
-      const float clamped = clampf(it.target_main, it.min_main, it.max_main);
-      it.violation = clamped - it.target_main;
-      it.target_main = clamped;
-      total += it.violation;
-    }
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (it.frozen) continue;
-      if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
-        it.frozen = true;
-    }
-  }
-}
-
 // Scratch lists per nesting level, reused across calls so a steady tree does not allocate.
 class ScratchLease {
  public:
@@ -241,14 +154,12 @@ class ScratchLease {
 
 // One flexbox layout call: the container, its items and lines, and what is decided so far.
 struct FlexWork {
-  FlexWork(Engine& engine, const Style& style, const LayoutInput& input, const ContainerBox& c,
-           Scratch& scratch)
-      : e(engine), s(style), in(input), box(c), items(scratch.items),
-        absolutes(scratch.absolutes), lines(scratch.lines) {}
+  FlexWork(Engine& engine, const Style& style, const ContainerBox& c, Scratch& scratch)
+      : e(engine), s(style), box(c), items(scratch.items), absolutes(scratch.absolutes),
+        lines(scratch.lines) {}
 
   Engine& e;
   const Style& s;
-  const LayoutInput& in;
   const ContainerBox& box;
   std::vector<Item>& items;
   std::vector<NodeId>& absolutes;
@@ -271,6 +182,112 @@ float cross_pb(const Axes& ax, const BoxModel& b) { return ax.cross(Size<float>{
 // The item's main size plus its margins, as the line takes it before flexing.
 float outer_hyp_main(const Axes& ax, const Item& it) {
   return it.hyp_main + ax.main_start(it.b.margin) + ax.main_end(it.b.margin);
+}
+
+// The space the line leaves: frozen items at their target main size, the rest at their base.
+float line_free_space(const FlexWork& w, const Line& line) {
+  const Axes& ax = w.ax;
+  const std::size_t n = line.end - line.begin;
+  float s = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    const Item& it = w.items[i];
+    s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) +
+         ax.main_end(it.b.margin);
+  }
+  return w.inner_main - s;
+}
+
+// Whether the line grows; items that cannot flex that way freeze at their hypothetical size.
+bool freeze_inflexible(FlexWork& w, const Line& line) {
+  const Axes& ax = w.ax;
+  const std::size_t n = line.end - line.begin;
+  float used = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
+  for (std::size_t i = line.begin; i < line.end; ++i) used += outer_hyp_main(ax, w.items[i]);
+  const bool growing = used < w.inner_main;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = w.items[i];
+    it.target_main = it.hyp_main;
+    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) ||
+                (growing && it.flex_basis > it.hyp_main) ||
+                (!growing && it.flex_basis < it.hyp_main);
+  }
+  return growing;
+}
+
+// Shares `remaining` among the unfrozen items: by grow factor, or by shrink factor scaled by
+// the inner base size.
+void share_free_space(FlexWork& w, const Line& line, bool growing, float remaining,
+                      float sum_factor) {
+  const Axes& ax = w.ax;
+  std::vector<Item>& items = w.items;
+  if (!std::isfinite(remaining) || remaining == 0.0f) {
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
+    return;
+  }
+  if (growing) {
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (!it.frozen) it.target_main = it.flex_basis + remaining * it.grow / sum_factor;
+    }
+    return;
+  }
+  float sum_scaled = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    const Item& it = items[i];
+    if (!it.frozen) sum_scaled += it.shrink * std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
+  }
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float inner_basis = std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
+    const float scaled = it.shrink * inner_basis;
+    it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled
+                                    : it.flex_basis;
+  }
+}
+
+// Clamps the unfrozen items to their min and max; freezes those the total violation points at.
+void freeze_violations(FlexWork& w, const Line& line) {
+  std::vector<Item>& items = w.items;
+  float total = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float clamped = clampf(it.target_main, it.min_main, it.max_main);
+    it.violation = clamped - it.target_main;
+    it.target_main = clamped;
+    total += it.violation;
+  }
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
+      it.frozen = true;
+  }
+}
+
+void resolve_flexible_lengths(FlexWork& w, const Line& line) {
+  const bool growing = freeze_inflexible(w, line);
+  const float initial_free = line_free_space(w, line);
+  for (int guard = 0; guard < 1000; ++guard) {
+    bool any = false;
+    float sum_factor = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const Item& it = w.items[i];
+      if (it.frozen) continue;
+      any = true;
+      sum_factor += growing ? it.grow : it.shrink;
+    }
+    if (!any) break;
+    float remaining = line_free_space(w, line);
+    if (sum_factor < 1.0f) {
+      const float scaled = initial_free * sum_factor;
+      if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
+    }
+    share_free_space(w, line, growing, remaining, sum_factor);
+    freeze_violations(w, line);
+  }
 }
 
 void read_flex_container(FlexWork& w) {
@@ -435,7 +452,7 @@ void flex_lines(FlexWork& w) {
         if (w.items[i].min_pending && w.items[i].shrink > 0) automatic_min(w, w.items[i]);
       }
     }
-    resolve_flexible_lengths(w.items, l, w.inner_main, w.main_gap, w.ax);
+    resolve_flexible_lengths(w, l);
   }
 }
 
@@ -621,7 +638,7 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   if (in.mode == RunMode::ComputeSize && box.size_known()) return box.known_size();
 
   ScratchLease lease;
-  FlexWork w(e, s, in, box, lease.get());
+  FlexWork w(e, s, box, lease.get());
   read_flex_container(w);
   gather_flex_items(w, id);
   flex_base_sizes(w);

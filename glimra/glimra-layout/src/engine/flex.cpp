@@ -184,112 +184,6 @@ float outer_hyp_main(const Axes& ax, const Item& it) {
   return it.hyp_main + ax.main_start(it.b.margin) + ax.main_end(it.b.margin);
 }
 
-// The space the line leaves: frozen items at their target main size, the rest at their base.
-float line_free_space(const FlexWork& w, const Line& line) {
-  const Axes& ax = w.ax;
-  const std::size_t n = line.end - line.begin;
-  float s = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    const Item& it = w.items[i];
-    s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) +
-         ax.main_end(it.b.margin);
-  }
-  return w.inner_main - s;
-}
-
-// Whether the line grows; items that cannot flex that way freeze at their hypothetical size.
-bool freeze_inflexible(FlexWork& w, const Line& line) {
-  const Axes& ax = w.ax;
-  const std::size_t n = line.end - line.begin;
-  float used = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
-  for (std::size_t i = line.begin; i < line.end; ++i) used += outer_hyp_main(ax, w.items[i]);
-  const bool growing = used < w.inner_main;
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = w.items[i];
-    it.target_main = it.hyp_main;
-    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) ||
-                (growing && it.flex_basis > it.hyp_main) ||
-                (!growing && it.flex_basis < it.hyp_main);
-  }
-  return growing;
-}
-
-// Shares `remaining` among the unfrozen items: by grow factor, or by shrink factor scaled by
-// the inner base size.
-void share_free_space(FlexWork& w, const Line& line, bool growing, float remaining,
-                      float sum_factor) {
-  const Axes& ax = w.ax;
-  std::vector<Item>& items = w.items;
-  if (!std::isfinite(remaining) || remaining == 0.0f) {
-    for (std::size_t i = line.begin; i < line.end; ++i)
-      if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
-    return;
-  }
-  if (growing) {
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (!it.frozen) it.target_main = it.flex_basis + remaining * it.grow / sum_factor;
-    }
-    return;
-  }
-  float sum_scaled = 0;
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    const Item& it = items[i];
-    if (!it.frozen) sum_scaled += it.shrink * std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
-  }
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    const float inner_basis = std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
-    const float scaled = it.shrink * inner_basis;
-    it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled
-                                    : it.flex_basis;
-  }
-}
-
-// Clamps the unfrozen items to their min and max; freezes those the total violation points at.
-void freeze_violations(FlexWork& w, const Line& line) {
-  std::vector<Item>& items = w.items;
-  float total = 0;
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    const float clamped = clampf(it.target_main, it.min_main, it.max_main);
-    it.violation = clamped - it.target_main;
-    it.target_main = clamped;
-    total += it.violation;
-  }
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
-      it.frozen = true;
-  }
-}
-
-void resolve_flexible_lengths(FlexWork& w, const Line& line) {
-  const bool growing = freeze_inflexible(w, line);
-  const float initial_free = line_free_space(w, line);
-  for (int guard = 0; guard < 1000; ++guard) {
-    bool any = false;
-    float sum_factor = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = w.items[i];
-      if (it.frozen) continue;
-      any = true;
-      sum_factor += growing ? it.grow : it.shrink;
-    }
-    if (!any) break;
-    float remaining = line_free_space(w, line);
-    if (sum_factor < 1.0f) {
-      const float scaled = initial_free * sum_factor;
-      if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
-    }
-    share_free_space(w, line, growing, remaining, sum_factor);
-    freeze_violations(w, line);
-  }
-}
-
 void read_flex_container(FlexWork& w) {
   const Style& s = w.s;
   w.ax = Axes{s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse};
@@ -440,6 +334,112 @@ void container_main_size(FlexWork& w) {
   }
   if (w.lines.size() > 1 && w.avail_main.is_definite()) longest = std::fmax(longest, w.avail_main.px);
   w.inner_main = w.box.fit_inner(longest, w.ax.row);
+}
+
+// Whether the line grows; items that cannot flex that way freeze at their hypothetical size.
+bool freeze_inflexible(FlexWork& w, const Line& line) {
+  const Axes& ax = w.ax;
+  const std::size_t n = line.end - line.begin;
+  float used = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
+  for (std::size_t i = line.begin; i < line.end; ++i) used += outer_hyp_main(ax, w.items[i]);
+  const bool growing = used < w.inner_main;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = w.items[i];
+    it.target_main = it.hyp_main;
+    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) ||
+                (growing && it.flex_basis > it.hyp_main) ||
+                (!growing && it.flex_basis < it.hyp_main);
+  }
+  return growing;
+}
+
+// The space the line leaves: frozen items at their target main size, the rest at their base.
+float line_free_space(const FlexWork& w, const Line& line) {
+  const Axes& ax = w.ax;
+  const std::size_t n = line.end - line.begin;
+  float s = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    const Item& it = w.items[i];
+    s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) +
+         ax.main_end(it.b.margin);
+  }
+  return w.inner_main - s;
+}
+
+// Shares `remaining` among the unfrozen items: by grow factor, or by shrink factor scaled by
+// the inner base size.
+void share_free_space(FlexWork& w, const Line& line, bool growing, float remaining,
+                      float sum_factor) {
+  const Axes& ax = w.ax;
+  std::vector<Item>& items = w.items;
+  if (!std::isfinite(remaining) || remaining == 0.0f) {
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
+    return;
+  }
+  if (growing) {
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (!it.frozen) it.target_main = it.flex_basis + remaining * it.grow / sum_factor;
+    }
+    return;
+  }
+  float sum_scaled = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    const Item& it = items[i];
+    if (!it.frozen) sum_scaled += it.shrink * std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
+  }
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float inner_basis = std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
+    const float scaled = it.shrink * inner_basis;
+    it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled
+                                    : it.flex_basis;
+  }
+}
+
+// Clamps the unfrozen items to their min and max; freezes those the total violation points at.
+void freeze_violations(FlexWork& w, const Line& line) {
+  std::vector<Item>& items = w.items;
+  float total = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float clamped = clampf(it.target_main, it.min_main, it.max_main);
+    it.violation = clamped - it.target_main;
+    it.target_main = clamped;
+    total += it.violation;
+  }
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
+      it.frozen = true;
+  }
+}
+
+void resolve_flexible_lengths(FlexWork& w, const Line& line) {
+  const bool growing = freeze_inflexible(w, line);
+  const float initial_free = line_free_space(w, line);
+  for (int guard = 0; guard < 1000; ++guard) {
+    bool any = false;
+    float sum_factor = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const Item& it = w.items[i];
+      if (it.frozen) continue;
+      any = true;
+      sum_factor += growing ? it.grow : it.shrink;
+    }
+    if (!any) break;
+    float remaining = line_free_space(w, line);
+    if (sum_factor < 1.0f) {
+      const float scaled = initial_free * sum_factor;
+      if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
+    }
+    share_free_space(w, line, growing, remaining, sum_factor);
+    freeze_violations(w, line);
+  }
 }
 
 // Main sizes line by line; automatic minimums left for later are taken where a line shrinks.

@@ -15,7 +15,7 @@ using namespace glimra_compositor;
 using V = View<std::string>;
 namespace hit = glimra_compositor::hit;
 
-glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_layout::px;
 
 // 100 scrolling rows of 99 cells each: clicks, hover fills, focus keys and cursors on the cells,
 // a scroll handler on every row and on the root. No row clips, so every pass tests every node.

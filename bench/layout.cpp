@@ -15,8 +15,6 @@ namespace {
 
 using namespace glimra_layout;
 
-Dimension px(float v) { return Dimension::length(v); }
-
 struct Screen {
   LayoutTree tree;
   NodeId root;

@@ -14,7 +14,7 @@ using namespace glimra_compositor;
 using Msg = std::string;
 using V = View<Msg>;
 
-inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_layout::px;
 
 // A box of a fixed size.
 inline V boxed(float w, float h) {

@@ -9,9 +9,6 @@ namespace layout_test {
 
 using namespace glimra_layout;
 
-inline Dimension px(float v) { return Dimension::length(v); }
-inline Dimension pct(float v) { return Dimension::percent(v); }
-
 inline Style sized(float w, float h) {
   Style s;
   s.size = {px(w), px(h)};

@@ -13,7 +13,7 @@ using glimra_ui::View;
 using Msg = std::string;  // each message is the line the demo prints
 using V = View<Msg>;
 
-glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_layout::px;
 
 V at(float x, float y, float w, float h) {
   V v;

@@ -50,7 +50,7 @@ Color peligro() { return slot(12); }
 Color linea() { return slot(13); }
 Color acento() { return slot(14); }
 
-Dimension px(float v) { return Dimension::length(v); }
+using glimra_layout::px;
 
 View<Msg> etiqueta(std::string t, float size, Color c) { return View<Msg>{}.text_aligned(std::move(t), size, c, 0); }
 

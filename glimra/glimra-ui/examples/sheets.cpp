@@ -20,7 +20,7 @@ const Color kTinta = Color::rgba8(0x1c, 0x1f, 0x29), kGris = Color::rgba8(0x5a, 
             kPapel = Color::rgba8(0xff, 0xff, 0xff), kFondo = Color::rgba8(0xee, 0xf0, 0xf4),
             kBorde = Color::rgba8(0xd0, 0xd5, 0xe0);
 
-Dimension px(float v) { return Dimension::length(v); }
+using glimra_layout::px;
 
 View<Msg> texto(std::string t, float size, Color c = kTinta, std::uint8_t align = 0) {
   return View<Msg>{}.text_aligned(std::move(t), size, c, align);

@@ -6,7 +6,7 @@
 
 namespace glimra_ui_test {
 
-inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_layout::px;
 
 inline glimra_ui::View<std::string> box(float w, float h) {
   glimra_ui::View<std::string> v;

@@ -22,6 +22,10 @@ struct Dimension {
   bool operator==(const Dimension&) const = default;
 };
 
+// The shorthands styles are written with: px(8), pct(100).
+inline constexpr Dimension px(float v) { return Dimension::length(v); }
+inline constexpr Dimension pct(float v) { return Dimension::percent(v); }
+
 template <class T>
 struct Size {
   T width{};

@@ -259,6 +259,34 @@ SizeConstraints own_size_constraints(const Style& s, const BoxModel& b, const La
   return c;
 }
 
+ContainerBox resolve_container(const Style& s, const LayoutInput& in) {
+  ContainerBox c;
+  c.b = box_model(s, in.parent_size.width);
+  c.sc = own_size_constraints(s, c.b, in);
+  c.pb = {c.b.pb_h(), c.b.pb_v()};
+  const SizeConstraints& sc = c.sc;
+  OptSize& known = c.known;
+  known = in.known;
+  if (!known.width) known.width = oclamp(sc.size.width, sc.min.width, sc.max.width);
+  if (!known.height) known.height = oclamp(sc.size.height, sc.min.height, sc.max.height);
+  if (!in.known.width || !in.known.height) {
+    const OptSize r = apply_aspect(known, aspect_ratio(s));
+    if (!in.known.width) known.width = oclamp(r.width, sc.min.width, sc.max.width);
+    if (!in.known.height) known.height = oclamp(r.height, sc.min.height, sc.max.height);
+  }
+  if (known.width) known.width = std::fmax(*known.width, c.pb.width);
+  if (known.height) known.height = std::fmax(*known.height, c.pb.height);
+
+  c.inner = {osub(known.width, c.pb.width), osub(known.height, c.pb.height)};
+  auto content_avail = [](OptF inner_v, Avail a, float margins, float pbv) {
+    if (inner_v) return Avail::definite(*inner_v);
+    return avail_sub(avail_sub(a, margins), pbv);
+  };
+  c.avail = {content_avail(c.inner.width, in.avail.width, c.b.m_h(), c.pb.width),
+             content_avail(c.inner.height, in.avail.height, c.b.m_v(), c.pb.height)};
+  return c;
+}
+
 Size<float> Engine::measure_leaf(NodeId id, const LayoutInput& in) {
   const Style& s = at_fast(id).style;
   const BoxModel b = box_model(s, in.parent_size.width);

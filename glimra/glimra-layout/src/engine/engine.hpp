@@ -201,6 +201,48 @@ inline OptSize apply_aspect(OptSize s, OptF ratio) {
   return s;
 }
 
+// A flex or grid container's own box for one call: its border-box size where the parent or its
+// style decides it, its content box, and the space its content is offered.
+struct ContainerBox {
+  BoxModel b;
+  SizeConstraints sc;
+  Size<float> pb;      // padding and border, per axis
+  OptSize known;       // border-box size, where decided
+  OptSize inner;       // content-box size, where decided
+  Size<Avail> avail;   // space for the content
+  bool size_known() const { return known.width && known.height; }
+  Size<float> known_size() const { return {*known.width, *known.height}; }
+  Point content_origin() const {
+    return {b.padding.left + b.border.left, b.padding.top + b.border.top};
+  }
+  // The content-box length on one axis that holds `content`, within the min and max sizes.
+  float fit_inner(float content, bool horizontal) const {
+    const float p = horizontal ? pb.width : pb.height;
+    const float v = clampf(content + p, horizontal ? sc.min.width : sc.min.height,
+                           horizontal ? sc.max.width : sc.max.height);
+    return std::fmax(v, p) - p;
+  }
+};
+ContainerBox resolve_container(const Style& s, const LayoutInput& in);
+
+// Sorts a container's children: hidden ones are laid out empty, absolutely positioned ones go
+// to `absolutes`, the rest to `in_flow`, in order.
+template <class F>
+void sort_children(Engine& e, NodeId id, std::vector<NodeId>& absolutes, F&& in_flow) {
+  for (NodeId c : e.at_fast(id).children) {
+    const Style& cs = e.at_fast(c).style;
+    if (cs.display == Display::None) {
+      e.hide_subtree(c);
+      continue;
+    }
+    if (cs.position == Position::Absolute) {
+      absolutes.push_back(c);
+      continue;
+    }
+    in_flow(c, cs);
+  }
+}
+
 // Content distribution (justify-content, align-content): the offset of the first box and the
 // extra space after each box, for `free` space left over n boxes.
 void distribute(AlignContent mode, float free, std::size_t n, float& first, float& between);

@@ -201,33 +201,20 @@ class Occupancy {
   std::vector<std::vector<bool>> rows_;
 };
 
-void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int explicit_cols,
-                 int explicit_rows, int& col_min, int& col_max, int& row_min, int& row_max) {
-  // Primary axis: where the cursor walks (columns in row flow); secondary grows.
-  auto P = [&](GItem& it) -> AxisPlace& { return row_flow ? it.col : it.row; };
-  auto S = [&](GItem& it) -> AxisPlace& { return row_flow ? it.row : it.col; };
-  int p_min = 0, p_max = row_flow ? explicit_cols : explicit_rows;
-  int s_min = 0, s_max = row_flow ? explicit_rows : explicit_cols;
-  for (GItem& it : items) {
-    const AxisPlace& p = P(it);
-    const AxisPlace& s = S(it);
-    if (p.definite) {
-      p_min = std::min(p_min, p.start);
-      p_max = std::max(p_max, p.end);
-    } else {
-      p_max = std::max(p_max, p_min + p.span);
-    }
-    if (s.definite) {
-      s_min = std::min(s_min, s.start);
-      s_max = std::max(s_max, s.end);
-    }
-  }
-  // Auto items may need more primary tracks than the explicit grid has.
-  for (GItem& it : items)
-    if (!P(it).definite) p_max = std::max(p_max, p_min + P(it).span);
+// Item placement along the auto-flow. The primary axis is where the cursor walks (columns in
+// row flow); the secondary one grows.
+struct Placement {
+  Placement(std::vector<GItem>& placed, bool row, bool dense_flow)
+      : items(placed), row_flow(row), dense(dense_flow) {}
 
-  Occupancy occ(p_min, p_max, s_min);
-  auto place = [&](GItem& it, int s0, int p0) {
+  std::vector<GItem>& items;
+  bool row_flow, dense;
+  int p_min = 0, p_max = 0, s_min = 0, s_max = 0;
+  Occupancy occ{0, 0, 0};
+
+  AxisPlace& P(GItem& it) const { return row_flow ? it.col : it.row; }
+  AxisPlace& S(GItem& it) const { return row_flow ? it.row : it.col; }
+  void place(GItem& it, int s0, int p0) {
     AxisPlace& p = P(it);
     AxisPlace& s = S(it);
     p.start = p0;
@@ -237,60 +224,102 @@ void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int expli
     p.definite = s.definite = true;
     occ.mark(s.start, s.end, p.start, p.end);
     s_max = std::max(s_max, s.end);
-  };
-  // 1. Fully placed items.
-  for (GItem& it : items)
-    if (P(it).definite && S(it).definite) occ.mark(S(it).start, S(it).end, P(it).start, P(it).end);
-  // 2. Items locked to a secondary track.
+  }
+};
+
+// The lines the explicit grid and the definite placements reach; fully placed items taken.
+void placement_bounds(Placement& pl, int explicit_cols, int explicit_rows) {
+  pl.p_max = pl.row_flow ? explicit_cols : explicit_rows;
+  pl.s_max = pl.row_flow ? explicit_rows : explicit_cols;
+  for (GItem& it : pl.items) {
+    const AxisPlace& p = pl.P(it);
+    const AxisPlace& s = pl.S(it);
+    if (p.definite) {
+      pl.p_min = std::min(pl.p_min, p.start);
+      pl.p_max = std::max(pl.p_max, p.end);
+    } else {
+      pl.p_max = std::max(pl.p_max, pl.p_min + p.span);
+    }
+    if (s.definite) {
+      pl.s_min = std::min(pl.s_min, s.start);
+      pl.s_max = std::max(pl.s_max, s.end);
+    }
+  }
+  // Auto items may need more primary tracks than the explicit grid has.
+  for (GItem& it : pl.items)
+    if (!pl.P(it).definite) pl.p_max = std::max(pl.p_max, pl.p_min + pl.P(it).span);
+  pl.occ = Occupancy(pl.p_min, pl.p_max, pl.s_min);
+  for (GItem& it : pl.items)
+    if (pl.P(it).definite && pl.S(it).definite)
+      pl.occ.mark(pl.S(it).start, pl.S(it).end, pl.P(it).start, pl.P(it).end);
+}
+
+// Items locked to a secondary track.
+void place_in_locked_lanes(Placement& pl) {
   std::map<int, int> lane_cursor;
-  for (GItem& it : items) {
-    if (P(it).definite || !S(it).definite) continue;
-    const int s0 = S(it).start;
-    int p0 = dense ? p_min : (lane_cursor.count(s0) ? lane_cursor[s0] : p_min);
-    const int span = std::min(P(it).span, p_max - p_min);
-    while (p0 + span <= p_max && !occ.free(s0, S(it).end, p0, p0 + span)) ++p0;
-    if (p0 + span > p_max) p0 = p_max - span;  // no room: overlap at the end
-    S(it).definite = false;
-    S(it).span = S(it).end - S(it).start;
-    place(it, s0, p0);
+  for (GItem& it : pl.items) {
+    AxisPlace& p = pl.P(it);
+    AxisPlace& s = pl.S(it);
+    if (p.definite || !s.definite) continue;
+    const int s0 = s.start;
+    int p0 = pl.dense ? pl.p_min : (lane_cursor.count(s0) ? lane_cursor[s0] : pl.p_min);
+    const int span = std::min(p.span, pl.p_max - pl.p_min);
+    while (p0 + span <= pl.p_max && !pl.occ.free(s0, s.end, p0, p0 + span)) ++p0;
+    if (p0 + span > pl.p_max) p0 = pl.p_max - span;  // no room: overlap at the end
+    s.definite = false;
+    s.span = s.end - s.start;
+    pl.place(it, s0, p0);
     lane_cursor[s0] = p0 + span;
   }
-  // 3. Everything else, with the auto-placement cursor.
-  int cur_s = s_min, cur_p = p_min;
-  for (GItem& it : items) {
-    if (P(it).definite && S(it).definite) continue;
-    if (dense) {
-      cur_s = s_min;
-      cur_p = p_min;
+}
+
+// Everything else, with the auto-placement cursor.
+void place_with_cursor(Placement& pl) {
+  int cur_s = pl.s_min, cur_p = pl.p_min;
+  for (GItem& it : pl.items) {
+    AxisPlace& p = pl.P(it);
+    AxisPlace& s = pl.S(it);
+    if (p.definite && s.definite) continue;
+    if (pl.dense) {
+      cur_s = pl.s_min;
+      cur_p = pl.p_min;
     }
-    const int ss = S(it).span;
-    if (P(it).definite) {
-      const int p0 = P(it).start;
-      if (!dense && p0 < cur_p) ++cur_s;
+    const int ss = s.span;
+    if (p.definite) {
+      const int p0 = p.start;
+      if (!pl.dense && p0 < cur_p) ++cur_s;
       cur_p = p0;
-      while (!occ.free(cur_s, cur_s + ss, p0, P(it).end)) ++cur_s;
-      S(it).start = cur_s;
-      S(it).end = cur_s + ss;
-      S(it).definite = true;
-      occ.mark(S(it).start, S(it).end, P(it).start, P(it).end);
-      s_max = std::max(s_max, S(it).end);
+      while (!pl.occ.free(cur_s, cur_s + ss, p0, p.end)) ++cur_s;
+      s.start = cur_s;
+      s.end = cur_s + ss;
+      s.definite = true;
+      pl.occ.mark(s.start, s.end, p.start, p.end);
+      pl.s_max = std::max(pl.s_max, s.end);
     } else {
-      const int span = std::min(P(it).span, p_max - p_min);
+      const int span = std::min(p.span, pl.p_max - pl.p_min);
       for (;;) {
-        while (cur_p + span <= p_max && !occ.free(cur_s, cur_s + ss, cur_p, cur_p + span)) ++cur_p;
-        if (cur_p + span <= p_max) break;
+        while (cur_p + span <= pl.p_max && !pl.occ.free(cur_s, cur_s + ss, cur_p, cur_p + span)) ++cur_p;
+        if (cur_p + span <= pl.p_max) break;
         ++cur_s;
-        cur_p = p_min;
+        cur_p = pl.p_min;
       }
-      P(it).span = span;
-      place(it, cur_s, cur_p);
+      p.span = span;
+      pl.place(it, cur_s, cur_p);
       cur_p += span;
     }
   }
+}
+
+void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int explicit_cols,
+                 int explicit_rows, int& col_min, int& col_max, int& row_min, int& row_max) {
+  Placement pl(items, row_flow, dense);
+  placement_bounds(pl, explicit_cols, explicit_rows);
+  place_in_locked_lanes(pl);
+  place_with_cursor(pl);
   if (row_flow) {
-    col_min = p_min, col_max = p_max, row_min = s_min, row_max = s_max;
+    col_min = pl.p_min, col_max = pl.p_max, row_min = pl.s_min, row_max = pl.s_max;
   } else {
-    col_min = s_min, col_max = s_max, row_min = p_min, row_max = p_max;
+    col_min = pl.s_min, col_max = pl.s_max, row_min = pl.p_min, row_max = pl.p_max;
   }
 }
 
@@ -382,39 +411,63 @@ float find_fr_size(const std::vector<Track>& t, int a, int b, float space, float
   return 0.0f;
 }
 
-// The track sizing algorithm for one axis. `space` is the content-box size when known;
-// `avail` says how the axis is being sized otherwise.
-void size_tracks(std::vector<Track>& t, std::vector<GItem>& items, int axis, OptF inner,
-                 Avail avail, float gap, bool stretch_auto) {
-  auto first = [&](const GItem& it) { return axis == 0 ? it.c0 : it.r0; };
-  auto last = [&](const GItem& it) { return axis == 0 ? it.c1 : it.r1; };
-  const bool min_constraint = !inner && avail.kind == Avail::Kind::MinContent;
+float tracks_total(const std::vector<Track>& t, float gap) {
+  float s = total_gaps(t, gap);
+  for (const Track& tr : t) s += tr.base;
+  return s;
+}
 
-  for (Track& tr : t) {
+// The track sizing algorithm for one axis, over the tracks and the items placed on them.
+// `inner` is the content-box size when known; `avail` says how the axis is sized otherwise.
+struct TrackSizing {
+  TrackSizing(std::vector<Track>& tracks, const std::vector<GItem>& placed, int ax, OptF inner_v,
+              Avail av, float g)
+      : t(tracks), items(placed), axis(ax), inner(inner_v), avail(av), gap(g),
+        min_constraint(!inner_v && av.kind == Avail::Kind::MinContent),
+        space(inner_v ? inner_v : avail_opt(av)) {}
+
+  std::vector<Track>& t;
+  const std::vector<GItem>& items;
+  int axis;  // 0 columns, 1 rows
+  OptF inner;
+  Avail avail;
+  float gap;
+  bool min_constraint;  // sized under a min-content constraint
+  OptF space;           // the content box, else the definite space offered
+
+  int first(const GItem& it) const { return axis == 0 ? it.c0 : it.r0; }
+  int last(const GItem& it) const { return axis == 0 ? it.c1 : it.r1; }
+  bool crosses_flex(const GItem& it) const {
+    for (int i = first(it); i < last(it); ++i)
+      if (t[i].max == Fn::Fr) return true;
+    return false;
+  }
+  float min_contrib(const GItem& it) const {
+    return min_constraint ? it.minc[axis] : it.minimum[axis];
+  }
+};
+
+void init_track_sizes(TrackSizing& ts) {
+  for (Track& tr : ts.t) {
     tr.base = tr.min == Fn::Fixed ? tr.min_px : 0.0f;
     tr.limit = tr.max == Fn::Fixed ? tr.max_px : kInf;
     if (tr.collapsed) tr.base = tr.limit = 0;
     if (tr.limit < tr.base) tr.limit = tr.base;
   }
-  auto crosses_flex = [&](const GItem& it) {
-    for (int i = first(it); i < last(it); ++i)
-      if (t[i].max == Fn::Fr) return true;
-    return false;
-  };
-  auto min_contrib = [&](const GItem& it) {
-    return min_constraint ? it.minc[axis] : it.minimum[axis];
-  };
+}
 
-  // Items spanning one track.
+void size_single_span_items(TrackSizing& ts) {
+  std::vector<Track>& t = ts.t;
+  const int axis = ts.axis;
   std::vector<float> item_limit(t.size(), -1.0f);
-  for (const GItem& it : items) {
-    if (last(it) - first(it) != 1 || crosses_flex(it)) continue;
-    Track& tr = t[first(it)];
+  for (const GItem& it : ts.items) {
+    if (ts.last(it) - ts.first(it) != 1 || ts.crosses_flex(it)) continue;
+    Track& tr = t[ts.first(it)];
     if (tr.collapsed) continue;
     if (tr.min == Fn::MinContent) tr.base = std::fmax(tr.base, it.minc[axis]);
     else if (tr.min == Fn::MaxContent) tr.base = std::fmax(tr.base, it.maxc[axis]);
-    else if (tr.min == Fn::Auto) tr.base = std::fmax(tr.base, min_contrib(it));
-    float& l = item_limit[first(it)];
+    else if (tr.min == Fn::Auto) tr.base = std::fmax(tr.base, ts.min_contrib(it));
+    float& l = item_limit[ts.first(it)];
     if (tr.max == Fn::MinContent) l = std::fmax(l, it.minc[axis]);
     else if (tr.max == Fn::MaxContent || tr.max == Fn::Auto) l = std::fmax(l, it.maxc[axis]);
     else if (tr.max == Fn::FitContent) l = std::fmax(l, std::fmin(it.maxc[axis], std::fmax(tr.max_px, it.minc[axis])));
@@ -423,80 +476,91 @@ void size_tracks(std::vector<Track>& t, std::vector<GItem>& items, int axis, Opt
     if (item_limit[i] >= 0 && t[i].intrinsic_max()) t[i].limit = item_limit[i];
     if (t[i].limit < t[i].base) t[i].limit = t[i].base;
   }
+}
 
-  // Items spanning several tracks, none flexible, by increasing span.
+// One pass over the items of `span` tracks: what `contribution` asks beyond what the tracks
+// have goes to the `eligible` ones, into base sizes or (to_limit) growth limits.
+template <class Eligible, class Contribution>
+void spanning_pass(TrackSizing& ts, int span, Eligible eligible, Contribution contribution,
+                   bool to_limit) {
+  std::vector<Track>& t = ts.t;
+  std::vector<float> planned(t.size(), 0.0f);
+  for (const GItem& it : ts.items) {
+    if (ts.last(it) - ts.first(it) != span || ts.crosses_flex(it)) continue;
+    std::vector<int> idx;
+    float have = span_gaps(t, ts.first(it), ts.last(it), ts.gap);
+    for (int i = ts.first(it); i < ts.last(it); ++i) {
+      have += to_limit ? (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) : t[i].base;
+      if (!t[i].collapsed && eligible(t[i])) idx.push_back(i);
+    }
+    distribute_extra(t, idx, contribution(it) - have, to_limit, planned, true);
+  }
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (planned[i] <= 0) continue;
+    if (to_limit) t[i].limit = (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) + planned[i];
+    else t[i].base += planned[i];
+    if (t[i].limit < t[i].base) t[i].limit = t[i].base;
+  }
+}
+
+// Items spanning several tracks, none flexible, by increasing span.
+void size_spanning_items(TrackSizing& ts) {
+  const int axis = ts.axis;
   int max_span = 1;
-  for (const GItem& it : items) max_span = std::max(max_span, last(it) - first(it));
+  for (const GItem& it : ts.items) max_span = std::max(max_span, ts.last(it) - ts.first(it));
+  auto minimum = [&](const GItem& it) { return ts.min_contrib(it); };
+  auto min_content = [&](const GItem& it) { return it.minc[axis]; };
+  auto max_content = [&](const GItem& it) { return it.maxc[axis]; };
   for (int span = 2; span <= max_span; ++span) {
-    auto pass = [&](auto eligible, auto contribution, bool to_limit) {
-      std::vector<float> planned(t.size(), 0.0f);
-      for (const GItem& it : items) {
-        if (last(it) - first(it) != span || crosses_flex(it)) continue;
-        std::vector<int> idx;
-        float have = span_gaps(t, first(it), last(it), gap);
-        for (int i = first(it); i < last(it); ++i) {
-          have += to_limit ? (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) : t[i].base;
-          if (!t[i].collapsed && eligible(t[i])) idx.push_back(i);
-        }
-        distribute_extra(t, idx, contribution(it) - have, to_limit, planned, true);
-      }
-      for (std::size_t i = 0; i < t.size(); ++i) {
-        if (planned[i] <= 0) continue;
-        if (to_limit) t[i].limit = (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) + planned[i];
-        else t[i].base += planned[i];
-        if (t[i].limit < t[i].base) t[i].limit = t[i].base;
-      }
-    };
-    pass([](const Track& tr) { return tr.intrinsic_min(); }, min_contrib, false);
-    pass([](const Track& tr) { return tr.min == Fn::MaxContent; },
-         [&](const GItem& it) { return it.maxc[axis]; }, false);
-    pass([](const Track& tr) { return tr.intrinsic_max(); },
-         [&](const GItem& it) { return it.minc[axis]; }, true);
-    pass([](const Track& tr) { return tr.max == Fn::MaxContent || tr.max == Fn::Auto || tr.max == Fn::FitContent; },
-         [&](const GItem& it) { return it.maxc[axis]; }, true);
+    spanning_pass(ts, span, [](const Track& tr) { return tr.intrinsic_min(); }, minimum, false);
+    spanning_pass(ts, span, [](const Track& tr) { return tr.min == Fn::MaxContent; }, max_content,
+                  false);
+    spanning_pass(ts, span, [](const Track& tr) { return tr.intrinsic_max(); }, min_content, true);
+    spanning_pass(ts, span, [](const Track& tr) {
+      return tr.max == Fn::MaxContent || tr.max == Fn::Auto || tr.max == Fn::FitContent;
+    }, max_content, true);
   }
+}
 
-  // Items crossing flexible tracks: their minimum goes to the flexible tracks with an
-  // intrinsic minimum, in proportion to the flex factors.
-  {
-    std::vector<float> planned(t.size(), 0.0f);
-    for (const GItem& it : items) {
-      if (!crosses_flex(it)) continue;
-      float have = span_gaps(t, first(it), last(it), gap);
-      float flex_sum = 0;
-      std::vector<int> idx;
-      for (int i = first(it); i < last(it); ++i) {
-        have += t[i].base;
-        if (t[i].max == Fn::Fr && t[i].intrinsic_min() && !t[i].collapsed) {
-          idx.push_back(i);
-          flex_sum += t[i].flex;
-        }
-      }
-      const float extra = min_contrib(it) - have;
-      if (extra <= 0 || idx.empty()) continue;
-      for (int i : idx) {
-        const float share = flex_sum > 0 ? extra * t[i].flex / flex_sum
-                                         : extra / static_cast<float>(idx.size());
-        planned[i] = std::fmax(planned[i], share);
+// Items crossing flexible tracks: their minimum goes to the flexible tracks with an
+// intrinsic minimum, in proportion to the flex factors.
+void size_flexible_spanning_items(TrackSizing& ts) {
+  std::vector<Track>& t = ts.t;
+  std::vector<float> planned(t.size(), 0.0f);
+  for (const GItem& it : ts.items) {
+    if (!ts.crosses_flex(it)) continue;
+    float have = span_gaps(t, ts.first(it), ts.last(it), ts.gap);
+    float flex_sum = 0;
+    std::vector<int> idx;
+    for (int i = ts.first(it); i < ts.last(it); ++i) {
+      have += t[i].base;
+      if (t[i].max == Fn::Fr && t[i].intrinsic_min() && !t[i].collapsed) {
+        idx.push_back(i);
+        flex_sum += t[i].flex;
       }
     }
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      t[i].base += planned[i];
-      if (t[i].limit < t[i].base) t[i].limit = t[i].base;
+    const float extra = ts.min_contrib(it) - have;
+    if (extra <= 0 || idx.empty()) continue;
+    for (int i : idx) {
+      const float share = flex_sum > 0 ? extra * t[i].flex / flex_sum
+                                       : extra / static_cast<float>(idx.size());
+      planned[i] = std::fmax(planned[i], share);
     }
   }
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    t[i].base += planned[i];
+    if (t[i].limit < t[i].base) t[i].limit = t[i].base;
+  }
+}
+
+// Growth limits still infinite become the base sizes; then free space raises the bases
+// towards the limits.
+void maximize_tracks(TrackSizing& ts) {
+  std::vector<Track>& t = ts.t;
   for (Track& tr : t)
     if (!std::isfinite(tr.limit)) tr.limit = tr.base;
-
-  // Maximize tracks.
-  auto used = [&] {
-    float s = total_gaps(t, gap);
-    for (const Track& tr : t) s += tr.base;
-    return s;
-  };
-  const OptF space = inner ? inner : avail_opt(avail);
-  if (space) {
-    float free = *space - used();
+  if (ts.space) {
+    float free = *ts.space - tracks_total(t, ts.gap);
     for (int guard = 0; guard < 64 && free > 1e-4f; ++guard) {
       int open = 0;
       for (const Track& tr : t)
@@ -510,43 +574,53 @@ void size_tracks(std::vector<Track>& t, std::vector<GItem>& items, int axis, Opt
         free -= d;
       }
     }
-  } else if (avail.kind == Avail::Kind::MaxContent) {
+  } else if (ts.avail.kind == Avail::Kind::MaxContent) {
     for (Track& tr : t) tr.base = std::fmax(tr.base, tr.limit);
-  }
-
-  // Expand flexible tracks.
-  bool any_flex = false;
-  for (const Track& tr : t) any_flex |= tr.max == Fn::Fr && !tr.collapsed;
-  if (any_flex && !min_constraint) {
-    float fr = 0;
-    const int n = static_cast<int>(t.size());
-    if (space) {
-      fr = find_fr_size(t, 0, n, *space, gap);
-    } else {
-      for (const Track& tr : t)
-        if (tr.max == Fn::Fr) fr = std::fmax(fr, tr.flex > 1 ? tr.base / tr.flex : tr.base);
-      for (const GItem& it : items)
-        if (crosses_flex(it)) fr = std::fmax(fr, find_fr_size(t, first(it), last(it), it.maxc[axis], gap));
-    }
-    for (Track& tr : t)
-      if (tr.max == Fn::Fr && !tr.collapsed) tr.base = std::fmax(tr.base, fr * tr.flex);
-  }
-
-  // Stretch auto tracks over what is left.
-  if (stretch_auto && inner) {
-    const float free = *inner - used();
-    int n = 0;
-    for (const Track& tr : t) n += tr.max == Fn::Auto && !tr.collapsed;
-    if (free > 0 && n > 0)
-      for (Track& tr : t)
-        if (tr.max == Fn::Auto && !tr.collapsed) tr.base += free / static_cast<float>(n);
   }
 }
 
-float tracks_total(const std::vector<Track>& t, float gap) {
-  float s = total_gaps(t, gap);
-  for (const Track& tr : t) s += tr.base;
-  return s;
+void expand_flexible_tracks(TrackSizing& ts) {
+  std::vector<Track>& t = ts.t;
+  bool any_flex = false;
+  for (const Track& tr : t) any_flex |= tr.max == Fn::Fr && !tr.collapsed;
+  if (!any_flex || ts.min_constraint) return;
+  float fr = 0;
+  const int n = static_cast<int>(t.size());
+  if (ts.space) {
+    fr = find_fr_size(t, 0, n, *ts.space, ts.gap);
+  } else {
+    for (const Track& tr : t)
+      if (tr.max == Fn::Fr) fr = std::fmax(fr, tr.flex > 1 ? tr.base / tr.flex : tr.base);
+    for (const GItem& it : ts.items)
+      if (ts.crosses_flex(it))
+        fr = std::fmax(fr, find_fr_size(t, ts.first(it), ts.last(it), it.maxc[ts.axis], ts.gap));
+  }
+  for (Track& tr : t)
+    if (tr.max == Fn::Fr && !tr.collapsed) tr.base = std::fmax(tr.base, fr * tr.flex);
+}
+
+// Auto tracks share what is left of a definite content box.
+void stretch_auto_tracks(TrackSizing& ts) {
+  if (!ts.inner) return;
+  std::vector<Track>& t = ts.t;
+  const float free = *ts.inner - tracks_total(t, ts.gap);
+  int n = 0;
+  for (const Track& tr : t) n += tr.max == Fn::Auto && !tr.collapsed;
+  if (free > 0 && n > 0)
+    for (Track& tr : t)
+      if (tr.max == Fn::Auto && !tr.collapsed) tr.base += free / static_cast<float>(n);
+}
+
+void size_tracks(std::vector<Track>& t, const std::vector<GItem>& items, int axis, OptF inner,
+                 Avail avail, float gap, bool stretch_auto) {
+  TrackSizing ts(t, items, axis, inner, avail, gap);
+  init_track_sizes(ts);
+  size_single_span_items(ts);
+  size_spanning_items(ts);
+  size_flexible_spanning_items(ts);
+  maximize_tracks(ts);
+  expand_flexible_tracks(ts);
+  if (stretch_auto) stretch_auto_tracks(ts);
 }
 
 // Places the tracks along the content box; returns nothing, sets offsets.
@@ -591,247 +665,251 @@ void align_in_area(AlignItems a, float area, float m_start, float m_end, bool au
   }
 }
 
-}  // namespace
+// One grid layout call: the container, its templates, items and tracks, and what is decided
+// so far.
+struct GridWork {
+  GridWork(Engine& engine, const Style& style, const ContainerBox& c)
+      : e(engine), s(style), box(c) {}
 
-Size<float> compute_grid(Engine& e, NodeId id, const LayoutInput& in) {
-  const Style& s = e.at_fast(id).style;
-  const BoxModel b = box_model(s, in.parent_size.width);
-  const SizeConstraints sc = own_size_constraints(s, b, in);
-  const OptF ratio = aspect_ratio(s);
-  const Size<float> pb{b.pb_h(), b.pb_v()};
+  Engine& e;
+  const Style& s;
+  const ContainerBox& box;
 
-  OptSize known = in.known;
-  {
-    if (!known.width) known.width = oclamp(sc.size.width, sc.min.width, sc.max.width);
-    if (!known.height) known.height = oclamp(sc.size.height, sc.min.height, sc.max.height);
-    if (!in.known.width || !in.known.height) {
-      const OptSize r = apply_aspect(known, ratio);
-      if (!in.known.width) known.width = oclamp(r.width, sc.min.width, sc.max.width);
-      if (!in.known.height) known.height = oclamp(r.height, sc.min.height, sc.max.height);
-    }
-    if (known.width) known.width = std::fmax(*known.width, pb.width);
-    if (known.height) known.height = std::fmax(*known.height, pb.height);
-  }
-  if (in.mode == RunMode::ComputeSize && known.width && known.height)
-    return {*known.width, *known.height};
+  float col_gap = 0, row_gap = 0;
+  Template cols_tpl, rows_tpl;
+  int explicit_cols = 0, explicit_rows = 0;
+  std::vector<GItem> items;
+  std::vector<NodeId> absolutes;
+  int col_min = 0, col_max = 0, row_min = 0, row_max = 0;  // lines the grid spans
+  std::vector<Track> cols, rows;
+  AlignContent justify_content = AlignContent::Stretch, align_content = AlignContent::Stretch;
+  float inner_w = 0, inner_h = 0;
+  Size<float> outer;
+};
 
-  const OptSize inner{osub(known.width, pb.width), osub(known.height, pb.height)};
-  auto content_avail = [&](OptF inner_v, Avail a, float margins, float pbv) {
-    if (inner_v) return Avail::definite(*inner_v);
-    return avail_sub(avail_sub(a, margins), pbv);
-  };
-  const Size<Avail> avail{content_avail(inner.width, in.avail.width, b.m_h(), pb.width),
-                          content_avail(inner.height, in.avail.height, b.m_v(), pb.height)};
-  const float col_gap = resolve_nonneg(s.gap.width, inner.width);
-  const float row_gap = resolve_nonneg(s.gap.height, inner.height);
-
-  // Explicit grid; auto repetitions fill the content box, or the maximum size when auto.
+// Explicit grid; auto repetitions fill the content box, or the maximum size when auto.
+void explicit_grid(GridWork& w) {
+  const OptSize& inner = w.box.inner;
+  const Size<float>& pb = w.box.pb;
+  w.col_gap = resolve_nonneg(w.s.gap.width, inner.width);
+  w.row_gap = resolve_nonneg(w.s.gap.height, inner.height);
   auto repeat_space = [&](OptF inner_v, OptF max_v, float pbv) -> OptF {
     if (inner_v) return inner_v;
     if (max_v) return std::fmax(*max_v - pbv, 0.0f);
     return std::nullopt;
   };
-  const Template cols_tpl = expand(s.grid_template_columns,
-                                   repeat_space(inner.width, sc.max.width, pb.width), col_gap, inner.width);
-  const Template rows_tpl = expand(s.grid_template_rows,
-                                   repeat_space(inner.height, sc.max.height, pb.height), row_gap, inner.height);
-  const int explicit_cols = static_cast<int>(cols_tpl.tracks.size());
-  const int explicit_rows = static_cast<int>(rows_tpl.tracks.size());
+  w.cols_tpl = expand(w.s.grid_template_columns,
+                      repeat_space(inner.width, w.box.sc.max.width, pb.width), w.col_gap, inner.width);
+  w.rows_tpl = expand(w.s.grid_template_rows,
+                      repeat_space(inner.height, w.box.sc.max.height, pb.height), w.row_gap, inner.height);
+  w.explicit_cols = static_cast<int>(w.cols_tpl.tracks.size());
+  w.explicit_rows = static_cast<int>(w.rows_tpl.tracks.size());
+  w.justify_content = w.s.justify_content.value_or(AlignContent::Stretch);
+  w.align_content = w.s.align_content.value_or(AlignContent::Stretch);
+}
 
-  std::vector<GItem> items;
-  std::vector<NodeId> absolutes;
-  for (NodeId c : e.at_fast(id).children) {
-    const Style& cs = e.at_fast(c).style;
-    if (cs.display == Display::None) {
-      e.hide_subtree(c);
-      continue;
-    }
-    if (cs.position == Position::Absolute) {
-      absolutes.push_back(c);
-      continue;
-    }
+void gather_grid_items(GridWork& w, NodeId id) {
+  const OptSize& inner = w.box.inner;
+  sort_children(w.e, id, w.absolutes, [&](NodeId c, const Style& cs) {
     GItem it;
     it.id = c;
-    it.col = resolve_place(cs.grid_column, explicit_cols);
-    it.row = resolve_place(cs.grid_row, explicit_rows);
+    it.col = resolve_place(cs.grid_column, w.explicit_cols);
+    it.row = resolve_place(cs.grid_row, w.explicit_rows);
     it.b = box_model(cs, inner.width);
     it.sc = size_constraints(cs, it.b, inner);
     it.sc.size = apply_aspect(it.sc.size, aspect_ratio(cs));
-    it.justify = cs.justify_self ? *cs.justify_self : s.justify_items.value_or(AlignItems::Stretch);
-    it.align = cs.align_self ? *cs.align_self : s.align_items.value_or(AlignItems::Stretch);
+    it.justify = cs.justify_self ? *cs.justify_self : w.s.justify_items.value_or(AlignItems::Stretch);
+    it.align = cs.align_self ? *cs.align_self : w.s.align_items.value_or(AlignItems::Stretch);
     it.overflow[0] = cs.overflow.width;
     it.overflow[1] = cs.overflow.height;
-    items.push_back(it);
-  }
+    w.items.push_back(it);
+  });
+}
 
-  const bool row_flow = s.grid_auto_flow == GridAutoFlow::Row || s.grid_auto_flow == GridAutoFlow::RowDense;
-  const bool dense = s.grid_auto_flow == GridAutoFlow::RowDense || s.grid_auto_flow == GridAutoFlow::ColumnDense;
-  int col_min, col_max, row_min, row_max;
-  place_items(items, row_flow, dense, explicit_cols, explicit_rows, col_min, col_max, row_min, row_max);
-  for (GItem& it : items) {
-    it.c0 = it.col.start - col_min;
-    it.c1 = it.col.end - col_min;
-    it.r0 = it.row.start - row_min;
-    it.r1 = it.row.end - row_min;
+// Places the items, then gives each its track indices.
+void place_on_grid(GridWork& w) {
+  const GridAutoFlow flow = w.s.grid_auto_flow;
+  const bool row_flow = flow == GridAutoFlow::Row || flow == GridAutoFlow::RowDense;
+  const bool dense = flow == GridAutoFlow::RowDense || flow == GridAutoFlow::ColumnDense;
+  place_items(w.items, row_flow, dense, w.explicit_cols, w.explicit_rows, w.col_min, w.col_max,
+              w.row_min, w.row_max);
+  for (GItem& it : w.items) {
+    it.c0 = it.col.start - w.col_min;
+    it.c1 = it.col.end - w.col_min;
+    it.r0 = it.row.start - w.row_min;
+    it.r1 = it.row.end - w.row_min;
   }
-  std::vector<Track> cols = build_tracks(cols_tpl, s.grid_auto_columns, col_min, col_max, inner.width);
-  std::vector<Track> rows = build_tracks(rows_tpl, s.grid_auto_rows, row_min, row_max, inner.height);
-  // Empty auto-fit repetitions collapse.
+}
+
+// The tracks of both axes; empty auto-fit repetitions collapse.
+void grid_tracks(GridWork& w) {
+  w.cols = build_tracks(w.cols_tpl, w.s.grid_auto_columns, w.col_min, w.col_max, w.box.inner.width);
+  w.rows = build_tracks(w.rows_tpl, w.s.grid_auto_rows, w.row_min, w.row_max, w.box.inner.height);
   auto collapse = [&](std::vector<Track>& t, const Template& tpl, int line_min, bool columns) {
     for (int l = 0; l < static_cast<int>(tpl.tracks.size()); ++l) {
       if (!tpl.auto_fit[l]) continue;
       const int ti = l - line_min;
       bool used = false;
-      for (const GItem& it : items)
+      for (const GItem& it : w.items)
         used |= columns ? (it.c0 <= ti && ti < it.c1) : (it.r0 <= ti && ti < it.r1);
       if (!used) t[ti].collapsed = true;
     }
   };
-  collapse(cols, cols_tpl, col_min, true);
-  collapse(rows, rows_tpl, row_min, false);
+  collapse(w.cols, w.cols_tpl, w.col_min, true);
+  collapse(w.rows, w.rows_tpl, w.row_min, false);
+}
 
-  const AlignContent justify_content = s.justify_content.value_or(AlignContent::Stretch);
-  const AlignContent align_content = s.align_content.value_or(AlignContent::Stretch);
+bool stretched(AlignItems a, OptF size, bool auto_s, bool auto_e) {
+  return a == AlignItems::Stretch && !size && !auto_s && !auto_e;
+}
 
-  auto stretched = [](AlignItems a, OptF size, bool auto_s, bool auto_e) {
-    return a == AlignItems::Stretch && !size && !auto_s && !auto_e;
-  };
-
-  // Column contributions, then column sizes.
-  for (GItem& it : items) {
+// Column contributions, then column sizes.
+void size_columns(GridWork& w) {
+  for (GItem& it : w.items) {
     LayoutInput ci;
-    ci.parent_size = inner;
+    ci.parent_size = w.box.inner;
     ci.mode = RunMode::ComputeSize;
     ci.known = {std::nullopt, std::nullopt};
     ci.avail = {Avail::min_content(), Avail::max_content()};
-    it.minc[0] = e.compute(it.id, ci).width + it.b.m_h();
+    it.minc[0] = w.e.compute(it.id, ci).width + it.b.m_h();
     ci.avail.width = Avail::max_content();
-    it.maxc[0] = e.compute(it.id, ci).width + it.b.m_h();
+    it.maxc[0] = w.e.compute(it.id, ci).width + it.b.m_h();
     it.minimum[0] = it.sc.min.width ? *it.sc.min.width + it.b.m_h()
                     : it.overflow[0] == Overflow::Visible ? it.minc[0]
                                                           : it.b.m_h();
   }
-  size_tracks(cols, items, 0, inner.width, avail.width, col_gap,
-              justify_content == AlignContent::Stretch);
+  size_tracks(w.cols, w.items, 0, w.box.inner.width, w.box.avail.width, w.col_gap,
+              w.justify_content == AlignContent::Stretch);
+}
 
-  // Row contributions at the widths the columns give, then row sizes.
-  for (GItem& it : items) {
-    const float area_w = area_size(cols, it.c0, it.c1, col_gap);
+// Row contributions at the widths the columns give, then row sizes.
+void size_rows(GridWork& w) {
+  for (GItem& it : w.items) {
+    const float area_w = area_size(w.cols, it.c0, it.c1, w.col_gap);
     LayoutInput ci;
-    ci.parent_size = inner;
+    ci.parent_size = w.box.inner;
     ci.mode = RunMode::ComputeSize;
     ci.known = {std::nullopt, std::nullopt};
     if (stretched(it.justify, it.sc.size.width, it.b.margin_auto.left, it.b.margin_auto.right))
       ci.known.width = clampf(std::fmax(area_w - it.b.m_h(), 0.0f), it.sc.min.width, it.sc.max.width);
     ci.avail = {Avail::definite(area_w), Avail::min_content()};
-    it.minc[1] = e.compute(it.id, ci).height + it.b.m_v();
+    it.minc[1] = w.e.compute(it.id, ci).height + it.b.m_v();
     ci.avail.height = Avail::max_content();
-    it.maxc[1] = e.compute(it.id, ci).height + it.b.m_v();
+    it.maxc[1] = w.e.compute(it.id, ci).height + it.b.m_v();
     it.minimum[1] = it.sc.min.height ? *it.sc.min.height + it.b.m_v()
                     : it.overflow[1] == Overflow::Visible ? it.minc[1]
                                                           : it.b.m_v();
   }
-  size_tracks(rows, items, 1, inner.height, avail.height, row_gap,
-              align_content == AlignContent::Stretch);
+  size_tracks(w.rows, w.items, 1, w.box.inner.height, w.box.avail.height, w.row_gap,
+              w.align_content == AlignContent::Stretch);
+}
 
-  auto container_inner = [&](OptF inner_v, const std::vector<Track>& t, float gap, OptF lo,
-                             OptF hi, float pbv) {
-    if (inner_v) return *inner_v;
-    const float v = clampf(tracks_total(t, gap) + pbv, lo, hi);
-    return std::fmax(v, pbv) - pbv;
-  };
-  const float inner_w = container_inner(inner.width, cols, col_gap, sc.min.width, sc.max.width, pb.width);
-  const float inner_h = container_inner(inner.height, rows, row_gap, sc.min.height, sc.max.height, pb.height);
-  const Size<float> outer{inner_w + pb.width, inner_h + pb.height};
-  if (in.mode == RunMode::ComputeSize) return outer;
+void container_grid_size(GridWork& w) {
+  const OptSize& inner = w.box.inner;
+  w.inner_w = inner.width ? *inner.width : w.box.fit_inner(tracks_total(w.cols, w.col_gap), true);
+  w.inner_h = inner.height ? *inner.height : w.box.fit_inner(tracks_total(w.rows, w.row_gap), false);
+  w.outer = {w.inner_w + w.box.pb.width, w.inner_h + w.box.pb.height};
+}
 
-  position_tracks(cols, inner_w, col_gap, justify_content);
-  position_tracks(rows, inner_h, row_gap, align_content);
-
-  const float content_x = b.padding.left + b.border.left;
-  const float content_y = b.padding.top + b.border.top;
-  const OptSize inner_final{inner_w, inner_h};
-  for (GItem& it : items) {
-    const float area_x = cols[it.c0].offset, area_y = rows[it.r0].offset;
-    const float area_w = area_size(cols, it.c0, it.c1, col_gap);
-    const float area_h = area_size(rows, it.r0, it.r1, row_gap);
-    const Style& cs = e.at_fast(it.id).style;
-    const Edges<bool>& ma = it.b.margin_auto;
-    // Sizes: stretched items fill the area; others take their content size within it.
-    OptSize k{it.sc.size.width, it.sc.size.height};
-    if (stretched(it.justify, k.width, ma.left, ma.right))
-      k.width = clampf(std::fmax(area_w - it.b.m_h(), 0.0f), it.sc.min.width, it.sc.max.width);
-    if (stretched(it.align, k.height, ma.top, ma.bottom))
-      k.height = clampf(std::fmax(area_h - it.b.m_v(), 0.0f), it.sc.min.height, it.sc.max.height);
-    if (!k.width || !k.height) {
-      LayoutInput ci;
-      ci.known = k;
-      ci.avail = {Avail::definite(area_w), Avail::definite(area_h)};
-      ci.parent_size = inner_final;
-      ci.mode = RunMode::ComputeSize;
-      const Size<float> sz = e.compute(it.id, ci);
-      if (!k.width) k.width = std::fmin(sz.width, std::fmax(area_w - it.b.m_h(), 0.0f));
-      if (!k.height) k.height = sz.height;
-    }
-    LayoutInput ci;
+// An item in its area: stretched items fill it, others take their content size within it.
+void layout_in_area(GridWork& w, const GItem& it, Point content) {
+  const float area_x = w.cols[it.c0].offset, area_y = w.rows[it.r0].offset;
+  const float area_w = area_size(w.cols, it.c0, it.c1, w.col_gap);
+  const float area_h = area_size(w.rows, it.r0, it.r1, w.row_gap);
+  const OptSize inner_final{w.inner_w, w.inner_h};
+  const Style& cs = w.e.at_fast(it.id).style;
+  const Edges<bool>& ma = it.b.margin_auto;
+  OptSize k{it.sc.size.width, it.sc.size.height};
+  if (stretched(it.justify, k.width, ma.left, ma.right))
+    k.width = clampf(std::fmax(area_w - it.b.m_h(), 0.0f), it.sc.min.width, it.sc.max.width);
+  if (stretched(it.align, k.height, ma.top, ma.bottom))
+    k.height = clampf(std::fmax(area_h - it.b.m_v(), 0.0f), it.sc.min.height, it.sc.max.height);
+  LayoutInput ci;
+  ci.avail = {Avail::definite(area_w), Avail::definite(area_h)};
+  ci.parent_size = inner_final;
+  if (!k.width || !k.height) {
     ci.known = k;
-    ci.avail = {Avail::definite(area_w), Avail::definite(area_h)};
-    ci.parent_size = inner_final;
-    ci.mode = RunMode::PerformLayout;
-    const Size<float> size = e.compute(it.id, ci);
-    float ox, oy;
-    align_in_area(it.justify, area_w, it.b.margin.left, it.b.margin.right, ma.left, ma.right, size.width, ox);
-    align_in_area(it.align, area_h, it.b.margin.top, it.b.margin.bottom, ma.top, ma.bottom, size.height, oy);
-    float x = content_x + area_x + ox, y = content_y + area_y + oy;
-    if (const OptF l = resolve(cs.inset.left, inner_w)) x += *l;
-    else if (const OptF r = resolve(cs.inset.right, inner_w)) x -= *r;
-    if (const OptF t = resolve(cs.inset.top, inner_h)) y += *t;
-    else if (const OptF bt = resolve(cs.inset.bottom, inner_h)) y -= *bt;
-    e.set_layout(it.id, x, y, size);
+    ci.mode = RunMode::ComputeSize;
+    const Size<float> sz = w.e.compute(it.id, ci);
+    if (!k.width) k.width = std::fmin(sz.width, std::fmax(area_w - it.b.m_h(), 0.0f));
+    if (!k.height) k.height = sz.height;
   }
+  ci.known = k;
+  ci.mode = RunMode::PerformLayout;
+  const Size<float> size = w.e.compute(it.id, ci);
+  float ox, oy;
+  align_in_area(it.justify, area_w, it.b.margin.left, it.b.margin.right, ma.left, ma.right, size.width, ox);
+  align_in_area(it.align, area_h, it.b.margin.top, it.b.margin.bottom, ma.top, ma.bottom, size.height, oy);
+  float x = content.x + area_x + ox, y = content.y + area_y + oy;
+  if (const OptF l = resolve(cs.inset.left, w.inner_w)) x += *l;
+  else if (const OptF r = resolve(cs.inset.right, w.inner_w)) x -= *r;
+  if (const OptF t = resolve(cs.inset.top, w.inner_h)) y += *t;
+  else if (const OptF bt = resolve(cs.inset.bottom, w.inner_h)) y -= *bt;
+  w.e.set_layout(it.id, x, y, size);
+}
 
-  // Absolute children: their lines give the containing block; auto lines the padding edges.
-  for (NodeId c : absolutes) {
-    const Style& cs = e.at_fast(c).style;
-    auto edges = [&](const GridLine& g, int explicit_n, int line_min, const std::vector<Track>& t,
-                     float pad_start, float pad_end, float content_start, float& lo, float& hi) {
-      lo = pad_start;
-      hi = pad_end;
-      const int n = static_cast<int>(t.size());
-      auto line_of = [&](const GridPlacement& p) -> std::optional<int> {
-        if (p.kind != GridPlacement::Kind::Line || p.value == 0) return std::nullopt;
-        const int oz = p.value > 0 ? p.value - 1 : explicit_n + 1 + p.value;
-        const int ti = oz - line_min;
-        if (ti < 0 || ti > n) return std::nullopt;
-        return ti;
-      };
-      std::optional<int> s0 = line_of(g.start), s1 = line_of(g.end);
-      if (s0 && !s1 && g.end.kind == GridPlacement::Kind::Span && g.end.value > 0)
-        s1 = std::min(*s0 + g.end.value, n);
-      if (s1 && !s0 && g.start.kind == GridPlacement::Kind::Span && g.start.value > 0)
-        s0 = std::max(*s1 - g.start.value, 0);
-      if (s0) lo = content_start + (*s0 < n ? t[*s0].offset : t[n - 1].offset + t[n - 1].base);
-      if (s1) hi = content_start + (*s1 > 0 ? t[*s1 - 1].offset + t[*s1 - 1].base : t[0].offset);
-      if (hi < lo) hi = lo;
-    };
+// The start and end of an absolute child's containing block on one axis: the lines it names,
+// the padding edges where it names none.
+void absolute_edges(const GridLine& g, int explicit_n, int line_min, const std::vector<Track>& t,
+                    float pad_start, float pad_end, float content_start, float& lo, float& hi) {
+  lo = pad_start;
+  hi = pad_end;
+  if (t.empty()) return;
+  const int n = static_cast<int>(t.size());
+  auto line_of = [&](const GridPlacement& p) -> std::optional<int> {
+    if (p.kind != GridPlacement::Kind::Line || p.value == 0) return std::nullopt;
+    const int oz = p.value > 0 ? p.value - 1 : explicit_n + 1 + p.value;
+    const int ti = oz - line_min;
+    if (ti < 0 || ti > n) return std::nullopt;
+    return ti;
+  };
+  std::optional<int> s0 = line_of(g.start), s1 = line_of(g.end);
+  if (s0 && !s1 && g.end.kind == GridPlacement::Kind::Span && g.end.value > 0)
+    s1 = std::min(*s0 + g.end.value, n);
+  if (s1 && !s0 && g.start.kind == GridPlacement::Kind::Span && g.start.value > 0)
+    s0 = std::max(*s1 - g.start.value, 0);
+  if (s0) lo = content_start + (*s0 < n ? t[*s0].offset : t[n - 1].offset + t[n - 1].base);
+  if (s1) hi = content_start + (*s1 > 0 ? t[*s1 - 1].offset + t[*s1 - 1].base : t[0].offset);
+  if (hi < lo) hi = lo;
+}
+
+// Absolute children: their lines give the containing block; auto lines the padding edges.
+void place_grid_absolutes(GridWork& w, Point content) {
+  const BoxModel& b = w.box.b;
+  for (NodeId c : w.absolutes) {
+    const Style& cs = w.e.at_fast(c).style;
     float x0, x1, y0, y1;
-    if (cols.empty()) {
-      x0 = b.border.left;
-      x1 = outer.width - b.border.right;
-    } else {
-      edges(cs.grid_column, explicit_cols, col_min, cols, b.border.left, outer.width - b.border.right,
-            content_x, x0, x1);
-    }
-    if (rows.empty()) {
-      y0 = b.border.top;
-      y1 = outer.height - b.border.bottom;
-    } else {
-      edges(cs.grid_row, explicit_rows, row_min, rows, b.border.top, outer.height - b.border.bottom,
-            content_y, y0, y1);
-    }
-    layout_absolute_child(e, c, x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f), Point{x0, y0});
+    absolute_edges(cs.grid_column, w.explicit_cols, w.col_min, w.cols, b.border.left,
+                   w.outer.width - b.border.right, content.x, x0, x1);
+    absolute_edges(cs.grid_row, w.explicit_rows, w.row_min, w.rows, b.border.top,
+                   w.outer.height - b.border.bottom, content.y, y0, y1);
+    layout_absolute_child(w.e, c, x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f), Point{x0, y0});
   }
-  return outer;
+}
+
+}  // namespace
+
+Size<float> compute_grid(Engine& e, NodeId id, const LayoutInput& in) {
+  const Style& s = e.at_fast(id).style;
+  const ContainerBox box = resolve_container(s, in);
+  if (in.mode == RunMode::ComputeSize && box.size_known()) return box.known_size();
+
+  GridWork w(e, s, box);
+  explicit_grid(w);
+  gather_grid_items(w, id);
+  place_on_grid(w);
+  grid_tracks(w);
+  size_columns(w);
+  size_rows(w);
+  container_grid_size(w);
+  if (in.mode == RunMode::ComputeSize) return w.outer;
+
+  position_tracks(w.cols, w.inner_w, w.col_gap, w.justify_content);
+  position_tracks(w.rows, w.inner_h, w.row_gap, w.align_content);
+  const Point content = box.content_origin();
+  for (const GItem& it : w.items) layout_in_area(w, it, content);
+  place_grid_absolutes(w, content);
+  return w.outer;
 }
 
 }  // namespace glimra_layout::engine

@@ -45,7 +45,7 @@ using OnPick = std::shared_ptr<const std::function<Msg(Date)>>;
 
 namespace detail {
 
-inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
+using glimra_layout::px;
 
 template <class Msg>
 glimra_compositor::View<Msg> centred_box(float w, float h) {

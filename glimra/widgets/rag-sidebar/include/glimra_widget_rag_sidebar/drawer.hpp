@@ -33,8 +33,8 @@ MapFn<Msg> map_fn(F f) {
 
 namespace detail {
 
-inline Dimension px(float v) { return Dimension::length(v); }
-inline Dimension pct(float v) { return Dimension::percent(v); }
+using glimra_layout::pct;
+using glimra_layout::px;
 
 template <class Msg>
 View<Msg> sized(Dimension w, Dimension h) {

@@ -21,7 +21,7 @@ inline glimra_widget_scroll::ScrollPalette scroll_palette(const glimra_theme::Th
   return {slot(theme, 2), slot(theme, 13), slot(theme, 15), 10, 48, 0.55f};
 }
 
-inline glimra_layout::Dimension px(float v) { return glimra_layout::Dimension::length(v); }
-inline glimra_layout::Dimension pct(float v) { return glimra_layout::Dimension::percent(v); }
+using glimra_layout::pct;
+using glimra_layout::px;
 
 }  // namespace quorin_app_glimra::view

@@ -52,21 +52,7 @@ Read<FieldValue> read_value(const Value& v) {
   }
   auto p = payload_of(v, *var, "newtype variant");
   if (!p) return std::unexpected(p.error());
-  const Value& x = **p;
-  // The payload through `read`, wrapped as the alternative `Alt`.
-  auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> Read<FieldValue> {
-    if (!r) return std::unexpected(std::move(r).error());
-    return FieldValue(Alt{std::move(*r)});
-  };
-  switch (var->index) {
-    case 0: return as(json::read_bool(x), std::type_identity<FieldValue::Bool>{});
-    case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<FieldValue::Int>{});
-    case 2: return as(json::read_f64(x), std::type_identity<FieldValue::Float>{});
-    case 3: return as(json::read_string(x), std::type_identity<FieldValue::Text>{});
-    case 4: return as(json::read_string(x), std::type_identity<FieldValue::Choice>{});
-    case 6: return as(json::read_strings(x), std::type_identity<FieldValue::List>{});
-    default: return as(json::read_vec(x, json::read_strings), std::type_identity<FieldValue::Table>{});
-  }
+  return value_from_payload(var->index, **p);
 }
 
 constexpr std::array<std::string_view, 12> control_names{"Toggle",      "Slider",        "Dropdown", "Radio",
@@ -207,6 +193,26 @@ void write_options(Writer& w, const std::vector<EnumOption>& options) {
 }
 
 }  // namespace
+
+Read<FieldValue> value_from_payload(std::size_t index, const Value& x) {
+  // The payload through `read`, wrapped as the alternative `Alt`.
+  auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> Read<FieldValue> {
+    if (!r) return std::unexpected(std::move(r).error());
+    return FieldValue(Alt{std::move(*r)});
+  };
+  switch (index) {
+    case 0: return as(json::read_bool(x), std::type_identity<FieldValue::Bool>{});
+    case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<FieldValue::Int>{});
+    case 2: return as(json::read_f64(x), std::type_identity<FieldValue::Float>{});
+    case 3: return as(json::read_string(x), std::type_identity<FieldValue::Text>{});
+    case 4: return as(json::read_string(x), std::type_identity<FieldValue::Choice>{});
+    case 5:
+      if (auto r = no_payload(json::Variant{index, &x}); !r) return std::unexpected(r.error());
+      return FieldValue::Unset{};
+    case 6: return as(json::read_strings(x), std::type_identity<FieldValue::List>{});
+    default: return as(json::read_vec(x, json::read_strings), std::type_identity<FieldValue::Table>{});
+  }
+}
 
 template <>
 Read<EnumOption> from_value<EnumOption>(const Value& v) { return read_option(v); }

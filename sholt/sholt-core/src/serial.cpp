@@ -11,6 +11,8 @@
 #include <type_traits>
 
 #include "base/json_record.hpp"
+#include "base/result.hpp"
+#include "formik/serial.hpp"
 
 namespace sholt_core {
 
@@ -335,21 +337,9 @@ struct ScalarWriter {
 template <>
 struct Codec<WireProp> {
   static Read<WireProp> read(const Value& v) {
-    auto var = json::read_enum(v, "WireProp", prop_names);
-    if (!var) return std::unexpected(var.error());
-    auto p = json::payload_of(v, *var, "newtype variant");
-    if (!p) return std::unexpected(p.error());
-    const Value& x = **p;
-    auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> Read<WireProp> {
-      if (!r) return std::unexpected(std::move(r).error());
-      return WireProp(Alt{std::move(*r)});
-    };
-    switch (var->index) {
-      case 0: return as(json::read_bool(x), std::type_identity<WireProp::Bool>{});
-      case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<WireProp::Int>{});
-      case 2: return as(json::read_f64(x), std::type_identity<WireProp::Float>{});
-      default: return as(json::read_string(x), std::type_identity<WireProp::Text>{});
-    }
+    auto var = BASE_TRY(json::read_enum(v, "WireProp", prop_names));
+    const Value* payload = BASE_TRY(json::payload_of(v, var, "newtype variant"));
+    return *to_wire(BASE_TRY(formik::value_from_payload(var.index, *payload)));  // one of the four kinds
   }
   static void write(Writer& w, const WireProp& p) {
     w.begin_object();
@@ -460,25 +450,7 @@ struct Codec<T> {
     return Codec<T>::read(v);                                                \
   }                                                                          \
   void write(Writer& w, const T& value) { Codec<T>::write(w, value); }
-SHOLT_CORE_SERIAL(Config)
-SHOLT_CORE_SERIAL(General)
-SHOLT_CORE_SERIAL(EnergiaCfg)
-SHOLT_CORE_SERIAL(UbicacionCfg)
-SHOLT_CORE_SERIAL(Localidad)
-SHOLT_CORE_SERIAL(Surface)
-SHOLT_CORE_SERIAL(SidebarTab)
-SHOLT_CORE_SERIAL(FloatingCard)
-SHOLT_CORE_SERIAL(WidgetSpec)
-SHOLT_CORE_SERIAL(Avisos)
-SHOLT_CORE_SERIAL(ReglaAviso)
-SHOLT_CORE_SERIAL(Vigilancia)
-SHOLT_CORE_SERIAL(WireConfig)
-SHOLT_CORE_SERIAL(WireSurface)
-SHOLT_CORE_SERIAL(WireTab)
-SHOLT_CORE_SERIAL(WireCard)
-SHOLT_CORE_SERIAL(WireWidget)
-SHOLT_CORE_SERIAL(WireProp)
-SHOLT_CORE_SERIAL(progreso::EstadoTransferencia)
+SHOLT_CORE_SERIAL_TYPES(SHOLT_CORE_SERIAL)
 #undef SHOLT_CORE_SERIAL
 
 }  // namespace sholt_core

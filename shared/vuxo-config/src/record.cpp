@@ -18,6 +18,10 @@ using json::Error;
 using json::FieldSpec;
 using json::put;
 using json::Read;
+using json::read_bool;
+using json::read_optional_bool;
+using json::read_string;
+using json::read_strings;
 using json::StructReader;
 using json::Value;
 
@@ -112,11 +116,11 @@ Read<LlmSettings> read_llm(const Value& v) {
   LlmSettings out;
   BASE_TRY(StructReader("LlmSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.backend, json::read_string(f));
-      case 1: return put(out.model, json::read_string(f));
+      case 0: return put(out.backend, read_string(f));
+      case 1: return put(out.model, read_string(f));
       case 2: return put(out.api_key, read_secret(f));
-      case 3: return put(out.endpoint, json::read_string(f));
-      default: return put(out.alcance, json::read_string(f));
+      case 3: return put(out.endpoint, read_string(f));
+      default: return put(out.alcance, read_string(f));
     }
   }));
   return out;
@@ -132,12 +136,12 @@ Read<NamedLlm> read_named_llm(const Value& v) {
   LlmSettings& s = out.settings;
   BASE_TRY(reader.read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.nombre, json::read_string(f));
-      case 1: return put(s.backend, json::read_string(f));
-      case 2: return put(s.model, json::read_string(f));
+      case 0: return put(out.nombre, read_string(f));
+      case 1: return put(s.backend, read_string(f));
+      case 2: return put(s.model, read_string(f));
       case 3: return put(s.api_key, read_secret(f));
-      case 4: return put(s.endpoint, json::read_string(f));
-      default: return put(s.alcance, json::read_string(f));
+      case 4: return put(s.endpoint, read_string(f));
+      default: return put(s.alcance, read_string(f));
     }
   }));
   return out;
@@ -148,8 +152,8 @@ Read<SemanticSettings> read_semantic(const Value& v) {
   SemanticSettings out;
   BASE_TRY(StructReader("SemanticSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.enabled, json::read_bool(f));
-      case 1: return put(out.socket, json::read_string(f));
+      case 0: return put(out.enabled, read_bool(f));
+      case 1: return put(out.socket, read_string(f));
       default: return put(out.dim, json::read_integer<std::uint64_t>(f));
     }
   }));
@@ -162,11 +166,11 @@ Read<VozSettings> read_voz(const Value& v) {
   VozSettings out;
   BASE_TRY(StructReader("VozSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.stt, json::read_string(f));
-      case 1: return put(out.tts, json::read_string(f));
-      case 2: return put(out.llamado, json::read_string(f));
-      case 3: return put(out.wake, json::read_bool(f));
-      default: return put(out.manos_libres, json::read_bool(f));
+      case 0: return put(out.stt, read_string(f));
+      case 1: return put(out.tts, read_string(f));
+      case 2: return put(out.llamado, read_string(f));
+      case 3: return put(out.wake, read_bool(f));
+      default: return put(out.manos_libres, read_bool(f));
     }
   }));
   return out;
@@ -181,10 +185,10 @@ Read<AiConfig> read_ai(const Value& v) {
   BASE_TRY(StructReader("AiConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.llm, read_llm(f));
-      case 1: return put(out.principal_nombre, json::read_string(f));
+      case 1: return put(out.principal_nombre, read_string(f));
       case 2: return put(out.ias, json::read_vec(f, read_named_llm));
-      case 3: return put(out.por_rol, read_map(f, json::read_string));
-      case 4: return put(out.por_app, read_map(f, json::read_string));
+      case 3: return put(out.por_rol, read_map(f, read_string));
+      case 4: return put(out.por_app, read_map(f, read_string));
       case 5: return put(out.semantic, read_semantic(f));
       default: return put(out.voz, read_voz(f));
     }
@@ -204,27 +208,27 @@ Read<AgenteSettings> read_agente(const Value& v) {
   AgenteSettings out;
   BASE_TRY(StructReader("AgenteSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.perfil, json::read_string(f));
-      case 1: return put(out.observe, json::read_optional_bool(f));
-      case 2: return put(out.compositor, json::read_optional_bool(f));
-      case 3: return put(out.control_plane, json::read_optional_bool(f));
-      case 4: return put(out.deploy, json::read_optional_bool(f));
-      case 5: return put(out.unit_restart, json::read_optional_bool(f));
-      case 6: return put(out.identity_bus, json::read_optional_bool(f));
-      case 7: return put(out.network, json::read_optional_bool(f));
-      case 8: return put(out.root, json::read_optional_bool(f));
-      case 9: return put(out.vencimiento, json::read_string(f));
-      case 10: return put(out.sesion, json::read_string(f));
+      case 0: return put(out.perfil, read_string(f));
+      case 1: return put(out.observe, read_optional_bool(f));
+      case 2: return put(out.compositor, read_optional_bool(f));
+      case 3: return put(out.control_plane, read_optional_bool(f));
+      case 4: return put(out.deploy, read_optional_bool(f));
+      case 5: return put(out.unit_restart, read_optional_bool(f));
+      case 6: return put(out.identity_bus, read_optional_bool(f));
+      case 7: return put(out.network, read_optional_bool(f));
+      case 8: return put(out.root, read_optional_bool(f));
+      case 9: return put(out.vencimiento, read_string(f));
+      case 10: return put(out.sesion, read_string(f));
       case 11: return put(out.concedido_en, json::read_integer<std::uint64_t>(f));
-      case 12: return put(out.revocado, json::read_bool(f));
-      case 13: return put(out.exigir_firma, json::read_bool(f));
-      case 14: return put(out.autoridades, json::read_strings(f));
-      case 15: return put(out.concesion_path, json::read_string(f));
+      case 12: return put(out.revocado, read_bool(f));
+      case 13: return put(out.exigir_firma, read_bool(f));
+      case 14: return put(out.autoridades, read_strings(f));
+      case 15: return put(out.concesion_path, read_string(f));
       case 16: return put(out.escritorios, read_u64_list(f));
-      case 17: return put(out.unidades, json::read_strings(f));
-      case 18: return put(out.deploy_origenes, json::read_strings(f));
-      case 19: return put(out.deploy_destinos, json::read_strings(f));
-      default: return put(out.equipos, json::read_strings(f));
+      case 17: return put(out.unidades, read_strings(f));
+      case 18: return put(out.deploy_origenes, read_strings(f));
+      case 19: return put(out.deploy_destinos, read_strings(f));
+      default: return put(out.equipos, read_strings(f));
     }
   }));
   return out;
@@ -234,7 +238,7 @@ Read<CuotaSettings> read_cuota(const Value& v) {
   static constexpr FieldSpec fields[] = {{"certificador_bin", false}, {"historias", false}};
   CuotaSettings out;
   BASE_TRY(StructReader("CuotaSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.certificador_bin, json::read_string(f));
+    if (i == 0) return put(out.certificador_bin, read_string(f));
     return put(out.historias, json::read_integer<std::uint64_t>(f));
   }));
   return out;
@@ -244,8 +248,8 @@ Read<EntradaConfig> read_entrada(const Value& v) {
   static constexpr FieldSpec fields[] = {{"rueda_raton", false}, {"rueda_touchpad", false}};
   EntradaConfig out;
   BASE_TRY(StructReader("EntradaConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.rueda_raton, json::read_string(f));
-    return put(out.rueda_touchpad, json::read_string(f));
+    if (i == 0) return put(out.rueda_raton, read_string(f));
+    return put(out.rueda_touchpad, read_string(f));
   }));
   return out;
 }
@@ -254,8 +258,8 @@ Read<PirletSettings> read_pirlet(const Value& v) {
   static constexpr FieldSpec fields[] = {{"reactiva", false}, {"titila_idle", false}};
   PirletSettings out;
   BASE_TRY(StructReader("PirletSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.reactiva, json::read_bool(f));
-    return put(out.titila_idle, json::read_bool(f));
+    if (i == 0) return put(out.reactiva, read_bool(f));
+    return put(out.titila_idle, read_bool(f));
   }));
   return out;
 }
@@ -275,20 +279,20 @@ Read<VuxoConfig> read_record(const Value& v) {
   VuxoConfig out;
   BASE_TRY(StructReader("VuxoConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.theme_variant, json::read_string(f));
-      case 1: return put(out.accent, json::read_string(f));
-      case 2: return put(out.lang, json::read_string(f));
-      case 3: return put(out.timefmt_24h, json::read_bool(f));
-      case 4: return put(out.confirmar_destructivas, json::read_bool(f));
-      case 5: return put(out.modules, read_map(f, json::read_bool));
-      case 6: return put(out.dientes_outside, json::read_bool(f));
-      case 7: return put(out.sidebar_docked, json::read_bool(f));
+      case 0: return put(out.theme_variant, read_string(f));
+      case 1: return put(out.accent, read_string(f));
+      case 2: return put(out.lang, read_string(f));
+      case 3: return put(out.timefmt_24h, read_bool(f));
+      case 4: return put(out.confirmar_destructivas, read_bool(f));
+      case 5: return put(out.modules, read_map(f, read_bool));
+      case 6: return put(out.dientes_outside, read_bool(f));
+      case 7: return put(out.sidebar_docked, read_bool(f));
       case 8: return put(out.dravo_opacidad, json::read_integer<std::uint8_t>(f));
-      case 9: return put(out.wallpaper_provider, json::read_string(f));
+      case 9: return put(out.wallpaper_provider, read_string(f));
       case 10: return put(out.wallpaper_interval_hours, json::read_integer<std::uint32_t>(f));
-      case 11: return put(out.wallpaper_kind, json::read_string(f));
-      case 12: return put(out.wallpaper_anim_path, json::read_string(f));
-      case 13: return put(out.wallpaper_procedural, json::read_string(f));
+      case 11: return put(out.wallpaper_kind, read_string(f));
+      case 12: return put(out.wallpaper_anim_path, read_string(f));
+      case 13: return put(out.wallpaper_procedural, read_string(f));
       case 14: return put(out.ai, read_ai(f));
       case 15: return put(out.cuota, read_cuota(f));
       case 16: return put(out.entrada, read_entrada(f));

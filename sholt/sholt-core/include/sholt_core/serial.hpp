@@ -2,7 +2,7 @@
 // The JSON form of the configuration and wire records. Records are objects with their field
 // names as keys; the small enumerations are their id texts ("bar", "top", "dot"); a widget
 // property is a plain JSON value (true, 3, 80.0, "F12"), a wire property names its variant
-// ({"Int": 3}). Reading is strict: every field must be there except the texts that have named
+// ({"Int": 3}); a property of a kind no widget holds is left out of both. Reading is strict: every field must be there except the texts that have named
 // defaults (timezone, menu_style, dravo_key, output), and errors name the expected record
 // ("struct Surface", "enum WireProp").
 #include <expected>

@@ -46,10 +46,7 @@ constexpr std::array<std::string_view, 8> value_names{"Bool",   "Int",   "Float"
 Read<FieldValue> read_value(const Value& v) {
   auto var = read_enum(v, "FieldValue", value_names);
   if (!var) return std::unexpected(var.error());
-  if (var->index == 5) {
-    if (auto r = no_payload(*var); !r) return std::unexpected(r.error());
-    return FieldValue::Unset{};
-  }
+  if (var->index == 5 && !var->payload) return FieldValue::Unset{};  // the bare name
   auto p = payload_of(v, *var, "newtype variant");
   if (!p) return std::unexpected(p.error());
   return value_from_payload(var->index, **p);

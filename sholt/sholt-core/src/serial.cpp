@@ -141,7 +141,8 @@ constexpr auto describe(std::type_identity<WireTab>) { return record("WireTab", 
 constexpr auto describe(std::type_identity<FloatingCard>) { return record("FloatingCard", card_fields<FloatingCard>()); }
 constexpr auto describe(std::type_identity<WireCard>) { return record("WireCard", card_fields<WireCard>()); }
 
-// A surface's own lists and its dock options, between the sizes and the place.
+// What a surface keeps between its sizes and its place, in the stored order: the dock options
+// with the switches the wire also carries (autohide, aux_flag) among them.
 constexpr auto surface_dock_fields() {
   using S = Surface;
   return std::tuple{slot("dock_icon", &S::dock_icon),

@@ -3,96 +3,53 @@
 #include <array>
 #include <type_traits>
 
+#include "base/json_record.hpp"
+
 namespace formik {
 
 namespace json = base::json;
-using json::Error;
+using json::Done;
 using json::FieldSpec;
+using json::no_payload;
+using json::payload_of;
+using json::put;
+using json::Read;
+using json::read_enum;
 using json::StructReader;
 using json::Value;
 using json::Writer;
-template <class T>
-using R = std::expected<T, Error>;
-using Done = std::expected<void, Error>;
 
 namespace {
 
-template <class T>
-Done put(T& dst, R<T> r) {
-  if (!r) return std::unexpected(std::move(r).error());
-  dst = std::move(*r);
-  return {};
-}
-
-R<std::string> read_str(const Value& v) { return json::read_string(v); }
-R<std::vector<std::string>> read_strs(const Value& v) { return json::read_vec(v, read_str); }
-
-// An enumeration: its variant name as a string, or an object with that single key.
-R<json::Variant> read_enum(const Value& v, std::string_view enum_name, std::span<const std::string_view> names) {
-  if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "enum " + std::string(enum_name)));
-  return json::read_variant(v, names);
-}
-
-// The payload of a variant that carries data; the bare name carries none.
-R<const Value*> payload_of(const Value& v, const json::Variant& var, std::string_view kind) {
-  if (!var.payload)
-    return std::unexpected(json::error_after(v, "invalid type: unit variant, expected " + std::string(kind)));
-  return var.payload;
-}
-
-Done no_payload(const json::Variant& var) {
-  if (var.payload && !var.payload->is_null()) return std::unexpected(json::invalid_type(*var.payload, "unit"));
-  return {};
-}
-
-R<EnumOption> read_option(const Value& v) {
+Read<EnumOption> read_option(const Value& v) {
   static constexpr FieldSpec fields[] = {{"value", true}, {"label", true}};
   EnumOption out;
   auto r = StructReader("EnumOption", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    return i == 0 ? put(out.value, read_str(f)) : put(out.label, read_str(f));
+    return i == 0 ? put(out.value, json::read_string(f)) : put(out.label, json::read_string(f));
   });
-  if (!r) return std::unexpected(std::move(r).error());
-  return out;
+  return json::done_or(std::move(r), std::move(out));
 }
-R<std::vector<EnumOption>> read_options(const Value& v) { return json::read_vec(v, read_option); }
+Read<std::vector<EnumOption>> read_options(const Value& v) { return json::read_vec(v, read_option); }
 
-R<Column> read_column(const Value& v) {
+Read<Column> read_column(const Value& v) {
   static constexpr FieldSpec fields[] = {{"id", true}, {"label", true}};
   Column out;
   auto r = StructReader("Column", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    return i == 0 ? put(out.id, read_str(f)) : put(out.label, read_str(f));
+    return i == 0 ? put(out.id, json::read_string(f)) : put(out.label, json::read_string(f));
   });
-  if (!r) return std::unexpected(std::move(r).error());
-  return out;
+  return json::done_or(std::move(r), std::move(out));
 }
 
 constexpr std::array<std::string_view, 8> value_names{"Bool",   "Int",   "Float", "Text",
                                                       "Choice", "Unset", "List",  "Table"};
 
-R<FieldValue> read_value(const Value& v) {
+Read<FieldValue> read_value(const Value& v) {
   auto var = read_enum(v, "FieldValue", value_names);
   if (!var) return std::unexpected(var.error());
-  if (var->index == 5) {
-    if (auto r = no_payload(*var); !r) return std::unexpected(r.error());
-    return FieldValue::Unset{};
-  }
+  if (var->index == 5 && !var->payload) return FieldValue::Unset{};  // the bare name
   auto p = payload_of(v, *var, "newtype variant");
   if (!p) return std::unexpected(p.error());
-  const Value& x = **p;
-  // The payload through `read`, wrapped as the alternative `Alt`.
-  auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> R<FieldValue> {
-    if (!r) return std::unexpected(std::move(r).error());
-    return FieldValue(Alt{std::move(*r)});
-  };
-  switch (var->index) {
-    case 0: return as(json::read_bool(x), std::type_identity<FieldValue::Bool>{});
-    case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<FieldValue::Int>{});
-    case 2: return as(json::read_f64(x), std::type_identity<FieldValue::Float>{});
-    case 3: return as(read_str(x), std::type_identity<FieldValue::Text>{});
-    case 4: return as(read_str(x), std::type_identity<FieldValue::Choice>{});
-    case 6: return as(read_strs(x), std::type_identity<FieldValue::List>{});
-    default: return as(json::read_vec(x, read_strs), std::type_identity<FieldValue::Table>{});
-  }
+  return value_from_payload(var->index, **p);
 }
 
 constexpr std::array<std::string_view, 12> control_names{"Toggle",      "Slider",        "Dropdown", "Radio",
@@ -100,7 +57,7 @@ constexpr std::array<std::string_view, 12> control_names{"Toggle",      "Slider"
                                                          "InlineActions", "Color",       "Shortcut", "Table",
                                                          "List"};
 
-R<Control> read_control(const Value& v) {
+Read<Control> read_control(const Value& v) {
   auto var = read_enum(v, "Control", control_names);
   if (!var) return std::unexpected(var.error());
   const std::size_t idx = var->index;
@@ -157,16 +114,15 @@ R<Control> read_control(const Value& v) {
     default: {
       static constexpr FieldSpec fields[] = {{"placeholder", true}};
       Control::List l;
-      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) { return put(l.placeholder, read_str(f)); });
+      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) { return put(l.placeholder, json::read_string(f)); });
       out = std::move(l);
       break;
     }
   }
-  if (!r) return std::unexpected(std::move(r).error());
-  return out;
+  return json::done_or(std::move(r), std::move(out));
 }
 
-R<Field> read_field(const Value& v) {
+Read<Field> read_field(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"id", true}, {"label", true}, {"help", false}, {"control", true}, {"value", true}};
   std::string id, label, help;
@@ -174,9 +130,9 @@ R<Field> read_field(const Value& v) {
   FieldValue value;
   auto r = StructReader("Field", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(id, read_str(f));
-      case 1: return put(label, read_str(f));
-      case 2: return put(help, read_str(f));
+      case 0: return put(id, json::read_string(f));
+      case 1: return put(label, json::read_string(f));
+      case 2: return put(help, json::read_string(f));
       case 3: return put(control, read_control(f));
       default: return put(value, read_value(f));
     }
@@ -185,7 +141,7 @@ R<Field> read_field(const Value& v) {
   return Field(std::move(id), std::move(label), std::move(value), std::move(control)).help(std::move(help));
 }
 
-R<Section> read_section(const Value& v) {
+Read<Section> read_section(const Value& v) {
   static constexpr FieldSpec fields[] = {{"id", true},     {"title", true},  {"icon", false},
                                          {"help", false},  {"fields", true}, {"subsections", false}};
   std::string id, title, icon, help;
@@ -193,10 +149,10 @@ R<Section> read_section(const Value& v) {
   std::vector<Section> subs;
   auto r = StructReader("Section", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(id, read_str(f));
-      case 1: return put(title, read_str(f));
-      case 2: return put(icon, read_str(f));
-      case 3: return put(help, read_str(f));
+      case 0: return put(id, json::read_string(f));
+      case 1: return put(title, json::read_string(f));
+      case 2: return put(icon, json::read_string(f));
+      case 3: return put(help, json::read_string(f));
       case 4: return put(fs, json::read_vec(f, read_field));
       default: return put(subs, json::read_vec(f, read_section));  // depth bounded by the parser
     }
@@ -208,7 +164,7 @@ R<Section> read_section(const Value& v) {
   return s;
 }
 
-R<Schema> read_schema(const Value& v) {
+Read<Schema> read_schema(const Value& v) {
   static constexpr FieldSpec fields[] = {{"sections", true}};
   std::vector<Section> sections;
   auto r = StructReader("Schema", fields).read(v, [&](std::size_t, const Value& f) {
@@ -220,9 +176,9 @@ R<Schema> read_schema(const Value& v) {
   return s;
 }
 
-R<FieldPath> read_path(const Value& v) {
+Read<FieldPath> read_path(const Value& v) {
   if (!v.is_array()) return std::unexpected(json::invalid_type(v, "tuple struct FieldPath"));
-  auto segs = read_strs(v);
+  auto segs = json::read_strings(v);
   if (!segs) return std::unexpected(segs.error());
   return FieldPath(std::move(*segs));
 }
@@ -233,30 +189,44 @@ void write_options(Writer& w, const std::vector<EnumOption>& options) {
   w.end_array();
 }
 
-void write_strs(Writer& w, const std::vector<std::string>& items) {
-  w.begin_array();
-  for (const std::string& s : items) w.string(s);
-  w.end_array();
-}
-
 }  // namespace
 
+Read<FieldValue> value_from_payload(std::size_t index, const Value& x) {
+  // The payload through `read`, wrapped as the alternative `Alt`.
+  auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> Read<FieldValue> {
+    if (!r) return std::unexpected(std::move(r).error());
+    return FieldValue(Alt{std::move(*r)});
+  };
+  switch (index) {
+    case 0: return as(json::read_bool(x), std::type_identity<FieldValue::Bool>{});
+    case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<FieldValue::Int>{});
+    case 2: return as(json::read_f64(x), std::type_identity<FieldValue::Float>{});
+    case 3: return as(json::read_string(x), std::type_identity<FieldValue::Text>{});
+    case 4: return as(json::read_string(x), std::type_identity<FieldValue::Choice>{});
+    case 5:
+      if (auto r = no_payload(json::Variant{index, &x}); !r) return std::unexpected(r.error());
+      return FieldValue::Unset{};
+    case 6: return as(json::read_strings(x), std::type_identity<FieldValue::List>{});
+    default: return as(json::read_vec(x, json::read_strings), std::type_identity<FieldValue::Table>{});
+  }
+}
+
 template <>
-R<EnumOption> from_value<EnumOption>(const Value& v) { return read_option(v); }
+Read<EnumOption> from_value<EnumOption>(const Value& v) { return read_option(v); }
 template <>
-R<Column> from_value<Column>(const Value& v) { return read_column(v); }
+Read<Column> from_value<Column>(const Value& v) { return read_column(v); }
 template <>
-R<FieldValue> from_value<FieldValue>(const Value& v) { return read_value(v); }
+Read<FieldValue> from_value<FieldValue>(const Value& v) { return read_value(v); }
 template <>
-R<Control> from_value<Control>(const Value& v) { return read_control(v); }
+Read<Control> from_value<Control>(const Value& v) { return read_control(v); }
 template <>
-R<Field> from_value<Field>(const Value& v) { return read_field(v); }
+Read<Field> from_value<Field>(const Value& v) { return read_field(v); }
 template <>
-R<Section> from_value<Section>(const Value& v) { return read_section(v); }
+Read<Section> from_value<Section>(const Value& v) { return read_section(v); }
 template <>
-R<Schema> from_value<Schema>(const Value& v) { return read_schema(v); }
+Read<Schema> from_value<Schema>(const Value& v) { return read_schema(v); }
 template <>
-R<FieldPath> from_value<FieldPath>(const Value& v) { return read_path(v); }
+Read<FieldPath> from_value<FieldPath>(const Value& v) { return read_path(v); }
 
 void write(Writer& w, const EnumOption& o) {
   w.begin_object();
@@ -290,10 +260,10 @@ void write(Writer& w, const FieldValue& v) {
         else if constexpr (std::is_same_v<T, FieldValue::Int>) w.integer(x.value);
         else if constexpr (std::is_same_v<T, FieldValue::Float>) w.number(x.value);
         else if constexpr (std::is_same_v<T, FieldValue::Text> || std::is_same_v<T, FieldValue::Choice>) w.string(x.value);
-        else if constexpr (std::is_same_v<T, FieldValue::List>) write_strs(w, x.items);
+        else if constexpr (std::is_same_v<T, FieldValue::List>) json::write_strings(w, x.items);
         else if constexpr (std::is_same_v<T, FieldValue::Table>) {
           w.begin_array();
-          for (const auto& row : x.rows) write_strs(w, row);
+          for (const auto& row : x.rows) json::write_strings(w, row);
           w.end_array();
         }
       },
@@ -392,6 +362,6 @@ void write(Writer& w, const Schema& s) {
   w.end_object();
 }
 
-void write(Writer& w, const FieldPath& p) { write_strs(w, p.segments); }
+void write(Writer& w, const FieldPath& p) { json::write_strings(w, p.segments); }
 
 }  // namespace formik

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/json_record.hpp"
 #include "base/result.hpp"
 #include "base/text.hpp"
 #include "secret_keys.hpp"
@@ -12,13 +13,17 @@
 namespace vuxo_config {
 
 namespace json = base::json;
+using json::Done;
 using json::Error;
 using json::FieldSpec;
+using json::put;
+using json::Read;
+using json::read_bool;
+using json::read_optional_bool;
+using json::read_string;
+using json::read_strings;
 using json::StructReader;
 using json::Value;
-template <class T>
-using R = std::expected<T, Error>;
-using Done = std::expected<void, Error>;
 
 std::string default_theme_variant() { return "aurora"; }
 std::string default_accent() { return "corvane"; }
@@ -58,13 +63,6 @@ bool VuxoConfig::module_enabled(std::string_view name) const {
 
 namespace {
 
-template <class T>
-Done put(T& dst, R<T> r) {
-  if (!r) return std::unexpected(std::move(r).error());
-  dst = std::move(*r);
-  return {};
-}
-
 // What a type error says was found, without the value itself.
 std::string_view kind_only(const Value& v) {
   switch (v.kind()) {
@@ -93,58 +91,43 @@ Error redact(const Error& e, const Value& v) {
 }
 
 // A credential.
-R<std::string> read_secret(const Value& v) {
+Read<std::string> read_secret(const Value& v) {
   if (v.is_string()) return v.as_string();
   return std::unexpected(redact(json::invalid_type(v, "a string"), v));
 }
 
-R<bool> read_flag(const Value& v) { return json::read_bool(v); }
-R<std::string> read_str(const Value& v) { return json::read_string(v); }
-R<std::optional<bool>> read_opt_bool(const Value& v) { return json::read_optional(v, read_flag); }
-R<std::vector<std::string>> read_str_list(const Value& v) { return json::read_vec(v, read_str); }
-R<std::vector<std::uint64_t>> read_u64_list(const Value& v) {
+Read<std::vector<std::uint64_t>> read_u64_list(const Value& v) {
   return json::read_vec(v, json::read_integer<std::uint64_t>);
 }
 
-// A map from an object; a key given twice keeps its last value, as the document model does.
-template <class V, class F>
-R<std::map<std::string, V>> read_map(const Value& v, F&& read_value) {
-  if (!v.is_object()) return std::unexpected(json::invalid_type(v, "a map"));
-  std::map<std::string, V> out;
-  for (const json::Member& m : v.as_object()) {
-    R<V> r = read_value(m.value);
-    if (!r) {
-      if (detail::is_secret_key(m.key)) return std::unexpected(redact(r.error(), m.value));
-      return std::unexpected(std::move(r).error());
-    }
-    out.insert_or_assign(m.key, std::move(*r));
-  }
-  return out;
+// A map whose values under a credential's key are never quoted in an error.
+template <class F>
+auto read_map(const Value& v, F&& read_value) {
+  return json::read_map(v, [&](const json::Member& m) {
+    auto r = read_value(m.value);
+    if (!r && detail::is_secret_key(m.key)) return decltype(r)(std::unexpected(redact(r.error(), m.value)));
+    return r;
+  });
 }
 
-R<std::map<std::string, bool>> read_bool_map(const Value& v) { return read_map<bool>(v, read_flag); }
-R<std::map<std::string, std::string>> read_text_map(const Value& v) {
-  return read_map<std::string>(v, read_str);
-}
-
-R<LlmSettings> read_llm(const Value& v) {
+Read<LlmSettings> read_llm(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"backend", false}, {"model", false}, {"api_key", false}, {"endpoint", false}, {"alcance", false}};
   LlmSettings out;
   BASE_TRY(StructReader("LlmSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.backend, read_str(f));
-      case 1: return put(out.model, read_str(f));
+      case 0: return put(out.backend, read_string(f));
+      case 1: return put(out.model, read_string(f));
       case 2: return put(out.api_key, read_secret(f));
-      case 3: return put(out.endpoint, read_str(f));
-      default: return put(out.alcance, read_str(f));
+      case 3: return put(out.endpoint, read_string(f));
+      default: return put(out.alcance, read_string(f));
     }
   }));
   return out;
 }
 
 // The name and the five settings side by side in one object; never an array.
-R<NamedLlm> read_named_llm(const Value& v) {
+Read<NamedLlm> read_named_llm(const Value& v) {
   static constexpr FieldSpec fields[] = {{"nombre", false},  {"backend", false},  {"model", false},
                                          {"api_key", false}, {"endpoint", false}, {"alcance", false}};
   StructReader reader("NamedLlm", fields);
@@ -153,47 +136,47 @@ R<NamedLlm> read_named_llm(const Value& v) {
   LlmSettings& s = out.settings;
   BASE_TRY(reader.read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.nombre, read_str(f));
-      case 1: return put(s.backend, read_str(f));
-      case 2: return put(s.model, read_str(f));
+      case 0: return put(out.nombre, read_string(f));
+      case 1: return put(s.backend, read_string(f));
+      case 2: return put(s.model, read_string(f));
       case 3: return put(s.api_key, read_secret(f));
-      case 4: return put(s.endpoint, read_str(f));
-      default: return put(s.alcance, read_str(f));
+      case 4: return put(s.endpoint, read_string(f));
+      default: return put(s.alcance, read_string(f));
     }
   }));
   return out;
 }
 
-R<SemanticSettings> read_semantic(const Value& v) {
+Read<SemanticSettings> read_semantic(const Value& v) {
   static constexpr FieldSpec fields[] = {{"enabled", false}, {"socket", false}, {"dim", false}};
   SemanticSettings out;
   BASE_TRY(StructReader("SemanticSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.enabled, read_flag(f));
-      case 1: return put(out.socket, read_str(f));
+      case 0: return put(out.enabled, read_bool(f));
+      case 1: return put(out.socket, read_string(f));
       default: return put(out.dim, json::read_integer<std::uint64_t>(f));
     }
   }));
   return out;
 }
 
-R<VozSettings> read_voz(const Value& v) {
+Read<VozSettings> read_voz(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"stt", false}, {"tts", false}, {"llamado", false}, {"wake", false}, {"manos_libres", false}};
   VozSettings out;
   BASE_TRY(StructReader("VozSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.stt, read_str(f));
-      case 1: return put(out.tts, read_str(f));
-      case 2: return put(out.llamado, read_str(f));
-      case 3: return put(out.wake, read_flag(f));
-      default: return put(out.manos_libres, read_flag(f));
+      case 0: return put(out.stt, read_string(f));
+      case 1: return put(out.tts, read_string(f));
+      case 2: return put(out.llamado, read_string(f));
+      case 3: return put(out.wake, read_bool(f));
+      default: return put(out.manos_libres, read_bool(f));
     }
   }));
   return out;
 }
 
-R<AiConfig> read_ai(const Value& v) {
+Read<AiConfig> read_ai(const Value& v) {
   static constexpr FieldSpec fields[] = {{"llm", false},     {"principal_nombre", false},
                                          {"ias", false},     {"por_rol", false},
                                          {"por_app", false}, {"semantic", false},
@@ -202,10 +185,10 @@ R<AiConfig> read_ai(const Value& v) {
   BASE_TRY(StructReader("AiConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
       case 0: return put(out.llm, read_llm(f));
-      case 1: return put(out.principal_nombre, read_str(f));
+      case 1: return put(out.principal_nombre, read_string(f));
       case 2: return put(out.ias, json::read_vec(f, read_named_llm));
-      case 3: return put(out.por_rol, read_text_map(f));
-      case 4: return put(out.por_app, read_text_map(f));
+      case 3: return put(out.por_rol, read_map(f, read_string));
+      case 4: return put(out.por_app, read_map(f, read_string));
       case 5: return put(out.semantic, read_semantic(f));
       default: return put(out.voz, read_voz(f));
     }
@@ -213,7 +196,7 @@ R<AiConfig> read_ai(const Value& v) {
   return out;
 }
 
-R<AgenteSettings> read_agente(const Value& v) {
+Read<AgenteSettings> read_agente(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"perfil", false},          {"observe", false},         {"compositor", false},
       {"control_plane", false},   {"deploy", false},          {"unit_restart", false},
@@ -225,63 +208,63 @@ R<AgenteSettings> read_agente(const Value& v) {
   AgenteSettings out;
   BASE_TRY(StructReader("AgenteSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.perfil, read_str(f));
-      case 1: return put(out.observe, read_opt_bool(f));
-      case 2: return put(out.compositor, read_opt_bool(f));
-      case 3: return put(out.control_plane, read_opt_bool(f));
-      case 4: return put(out.deploy, read_opt_bool(f));
-      case 5: return put(out.unit_restart, read_opt_bool(f));
-      case 6: return put(out.identity_bus, read_opt_bool(f));
-      case 7: return put(out.network, read_opt_bool(f));
-      case 8: return put(out.root, read_opt_bool(f));
-      case 9: return put(out.vencimiento, read_str(f));
-      case 10: return put(out.sesion, read_str(f));
+      case 0: return put(out.perfil, read_string(f));
+      case 1: return put(out.observe, read_optional_bool(f));
+      case 2: return put(out.compositor, read_optional_bool(f));
+      case 3: return put(out.control_plane, read_optional_bool(f));
+      case 4: return put(out.deploy, read_optional_bool(f));
+      case 5: return put(out.unit_restart, read_optional_bool(f));
+      case 6: return put(out.identity_bus, read_optional_bool(f));
+      case 7: return put(out.network, read_optional_bool(f));
+      case 8: return put(out.root, read_optional_bool(f));
+      case 9: return put(out.vencimiento, read_string(f));
+      case 10: return put(out.sesion, read_string(f));
       case 11: return put(out.concedido_en, json::read_integer<std::uint64_t>(f));
-      case 12: return put(out.revocado, read_flag(f));
-      case 13: return put(out.exigir_firma, read_flag(f));
-      case 14: return put(out.autoridades, read_str_list(f));
-      case 15: return put(out.concesion_path, read_str(f));
+      case 12: return put(out.revocado, read_bool(f));
+      case 13: return put(out.exigir_firma, read_bool(f));
+      case 14: return put(out.autoridades, read_strings(f));
+      case 15: return put(out.concesion_path, read_string(f));
       case 16: return put(out.escritorios, read_u64_list(f));
-      case 17: return put(out.unidades, read_str_list(f));
-      case 18: return put(out.deploy_origenes, read_str_list(f));
-      case 19: return put(out.deploy_destinos, read_str_list(f));
-      default: return put(out.equipos, read_str_list(f));
+      case 17: return put(out.unidades, read_strings(f));
+      case 18: return put(out.deploy_origenes, read_strings(f));
+      case 19: return put(out.deploy_destinos, read_strings(f));
+      default: return put(out.equipos, read_strings(f));
     }
   }));
   return out;
 }
 
-R<CuotaSettings> read_cuota(const Value& v) {
+Read<CuotaSettings> read_cuota(const Value& v) {
   static constexpr FieldSpec fields[] = {{"certificador_bin", false}, {"historias", false}};
   CuotaSettings out;
   BASE_TRY(StructReader("CuotaSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.certificador_bin, read_str(f));
+    if (i == 0) return put(out.certificador_bin, read_string(f));
     return put(out.historias, json::read_integer<std::uint64_t>(f));
   }));
   return out;
 }
 
-R<EntradaConfig> read_entrada(const Value& v) {
+Read<EntradaConfig> read_entrada(const Value& v) {
   static constexpr FieldSpec fields[] = {{"rueda_raton", false}, {"rueda_touchpad", false}};
   EntradaConfig out;
   BASE_TRY(StructReader("EntradaConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.rueda_raton, read_str(f));
-    return put(out.rueda_touchpad, read_str(f));
+    if (i == 0) return put(out.rueda_raton, read_string(f));
+    return put(out.rueda_touchpad, read_string(f));
   }));
   return out;
 }
 
-R<PirletSettings> read_pirlet(const Value& v) {
+Read<PirletSettings> read_pirlet(const Value& v) {
   static constexpr FieldSpec fields[] = {{"reactiva", false}, {"titila_idle", false}};
   PirletSettings out;
   BASE_TRY(StructReader("PirletSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(out.reactiva, read_flag(f));
-    return put(out.titila_idle, read_flag(f));
+    if (i == 0) return put(out.reactiva, read_bool(f));
+    return put(out.titila_idle, read_bool(f));
   }));
   return out;
 }
 
-R<VuxoConfig> read_record(const Value& v) {
+Read<VuxoConfig> read_record(const Value& v) {
   static constexpr FieldSpec fields[] = {
       {"theme_variant", false},        {"accent", false},
       {"lang", false},                 {"timefmt_24h", false},
@@ -296,20 +279,20 @@ R<VuxoConfig> read_record(const Value& v) {
   VuxoConfig out;
   BASE_TRY(StructReader("VuxoConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
-      case 0: return put(out.theme_variant, read_str(f));
-      case 1: return put(out.accent, read_str(f));
-      case 2: return put(out.lang, read_str(f));
-      case 3: return put(out.timefmt_24h, read_flag(f));
-      case 4: return put(out.confirmar_destructivas, read_flag(f));
-      case 5: return put(out.modules, read_bool_map(f));
-      case 6: return put(out.dientes_outside, read_flag(f));
-      case 7: return put(out.sidebar_docked, read_flag(f));
+      case 0: return put(out.theme_variant, read_string(f));
+      case 1: return put(out.accent, read_string(f));
+      case 2: return put(out.lang, read_string(f));
+      case 3: return put(out.timefmt_24h, read_bool(f));
+      case 4: return put(out.confirmar_destructivas, read_bool(f));
+      case 5: return put(out.modules, read_map(f, read_bool));
+      case 6: return put(out.dientes_outside, read_bool(f));
+      case 7: return put(out.sidebar_docked, read_bool(f));
       case 8: return put(out.dravo_opacidad, json::read_integer<std::uint8_t>(f));
-      case 9: return put(out.wallpaper_provider, read_str(f));
+      case 9: return put(out.wallpaper_provider, read_string(f));
       case 10: return put(out.wallpaper_interval_hours, json::read_integer<std::uint32_t>(f));
-      case 11: return put(out.wallpaper_kind, read_str(f));
-      case 12: return put(out.wallpaper_anim_path, read_str(f));
-      case 13: return put(out.wallpaper_procedural, read_str(f));
+      case 11: return put(out.wallpaper_kind, read_string(f));
+      case 12: return put(out.wallpaper_anim_path, read_string(f));
+      case 13: return put(out.wallpaper_procedural, read_string(f));
       case 14: return put(out.ai, read_ai(f));
       case 15: return put(out.cuota, read_cuota(f));
       case 16: return put(out.entrada, read_entrada(f));

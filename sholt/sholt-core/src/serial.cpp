@@ -3,71 +3,218 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <limits>
+#include <map>
+#include <span>
+#include <tuple>
 #include <type_traits>
+
+#include "base/json_record.hpp"
+#include "base/result.hpp"
+#include "formik/serial.hpp"
 
 namespace sholt_core {
 
 namespace json = base::json;
-using json::Error;
+using json::Done;
 using json::FieldSpec;
+using json::put;
+using json::Read;
 using json::StructReader;
 using json::Value;
 using json::Writer;
-template <class T>
-using R = std::expected<T, Error>;
-using Done = std::expected<void, Error>;
 
 namespace {
 
-template <class T>
-Done put(T& dst, R<T> r) {
-  if (!r) return std::unexpected(std::move(r).error());
-  dst = std::move(*r);
-  return {};
+// ---------------------------------------------------------------------------------------------
+// The records as tables. A record's JSON form follows its table: the keys in this order when
+// written, the elements in this order when read from an array. A record and its wire twin list
+// what they have in common once, in a table over the record type.
+
+// A field: its key, the member it fills, and whether a reading must find it.
+template <class T, class M>
+struct Slot {
+  std::string_view key;
+  M T::*member;
+  bool required;
+};
+
+template <class T, class M>
+constexpr Slot<T, M> slot(std::string_view key, M T::*member, bool required = true) {
+  return {key, member, required};
+}
+
+// A record's name as its errors give it ("struct Surface"), and its fields.
+template <class Fields>
+struct Record {
+  std::string_view name;
+  Fields fields;
+};
+
+template <class... S>
+constexpr Record<std::tuple<S...>> record(std::string_view name, std::tuple<S...> fields) {
+  return {name, fields};
+}
+
+template <class W>
+constexpr auto widget_fields() {
+  return std::tuple{slot("kind", &W::kind), slot("props", &W::props)};
 }
 
 template <class T>
-R<T> done_or(Done r, T&& out) {
-  if (!r) return std::unexpected(std::move(r).error());
-  return std::forward<T>(out);
+constexpr auto tab_fields() {
+  return std::tuple{slot("icon", &T::icon), slot("label", &T::label), slot("widget", &T::widget)};
 }
 
-R<std::string> read_str(const Value& v) { return json::read_string(v); }
-R<bool> read_flag(const Value& v) { return json::read_bool(v); }
-R<std::vector<std::string>> read_strs(const Value& v) { return json::read_vec(v, read_str); }
-R<std::optional<std::string>> read_opt_str(const Value& v) { return json::read_optional(v, read_str); }
-R<std::optional<bool>> read_opt_bool(const Value& v) { return json::read_optional(v, read_flag); }
-
-// A 32-bit float: a number that fits the float range (a larger one is refused, not made infinite).
-R<float> read_float(const Value& v) {
-  if (!v.is_number()) return std::unexpected(json::invalid_type(v, "f32"));
-  double d = v.as_number().as_f64();
-  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
-    return std::unexpected(json::invalid_value(v, "f32"));
-  return static_cast<float>(d);
+template <class C>
+constexpr auto card_fields() {
+  return std::tuple{slot("widgets", &C::widgets), slot("title", &C::title), slot("placement", &C::placement)};
 }
 
-template <class T, std::size_t N, class F>
-R<std::array<T, N>> read_array(const Value& v, F&& elem) {
-  const std::string expected = "an array of length " + std::to_string(N);
-  if (!v.is_array()) return std::unexpected(json::invalid_type(v, expected));
-  const json::Array& a = v.as_array();
-  if (a.size() != N) return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected " + expected));
-  std::array<T, N> out{};
-  for (std::size_t i = 0; i < N; ++i)
-    if (auto r = put(out[i], elem(a[i])); !r) return std::unexpected(r.error());
-  return out;
+// A surface's contents up to its output, the texts with a named default staying optional.
+template <class S>
+constexpr auto content_fields() {
+  return std::tuple{slot("left", &S::left), slot("center", &S::center), slot("right", &S::right),
+                    slot("cards", &S::cards), slot("output", &S::output, false)};
 }
 
-// Variant names of the small enumerations: their id texts.
-template <class E, std::size_t N>
-R<E> read_unit_enum(const Value& v, std::string_view name, const std::array<std::string_view, N>& names) {
-  if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "enum " + std::string(name)));
-  auto idx = json::read_unit_variant(v, names);
-  if (!idx) return std::unexpected(idx.error());
-  return static_cast<E>(*idx);
+constexpr auto size_fields() {
+  using S = SurfaceShape;
+  return std::tuple{slot("thickness", &S::thickness), slot("padding", &S::padding),
+                    slot("gap", &S::gap),             slot("opacity", &S::opacity),
+                    slot("radius", &S::radius),       slot("margin", &S::margin),
+                    slot("aux_size", &S::aux_size),   slot("panel_width", &S::panel_width)};
 }
+
+constexpr auto place_fields() {
+  return std::tuple{slot("anchor", &SurfaceShape::anchor), slot("kind", &SurfaceShape::kind)};
+}
+
+template <class C>
+constexpr auto config_fields() {
+  return std::tuple{slot("general", &C::general), slot("surfaces", &C::surfaces)};
+}
+
+constexpr auto describe(std::type_identity<EnergiaCfg>) {
+  using E = EnergiaCfg;
+  return record("EnergiaCfg", std::tuple{slot("lista", &E::lista), slot("valor_a", &E::valor_a),
+                                         slot("valor_b", &E::valor_b), slot("valor_c", &E::valor_c),
+                                         slot("cuenta", &E::cuenta), slot("flag_a", &E::flag_a),
+                                         slot("flag_b", &E::flag_b)});
+}
+
+constexpr auto describe(std::type_identity<Localidad>) {
+  return record("Localidad", std::tuple{slot("nombre", &Localidad::nombre), slot("coords", &Localidad::coords)});
+}
+
+constexpr auto describe(std::type_identity<UbicacionCfg>) {
+  return record("UbicacionCfg", std::tuple{slot("localidades", &UbicacionCfg::localidades)});
+}
+
+constexpr auto describe(std::type_identity<General>) {
+  using G = General;
+  return record(
+      "General",
+      std::tuple{slot("timezone", &G::timezone, false),     slot("aux_text", &G::aux_text),
+                 slot("menu_style", &G::menu_style, false), slot("dravo_bg", &G::dravo_bg),
+                 slot("dravo_key", &G::dravo_key, false),   slot("clock_font", &G::clock_font),
+                 slot("date_font", &G::date_font),          slot("aux_list", &G::aux_list),
+                 slot("energia", &G::energia),              slot("ubicacion", &G::ubicacion),
+                 slot("aux_a", &G::aux_a),                  slot("aux_b", &G::aux_b),
+                 slot("dravo_height", &G::dravo_height),    slot("dravo_width", &G::dravo_width),
+                 slot("clock_size", &G::clock_size),        slot("date_size", &G::date_size),
+                 slot("dientes_outside", &G::dientes_outside), slot("docked", &G::docked),
+                 slot("diente_dos_pasos", &G::diente_dos_pasos), slot("clock_digital", &G::clock_digital),
+                 slot("fantasmas_en_input", &G::fantasmas_en_input),
+                 slot("dientes_animados", &G::dientes_animados)});
+}
+
+constexpr auto describe(std::type_identity<WidgetSpec>) { return record("WidgetSpec", widget_fields<WidgetSpec>()); }
+constexpr auto describe(std::type_identity<WireWidget>) { return record("WireWidget", widget_fields<WireWidget>()); }
+
+constexpr auto describe(std::type_identity<SidebarTab>) {
+  return record("SidebarTab", std::tuple_cat(tab_fields<SidebarTab>(), std::tuple{slot("aux_flag", &SidebarTab::aux_flag)}));
+}
+constexpr auto describe(std::type_identity<WireTab>) { return record("WireTab", tab_fields<WireTab>()); }
+
+constexpr auto describe(std::type_identity<FloatingCard>) { return record("FloatingCard", card_fields<FloatingCard>()); }
+constexpr auto describe(std::type_identity<WireCard>) { return record("WireCard", card_fields<WireCard>()); }
+
+// What a surface keeps between its sizes and its place, in the stored order: the dock options
+// with the switches the wire also carries (autohide, aux_flag) among them.
+constexpr auto surface_dock_fields() {
+  using S = Surface;
+  return std::tuple{slot("dock_icon", &S::dock_icon),
+                    slot("dock_zoom", &S::dock_zoom),
+                    slot("dock_zoom_radius", &S::dock_zoom_radius),
+                    slot("dock_align", &S::dock_align),
+                    slot("enabled", &S::enabled),
+                    slot("autohide", &S::autohide),
+                    slot("dock_dodge", &S::dock_dodge),
+                    slot("aux_flag", &S::aux_flag),
+                    slot("dock_reveal", &S::dock_reveal),
+                    slot("dock_hide_on_input", &S::dock_hide_on_input),
+                    slot("dock_windows", &S::dock_windows),
+                    slot("dock_group", &S::dock_group),
+                    slot("dock_labels", &S::dock_labels),
+                    slot("dock_encaje", &S::dock_encaje),
+                    slot("dock_bandeja", &S::dock_bandeja),
+                    slot("reserve", &S::reserve),
+                    slot("aux_override", &S::aux_override),
+                    slot("tabs_source", &S::tabs_source),
+                    slot("dock_indicator", &S::dock_indicator)};
+}
+
+constexpr auto describe(std::type_identity<Surface>) {
+  using S = Surface;
+  return record("Surface", std::tuple_cat(std::tuple{slot("name", &S::name)}, content_fields<S>(),
+                                          std::tuple{slot("aux_list", &S::aux_list), slot("tabs", &S::tabs),
+                                                     slot("tabs_extra", &S::tabs_extra),
+                                                     slot("dock_apps", &S::dock_apps)},
+                                          size_fields(), surface_dock_fields(), place_fields()));
+}
+
+constexpr auto describe(std::type_identity<WireSurface>) {
+  using S = WireSurface;
+  return record("WireSurface",
+                std::tuple_cat(content_fields<S>(), std::tuple{slot("tabs", &S::tabs)}, size_fields(),
+                               std::tuple{slot("autohide", &S::autohide), slot("aux_flag", &S::aux_flag)},
+                               place_fields()));
+}
+
+constexpr auto describe(std::type_identity<ReglaAviso>) {
+  using A = ReglaAviso;
+  return record("ReglaAviso",
+                std::tuple{slot("nombre", &A::nombre), slot("destacada", &A::destacada), slot("activa", &A::activa)});
+}
+
+constexpr auto describe(std::type_identity<Avisos>) {
+  return record("Avisos", std::tuple{slot("reglas", &Avisos::reglas)});
+}
+
+constexpr auto describe(std::type_identity<Vigilancia>) {
+  using V = Vigilancia;
+  return record("Vigilancia", std::tuple{slot("vigila_0", &V::vigila_0), slot("vigila_1", &V::vigila_1),
+                                         slot("vigila_2", &V::vigila_2), slot("vigila_3", &V::vigila_3),
+                                         slot("vigila_4", &V::vigila_4), slot("vigila_5", &V::vigila_5),
+                                         slot("vigila_6", &V::vigila_6), slot("vigila_7", &V::vigila_7)});
+}
+
+constexpr auto describe(std::type_identity<Config>) {
+  return record("Config", std::tuple_cat(config_fields<Config>(), std::tuple{slot("avisos", &Config::avisos),
+                                                                             slot("vigilancia", &Config::vigilancia)}));
+}
+constexpr auto describe(std::type_identity<WireConfig>) { return record("WireConfig", config_fields<WireConfig>()); }
+
+template <class T>
+concept Described = requires { describe(std::type_identity<T>{}); };
+
+// The small enumerations by their id texts.
+struct EnumNames {
+  std::string_view name;
+  std::span<const std::string_view> names;
+};
 
 constexpr std::array<std::string_view, 5> kind_names{"bar", "panel", "dock", "sidebar", "background"};
 constexpr std::array<std::string_view, 4> anchor_names{"top", "bottom", "left", "right"};
@@ -78,726 +225,233 @@ constexpr std::array<std::string_view, 2> tabs_source_names{"propias", "aplicaci
 constexpr std::array<std::string_view, 5> estado_names{"pendiente", "en_curso", "terminada", "fallida", "cancelada"};
 constexpr std::array<std::string_view, 4> prop_names{"Bool", "Int", "Float", "Text"};
 
-R<SurfaceKind> read_kind(const Value& v) { return read_unit_enum<SurfaceKind>(v, "SurfaceKind", kind_names); }
-R<Anchor> read_anchor(const Value& v) { return read_unit_enum<Anchor>(v, "Anchor", anchor_names); }
-
-template <class T>
-R<T> read_record(const Value& v);  // the specialisations below
-
-template <class T>
-auto reader() {
-  return [](const Value& v) { return read_record<T>(v); };
-}
-
-// A widget property: the JSON value itself (an integer is Int, any other number Float).
-R<Prop> read_prop(const Value& v) {
-  switch (v.kind()) {
-    case json::Kind::Bool: return Prop(Prop::Bool{v.as_bool()});
-    case json::Kind::String: return Prop(Prop::Text{v.as_string()});
-    case json::Kind::Number: {
-      const json::Number& n = v.as_number();
-      if (n.type == json::Number::Type::NegInt) return Prop(Prop::Int{n.i});
-      if (n.type == json::Number::Type::PosInt && n.u <= static_cast<std::uint64_t>(INT64_MAX))
-        return Prop(Prop::Int{static_cast<std::int64_t>(n.u)});
-      return Prop(Prop::Float{n.as_f64()});
-    }
-    default: return std::unexpected(json::error_after(v, "data did not match any variant of untagged enum Prop"));
-  }
-}
-
-R<std::map<std::string, Prop>> read_props(const Value& v) {
-  if (!v.is_object()) return std::unexpected(json::invalid_type(v, "a map"));
-  std::map<std::string, Prop> out;
-  for (const json::Member& m : v.as_object()) {
-    auto p = read_prop(m.value);
-    if (!p) return std::unexpected(p.error());
-    out.insert_or_assign(m.key, std::move(*p));  // a name given twice keeps its last value
-  }
-  return out;
-}
-
-R<WireProp> read_wire_prop(const Value& v) {
-  if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "enum WireProp"));
-  auto var = json::read_variant(v, prop_names);
-  if (!var) return std::unexpected(var.error());
-  if (!var->payload) return std::unexpected(json::error_after(v, "invalid type: unit variant, expected newtype variant"));
-  const Value& x = *var->payload;
-  auto as = [&]<class Alt>(auto r, std::type_identity<Alt>) -> R<WireProp> {
-    if (!r) return std::unexpected(std::move(r).error());
-    return WireProp(Alt{std::move(*r)});
-  };
-  switch (var->index) {
-    case 0: return as(read_flag(x), std::type_identity<WireProp::Bool>{});
-    case 1: return as(json::read_integer<std::int64_t>(x), std::type_identity<WireProp::Int>{});
-    case 2: return as(json::read_f64(x), std::type_identity<WireProp::Float>{});
-    default: return as(read_str(x), std::type_identity<WireProp::Text>{});
-  }
-}
-
-R<std::pair<std::string, WireProp>> read_wire_pair(const Value& v) {
-  if (!v.is_array()) return std::unexpected(json::invalid_type(v, "a tuple of size 2"));
-  const json::Array& a = v.as_array();
-  if (a.size() != 2) return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected a tuple of size 2"));
-  auto name = read_str(a[0]);
-  if (!name) return std::unexpected(name.error());
-  auto value = read_wire_prop(a[1]);
-  if (!value) return std::unexpected(value.error());
-  return std::pair(std::move(*name), std::move(*value));
-}
-
-template <>
-R<EnergiaCfg> read_record<EnergiaCfg>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"lista", true},  {"valor_a", true}, {"valor_b", true}, {"valor_c", true},
-                                         {"cuenta", true}, {"flag_a", true},  {"flag_b", true}};
-  EnergiaCfg o;
-  auto r = StructReader("EnergiaCfg", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.lista, read_strs(f));
-      case 1: return put(o.valor_a, json::read_f64(f));
-      case 2: return put(o.valor_b, json::read_f64(f));
-      case 3: return put(o.valor_c, json::read_f64(f));
-      case 4: return put(o.cuenta, json::read_integer<std::int64_t>(f));
-      case 5: return put(o.flag_a, read_flag(f));
-      default: return put(o.flag_b, read_flag(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<Localidad> read_record<Localidad>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"nombre", true}, {"coords", true}};
-  Localidad o;
-  auto r = StructReader("Localidad", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(o.nombre, read_str(f));
-    return put(o.coords, read_array<double, 2>(f, json::read_f64));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<UbicacionCfg> read_record<UbicacionCfg>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"localidades", true}};
-  UbicacionCfg o;
-  auto r = StructReader("UbicacionCfg", fields).read(v, [&](std::size_t, const Value& f) {
-    return put(o.localidades, json::read_vec(f, reader<Localidad>()));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<General> read_record<General>(const Value& v) {
-  static constexpr FieldSpec fields[] = {
-      {"timezone", false},       {"aux_text", true},        {"menu_style", false},      {"dravo_bg", true},
-      {"dravo_key", false},      {"clock_font", true},      {"date_font", true},        {"aux_list", true},
-      {"energia", true},         {"ubicacion", true},       {"aux_a", true},            {"aux_b", true},
-      {"dravo_height", true},    {"dravo_width", true},     {"clock_size", true},       {"date_size", true},
-      {"dientes_outside", true}, {"docked", true},          {"diente_dos_pasos", true}, {"clock_digital", true},
-      {"fantasmas_en_input", true}, {"dientes_animados", true}};
-  General o;  // the three optional texts keep their defaults when missing
-  auto r = StructReader("General", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.timezone, read_str(f));
-      case 1: return put(o.aux_text, read_str(f));
-      case 2: return put(o.menu_style, read_str(f));
-      case 3: return put(o.dravo_bg, read_str(f));
-      case 4: return put(o.dravo_key, read_str(f));
-      case 5: return put(o.clock_font, read_str(f));
-      case 6: return put(o.date_font, read_str(f));
-      case 7: return put(o.aux_list, read_strs(f));
-      case 8: return put(o.energia, read_record<EnergiaCfg>(f));
-      case 9: return put(o.ubicacion, read_record<UbicacionCfg>(f));
-      case 10: return put(o.aux_a, json::read_integer<std::int32_t>(f));
-      case 11: return put(o.aux_b, json::read_integer<std::int32_t>(f));
-      case 12: return put(o.dravo_height, read_float(f));
-      case 13: return put(o.dravo_width, read_float(f));
-      case 14: return put(o.clock_size, read_float(f));
-      case 15: return put(o.date_size, read_float(f));
-      case 16: return put(o.dientes_outside, read_flag(f));
-      case 17: return put(o.docked, read_flag(f));
-      case 18: return put(o.diente_dos_pasos, read_flag(f));
-      case 19: return put(o.clock_digital, read_flag(f));
-      case 20: return put(o.fantasmas_en_input, read_flag(f));
-      default: return put(o.dientes_animados, read_flag(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WidgetSpec> read_record<WidgetSpec>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"kind", true}, {"props", true}};
-  WidgetSpec o;
-  auto r = StructReader("WidgetSpec", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    return i == 0 ? put(o.kind, read_str(f)) : put(o.props, read_props(f));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<SidebarTab> read_record<SidebarTab>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"icon", true}, {"label", true}, {"widget", true}, {"aux_flag", true}};
-  SidebarTab o;
-  auto r = StructReader("SidebarTab", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.icon, read_str(f));
-      case 1: return put(o.label, read_str(f));
-      case 2: return put(o.widget, read_record<WidgetSpec>(f));
-      default: return put(o.aux_flag, read_flag(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<FloatingCard> read_record<FloatingCard>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"widgets", true}, {"title", true}, {"placement", true}};
-  FloatingCard o;
-  auto r = StructReader("FloatingCard", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.widgets, json::read_vec(f, reader<WidgetSpec>()));
-      case 1: return put(o.title, read_opt_str(f));
-      default: return put(o.placement, read_array<float, 4>(f, read_float));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<Surface> read_record<Surface>(const Value& v) {
-  static constexpr FieldSpec fields[] = {
-      {"name", true},           {"left", true},         {"center", true},         {"right", true},
-      {"cards", true},          {"output", false},      {"aux_list", true},       {"tabs", true},
-      {"tabs_extra", true},     {"dock_apps", true},    {"thickness", true},      {"padding", true},
-      {"gap", true},            {"opacity", true},      {"radius", true},         {"margin", true},
-      {"aux_size", true},       {"panel_width", true},  {"dock_icon", true},      {"dock_zoom", true},
-      {"dock_zoom_radius", true}, {"dock_align", true}, {"enabled", true},        {"autohide", true},
-      {"dock_dodge", true},     {"aux_flag", true},     {"dock_reveal", true},    {"dock_hide_on_input", true},
-      {"dock_windows", true},   {"dock_group", true},   {"dock_labels", true},    {"dock_encaje", true},
-      {"dock_bandeja", true},   {"reserve", true},      {"aux_override", true},   {"tabs_source", true},
-      {"dock_indicator", true}, {"anchor", true},       {"kind", true}};
-  Surface o;
-  auto widgets = [](const Value& f) { return json::read_vec(f, reader<WidgetSpec>()); };
-  auto tabs = [](const Value& f) { return json::read_vec(f, reader<SidebarTab>()); };
-  auto r = StructReader("Surface", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.name, read_str(f));
-      case 1: return put(o.left, widgets(f));
-      case 2: return put(o.center, widgets(f));
-      case 3: return put(o.right, widgets(f));
-      case 4: return put(o.cards, json::read_vec(f, reader<FloatingCard>()));
-      case 5: return put(o.output, read_str(f));
-      case 6: return put(o.aux_list, read_strs(f));
-      case 7: return put(o.tabs, tabs(f));
-      case 8: return put(o.tabs_extra, tabs(f));
-      case 9: return put(o.dock_apps, read_strs(f));
-      case 10: return put(o.thickness, read_float(f));
-      case 11: return put(o.padding, read_float(f));
-      case 12: return put(o.gap, read_float(f));
-      case 13: return put(o.opacity, read_float(f));
-      case 14: return put(o.radius, read_float(f));
-      case 15: return put(o.margin, read_float(f));
-      case 16: return put(o.aux_size, read_float(f));
-      case 17: return put(o.panel_width, read_float(f));
-      case 18: return put(o.dock_icon, read_float(f));
-      case 19: return put(o.dock_zoom, read_float(f));
-      case 20: return put(o.dock_zoom_radius, read_float(f));
-      case 21: return put(o.dock_align, read_float(f));
-      case 22: return put(o.enabled, read_flag(f));
-      case 23: return put(o.autohide, read_flag(f));
-      case 24: return put(o.dock_dodge, read_flag(f));
-      case 25: return put(o.aux_flag, read_flag(f));
-      case 26: return put(o.dock_reveal, read_unit_enum<DockReveal>(f, "DockReveal", reveal_names));
-      case 27: return put(o.dock_hide_on_input, read_flag(f));
-      case 28: return put(o.dock_windows, read_flag(f));
-      case 29: return put(o.dock_group, read_flag(f));
-      case 30: return put(o.dock_labels, read_flag(f));
-      case 31: return put(o.dock_encaje, read_unit_enum<DockEncaje>(f, "DockEncaje", encaje_names));
-      case 32: return put(o.dock_bandeja, read_flag(f));
-      case 33: return put(o.reserve, read_opt_bool(f));
-      case 34: return put(o.aux_override, read_opt_bool(f));
-      case 35: return put(o.tabs_source, read_unit_enum<TabsSource>(f, "TabsSource", tabs_source_names));
-      case 36: return put(o.dock_indicator, read_unit_enum<DockIndicator>(f, "DockIndicator", indicator_names));
-      case 37: return put(o.anchor, read_anchor(f));
-      default: return put(o.kind, read_kind(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<ReglaAviso> read_record<ReglaAviso>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"nombre", true}, {"destacada", true}, {"activa", true}};
-  ReglaAviso o;
-  auto r = StructReader("ReglaAviso", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(o.nombre, read_str(f));
-    return put(i == 1 ? o.destacada : o.activa, read_flag(f));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<Avisos> read_record<Avisos>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"reglas", true}};
-  Avisos o;
-  auto r = StructReader("Avisos", fields).read(v, [&](std::size_t, const Value& f) {
-    return put(o.reglas, json::read_vec(f, reader<ReglaAviso>()));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<Vigilancia> read_record<Vigilancia>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"vigila_0", true}, {"vigila_1", true}, {"vigila_2", true},
-                                         {"vigila_3", true}, {"vigila_4", true}, {"vigila_5", true},
-                                         {"vigila_6", true}, {"vigila_7", true}};
-  Vigilancia o;
-  bool* slots[] = {&o.vigila_0, &o.vigila_1, &o.vigila_2, &o.vigila_3,
-                   &o.vigila_4, &o.vigila_5, &o.vigila_6, &o.vigila_7};
-  auto r = StructReader("Vigilancia", fields).read(v, [&](std::size_t i, const Value& f) {
-    return put(*slots[i], read_flag(f));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<Config> read_record<Config>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"general", true}, {"surfaces", true}, {"avisos", true}, {"vigilancia", true}};
-  Config o;
-  auto r = StructReader("Config", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.general, read_record<General>(f));
-      case 1: return put(o.surfaces, json::read_vec(f, reader<Surface>()));
-      case 2: return put(o.avisos, read_record<Avisos>(f));
-      default: return put(o.vigilancia, read_record<Vigilancia>(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WireWidget> read_record<WireWidget>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"kind", true}, {"props", true}};
-  WireWidget o;
-  auto r = StructReader("WireWidget", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    return i == 0 ? put(o.kind, read_str(f)) : put(o.props, json::read_vec(f, read_wire_pair));
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WireTab> read_record<WireTab>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"icon", true}, {"label", true}, {"widget", true}};
-  WireTab o;
-  auto r = StructReader("WireTab", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.icon, read_str(f));
-      case 1: return put(o.label, read_str(f));
-      default: return put(o.widget, read_record<WireWidget>(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WireCard> read_record<WireCard>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"widgets", true}, {"title", true}, {"placement", true}};
-  WireCard o;
-  auto r = StructReader("WireCard", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.widgets, json::read_vec(f, reader<WireWidget>()));
-      case 1: return put(o.title, read_opt_str(f));
-      default: return put(o.placement, read_array<float, 4>(f, read_float));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WireSurface> read_record<WireSurface>(const Value& v) {
-  static constexpr FieldSpec fields[] = {
-      {"left", true},      {"center", true},   {"right", true},   {"cards", true},      {"output", false},
-      {"tabs", true},      {"thickness", true}, {"padding", true}, {"gap", true},        {"opacity", true},
-      {"radius", true},    {"margin", true},   {"aux_size", true}, {"panel_width", true}, {"autohide", true},
-      {"aux_flag", true},  {"anchor", true},   {"kind", true}};
-  WireSurface o;
-  auto widgets = [](const Value& f) { return json::read_vec(f, reader<WireWidget>()); };
-  float* floats[] = {&o.thickness, &o.padding, &o.gap, &o.opacity, &o.radius, &o.margin, &o.aux_size, &o.panel_width};
-  auto r = StructReader("WireSurface", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    switch (i) {
-      case 0: return put(o.left, widgets(f));
-      case 1: return put(o.center, widgets(f));
-      case 2: return put(o.right, widgets(f));
-      case 3: return put(o.cards, json::read_vec(f, reader<WireCard>()));
-      case 4: return put(o.output, read_str(f));
-      case 5: return put(o.tabs, json::read_vec(f, reader<WireTab>()));
-      case 14: return put(o.autohide, read_flag(f));
-      case 15: return put(o.aux_flag, read_flag(f));
-      case 16: return put(o.anchor, read_anchor(f));
-      case 17: return put(o.kind, read_kind(f));
-      default: return put(*floats[i - 6], read_float(f));
-    }
-  });
-  return done_or(std::move(r), std::move(o));
-}
-
-template <>
-R<WireConfig> read_record<WireConfig>(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"general", true}, {"surfaces", true}};
-  WireConfig o;
-  auto r = StructReader("WireConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
-    if (i == 0) return put(o.general, read_record<General>(f));
-    return put(o.surfaces, json::read_vec(f, reader<WireSurface>()));
-  });
-  return done_or(std::move(r), std::move(o));
+constexpr EnumNames enum_names(std::type_identity<SurfaceKind>) { return {"SurfaceKind", kind_names}; }
+constexpr EnumNames enum_names(std::type_identity<Anchor>) { return {"Anchor", anchor_names}; }
+constexpr EnumNames enum_names(std::type_identity<DockIndicator>) { return {"DockIndicator", indicator_names}; }
+constexpr EnumNames enum_names(std::type_identity<DockEncaje>) { return {"DockEncaje", encaje_names}; }
+constexpr EnumNames enum_names(std::type_identity<DockReveal>) { return {"DockReveal", reveal_names}; }
+constexpr EnumNames enum_names(std::type_identity<TabsSource>) { return {"TabsSource", tabs_source_names}; }
+constexpr EnumNames enum_names(std::type_identity<progreso::EstadoTransferencia>) {
+  return {"EstadoTransferencia", estado_names};
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing
+// How a member is read and written, by its type.
 
-// The value a 32-bit float reads as, so that it is written with its own shortest digits
-// (0.62, not 0.6200000047683716).
-double f32_decimal(float f) {
-  if (!std::isfinite(f)) return f;
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  double d = f;
-  if (ec == std::errc()) std::from_chars(buf, end, d);
-  return d;
-}
+template <class M>
+struct Codec;
 
-void f32(Writer& w, std::string_view key, float f) {
-  w.key(key);
-  w.number(f32_decimal(f));
-}
-void str(Writer& w, std::string_view key, std::string_view s) {
-  w.key(key);
-  w.string(s);
-}
-void flag(Writer& w, std::string_view key, bool b) {
-  w.key(key);
-  w.boolean(b);
-}
-void strs(Writer& w, std::string_view key, const std::vector<std::string>& items) {
-  w.key(key);
-  w.begin_array();
-  for (const std::string& s : items) w.string(s);
-  w.end_array();
-}
-template <class T>
-void list(Writer& w, std::string_view key, const std::vector<T>& items) {
-  w.key(key);
-  w.begin_array();
-  for (const T& x : items) write(w, x);
-  w.end_array();
-}
-void opt_flag(Writer& w, std::string_view key, const std::optional<bool>& b) {
-  w.key(key);
-  if (b) w.boolean(*b);
-  else w.null();
-}
-void opt_str(Writer& w, std::string_view key, const std::optional<std::string>& s) {
-  w.key(key);
-  if (s) w.string(*s);
-  else w.null();
-}
-void placement(Writer& w, const std::array<float, 4>& p) {
-  w.key("placement");
-  w.begin_array();
-  for (float f : p) w.number(f32_decimal(f));
-  w.end_array();
-}
+template <>
+struct Codec<std::string> {
+  static Read<std::string> read(const Value& v) { return json::read_string(v); }
+  static void write(Writer& w, const std::string& s) { w.string(s); }
+};
+
+template <>
+struct Codec<bool> {
+  static Read<bool> read(const Value& v) { return json::read_bool(v); }
+  static void write(Writer& w, bool b) { w.boolean(b); }
+};
+
+template <>
+struct Codec<double> {
+  static Read<double> read(const Value& v) { return json::read_f64(v); }
+  static void write(Writer& w, double d) { w.number(d); }
+};
+
+// A 32-bit float: a number that fits the float range (a larger one is refused, not made
+// infinite), written with its own shortest digits (0.62, not 0.6200000047683716).
+template <>
+struct Codec<float> {
+  static Read<float> read(const Value& v) {
+    if (!v.is_number()) return std::unexpected(json::invalid_type(v, "f32"));
+    double d = v.as_number().as_f64();
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+      return std::unexpected(json::invalid_value(v, "f32"));
+    return static_cast<float>(d);
+  }
+  static void write(Writer& w, float f) {
+    double d = f;
+    if (std::isfinite(f)) {
+      char buf[32];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+      if (ec == std::errc()) std::from_chars(buf, end, d);
+    }
+    w.number(d);
+  }
+};
+
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+struct Codec<I> {
+  static Read<I> read(const Value& v) { return json::read_integer<I>(v); }
+  static void write(Writer& w, I i) { w.integer(i); }
+};
+
+template <class E>
+  requires std::is_enum_v<E>
+struct Codec<E> {
+  static constexpr EnumNames names = enum_names(std::type_identity<E>{});
+  static Read<E> read(const Value& v) { return json::read_unit_enum<E>(v, names.name, names.names); }
+  static void write(Writer& w, E e) { w.string(names.names[static_cast<std::size_t>(e)]); }
+};
+
+template <class X>
+struct Codec<std::optional<X>> {
+  static Read<std::optional<X>> read(const Value& v) { return json::read_optional(v, Codec<X>::read); }
+  static void write(Writer& w, const std::optional<X>& x) {
+    if (x) Codec<X>::write(w, *x);
+    else w.null();
+  }
+};
+
+template <class X>
+struct Codec<std::vector<X>> {
+  static Read<std::vector<X>> read(const Value& v) { return json::read_vec(v, Codec<X>::read); }
+  static void write(Writer& w, const std::vector<X>& items) {
+    w.begin_array();
+    for (const X& x : items) Codec<X>::write(w, x);
+    w.end_array();
+  }
+};
+
+template <class X, std::size_t N>
+struct Codec<std::array<X, N>> {
+  static Read<std::array<X, N>> read(const Value& v) { return json::read_array<X, N>(v, Codec<X>::read); }
+  static void write(Writer& w, const std::array<X, N>& items) {
+    w.begin_array();
+    for (const X& x : items) Codec<X>::write(w, x);
+    w.end_array();
+  }
+};
+
+// A property's value as it stands in both forms (an integer, 3, or 80.0 for a float).
+struct ScalarWriter {
+  Writer& w;
+  void operator()(const Prop::Bool& x) const { w.boolean(x.value); }
+  void operator()(const Prop::Int& x) const { w.integer(x.value); }
+  void operator()(const Prop::Float& x) const { w.number(x.value); }  // integral values get ".0"
+  void operator()(const Prop::Text& x) const { w.string(x.value); }
+};
+
+// A wire property names its kind: {"Int": 3}.
+template <>
+struct Codec<WireProp> {
+  static Read<WireProp> read(const Value& v) {
+    auto var = BASE_TRY(json::read_enum(v, "WireProp", prop_names));
+    const Value* payload = BASE_TRY(json::payload_of(v, var, "newtype variant"));
+    return *to_wire(BASE_TRY(formik::value_from_payload(var.index, *payload)));  // one of the four kinds
+  }
+  static void write(Writer& w, const WireProp& p) {
+    w.begin_object();
+    w.key(prop_names[p.data.index()]);
+    std::visit(ScalarWriter{w}, p.data);
+    w.end_object();
+  }
+};
+
+// A wire widget's property: [name, value].
+template <>
+struct Codec<std::pair<std::string, WireProp>> {
+  static Read<std::pair<std::string, WireProp>> read(const Value& v) {
+    if (!v.is_array()) return std::unexpected(json::invalid_type(v, "a tuple of size 2"));
+    const json::Array& a = v.as_array();
+    if (a.size() != 2)
+      return std::unexpected(
+          json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected a tuple of size 2"));
+    auto name = json::read_string(a[0]);
+    if (!name) return std::unexpected(name.error());
+    auto value = Codec<WireProp>::read(a[1]);
+    if (!value) return std::unexpected(value.error());
+    return std::pair(std::move(*name), std::move(*value));
+  }
+  static void write(Writer& w, const std::pair<std::string, WireProp>& p) {
+    w.begin_array();
+    w.string(p.first);
+    Codec<WireProp>::write(w, p.second);
+    w.end_array();
+  }
+};
+
+// A widget's properties: a map of plain JSON values (an integer is Int, any other number Float).
+template <>
+struct Codec<std::map<std::string, Prop>> {
+  static Read<Prop> read_prop(const Value& v) {
+    switch (v.kind()) {
+      case json::Kind::Bool: return Prop(Prop::Bool{v.as_bool()});
+      case json::Kind::String: return Prop(Prop::Text{v.as_string()});
+      case json::Kind::Number: {
+        const json::Number& n = v.as_number();
+        if (n.type == json::Number::Type::NegInt) return Prop(Prop::Int{n.i});
+        if (n.type == json::Number::Type::PosInt && n.u <= static_cast<std::uint64_t>(INT64_MAX))
+          return Prop(Prop::Int{static_cast<std::int64_t>(n.u)});
+        return Prop(Prop::Float{n.as_f64()});
+      }
+      default: return std::unexpected(json::error_after(v, "data did not match any variant of untagged enum Prop"));
+    }
+  }
+  static Read<std::map<std::string, Prop>> read(const Value& v) {
+    return json::read_map(v, [](const json::Member& m) { return read_prop(m.value); });
+  }
+  static void write(Writer& w, const std::map<std::string, Prop>& props) {
+    w.begin_object();
+    for (const auto& [name, p] : props) {
+      auto scalar = to_wire(p);
+      if (!scalar) continue;  // no widget reads the other kinds
+      w.key(name);
+      std::visit(ScalarWriter{w}, scalar->data);
+    }
+    w.end_object();
+  }
+};
+
+// A record through its table.
+template <Described T>
+struct Codec<T> {
+  static constexpr auto table = describe(std::type_identity<T>{});
+
+  static Read<T> read(const Value& v) {
+    static constexpr auto specs = std::apply(
+        [](const auto&... s) { return std::array<FieldSpec, sizeof...(s)>{FieldSpec{s.key, s.required}...}; },
+        table.fields);
+    T out;
+    auto r = StructReader(table.name, specs).read(v, [&](std::size_t i, const Value& f) {
+      Done done;
+      std::size_t at = 0;
+      std::apply([&](const auto&... s) { ((at++ == i && (done = read_into(out.*s.member, f), true)) || ...); },
+                 table.fields);
+      return done;
+    });
+    return json::done_or(std::move(r), std::move(out));
+  }
+
+  static void write(Writer& w, const T& x) {
+    w.begin_object();
+    std::apply([&](const auto&... s) { (write_member(w, s.key, x.*s.member), ...); }, table.fields);
+    w.end_object();
+  }
+
+ private:
+  template <class M>
+  static Done read_into(M& dst, const Value& v) {
+    return put(dst, Codec<M>::read(v));
+  }
+  template <class M>
+  static void write_member(Writer& w, std::string_view key, const M& value) {
+    w.key(key);
+    Codec<M>::write(w, value);
+  }
+};
 
 }  // namespace
 
-#define SHOLT_CORE_READER(T) \
-  template <>                \
-  R<T> from_value<T>(const Value& v) { return read_record<T>(v); }
-SHOLT_CORE_READER(Config)
-SHOLT_CORE_READER(General)
-SHOLT_CORE_READER(EnergiaCfg)
-SHOLT_CORE_READER(UbicacionCfg)
-SHOLT_CORE_READER(Localidad)
-SHOLT_CORE_READER(Surface)
-SHOLT_CORE_READER(SidebarTab)
-SHOLT_CORE_READER(FloatingCard)
-SHOLT_CORE_READER(WidgetSpec)
-SHOLT_CORE_READER(Avisos)
-SHOLT_CORE_READER(ReglaAviso)
-SHOLT_CORE_READER(Vigilancia)
-SHOLT_CORE_READER(WireConfig)
-SHOLT_CORE_READER(WireSurface)
-SHOLT_CORE_READER(WireTab)
-SHOLT_CORE_READER(WireCard)
-SHOLT_CORE_READER(WireWidget)
-#undef SHOLT_CORE_READER
-
-template <>
-R<WireProp> from_value<WireProp>(const Value& v) { return read_wire_prop(v); }
-
-template <>
-R<progreso::EstadoTransferencia> from_value<progreso::EstadoTransferencia>(const Value& v) {
-  return read_unit_enum<progreso::EstadoTransferencia>(v, "EstadoTransferencia", estado_names);
-}
-
-void write(Writer& w, const EnergiaCfg& e) {
-  w.begin_object();
-  strs(w, "lista", e.lista);
-  w.key("valor_a");
-  w.number(e.valor_a);
-  w.key("valor_b");
-  w.number(e.valor_b);
-  w.key("valor_c");
-  w.number(e.valor_c);
-  w.key("cuenta");
-  w.integer(e.cuenta);
-  flag(w, "flag_a", e.flag_a);
-  flag(w, "flag_b", e.flag_b);
-  w.end_object();
-}
-
-void write(Writer& w, const Localidad& l) {
-  w.begin_object();
-  str(w, "nombre", l.nombre);
-  w.key("coords");
-  w.begin_array();
-  w.number(l.coords[0]);
-  w.number(l.coords[1]);
-  w.end_array();
-  w.end_object();
-}
-
-void write(Writer& w, const UbicacionCfg& u) {
-  w.begin_object();
-  list(w, "localidades", u.localidades);
-  w.end_object();
-}
-
-void write(Writer& w, const General& g) {
-  w.begin_object();
-  str(w, "timezone", g.timezone);
-  str(w, "aux_text", g.aux_text);
-  str(w, "menu_style", g.menu_style);
-  str(w, "dravo_bg", g.dravo_bg);
-  str(w, "dravo_key", g.dravo_key);
-  str(w, "clock_font", g.clock_font);
-  str(w, "date_font", g.date_font);
-  strs(w, "aux_list", g.aux_list);
-  w.key("energia");
-  write(w, g.energia);
-  w.key("ubicacion");
-  write(w, g.ubicacion);
-  w.key("aux_a");
-  w.integer(g.aux_a);
-  w.key("aux_b");
-  w.integer(g.aux_b);
-  f32(w, "dravo_height", g.dravo_height);
-  f32(w, "dravo_width", g.dravo_width);
-  f32(w, "clock_size", g.clock_size);
-  f32(w, "date_size", g.date_size);
-  flag(w, "dientes_outside", g.dientes_outside);
-  flag(w, "docked", g.docked);
-  flag(w, "diente_dos_pasos", g.diente_dos_pasos);
-  flag(w, "clock_digital", g.clock_digital);
-  flag(w, "fantasmas_en_input", g.fantasmas_en_input);
-  flag(w, "dientes_animados", g.dientes_animados);
-  w.end_object();
-}
-
-void write(Writer& w, const WidgetSpec& s) {
-  w.begin_object();
-  str(w, "kind", s.kind);
-  w.key("props");
-  w.begin_object();
-  for (const auto& [name, p] : s.props) {
-    w.key(name);
-    std::visit(
-        [&](const auto& x) {
-          using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, Prop::Bool>) w.boolean(x.value);
-          else if constexpr (std::is_same_v<T, Prop::Int>) w.integer(x.value);
-          else if constexpr (std::is_same_v<T, Prop::Float>) w.number(x.value);  // integral values get ".0"
-          else w.string(x.value);
-        },
-        p.data);
-  }
-  w.end_object();
-  w.end_object();
-}
-
-void write(Writer& w, const SidebarTab& t) {
-  w.begin_object();
-  str(w, "icon", t.icon);
-  str(w, "label", t.label);
-  w.key("widget");
-  write(w, t.widget);
-  flag(w, "aux_flag", t.aux_flag);
-  w.end_object();
-}
-
-void write(Writer& w, const FloatingCard& c) {
-  w.begin_object();
-  list(w, "widgets", c.widgets);
-  opt_str(w, "title", c.title);
-  placement(w, c.placement);
-  w.end_object();
-}
-
-void write(Writer& w, const Surface& s) {
-  w.begin_object();
-  str(w, "name", s.name);
-  list(w, "left", s.left);
-  list(w, "center", s.center);
-  list(w, "right", s.right);
-  list(w, "cards", s.cards);
-  str(w, "output", s.output);
-  strs(w, "aux_list", s.aux_list);
-  list(w, "tabs", s.tabs);
-  list(w, "tabs_extra", s.tabs_extra);
-  strs(w, "dock_apps", s.dock_apps);
-  f32(w, "thickness", s.thickness);
-  f32(w, "padding", s.padding);
-  f32(w, "gap", s.gap);
-  f32(w, "opacity", s.opacity);
-  f32(w, "radius", s.radius);
-  f32(w, "margin", s.margin);
-  f32(w, "aux_size", s.aux_size);
-  f32(w, "panel_width", s.panel_width);
-  f32(w, "dock_icon", s.dock_icon);
-  f32(w, "dock_zoom", s.dock_zoom);
-  f32(w, "dock_zoom_radius", s.dock_zoom_radius);
-  f32(w, "dock_align", s.dock_align);
-  flag(w, "enabled", s.enabled);
-  flag(w, "autohide", s.autohide);
-  flag(w, "dock_dodge", s.dock_dodge);
-  flag(w, "aux_flag", s.aux_flag);
-  str(w, "dock_reveal", id(s.dock_reveal));
-  flag(w, "dock_hide_on_input", s.dock_hide_on_input);
-  flag(w, "dock_windows", s.dock_windows);
-  flag(w, "dock_group", s.dock_group);
-  flag(w, "dock_labels", s.dock_labels);
-  str(w, "dock_encaje", id(s.dock_encaje));
-  flag(w, "dock_bandeja", s.dock_bandeja);
-  opt_flag(w, "reserve", s.reserve);
-  opt_flag(w, "aux_override", s.aux_override);
-  str(w, "tabs_source", tabs_source_names[static_cast<std::size_t>(s.tabs_source)]);
-  str(w, "dock_indicator", id(s.dock_indicator));
-  str(w, "anchor", id(s.anchor));
-  str(w, "kind", id(s.kind));
-  w.end_object();
-}
-
-void write(Writer& w, const ReglaAviso& r) {
-  w.begin_object();
-  str(w, "nombre", r.nombre);
-  flag(w, "destacada", r.destacada);
-  flag(w, "activa", r.activa);
-  w.end_object();
-}
-
-void write(Writer& w, const Avisos& a) {
-  w.begin_object();
-  list(w, "reglas", a.reglas);
-  w.end_object();
-}
-
-void write(Writer& w, const Vigilancia& v) {
-  w.begin_object();
-  const bool slots[] = {v.vigila_0, v.vigila_1, v.vigila_2, v.vigila_3, v.vigila_4, v.vigila_5, v.vigila_6, v.vigila_7};
-  for (std::size_t i = 0; i < 8; ++i) flag(w, "vigila_" + std::to_string(i), slots[i]);
-  w.end_object();
-}
-
-void write(Writer& w, const Config& c) {
-  w.begin_object();
-  w.key("general");
-  write(w, c.general);
-  list(w, "surfaces", c.surfaces);
-  w.key("avisos");
-  write(w, c.avisos);
-  w.key("vigilancia");
-  write(w, c.vigilancia);
-  w.end_object();
-}
-
-void write(Writer& w, const WireProp& p) {
-  w.begin_object();
-  w.key(prop_names[p.data.index()]);
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, WireProp::Bool>) w.boolean(x.value);
-        else if constexpr (std::is_same_v<T, WireProp::Int>) w.integer(x.value);
-        else if constexpr (std::is_same_v<T, WireProp::Float>) w.number(x.value);
-        else w.string(x.value);
-      },
-      p.data);
-  w.end_object();
-}
-
-void write(Writer& w, const WireWidget& x) {
-  w.begin_object();
-  str(w, "kind", x.kind);
-  w.key("props");
-  w.begin_array();
-  for (const auto& [name, p] : x.props) {
-    w.begin_array();
-    w.string(name);
-    write(w, p);
-    w.end_array();
-  }
-  w.end_array();
-  w.end_object();
-}
-
-void write(Writer& w, const WireTab& t) {
-  w.begin_object();
-  str(w, "icon", t.icon);
-  str(w, "label", t.label);
-  w.key("widget");
-  write(w, t.widget);
-  w.end_object();
-}
-
-void write(Writer& w, const WireCard& c) {
-  w.begin_object();
-  list(w, "widgets", c.widgets);
-  opt_str(w, "title", c.title);
-  placement(w, c.placement);
-  w.end_object();
-}
-
-void write(Writer& w, const WireSurface& s) {
-  w.begin_object();
-  list(w, "left", s.left);
-  list(w, "center", s.center);
-  list(w, "right", s.right);
-  list(w, "cards", s.cards);
-  str(w, "output", s.output);
-  list(w, "tabs", s.tabs);
-  f32(w, "thickness", s.thickness);
-  f32(w, "padding", s.padding);
-  f32(w, "gap", s.gap);
-  f32(w, "opacity", s.opacity);
-  f32(w, "radius", s.radius);
-  f32(w, "margin", s.margin);
-  f32(w, "aux_size", s.aux_size);
-  f32(w, "panel_width", s.panel_width);
-  flag(w, "autohide", s.autohide);
-  flag(w, "aux_flag", s.aux_flag);
-  str(w, "anchor", id(s.anchor));
-  str(w, "kind", id(s.kind));
-  w.end_object();
-}
-
-void write(Writer& w, const WireConfig& c) {
-  w.begin_object();
-  w.key("general");
-  write(w, c.general);
-  list(w, "surfaces", c.surfaces);
-  w.end_object();
-}
-
-void write(Writer& w, const progreso::EstadoTransferencia& e) { w.string(estado_names[static_cast<std::size_t>(e)]); }
+#define SHOLT_CORE_SERIAL(T)                                                 \
+  template <>                                                                \
+  Read<T> from_value<T>(const Value& v) {                                    \
+    return Codec<T>::read(v);                                                \
+  }                                                                          \
+  void write(Writer& w, const T& value) { Codec<T>::write(w, value); }
+SHOLT_CORE_SERIAL_TYPES(SHOLT_CORE_SERIAL)
+#undef SHOLT_CORE_SERIAL
 
 }  // namespace sholt_core

@@ -1,5 +1,7 @@
 #include "sholt_core/wire.hpp"
 
+#include <type_traits>
+
 namespace sholt_core {
 
 namespace {
@@ -19,13 +21,19 @@ std::vector<Out> unmap_all(std::vector<In>&& in) {
 }
 }  // namespace
 
-WireProp to_wire(const Prop& p) {
-  return std::visit([](const auto& v) { return WireProp(v); }, p.data);
+std::optional<WireProp> to_wire(const Prop& p) {
+  return std::visit(
+      [](const auto& v) -> std::optional<WireProp> {
+        if constexpr (std::is_constructible_v<WireProp::Data, decltype(v)>) return WireProp(v);
+        else return std::nullopt;
+      },
+      p.data);
 }
 
 WireWidget to_wire(const WidgetSpec& w) {
   WireWidget out{w.kind, {}};
-  for (const auto& [name, value] : w.props) out.props.emplace_back(name, to_wire(value));
+  for (const auto& [name, value] : w.props)
+    if (auto p = to_wire(value)) out.props.emplace_back(name, std::move(*p));
   return out;
 }
 
@@ -43,18 +51,7 @@ WireSurface to_wire(const Surface& s) {
   out.cards = map_all<WireCard>(s.cards);
   out.output = s.output;
   out.tabs = map_all<WireTab>(s.tabs);
-  out.thickness = s.thickness;
-  out.padding = s.padding;
-  out.gap = s.gap;
-  out.opacity = s.opacity;
-  out.radius = s.radius;
-  out.margin = s.margin;
-  out.aux_size = s.aux_size;
-  out.panel_width = s.panel_width;
-  out.autohide = s.autohide;
-  out.aux_flag = s.aux_flag;
-  out.anchor = s.anchor;
-  out.kind = s.kind;
+  static_cast<SurfaceShape&>(out) = s;
   return out;
 }
 
@@ -87,18 +84,7 @@ Surface from_wire(WireSurface s) {
   out.cards = unmap_all<FloatingCard>(std::move(s.cards));
   out.output = std::move(s.output);
   out.tabs = unmap_all<SidebarTab>(std::move(s.tabs));
-  out.thickness = s.thickness;
-  out.padding = s.padding;
-  out.gap = s.gap;
-  out.opacity = s.opacity;
-  out.radius = s.radius;
-  out.margin = s.margin;
-  out.aux_size = s.aux_size;
-  out.panel_width = s.panel_width;
-  out.autohide = s.autohide;
-  out.aux_flag = s.aux_flag;
-  out.anchor = s.anchor;
-  out.kind = s.kind;
+  static_cast<SurfaceShape&>(out) = s;
   out.dock_labels = false;
   out.dock_encaje = DockEncaje::Encima;
   out.dock_bandeja = false;

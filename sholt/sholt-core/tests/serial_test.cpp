@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "sholt_core/serial.hpp"
 
 namespace sholt_core {
@@ -90,6 +95,36 @@ TEST(Serial, BadInput) {
   EXPECT_FALSE(from_json<WireConfig>(std::string(300, '[')));
   EXPECT_FALSE(from_json<WidgetSpec>("{\"kind\": \"\xc3\", \"props\": {}}"));
   EXPECT_FALSE(from_json<Config>(text + "x"));
+}
+
+TEST(Serial, StoredWireTextsWriteBackByteForByte) {
+  const char* dir = std::getenv("SHOLT_WIRE_SEEDS");
+  ASSERT_NE(dir, nullptr) << "run through ctest, which names the stored texts";
+  for (const char* name : {"mac", "small", "suite"}) {
+    std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(text.empty()) << name;
+    auto wire = from_json<WireConfig>(text);
+    ASSERT_TRUE(wire) << name << ": " << wire.error().display();
+    EXPECT_EQ(to_json(*wire), text) << name;
+    Config c = from_wire(*wire);
+    EXPECT_EQ(from_json<Config>(to_json(c)).value(), c) << name;
+  }
+}
+
+// A property holds a form value; the kinds no widget reads stay out of both written forms, so
+// what is written always reads back.
+TEST(Serial, PropertiesOfOtherKindsAreLeftOut) {
+  WidgetSpec w = WidgetSpec{"clock", {}}
+                     .with("format", Prop::Text{"%H"})
+                     .with("list", formik::FieldValue::List{{"a"}})
+                     .with("choice", formik::FieldValue::Choice{"x"})
+                     .with("unset", formik::FieldValue::Unset{});
+  const WidgetSpec kept = WidgetSpec{"clock", {}}.with("format", Prop::Text{"%H"});
+  EXPECT_EQ(to_json(w), to_json(kept));
+  EXPECT_EQ(from_json<WidgetSpec>(to_json(w)).value(), kept);
+  EXPECT_EQ(to_wire(w), to_wire(kept));
+  EXPECT_EQ(w.str_prop("choice", "none"), "none");
 }
 
 }  // namespace

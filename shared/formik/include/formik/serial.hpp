@@ -3,6 +3,7 @@
 // variant name ("Toggle", {"Slider": {"min": 0.0, "max": 1.0, "step": 0.1}}, {"Int": 5}), a path
 // as an array of its segments. Reading is strict and its errors name the expected shape
 // ("struct Field", "enum Control", "struct variant Control::Slider", "tuple struct FieldPath").
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -11,7 +12,6 @@
 #include "formik/formik.hpp"
 
 namespace formik {
-
 
 template <class T>
 std::expected<T, base::json::Error> from_value(const base::json::Value& v);
@@ -23,6 +23,11 @@ template <> std::expected<Field, base::json::Error> from_value<Field>(const base
 template <> std::expected<Section, base::json::Error> from_value<Section>(const base::json::Value&);
 template <> std::expected<Schema, base::json::Error> from_value<Schema>(const base::json::Value&);
 template <> std::expected<FieldPath, base::json::Error> from_value<FieldPath>(const base::json::Value&);
+
+// The value of the kind at `index` (below 8) of FieldValue from the payload of its variant: 5 from
+// {"Int": 5}, Unset from null. Forms that name fewer kinds the same way read their payloads
+// through it.
+std::expected<FieldValue, base::json::Error> value_from_payload(std::size_t index, const base::json::Value& payload);
 
 template <class T>
 std::expected<T, base::json::Error> from_json(std::string_view text) {

@@ -44,37 +44,10 @@ std::string default_menu_style();
 std::string default_dravo_key();
 std::string default_output();
 
-// A widget property value.
-struct Prop {
-  struct Bool {
-    bool value = false;
-    friend bool operator==(const Bool&, const Bool&) = default;
-  };
-  struct Int {
-    std::int64_t value = 0;
-    friend bool operator==(const Int&, const Int&) = default;
-  };
-  struct Float {
-    double value = 0.0;
-    friend bool operator==(const Float&, const Float&) = default;
-  };
-  struct Text {
-    std::string value;
-    friend bool operator==(const Text&, const Text&) = default;
-  };
-  using Data = std::variant<Bool, Int, Float, Text>;
-  Data data;
-
-  Prop() = default;
-  template <class T>
-    requires std::is_constructible_v<Data, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Prop>)
-  Prop(T&& v) : data(std::forward<T>(v)) {}
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&data);
-  }
-  friend bool operator==(const Prop&, const Prop&) = default;
-};
+// A widget property value: a form value of one of the first four kinds (Bool, Int, Float, Text).
+// The other kinds mean nothing to a widget: it reads them as a missing property, and the JSON and
+// wire forms leave them out.
+using Prop = formik::FieldValue;
 
 struct WidgetSpec {
   std::string kind;                    // "clock", "workspaces", "dravo_input", …
@@ -159,7 +132,24 @@ struct General {
   friend bool operator==(const General&, const General&) = default;
 };
 
-struct Surface {
+// A surface's sizes, edge and kind: what its wire form carries of it besides the contents.
+struct SurfaceShape {
+  float thickness = 32.0f;
+  float padding = 12.0f;
+  float gap = 16.0f;
+  float opacity = 1.0f;
+  float radius = 0.0f;
+  float margin = 0.0f;
+  float aux_size = 0.0f;
+  float panel_width = 280.0f;
+  bool autohide = false;
+  bool aux_flag = false;
+  Anchor anchor = Anchor::Top;
+  SurfaceKind kind = SurfaceKind::Bar;
+  friend bool operator==(const SurfaceShape&, const SurfaceShape&) = default;
+};
+
+struct Surface : SurfaceShape {
   std::string name;
   std::vector<WidgetSpec> left;
   std::vector<WidgetSpec> center;
@@ -170,22 +160,12 @@ struct Surface {
   std::vector<SidebarTab> tabs;
   std::vector<SidebarTab> tabs_extra;
   std::vector<std::string> dock_apps;
-  float thickness = 32.0f;
-  float padding = 12.0f;
-  float gap = 16.0f;
-  float opacity = 1.0f;
-  float radius = 0.0f;
-  float margin = 0.0f;
-  float aux_size = 0.0f;
-  float panel_width = 280.0f;
   float dock_icon = 44.0f;
   float dock_zoom = 1.9f;
   float dock_zoom_radius = 110.0f;
   float dock_align = 50.0f;
   bool enabled = true;
-  bool autohide = false;
   bool dock_dodge = false;
-  bool aux_flag = false;
   DockReveal dock_reveal = DockReveal::Hover;
   bool dock_hide_on_input = true;
   bool dock_windows = true;
@@ -197,8 +177,6 @@ struct Surface {
   std::optional<bool> aux_override;
   TabsSource tabs_source = TabsSource::Propias;
   DockIndicator dock_indicator = DockIndicator::Dot;
-  Anchor anchor = Anchor::Top;
-  SurfaceKind kind = SurfaceKind::Bar;
 
   static Surface bar(Anchor a);
   static Surface dock(Anchor a);

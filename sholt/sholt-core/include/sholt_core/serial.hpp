@@ -2,7 +2,7 @@
 // The JSON form of the configuration and wire records. Records are objects with their field
 // names as keys; the small enumerations are their id texts ("bar", "top", "dot"); a widget
 // property is a plain JSON value (true, 3, 80.0, "F12"), a wire property names its variant
-// ({"Int": 3}). Reading is strict: every field must be there except the texts that have named
+// ({"Int": 3}); a property of a kind no widget holds is left out of both. Reading is strict: every field must be there except the texts that have named
 // defaults (timezone, menu_style, dravo_key, output), and errors name the expected record
 // ("struct Surface", "enum WireProp").
 #include <expected>
@@ -19,29 +19,17 @@ namespace sholt_core {
 template <class T>
 std::expected<T, base::json::Error> from_value(const base::json::Value& v);
 
-#define SHOLT_CORE_SERIAL(T)                                                          \
-  template <>                                                                         \
-  std::expected<T, base::json::Error> from_value<T>(const base::json::Value& v);      \
+// Every type with a JSON form, as X(type).
+#define SHOLT_CORE_SERIAL_TYPES(X)                                                                     \
+  X(Config) X(General) X(EnergiaCfg) X(UbicacionCfg) X(Localidad) X(Surface) X(SidebarTab) X(FloatingCard) \
+  X(WidgetSpec) X(Avisos) X(ReglaAviso) X(Vigilancia) X(WireConfig) X(WireSurface) X(WireTab) X(WireCard) \
+  X(WireWidget) X(WireProp) X(progreso::EstadoTransferencia)
+
+#define SHOLT_CORE_SERIAL(T)                                                     \
+  template <>                                                                    \
+  std::expected<T, base::json::Error> from_value<T>(const base::json::Value& v); \
   void write(base::json::Writer& w, const T& value);
-SHOLT_CORE_SERIAL(Config)
-SHOLT_CORE_SERIAL(General)
-SHOLT_CORE_SERIAL(EnergiaCfg)
-SHOLT_CORE_SERIAL(UbicacionCfg)
-SHOLT_CORE_SERIAL(Localidad)
-SHOLT_CORE_SERIAL(Surface)
-SHOLT_CORE_SERIAL(SidebarTab)
-SHOLT_CORE_SERIAL(FloatingCard)
-SHOLT_CORE_SERIAL(WidgetSpec)
-SHOLT_CORE_SERIAL(Avisos)
-SHOLT_CORE_SERIAL(ReglaAviso)
-SHOLT_CORE_SERIAL(Vigilancia)
-SHOLT_CORE_SERIAL(WireConfig)
-SHOLT_CORE_SERIAL(WireSurface)
-SHOLT_CORE_SERIAL(WireTab)
-SHOLT_CORE_SERIAL(WireCard)
-SHOLT_CORE_SERIAL(WireWidget)
-SHOLT_CORE_SERIAL(WireProp)
-SHOLT_CORE_SERIAL(progreso::EstadoTransferencia)
+SHOLT_CORE_SERIAL_TYPES(SHOLT_CORE_SERIAL)
 #undef SHOLT_CORE_SERIAL
 
 template <class T>

@@ -48,25 +48,13 @@ struct WireCard {
   friend bool operator==(const WireCard&, const WireCard&) = default;
 };
 
-struct WireSurface {
+struct WireSurface : SurfaceShape {
   std::vector<WireWidget> left;
   std::vector<WireWidget> center;
   std::vector<WireWidget> right;
   std::vector<WireCard> cards;
   std::string output = default_output();
   std::vector<WireTab> tabs;
-  float thickness = 32.0f;
-  float padding = 12.0f;
-  float gap = 16.0f;
-  float opacity = 1.0f;
-  float radius = 0.0f;
-  float margin = 0.0f;
-  float aux_size = 0.0f;
-  float panel_width = 280.0f;
-  bool autohide = false;
-  bool aux_flag = false;
-  Anchor anchor = Anchor::Top;
-  SurfaceKind kind = SurfaceKind::Bar;
   friend bool operator==(const WireSurface&, const WireSurface&) = default;
 };
 
@@ -76,8 +64,8 @@ struct WireConfig {
   friend bool operator==(const WireConfig&, const WireConfig&) = default;
 };
 
-// Configuration to wire.
-WireProp to_wire(const Prop& p);
+// Configuration to wire (a property of a kind a widget never holds has no wire form).
+std::optional<WireProp> to_wire(const Prop& p);
 WireWidget to_wire(const WidgetSpec& w);
 WireTab to_wire(const SidebarTab& t);
 WireCard to_wire(const FloatingCard& c);

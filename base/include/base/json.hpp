@@ -73,32 +73,25 @@ struct Number {
 
 class Value {
  public:
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
+  // Defined after `Member` is complete: the variant holds a vector of it.
+  Value();
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
+  Value(std::nullptr_t);
+  Value(bool b);
   template <std::integral I>
     requires(!std::same_as<I, bool>)
-  Value(I v) {
-    Number n;
-    if constexpr (std::is_signed_v<I>) {
-      if (v < 0) {
-        n.type = Number::Type::NegInt;
-        n.i = static_cast<std::int64_t>(v);
-      } else {
-        n.u = static_cast<std::uint64_t>(v);
-      }
-    } else {
-      n.u = static_cast<std::uint64_t>(v);
-    }
-    data_ = n;
-  }
-  Value(double v) : data_(Number{Number::Type::Float, 0, 0, v}) {}
-  Value(Number n) : data_(n) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  Value(I v);
+  Value(double v);
+  Value(Number n);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -130,7 +123,7 @@ class Value {
   }
 
   // Equal kinds and contents; positions are not compared.
-  friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+  friend bool operator==(const Value& a, const Value& b);
 
  private:
   std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
@@ -146,6 +139,39 @@ struct Member {
     return a.key == b.key && a.value == b.value;
   }
 };
+
+inline Value::Value() = default;
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(double v) : data_(Number{Number::Type::Float, 0, 0, v}) {}
+inline Value::Value(Number n) : data_(n) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(std::string_view s) : data_(std::string(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
+inline bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+Value::Value(I v) {
+  Number n;
+  if constexpr (std::is_signed_v<I>) {
+    if (v < 0) {
+      n.type = Number::Type::NegInt;
+      n.i = static_cast<std::int64_t>(v);
+    } else {
+      n.u = static_cast<std::uint64_t>(v);
+    }
+  } else {
+    n.u = static_cast<std::uint64_t>(v);
+  }
+  data_ = n;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading text

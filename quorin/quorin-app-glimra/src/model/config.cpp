@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "json_util.hpp"
+#include "base/json_record.hpp"
 #include "base/float32_text.hpp"
 
 namespace quorin_app_glimra::model {
 
 namespace json = base::json;
-using detail::into;
+using base::json::put;
 
 namespace {
 
@@ -48,9 +48,9 @@ std::expected<GeoLoc, json::Error> read_geoloc(const json::Value& v) {
   GeoLoc g;
   auto r = json::StructReader("GeoLoc", kGeoLocFields).read(v, [&](std::size_t i, const json::Value& f) {
     switch (i) {
-      case 0: return into(g.label, json::read_string(f));
-      case 1: return into(g.lat, json::read_f64(f));
-      default: return into(g.lon, json::read_f64(f));
+      case 0: return put(g.label, json::read_string(f));
+      case 1: return put(g.lat, json::read_f64(f));
+      default: return put(g.lon, json::read_f64(f));
     }
   });
   if (!r) return std::unexpected(std::move(r).error());
@@ -61,17 +61,17 @@ std::expected<QuorinConfig, json::Error> read_quorin_config(const json::Value& v
   QuorinConfig c;
   auto r = json::StructReader("QuorinConfig", kConfigFields).read(v, [&](std::size_t i, const json::Value& f) {
     switch (i) {
-      case 0: return into(c.theme_dark, json::read_bool(f));
-      case 1: return into(c.print_mode, json::read_bool(f));
-      case 2: return into(c.minor_aspects, json::read_bool(f));
-      case 3: return into(c.coord_labels, json::read_bool(f));
-      case 4: return into(c.dial_3d, json::read_bool(f));
-      case 5: return into(c.asc_cross, json::read_bool(f));
-      case 6: return into(c.radix_ascensional, json::read_bool(f));
-      case 7: return into(c.rot_offset_deg, read_f32_field(f));
-      case 8: return into(c.use_now, json::read_bool(f));
-      case 9: return into(c.user_location, json::read_optional(f, read_geoloc));
-      default: return into(c.hoy_locations, json::read_vec(f, read_geoloc));
+      case 0: return put(c.theme_dark, json::read_bool(f));
+      case 1: return put(c.print_mode, json::read_bool(f));
+      case 2: return put(c.minor_aspects, json::read_bool(f));
+      case 3: return put(c.coord_labels, json::read_bool(f));
+      case 4: return put(c.dial_3d, json::read_bool(f));
+      case 5: return put(c.asc_cross, json::read_bool(f));
+      case 6: return put(c.radix_ascensional, json::read_bool(f));
+      case 7: return put(c.rot_offset_deg, read_f32_field(f));
+      case 8: return put(c.use_now, json::read_bool(f));
+      case 9: return put(c.user_location, json::read_optional(f, read_geoloc));
+      default: return put(c.hoy_locations, json::read_vec(f, read_geoloc));
     }
   });
   if (!r) return std::unexpected(std::move(r).error());

@@ -4,7 +4,7 @@
 #include <array>
 #include <system_error>
 
-#include "../model/json_util.hpp"
+#include "base/json_record.hpp"
 #include "base/text.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_model/json.hpp"
@@ -14,7 +14,7 @@ namespace quorin_app_glimra::persist {
 
 namespace fs = std::filesystem;
 namespace json = base::json;
-using detail::into;
+using base::json::put;
 using quorin_model::Chart;
 using quorin_model::from_json_value;
 
@@ -55,9 +55,9 @@ std::expected<ChartFile, json::Error> read_chart_file(const json::Value& v) {
   ChartFile f;
   auto r = json::StructReader("ChartFile", kChartFileFields).read(v, [&](std::size_t i, const json::Value& x) {
     switch (i) {
-      case 0: return into(f.label, json::read_string(x));
-      case 1: return into(f.birth_data, from_json_value<quorin_model::StoredBirthData>(x));
-      default: return into(f.config, from_json_value<quorin_model::StoredChartConfig>(x));
+      case 0: return put(f.label, json::read_string(x));
+      case 1: return put(f.birth_data, from_json_value<quorin_model::StoredBirthData>(x));
+      default: return put(f.config, from_json_value<quorin_model::StoredChartConfig>(x));
     }
   });
   return finish(std::move(f), std::move(r));
@@ -67,10 +67,10 @@ std::expected<GroupChartFile, json::Error> read_group_chart_file(const json::Val
   GroupChartFile f;
   auto r = json::StructReader("GroupChartFile", kGroupChartFields).read(v, [&](std::size_t i, const json::Value& x) {
     switch (i) {
-      case 0: return into(f.label, json::read_string(x));
-      case 1: return into(f.kind, from_json_value<quorin_model::ChartKind>(x));
-      case 2: return into(f.birth_data, from_json_value<quorin_model::StoredBirthData>(x));
-      default: return into(f.config, from_json_value<quorin_model::StoredChartConfig>(x));
+      case 0: return put(f.label, json::read_string(x));
+      case 1: return put(f.kind, from_json_value<quorin_model::ChartKind>(x));
+      case 2: return put(f.birth_data, from_json_value<quorin_model::StoredBirthData>(x));
+      default: return put(f.config, from_json_value<quorin_model::StoredChartConfig>(x));
     }
   });
   return finish(std::move(f), std::move(r));
@@ -79,8 +79,8 @@ std::expected<GroupChartFile, json::Error> read_group_chart_file(const json::Val
 std::expected<ContactFile, json::Error> read_contact_file(const json::Value& v) {
   ContactFile f;
   auto r = json::StructReader("ContactFile", kContactFields).read(v, [&](std::size_t i, const json::Value& x) {
-    if (i == 0) return into(f.name, json::read_string(x));
-    return into(f.charts, json::read_vec(x, read_group_chart_file));
+    if (i == 0) return put(f.name, json::read_string(x));
+    return put(f.charts, json::read_vec(x, read_group_chart_file));
   });
   return finish(std::move(f), std::move(r));
 }
@@ -90,9 +90,9 @@ std::expected<GroupFile, json::Error> read_group_file(const json::Value& v) {
   GroupFile f;
   auto r = json::StructReader("GroupFile", kGroupFields).read(v, [&](std::size_t i, const json::Value& x) {
     switch (i) {
-      case 0: return into(f.name, json::read_string(x));
-      case 1: return into(f.contacts, json::read_vec(x, read_contact_file));
-      default: return into(f.subgroups, json::read_vec(x, read_group_file));
+      case 0: return put(f.name, json::read_string(x));
+      case 1: return put(f.contacts, json::read_vec(x, read_contact_file));
+      default: return put(f.subgroups, json::read_vec(x, read_group_file));
     }
   });
   return finish(std::move(f), std::move(r));

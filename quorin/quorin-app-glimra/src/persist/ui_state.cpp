@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "../model/json_util.hpp"
+#include "base/json_record.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "vuxo_config/layers.hpp"
@@ -10,7 +10,7 @@
 namespace quorin_app_glimra::persist {
 
 namespace json = base::json;
-using detail::into;
+using base::json::put;
 using namespace quorin_app_glimra::model;
 
 namespace {
@@ -38,22 +38,22 @@ std::expected<UiState, json::Error> read_value(const json::Value& v) {
   UiState s;
   auto r = json::StructReader("UiState", kFields).read(v, [&](std::size_t i, const json::Value& f) {
     switch (i) {
-      case 0: return into(s.overlays, json::read_vec(f, read_enum<OverlayKind>));
-      case 1: return into(s.harmonic, json::read_integer<std::uint32_t>(f));
-      case 2: return into(s.cfg, read_quorin_config(f));
-      case 3: return into(s.nav_w, read_f32_field(f));
-      case 4: return into(s.tools_w, read_f32_field(f));
-      case 5: return into(s.nav_open, json::read_bool(f));
-      case 6: return into(s.tools_open, json::read_bool(f));
-      case 7: return into(s.chart_view, read_enum<ChartView>(f));
-      case 8: return into(s.tool_cat, read_enum<ToolCat>(f));
-      case 9: return into(s.expanded_panels, json::read_vec(f, read_enum<ToolPanel>));
-      case 10: return into(s.tile_mode, json::read_bool(f));
-      case 11: return into(s.dock_left, json::read_vec(f, read_enum<DockItem>));
-      case 12: return into(s.dock_right, json::read_vec(f, read_enum<DockItem>));
-      case 13: return into(s.sphere_yaw, read_f32_field(f));
-      case 14: return into(s.sphere_pitch, read_f32_field(f));
-      default: return into(s.sky_nadir, json::read_bool(f));
+      case 0: return put(s.overlays, json::read_vec(f, read_enum<OverlayKind>));
+      case 1: return put(s.harmonic, json::read_integer<std::uint32_t>(f));
+      case 2: return put(s.cfg, read_quorin_config(f));
+      case 3: return put(s.nav_w, read_f32_field(f));
+      case 4: return put(s.tools_w, read_f32_field(f));
+      case 5: return put(s.nav_open, json::read_bool(f));
+      case 6: return put(s.tools_open, json::read_bool(f));
+      case 7: return put(s.chart_view, read_enum<ChartView>(f));
+      case 8: return put(s.tool_cat, read_enum<ToolCat>(f));
+      case 9: return put(s.expanded_panels, json::read_vec(f, read_enum<ToolPanel>));
+      case 10: return put(s.tile_mode, json::read_bool(f));
+      case 11: return put(s.dock_left, json::read_vec(f, read_enum<DockItem>));
+      case 12: return put(s.dock_right, json::read_vec(f, read_enum<DockItem>));
+      case 13: return put(s.sphere_yaw, read_f32_field(f));
+      case 14: return put(s.sphere_pitch, read_f32_field(f));
+      default: return put(s.sky_nadir, json::read_bool(f));
     }
   });
   if (!r) return std::unexpected(std::move(r).error());

@@ -338,7 +338,7 @@ FontFacePtr make_font_face(const Font& font, std::span<const std::int16_t> coord
   if (cairo_font_face_set_user_data(face.get(), &kFtFaceKey, holder.get(),
                                     [](void* p) { delete static_cast<FtFaceHolder*>(p); }) != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  holder.release();
+  holder.release();  // NOLINT(bugprone-unused-return-value): the face's user data owns it now
   return face;
 }
 

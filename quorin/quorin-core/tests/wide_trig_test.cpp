@@ -62,7 +62,9 @@ TEST(WideTrig, EightLanesGiveTheFourLaneBits) {
     x.push_back(bigs[group % 5]);
   }
   for (double b = -15.0; b <= 15.0; b += 0.0137) x.push_back(b);
-  const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto same_bits = [](double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): bit for bit
+  };
   for (std::size_t offset : {std::size_t{0}, std::size_t{3}})
     for (std::size_t n : {x.size() - offset, std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8},
                           std::size_t{13}, std::size_t{19}}) {

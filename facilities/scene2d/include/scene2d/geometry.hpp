@@ -133,6 +133,7 @@ BezPath to_path(const RoundedRect&);
 BezPath to_path(const Circle&);
 BezPath to_path(const Ellipse&);
 BezPath to_path(const Line&);
-inline const BezPath& to_path(const BezPath& p) { return p; }
+// A path is its own outline; the reference lives as long as the path passed in.
+inline const BezPath& to_path(const BezPath& p) { return p; }  // NOLINT(bugprone-return-const-ref-from-parameter)
 
 }  // namespace scene2d

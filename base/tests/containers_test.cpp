@@ -82,7 +82,7 @@ TEST(Boxed, HoldsOneValueOnTheHeapThroughAssignmentAndMoves) {
   EXPECT_EQ(b->size(), 3u);
 
   base::Boxed<std::string> moved(std::move(b));
-  EXPECT_FALSE(b.has_value());
+  EXPECT_FALSE(b.has_value());  // NOLINT(bugprone-use-after-move): the moved-from state is the case
   EXPECT_EQ(&*moved, first);  // the value itself does not move
   moved.emplace(2, 'x');
   EXPECT_EQ(*moved, "xx");

@@ -115,7 +115,7 @@ TEST(Anim, AVersionChangeLeavesTheOldPictureBeneathOrAbove) {
     s.under = under;
     AnimRegistry reg;
     s.version = 1;
-    VersionFrame(reg, s, kRed, t0);
+    [[maybe_unused]] const VersionFrame first(reg, s, kRed, t0);
     s.version = 2;
     VersionFrame f(reg, s, kBlue, t0 + 10ms);
     ASSERT_EQ(reg.ghosts().size(), 1u);

@@ -35,6 +35,7 @@ std::vector<NodeId> with_leaves(LayoutTree& t, const Style& root, std::vector<St
   return ids;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one table of cases, read as a whole
 const std::vector<Case>& cases() {
   static const std::vector<Case> all_cases = {
       {"calendar column with padding, border-box",

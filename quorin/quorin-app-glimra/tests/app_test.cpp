@@ -490,6 +490,7 @@ TEST_F(Update, MenuPicksRunTheirEntrysCommandAndSave) {
 }
 
 // Every menu action tag, picked from the row that carries it, does what that row says.
+// NOLINTNEXTLINE(readability-function-size): one pass over every menu row, in the menus' order
 TEST_F(Update, EveryMenuActionTagDoesWhatItsRowSays) {
   using chrome::menu::MenuAction;
   using model::DockItem;

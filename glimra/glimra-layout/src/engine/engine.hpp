@@ -190,7 +190,7 @@ SizeConstraints own_size_constraints(const Style& s, const BoxModel& b, const La
 
 inline OptF aspect_ratio(const Style& s) {
   if (s.aspect_ratio && std::isfinite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f)
-    return *s.aspect_ratio;
+    return s.aspect_ratio;
   return std::nullopt;
 }
 // Fills one missing dimension from the other through the aspect ratio.

@@ -392,16 +392,27 @@ struct LeftPress {
 // Each handler takes the press (true: the handlers after it do not see it) or passes it on.
 using LeftPressHandler = bool (*)(LeftPress&);
 
-// A screen-rectangle click ends the press.
-bool press_screen_rect(LeftPress& lp) {
-  if (!lp.s.render_cache) return false;
+// The node of the last frame that the press hits for `pred`, with its rectangle.
+struct PressHit {
+  const MountedNode& n;
+  std::optional<LayoutRect> rect;
+};
+std::optional<PressHit> press_hit(const LeftPress& lp, hit::Pred pred) {
+  if (!lp.s.render_cache) return std::nullopt;
   const Mounted& t = ev::active_tree(*lp.s.render_cache);
   const auto& l = ev::active_layout(*lp.s.render_cache);
-  const auto i = hit::hit_test_pred(t.nodes, l, lp.x, lp.y, hit::Pred::Click);
-  if (!i || !t.nodes[*i].r().on_press_rect) return false;
-  auto r = l.get(t.nodes[*i].layout_node);
+  const auto i = hit::hit_test_pred(t.nodes, l, lp.x, lp.y, pred);
+  if (!i) return std::nullopt;
+  return PressHit{t.nodes[*i], l.get(t.nodes[*i].layout_node)};
+}
+
+// A screen-rectangle click ends the press.
+bool press_screen_rect(LeftPress& lp) {
+  const auto h = press_hit(lp, hit::Pred::Click);
+  if (!h || !h->n.r().on_press_rect) return false;
+  const auto& r = h->rect;
   const LayoutRect arg = r && r->width > 0.5f ? *r : LayoutRect{lp.x, lp.y, 0, 0};
-  if (MsgBox m = (*t.nodes[*i].r().on_press_rect)(arg)) lp.rt.aplicar(lp.loop, std::move(m));
+  if (MsgBox m = (*h->n.r().on_press_rect)(arg)) lp.rt.aplicar(lp.loop, std::move(m));
   return true;
 }
 
@@ -444,13 +455,10 @@ bool press_selection(LeftPress& lp) {
 // remembered, and an exclusive target makes its click wait for a possible second.
 bool press_double_tap(LeftPress& lp) {
   RuntimeState& s = lp.s;
-  if (!s.render_cache) return false;
-  const Mounted& tree = ev::active_tree(*s.render_cache);
-  const auto& l = ev::active_layout(*s.render_cache);
-  const auto i = hit::hit_test_pred(tree.nodes, l, lp.x, lp.y, hit::Pred::DoubleTap);
-  if (!i) return false;
-  const MountedNode& n = tree.nodes[*i];
-  const Local loc = local_of(l.get(n.layout_node), lp.x, lp.y);
+  const auto h = press_hit(lp, hit::Pred::DoubleTap);
+  if (!h) return false;
+  const MountedNode& n = h->n;
+  const Local loc = local_of(h->rect, lp.x, lp.y);
   const GestureResolved g{n.r().on_double_tap, n.r().on_double_tap_at, loc.x, loc.y, loc.w, loc.h};
   const bool exclusive = n.r().double_tap_exclusive;
   if (double_tap_qualifies(s.input.last_tap, lp.t, lp.p.first, lp.p.second)) {
@@ -468,16 +476,11 @@ bool press_double_tap(LeftPress& lp) {
 }
 
 bool press_long_press(LeftPress& lp) {
-  RuntimeState& s = lp.s;
-  if (!s.render_cache) return false;
-  const Mounted& tree = ev::active_tree(*s.render_cache);
-  const auto& l = ev::active_layout(*s.render_cache);
-  if (auto i = hit::hit_test_pred(tree.nodes, l, lp.x, lp.y, hit::Pred::LongPress)) {
-    const MountedNode& n = tree.nodes[*i];
-    const Local loc = local_of(l.get(n.layout_node), lp.x, lp.y);
-    s.input.long_press =
-        PendingLongPress{GestureResolved{n.r().on_long_press, n.r().on_long_press_at, loc.x, loc.y, loc.w, loc.h},
-                         lp.t + kLongPressDelay, lp.p};
+  if (const auto h = press_hit(lp, hit::Pred::LongPress)) {
+    const auto& r = h->n.r();
+    const Local loc = local_of(h->rect, lp.x, lp.y);
+    lp.s.input.long_press = PendingLongPress{
+        GestureResolved{r.on_long_press, r.on_long_press_at, loc.x, loc.y, loc.w, loc.h}, lp.t + kLongPressDelay, lp.p};
   }
   return false;
 }
@@ -485,13 +488,9 @@ bool press_long_press(LeftPress& lp) {
 // A ripple, at the node-relative point (the pointer itself without a rectangle).
 bool press_ripple(LeftPress& lp) {
   RuntimeState& s = lp.s;
-  if (!s.render_cache) return false;
-  const Mounted& tree = ev::active_tree(*s.render_cache);
-  const auto& l = ev::active_layout(*s.render_cache);
-  if (auto i = hit::hit_test_pred(tree.nodes, l, lp.x, lp.y, hit::Pred::Ripple)) {
-    const MountedNode& n = tree.nodes[*i];
-    const auto& spec = *n.r().ripple;
-    auto r = l.get(n.layout_node);
+  if (const auto h = press_hit(lp, hit::Pred::Ripple)) {
+    const auto& spec = *h->n.r().ripple;
+    const auto& r = h->rect;
     s.ripples.trigger(spec.key, r ? lp.x - r->x : lp.x, r ? lp.y - r->y : lp.y, spec.color,
                       std::chrono::milliseconds(spec.duration_ms), lp.t);
     s.invalidar_render();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../enum_names.hpp"
 #include "glimra_ui/user_event.hpp"
 
 namespace glimra_ui::a11y {
@@ -9,10 +10,58 @@ namespace glimra_ui::a11y {
 namespace sem = glimra_compositor::semantics;
 using glimra_compositor::MountedNode;
 
-Role role_of(sem::Role r) {
-  const auto v = static_cast<unsigned>(r);
-  return v <= static_cast<unsigned>(sem::Role::GenericContainer) ? static_cast<Role>(v + 1) : Role::GenericContainer;
+namespace {
+
+// Each semantic role as the accessibility role of the same name; Window, which no view can take,
+// is the root's alone.
+constexpr Role accessible_role(sem::Role r) {
+  switch (r) {
+    case sem::Role::Button: return Role::Button;
+    case sem::Role::TextInput: return Role::TextInput;
+    case sem::Role::Heading: return Role::Heading;
+    case sem::Role::CheckBox: return Role::CheckBox;
+    case sem::Role::Label: return Role::Label;
+    case sem::Role::Link: return Role::Link;
+    case sem::Role::MenuItem: return Role::MenuItem;
+    case sem::Role::Tab: return Role::Tab;
+    case sem::Role::Image: return Role::Image;
+    case sem::Role::Slider: return Role::Slider;
+    case sem::Role::Group: return Role::Group;
+    case sem::Role::TabList: return Role::TabList;
+    case sem::Role::Toolbar: return Role::Toolbar;
+    case sem::Role::MenuBar: return Role::MenuBar;
+    case sem::Role::Menu: return Role::Menu;
+    case sem::Role::List: return Role::List;
+    case sem::Role::ListItem: return Role::ListItem;
+    case sem::Role::Tree: return Role::Tree;
+    case sem::Role::TreeItem: return Role::TreeItem;
+    case sem::Role::Table: return Role::Table;
+    case sem::Role::Row: return Role::Row;
+    case sem::Role::Cell: return Role::Cell;
+    case sem::Role::ColumnHeader: return Role::ColumnHeader;
+    case sem::Role::ProgressIndicator: return Role::ProgressIndicator;
+    case sem::Role::Alert: return Role::Alert;
+    case sem::Role::Status: return Role::Status;
+    case sem::Role::Tooltip: return Role::Tooltip;
+    case sem::Role::Switch: return Role::Switch;
+    case sem::Role::Dialog: return Role::Dialog;
+    case sem::Role::MultilineTextInput: return Role::MultilineTextInput;
+    case sem::Role::Terminal: return Role::Terminal;
+    case sem::Role::Splitter: return Role::Splitter;
+    case sem::Role::GenericContainer: return Role::GenericContainer;
+  }
+  return Role::GenericContainer;  // a value outside the list
 }
+
+// A role added to, or removed from, either list must be mapped here first.
+static_assert(enum_names::count<sem::Role>() == 33);
+static_assert(enum_names::count<Role>() == 33 + 1);
+static_assert(enum_names::maps_by_name<sem::Role, accessible_role>());
+static_assert(enum_names::name_of<Role{}>() == "Window");
+
+}  // namespace
+
+Role role_of(sem::Role r) { return accessible_role(r); }
 
 void apply_semantics(Node& node, const sem::SemanticsSpec& spec) {
   if (spec.label) node.label = *spec.label;

@@ -228,6 +228,16 @@ struct Target {
   std::size_t index = 0;
 };
 
+// A method call being answered: what it addresses, its method, the tree it reads and the reply
+// being written.
+struct MethodCall {
+  DBusMessage* call;
+  const Target& t;
+  std::string_view member;
+  const Snapshot& s;
+  Out& out;
+};
+
 // The bus thread: the connection and everything it answers from.
 class Bus {
  public:
@@ -245,6 +255,10 @@ class Bus {
   void handle_call(DBusMessage* call);
   void answer(DBusMessage* call);
   Message reply_to(DBusMessage* call, const Target& t);
+  // Each writes the reply to a method of its interface; false for a method it does not know.
+  bool reply_accessible(const MethodCall& c);
+  bool reply_component(const MethodCall& c);
+  bool reply_action(const MethodCall& c);
   Message properties(DBusMessage* call, const Target& t);
   bool implements(const Target& t, std::string_view iface) const;
   void property(Out& out, const Target& t, std::string_view iface, std::string_view name);
@@ -573,166 +587,179 @@ Message Bus::properties(DBusMessage* call, const Target& t) {
   return Message(dbus_message_new_error(call, "org.freedesktop.DBus.Error.UnknownProperty", name));
 }
 
+// The one INT32 argument of a call; false when the call does not carry one.
+bool int32_arg(DBusMessage* call, std::int32_t& v) {
+  DBusError err;
+  dbus_error_init(&err);
+  dbus_int32_t x = 0;
+  const bool ok = dbus_message_get_args(call, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INVALID);
+  dbus_error_free(&err);
+  v = x;
+  return ok;
+}
+
 Message Bus::reply_to(DBusMessage* call, const Target& t) {
   if (t.kind == Target::Kind::None)
     return Message(dbus_message_new_error(call, "org.freedesktop.DBus.Error.UnknownObject", "no hay tal objeto"));
   const char* iface_c = dbus_message_get_interface(call);
   const std::string_view iface = iface_c ? iface_c : "";
-  const std::string_view member = dbus_message_get_member(call);
   if (iface == kProperties) return properties(call, t);
   const auto unknown = [&] {
     return Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, dbus_message_get_member(call)));
   };
   if (!implements(t, iface)) return unknown();
-  const bool app = t.kind == Target::Kind::App;
-  const Snapshot& s = snap();
-  const auto int_arg = [&](auto& v) {
-    DBusError err;
-    dbus_error_init(&err);
-    dbus_int32_t x = 0;
-    const bool ok = dbus_message_get_args(call, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INVALID);
-    dbus_error_free(&err);
-    v = x;
-    return ok;
-  };
   Message r(dbus_message_new_method_return(call));
   Out out(r.m);
-
+  const MethodCall c{call, t, dbus_message_get_member(call), snap(), out};
+  bool known = false;
   if (iface == kAccessible) {
-    std::vector<std::size_t> kids;
-    if (app) {
-      kids.push_back(0);
-    } else {
-      for (NodeId c : s.node(t.index).children)
-        if (auto j = s.index_of(c)) kids.push_back(*j);
-    }
-    if (member == "GetChildAtIndex") {
-      std::int32_t k = 0;
-      if (!int_arg(k)) return unknown();
-      if (k >= 0 && static_cast<std::size_t>(k) < kids.size()) {
-        ref_of(out, kids[static_cast<std::size_t>(k)]);
-      } else {
-        out.ref(unique_, kNullPath);
-      }
-    } else if (member == "GetChildren") {
-      out.open(DBUS_TYPE_ARRAY, "(so)");
-      for (std::size_t j : kids) ref_of(out, j);
-      out.close();
-    } else if (member == "GetIndexInParent") {
-      out.i32(app ? -1 : s.index_in_parent(t.index));
-    } else if (member == "GetRelationSet") {
-      out.open(DBUS_TYPE_ARRAY, "(ua(so))").close();
-    } else if (member == "GetRole") {
-      out.u32(app ? atspi::kApplicationRole.number : s.role(t.index).number);
-    } else if (member == "GetRoleName" || member == "GetLocalizedRoleName") {
-      out.str(app ? atspi::kApplicationRole.name : s.role(t.index).name);
-    } else if (member == "GetState") {
-      const std::uint64_t st = app ? 0 : s.states(t.index);
-      out.open(DBUS_TYPE_ARRAY, "u").u32(static_cast<std::uint32_t>(st)).u32(static_cast<std::uint32_t>(st >> 32));
-      out.close();
-    } else if (member == "GetAttributes") {
-      out.open(DBUS_TYPE_ARRAY, "{ss}").close();
-    } else if (member == "GetApplication") {
-      out.ref(unique_, kRootPath);
-    } else if (member == "GetInterfaces") {
-      out.open(DBUS_TYPE_ARRAY, "s");
-      for (const char* i : {kAccessible, kApplication, kComponent, kAction, kValue})
-        if (implements(t, i)) out.str(i);
-      out.close();
-    } else {
-      return unknown();
-    }
-    return r;
+    known = reply_accessible(c);
+  } else if (iface == kApplication) {
+    // No peer-to-peer connection: clients stay on the bus.
+    known = c.member == "GetLocale" || c.member == "GetApplicationBusAddress";
+    if (known) out.str("");
+  } else if (iface == kComponent) {
+    known = reply_component(c);
+  } else if (iface == kAction) {
+    known = reply_action(c);
   }
+  return known ? std::move(r) : unknown();  // Value has properties only
+}
 
-  if (iface == kApplication) {
-    if (member == "GetLocale" || member == "GetApplicationBusAddress") {
-      out.str("");  // no peer-to-peer connection: clients stay on the bus
-      return r;
-    }
-    return unknown();
+bool Bus::reply_accessible(const MethodCall& c) {
+  const bool app = c.t.kind == Target::Kind::App;
+  const Snapshot& s = c.s;
+  Out& out = c.out;
+  std::vector<std::size_t> kids;
+  if (app) {
+    kids.push_back(0);
+  } else {
+    for (NodeId id : s.node(c.t.index).children)
+      if (auto j = s.index_of(id)) kids.push_back(*j);
   }
-
-  const Node& n = s.node(t.index);
-  const NodeId id = s.id(t.index);
-  if (iface == kComponent) {
-    DBusError err;
-    dbus_error_init(&err);
-    dbus_int32_t x = 0, y = 0;
-    dbus_uint32_t coords = 0;
-    const auto coords_of = [&] { return static_cast<Coords>(std::min<dbus_uint32_t>(coords, 2)); };
-    if (member == "Contains" || member == "GetAccessibleAtPoint") {
-      if (!dbus_message_get_args(call, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32, &coords,
-                                 DBUS_TYPE_INVALID)) {
-        dbus_error_free(&err);
-        return unknown();
-      }
-      if (member == "Contains") {
-        out.boolean(atspi::contains(s.extents(t.index, coords_of()), x, y));
-      } else if (auto c = s.child_at(t.index, x, y, coords_of())) {
-        ref_of(out, *c);
-      } else {
-        out.ref(unique_, kNullPath);
-      }
-    } else if (member == "GetExtents" || member == "GetPosition") {
-      if (!dbus_message_get_args(call, &err, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID)) {
-        dbus_error_free(&err);
-        return unknown();
-      }
-      const atspi::Extents e = s.extents(t.index, coords_of());
-      if (member == "GetExtents") {
-        out.extents(e);
-      } else {
-        out.i32(e.x).i32(e.y);
-      }
-    } else if (member == "GetSize") {
-      const atspi::Extents e = s.extents(t.index, Coords::Window);
-      out.i32(e.width).i32(e.height);
-    } else if (member == "GetLayer") {
-      out.u32(t.index == 0 ? 7 : 3);  // the window's layer, else the widgets'
-    } else if (member == "GetMDIZOrder") {
-      out.i16(0);
-    } else if (member == "GetAlpha") {
-      out.f64(1.0);
-    } else if (member == "GrabFocus") {
-      if (n.focus) sh_.send(user_event::Accessibility::Kind::Action, id, Action::Focus);
-      out.boolean(n.focus);
-    } else if (member == "SetExtents" || member == "SetPosition" || member == "SetSize" || member == "ScrollTo" ||
-               member == "ScrollToPoint") {
-      out.boolean(false);
+  if (c.member == "GetChildAtIndex") {
+    std::int32_t k = 0;
+    if (!int32_arg(c.call, k)) return false;
+    if (k >= 0 && static_cast<std::size_t>(k) < kids.size()) {
+      ref_of(out, kids[static_cast<std::size_t>(k)]);
     } else {
-      return unknown();
+      out.ref(unique_, kNullPath);
     }
-    return r;
+  } else if (c.member == "GetChildren") {
+    out.open(DBUS_TYPE_ARRAY, "(so)");
+    for (std::size_t j : kids) ref_of(out, j);
+    out.close();
+  } else if (c.member == "GetIndexInParent") {
+    out.i32(app ? -1 : s.index_in_parent(c.t.index));
+  } else if (c.member == "GetRelationSet") {
+    out.open(DBUS_TYPE_ARRAY, "(ua(so))").close();
+  } else if (c.member == "GetRole") {
+    out.u32(app ? atspi::kApplicationRole.number : s.role(c.t.index).number);
+  } else if (c.member == "GetRoleName" || c.member == "GetLocalizedRoleName") {
+    out.str(app ? atspi::kApplicationRole.name : s.role(c.t.index).name);
+  } else if (c.member == "GetState") {
+    const std::uint64_t st = app ? 0 : s.states(c.t.index);
+    out.open(DBUS_TYPE_ARRAY, "u").u32(static_cast<std::uint32_t>(st)).u32(static_cast<std::uint32_t>(st >> 32));
+    out.close();
+  } else if (c.member == "GetAttributes") {
+    out.open(DBUS_TYPE_ARRAY, "{ss}").close();
+  } else if (c.member == "GetApplication") {
+    out.ref(unique_, kRootPath);
+  } else if (c.member == "GetInterfaces") {
+    out.open(DBUS_TYPE_ARRAY, "s");
+    for (const char* i : {kAccessible, kApplication, kComponent, kAction, kValue})
+      if (implements(c.t, i)) out.str(i);
+    out.close();
+  } else {
+    return false;
   }
+  return true;
+}
 
-  if (iface == kAction) {
-    const auto actions = atspi::actions_of(n);
-    std::int32_t k = -1;
-    const bool indexed = member == "GetName" || member == "GetLocalizedName" || member == "GetDescription" ||
-                         member == "GetKeyBinding" || member == "DoAction";
-    if (indexed && !int_arg(k)) return unknown();
-    const bool valid = k >= 0 && static_cast<std::size_t>(k) < actions.size();
-    if (member == "GetName" || member == "GetLocalizedName") {
-      out.str(valid ? actions[static_cast<std::size_t>(k)] : std::string_view());
-    } else if (member == "GetDescription" || member == "GetKeyBinding") {
-      out.str("");
-    } else if (member == "GetActions") {
-      out.open(DBUS_TYPE_ARRAY, "(sss)");
-      for (std::string_view a : actions) out.open(DBUS_TYPE_STRUCT).str(a).str("").str("").close();
-      out.close();
-    } else if (member == "DoAction") {
-      if (valid) {
-        const bool click = actions[static_cast<std::size_t>(k)] == "click";
-        sh_.send(user_event::Accessibility::Kind::Action, id, click ? Action::Click : Action::Focus);
-      }
-      out.boolean(valid);
-    } else {
-      return unknown();
+bool Bus::reply_component(const MethodCall& c) {
+  const Snapshot& s = c.s;
+  const std::size_t index = c.t.index;
+  const Node& n = s.node(index);
+  const NodeId id = s.id(index);
+  Out& out = c.out;
+  DBusError err;
+  dbus_error_init(&err);
+  dbus_int32_t x = 0, y = 0;
+  dbus_uint32_t coords = 0;
+  const auto coords_of = [&] { return static_cast<Coords>(std::min<dbus_uint32_t>(coords, 2)); };
+  if (c.member == "Contains" || c.member == "GetAccessibleAtPoint") {
+    if (!dbus_message_get_args(c.call, &err, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32, &coords,
+                               DBUS_TYPE_INVALID)) {
+      dbus_error_free(&err);
+      return false;
     }
-    return r;
+    if (c.member == "Contains") {
+      out.boolean(atspi::contains(s.extents(index, coords_of()), x, y));
+    } else if (auto child = s.child_at(index, x, y, coords_of())) {
+      ref_of(out, *child);
+    } else {
+      out.ref(unique_, kNullPath);
+    }
+  } else if (c.member == "GetExtents" || c.member == "GetPosition") {
+    if (!dbus_message_get_args(c.call, &err, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID)) {
+      dbus_error_free(&err);
+      return false;
+    }
+    const atspi::Extents e = s.extents(index, coords_of());
+    if (c.member == "GetExtents") {
+      out.extents(e);
+    } else {
+      out.i32(e.x).i32(e.y);
+    }
+  } else if (c.member == "GetSize") {
+    const atspi::Extents e = s.extents(index, Coords::Window);
+    out.i32(e.width).i32(e.height);
+  } else if (c.member == "GetLayer") {
+    out.u32(index == 0 ? 7 : 3);  // the window's layer, else the widgets'
+  } else if (c.member == "GetMDIZOrder") {
+    out.i16(0);
+  } else if (c.member == "GetAlpha") {
+    out.f64(1.0);
+  } else if (c.member == "GrabFocus") {
+    if (n.focus) sh_.send(user_event::Accessibility::Kind::Action, id, Action::Focus);
+    out.boolean(n.focus);
+  } else if (c.member == "SetExtents" || c.member == "SetPosition" || c.member == "SetSize" ||
+             c.member == "ScrollTo" || c.member == "ScrollToPoint") {
+    out.boolean(false);
+  } else {
+    return false;
   }
-  return unknown();  // Value has properties only
+  return true;
+}
+
+bool Bus::reply_action(const MethodCall& c) {
+  const Node& n = c.s.node(c.t.index);
+  const NodeId id = c.s.id(c.t.index);
+  Out& out = c.out;
+  const auto actions = atspi::actions_of(n);
+  std::int32_t k = -1;
+  const bool indexed = c.member == "GetName" || c.member == "GetLocalizedName" || c.member == "GetDescription" ||
+                       c.member == "GetKeyBinding" || c.member == "DoAction";
+  if (indexed && !int32_arg(c.call, k)) return false;
+  const bool valid = k >= 0 && static_cast<std::size_t>(k) < actions.size();
+  if (c.member == "GetName" || c.member == "GetLocalizedName") {
+    out.str(valid ? actions[static_cast<std::size_t>(k)] : std::string_view());
+  } else if (c.member == "GetDescription" || c.member == "GetKeyBinding") {
+    out.str("");
+  } else if (c.member == "GetActions") {
+    out.open(DBUS_TYPE_ARRAY, "(sss)");
+    for (std::string_view a : actions) out.open(DBUS_TYPE_STRUCT).str(a).str("").str("").close();
+    out.close();
+  } else if (c.member == "DoAction") {
+    if (valid) {
+      const bool click = actions[static_cast<std::size_t>(k)] == "click";
+      sh_.send(user_event::Accessibility::Kind::Action, id, click ? Action::Click : Action::Focus);
+    }
+    out.boolean(valid);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Bus::emit(const std::string& path, const char* member, std::string_view kind, std::int32_t d1, std::int32_t d2,

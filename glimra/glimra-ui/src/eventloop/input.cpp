@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../enum_names.hpp"
 #include "glimra_entrada/rueda.hpp"
 #include "glimra_ui/eventloop/diagnostico.hpp"
 #include "glimra_ui/eventloop/perf.hpp"
@@ -147,6 +148,40 @@ Local local_of(const std::optional<LayoutRect>& r, float px, float py) {
   if (!r) return {};
   return {px - r->x, py - r->y, r->width, r->height};
 }
+
+// Each view cursor as the window cursor of the same name.
+constexpr winlayer::CursorIcon cursor_icon(glimra_compositor::CursorShape shape) {
+  using S = glimra_compositor::CursorShape;
+  using I = winlayer::CursorIcon;
+  switch (shape) {
+    case S::Default: return I::Default;
+    case S::Pointer: return I::Pointer;
+    case S::Text: return I::Text;
+    case S::Crosshair: return I::Crosshair;
+    case S::Move: return I::Move;
+    case S::Grab: return I::Grab;
+    case S::Grabbing: return I::Grabbing;
+    case S::NotAllowed: return I::NotAllowed;
+    case S::Wait: return I::Wait;
+    case S::Progress: return I::Progress;
+    case S::Help: return I::Help;
+    case S::ColResize: return I::ColResize;
+    case S::RowResize: return I::RowResize;
+    case S::EwResize: return I::EwResize;
+    case S::NsResize: return I::NsResize;
+    case S::NeswResize: return I::NeswResize;
+    case S::NwseResize: return I::NwseResize;
+    case S::ZoomIn: return I::ZoomIn;
+    case S::ZoomOut: return I::ZoomOut;
+  }
+  return I::Default;  // a value outside the list
+}
+
+// A shape added to, or removed from, either list must be mapped here first.
+static_assert(enum_names::count<glimra_compositor::CursorShape>() == 19);
+static_assert(enum_names::count<winlayer::CursorIcon>() == 19);
+static_assert(winlayer::kCursorIcons == 19);
+static_assert(enum_names::maps_by_name<glimra_compositor::CursorShape, cursor_icon>());
 
 GesturePhase phase_of(winlayer::GesturePhase p) {
   switch (p) {
@@ -334,39 +369,73 @@ void Runtime::click_diag(bool was_cold) {
   }
 }
 
-void Runtime::handle_left_press(winlayer::EventLoop& loop) {
-  if (!state_) return;
-  RuntimeState& s = *state_;
-  const bool cold = !s.render_cache;
-  if (cold) ev::build_hit_cache(s, app_, loop);
-  if (click_diag_enabled()) click_diag(cold);
-  const auto p = pointer();
-  const float x = static_cast<float>(p.first), y = static_cast<float>(p.second);
+namespace {
 
-  // A screen-rectangle click ends the press.
-  if (s.render_cache) {
-    const Mounted& t = ev::active_tree(*s.render_cache);
-    const auto& l = ev::active_layout(*s.render_cache);
-    if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Click); i && t.nodes[*i].r().on_press_rect) {
-      auto r = l.get(t.nodes[*i].layout_node);
-      const LayoutRect arg = r && r->width > 0.5f ? *r : LayoutRect{x, y, 0, 0};
-      if (MsgBox m = (*t.nodes[*i].r().on_press_rect)(arg)) aplicar(loop, std::move(m));
-      return;
-    }
+// A left press on its way through the handlers below: where and when it happened, and what an
+// earlier handler decided for its click.
+struct LeftPress {
+  LeftPress(Runtime& rt, RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop, std::pair<double, double> p)
+      : rt(rt), s(s), app(app), loop(loop), p(p), x(static_cast<float>(p.first)), y(static_cast<float>(p.second)),
+        t(loop.now()) {}
+
+  Runtime& rt;
+  RuntimeState& s;
+  const ErasedApp& app;
+  winlayer::EventLoop& loop;
+  std::pair<double, double> p;
+  float x, y;
+  Instant t;
+  bool consumed = false;            // an exclusive double tap took the click
+  std::optional<Instant> deadline;  // the click waits this long for a second tap
+};
+
+// Each handler takes the press (true: the handlers after it do not see it) or passes it on.
+using LeftPressHandler = bool (*)(LeftPress&);
+
+// The node of the last frame that the press hits for `pred`, with its rectangle.
+struct PressHit {
+  const MountedNode& n;
+  std::optional<LayoutRect> rect;
+};
+std::optional<PressHit> press_hit(const LeftPress& lp, hit::Pred pred) {
+  if (!lp.s.render_cache) return std::nullopt;
+  const Mounted& t = ev::active_tree(*lp.s.render_cache);
+  const auto& l = ev::active_layout(*lp.s.render_cache);
+  const auto i = hit::hit_test_pred(t.nodes, l, lp.x, lp.y, pred);
+  if (!i) return std::nullopt;
+  return PressHit{t.nodes[*i], l.get(t.nodes[*i].layout_node)};
+}
+
+// A screen-rectangle click ends the press.
+bool press_screen_rect(LeftPress& lp) {
+  const auto h = press_hit(lp, hit::Pred::Click);
+  if (!h || !h->n.r().on_press_rect) return false;
+  const auto& r = h->rect;
+  const LayoutRect arg = r && r->width > 0.5f ? *r : LayoutRect{lp.x, lp.y, 0, 0};
+  if (MsgBox m = (*h->n.r().on_press_rect)(arg)) lp.rt.aplicar(lp.loop, std::move(m));
+  return true;
+}
+
+bool press_focus(LeftPress& lp) {
+  RuntimeState& s = lp.s;
+  if (!s.render_cache) return false;
+  auto k = hit::hit_test_focusable(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), lp.x,
+                                   lp.y);
+  if (k && k != s.input.focus) {
+    s.input.focus = k;
+    s.invalidar_render();
   }
-  // Focus.
+  return false;
+}
+
+// A press on selectable text starts a selection there; anywhere else it ends the one there is.
+bool press_selection(LeftPress& lp) {
+  RuntimeState& s = lp.s;
   if (s.render_cache) {
-    auto k = hit::hit_test_focusable(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), x, y);
-    if (k && k != s.input.focus) {
-      s.input.focus = k;
-      s.invalidar_render();
-    }
-  }
-  // Selection.
-  if (s.render_cache) {
-    if (auto sel = ev::selectable_hit_from_cache(*s.render_cache, x, y); sel && s.typesetter) {
+    if (auto sel = ev::selectable_hit_from_cache(*s.render_cache, lp.x, lp.y); sel && s.typesetter) {
       const auto tl = ev::build_selectable_layout(*s.typesetter, sel->text, sel->rect.width);
-      const std::size_t pos = ev::text_position_at(tl, x - sel->rect.x, y - ev::text_top(tl, sel->text, sel->rect));
+      const std::size_t pos =
+          ev::text_position_at(tl, lp.x - sel->rect.x, lp.y - ev::text_top(tl, sel->text, sel->rect));
       s.input.selection = TextSelection{sel->key, pos, pos, true};
       s.invalidar_render();
       s.window->request_redraw();
@@ -379,111 +448,138 @@ void Runtime::handle_left_press(winlayer::EventLoop& loop) {
     s.input.selection.reset();
     s.window->request_redraw();
   }
+  return false;
+}
 
-  const Instant t = loop.now();
-  bool consumed = false;
-  std::optional<Instant> deadline;
-  // Double tap.
-  if (s.render_cache) {
-    const Mounted& tree = ev::active_tree(*s.render_cache);
-    const auto& l = ev::active_layout(*s.render_cache);
-    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::DoubleTap)) {
-      const MountedNode& n = tree.nodes[*i];
-      const Local loc = local_of(l.get(n.layout_node), x, y);
-      const GestureResolved g{n.r().on_double_tap, n.r().on_double_tap_at, loc.x, loc.y, loc.w, loc.h};
-      const bool exclusive = n.r().double_tap_exclusive;
-      if (double_tap_qualifies(s.input.last_tap, t, p.first, p.second)) {
-        s.input.last_tap.reset();
-        if (exclusive) {
-          s.input.click.reset();
-          consumed = true;
-        }
-        if (MsgBox m = g.resolve()) aplicar(loop, std::move(m));
-      } else {
-        s.input.last_tap = LastTap{t, p};
-        if (exclusive) deadline = t + kDoubleTapWindow;
-      }
+// The second tap fires the double tap (and, when exclusive, drops the click); the first one is
+// remembered, and an exclusive target makes its click wait for a possible second.
+bool press_double_tap(LeftPress& lp) {
+  RuntimeState& s = lp.s;
+  const auto h = press_hit(lp, hit::Pred::DoubleTap);
+  if (!h) return false;
+  const MountedNode& n = h->n;
+  const Local loc = local_of(h->rect, lp.x, lp.y);
+  const GestureResolved g{n.r().on_double_tap, n.r().on_double_tap_at, loc.x, loc.y, loc.w, loc.h};
+  const bool exclusive = n.r().double_tap_exclusive;
+  if (double_tap_qualifies(s.input.last_tap, lp.t, lp.p.first, lp.p.second)) {
+    s.input.last_tap.reset();
+    if (exclusive) {
+      s.input.click.reset();
+      lp.consumed = true;
     }
-  }
-  // Long press.
-  if (s.render_cache) {
-    const Mounted& tree = ev::active_tree(*s.render_cache);
-    const auto& l = ev::active_layout(*s.render_cache);
-    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::LongPress)) {
-      const MountedNode& n = tree.nodes[*i];
-      const Local loc = local_of(l.get(n.layout_node), x, y);
-      s.input.long_press =
-          PendingLongPress{GestureResolved{n.r().on_long_press, n.r().on_long_press_at, loc.x, loc.y, loc.w, loc.h},
-                           t + kLongPressDelay, p};
-    }
-  }
-  // Ripple, at the node-relative point (the pointer itself without a rectangle).
-  if (s.render_cache) {
-    const Mounted& tree = ev::active_tree(*s.render_cache);
-    const auto& l = ev::active_layout(*s.render_cache);
-    if (auto i = hit::hit_test_pred(tree.nodes, l, x, y, hit::Pred::Ripple)) {
-      const MountedNode& n = tree.nodes[*i];
-      const auto& spec = *n.r().ripple;
-      auto r = l.get(n.layout_node);
-      s.ripples.trigger(spec.key, r ? x - r->x : x, r ? y - r->y : y, spec.color,
-                        std::chrono::milliseconds(spec.duration_ms), t);
-      s.invalidar_render();
-      s.window->request_redraw();
-    }
-  }
-
-  // The click lookup, on temporary trees when a step above dropped the cache.
-  std::optional<ev::ClickHit> h;
-  if (s.render_cache) {
-    h = ev::lookup_click_hit(ev::active_tree(*s.render_cache), ev::active_layout(*s.render_cache), x, y);
+    if (MsgBox m = g.resolve()) lp.rt.aplicar(lp.loop, std::move(m));
   } else {
-    glimra_layout::LayoutTree main_tmp, overlay_tmp;
-    RenderCache tmp = ev::build_render_cache(s, app_, loop, main_tmp, overlay_tmp, false);
-    h = ev::lookup_click_hit(ev::active_tree(tmp), ev::active_layout(tmp), x, y);
+    s.input.last_tap = LastTap{lp.t, lp.p};
+    if (exclusive) lp.deadline = lp.t + kDoubleTapWindow;
   }
-  if (!h) return;
-  const Local loc = local_of(h->rect, x, y);
-  auto click_message = [&](MsgBox m) {
-    if (!m || consumed) return;
-    s.input.click = PendingClick{std::move(m), deadline, p, false};
-  };
+  return false;
+}
+
+bool press_long_press(LeftPress& lp) {
+  if (const auto h = press_hit(lp, hit::Pred::LongPress)) {
+    const auto& r = h->n.r();
+    const Local loc = local_of(h->rect, lp.x, lp.y);
+    lp.s.input.long_press = PendingLongPress{
+        GestureResolved{r.on_long_press, r.on_long_press_at, loc.x, loc.y, loc.w, loc.h}, lp.t + kLongPressDelay, lp.p};
+  }
+  return false;
+}
+
+// A ripple, at the node-relative point (the pointer itself without a rectangle).
+bool press_ripple(LeftPress& lp) {
+  RuntimeState& s = lp.s;
+  if (const auto h = press_hit(lp, hit::Pred::Ripple)) {
+    const auto& spec = *h->n.r().ripple;
+    const auto& r = h->rect;
+    s.ripples.trigger(spec.key, r ? lp.x - r->x : lp.x, r ? lp.y - r->y : lp.y, spec.color,
+                      std::chrono::milliseconds(spec.duration_ms), lp.t);
+    s.invalidar_render();
+    s.window->request_redraw();
+  }
+  return false;
+}
+
+// The click lookup, on temporary trees when a handler above dropped the cache.
+std::optional<ev::ClickHit> press_click_hit(LeftPress& lp) {
+  RuntimeState& s = lp.s;
+  if (s.render_cache) {
+    return ev::lookup_click_hit(ev::active_tree(*s.render_cache), ev::active_layout(*s.render_cache), lp.x, lp.y);
+  }
+  glimra_layout::LayoutTree main_tmp, overlay_tmp;
+  RenderCache tmp = ev::build_render_cache(s, lp.app, lp.loop, main_tmp, overlay_tmp, false);
+  return ev::lookup_click_hit(ev::active_tree(tmp), ev::active_layout(tmp), lp.x, lp.y);
+}
+
+// A click message kept for the release (or for the double-tap deadline), unless a double tap
+// took the click.
+void hold_click(LeftPress& lp, MsgBox m) {
+  if (!m || lp.consumed) return;
+  lp.s.input.click = PendingClick{std::move(m), lp.deadline, lp.p, false};
+}
+
+// The message of a click at a point: applied now, or held when `hold`.
+void click_at_point(LeftPress& lp, ev::ClickHit& h, const Local& loc, bool hold) {
+  MsgBox m = (*h.click_at)(loc.x, loc.y);
+  if (!m || lp.consumed) return;
+  if (hold) {
+    hold_click(lp, std::move(m));
+  } else {
+    lp.rt.aplicar(lp.loop, std::move(m));
+  }
+}
+
+// The press starts a drag (a fling, one at a point or a plain one) or a click, in that order of
+// preference.
+bool press_drag_or_click(LeftPress& lp) {
+  std::optional<ev::ClickHit> h = press_click_hit(lp);
+  if (!h) return true;
+  RuntimeState& s = lp.s;
+  const auto p = lp.p;
+  const Local loc = local_of(h->rect, lp.x, lp.y);
   if (h->drag_fling) {
     s.input.drag = DragState{h->payload, {}, DragState::Kind::Velocity, h->drag_fling, 0, 0, 0, 0, p};
     s.input.drag->samples.reserve(kDragSamples);
     s.window->request_redraw();
   } else if (h->drag_at && h->rect) {
-    if (h->click_at) {
-      MsgBox m = (*h->click_at)(loc.x, loc.y);
-      if (m && !consumed) {
-        if (h->payload || deadline) {
-          click_message(std::move(m));
-        } else {
-          aplicar(loop, std::move(m));
-        }
-      }
-    }
+    if (h->click_at) click_at_point(lp, *h, loc, h->payload || lp.deadline);
     s.input.drag = DragState{h->payload, {}, DragState::Kind::AtPoint, h->drag_at, loc.x, loc.y, 0, 0, p};
     s.window->request_redraw();
   } else if (h->drag) {
     s.input.drag = DragState{h->payload, {}, DragState::Kind::Plain, h->drag, 0, 0, 0, 0, p};
     if (h->payload && s.render_cache) {
-      auto target = hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout, x, y, hit::Pred::Drop);
+      auto target =
+          hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout, lp.x, lp.y, hit::Pred::Drop);
       if (target != s.render_cache->drop_target) {
         s.render_cache->drop_target = target;
         s.window->request_redraw();
       }
     }
   } else if (h->click_at && h->rect) {
-    MsgBox m = (*h->click_at)(loc.x, loc.y);
-    if (m && !consumed) {
-      if (deadline) {
-        click_message(std::move(m));
-      } else {
-        aplicar(loop, std::move(m));
-      }
-    }
+    click_at_point(lp, *h, loc, lp.deadline.has_value());
   } else if (h->on_click) {
-    click_message(h->on_click);  // delivered at the release
+    hold_click(lp, h->on_click);  // delivered at the release
+  }
+  return true;
+}
+
+// In this order: each may change what the ones after it find (focus, the click's deadline, the
+// render cache).
+constexpr LeftPressHandler kLeftPressHandlers[] = {
+    press_screen_rect, press_focus,  press_selection,    press_double_tap,
+    press_long_press,  press_ripple, press_drag_or_click,
+};
+
+}  // namespace
+
+void Runtime::handle_left_press(winlayer::EventLoop& loop) {
+  if (!state_) return;
+  RuntimeState& s = *state_;
+  const bool cold = !s.render_cache;
+  if (cold) ev::build_hit_cache(s, app_, loop);
+  if (click_diag_enabled()) click_diag(cold);
+  LeftPress lp(*this, s, app_, loop, pointer());
+  for (const LeftPressHandler take : kLeftPressHandlers) {
+    if (take(lp)) return;
   }
 }
 
@@ -573,7 +669,7 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     const bool hover_changed = now_hovered != s.input.hovered;
     if (hover_changed) {
       const auto cursor = hit::hit_test_cursor(t.nodes, l, x, y).value_or(glimra_compositor::CursorShape::Default);
-      s.window->set_cursor(static_cast<winlayer::CursorIcon>(cursor));
+      s.window->set_cursor(cursor_icon(cursor));
       s.input.hovered = now_hovered;
     }
     if (hover_changed || !crossings.empty()) {

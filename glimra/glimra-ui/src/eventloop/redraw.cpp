@@ -198,190 +198,293 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   return d;
 }
 
-void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
-  const auto reloj = [&loop] { return loop.now(); };
+// One full frame's work: each step below reads what the steps before it left here.
+struct FrameWork {
+  FrameWork(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) : s(s), app(app), loop(loop) {}
+
+  RuntimeState& s;
+  const ErasedApp& app;
+  winlayer::EventLoop& loop;
   const Cronos cr;
   perf::FrameSample sample;
-  if (cr.on) {
-    if (auto fin = perf::fin_previo()) sample.entre = Cronos::us(*fin, Cronos::Clock::now());
-  }
-  const auto t0 = cr.mark();
-  auto acquired = s.surface.acquire();
-  if (!acquired) return fallo_de_acquire(s, acquired.error());
-  s.acquire_failures = 0;
-  glimra_hal::Frame frame = std::move(*acquired);
-  // The frame is W × H physical pixels; everything up to the raster works in logical ones.
-  const std::uint32_t W = frame.width, H = frame.height;
-  const double k = s.scale_factor();
-  const auto w = static_cast<float>(W / k), h = static_cast<float>(H / k);
-  const bool scaled = k != 1.0;
-  scene2d::Scene& painted = scaled ? s.logical_scene : s.scene;
-  const glimra_compositor::Instant now = loop.now();
-  const auto t_view = cr.mark();
-  sample.acquire = Cronos::us(t0, t_view);
-  if (cr.on) perf::set_tam_view(sizeof(ViewNode));
+  Cronos::Clock::time_point t_view, t_mount, t_layout, t_paint, t_raster;
 
-  // View, resolving layout builders in two passes; then size animations.
-  ViewNode view =
-      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
-  const bool size_animating = glimra_compositor::reconcile_size_anim(view, s.size_anims, now);
-  // The overlay (or its absence) of an earlier frame while no update has run since and the size
-  // is the same; the overlay view only after a change.
-  if (s.render_cache && s.render_cache->overlay) s.overlay_previo = std::move(s.render_cache->overlay);
-  const RuntimeState::OverlayHecho hecho{s.version_modelo, W, H};
+  // The frame is W × H physical pixels; everything up to the raster works in logical ones (w × h).
+  glimra_hal::Frame frame;
+  std::uint32_t W = 0, H = 0;
+  double k = 1.0;
+  float w = 0, h = 0;
+  bool scaled = false;
+  glimra_compositor::Instant now;
+
+  ViewNode view;
+  bool size_animating = false;
+  RuntimeState::OverlayHecho hecho;
   std::optional<OverlayCache> overlay;
   std::optional<ViewNode> overlay_view;
-  if (s.overlay_hecho == hecho)
-    overlay = std::exchange(s.overlay_previo, std::nullopt);
-  else
-    overlay_view = aplicar_view_overlay(app, reloj);
-  s.overlay_previo.reset();
   std::vector<glimra_compositor::MemoBuilder> builders;
-  glimra_compositor::take_memo_builders(view, builders);
-  if (cr.on && !perf::CENSO_HECHO.exchange(true)) {
+
+  std::optional<glimra_layout::ComputedLayout> recycled;
+  glimra_compositor::Mounted mounted;
+  glimra_layout::ComputedLayout layout;
+
+  bool animating = false, heroes = false;
+  std::optional<std::size_t> hovered, overlay_hovered, drop_target;
+  bool overlay_aparte = false;  // the overlay is drawn on its own, above the GPU painters
+
+  bool ripples = false;
+  scene2d::Scene overlay_scene;
+  std::optional<OverPlan> over_plan;
+  Dibujado drawn;
+
+  auto reloj() const {
+    return [&loop = loop] { return loop.now(); };
+  }
+  scene2d::Scene& painted() { return scaled ? s.logical_scene : s.scene; }
+  const OverlayCache* overlay_ptr() const { return overlay ? &*overlay : nullptr; }
+  const scene2d::Scene* overlay_scene_ptr() const { return overlay_aparte ? &overlay_scene : nullptr; }
+};
+
+// False when no frame could be had (the failure is handled).
+bool acquire_frame(FrameWork& f) {
+  RuntimeState& s = f.s;
+  if (f.cr.on) {
+    if (auto fin = perf::fin_previo()) f.sample.entre = Cronos::us(*fin, Cronos::Clock::now());
+  }
+  const auto t0 = f.cr.mark();
+  auto acquired = s.surface.acquire();
+  if (!acquired) {
+    fallo_de_acquire(s, acquired.error());
+    return false;
+  }
+  s.acquire_failures = 0;
+  f.frame = std::move(*acquired);
+  f.W = f.frame.width, f.H = f.frame.height;
+  f.k = s.scale_factor();
+  f.w = static_cast<float>(f.W / f.k), f.h = static_cast<float>(f.H / f.k);
+  f.scaled = f.k != 1.0;
+  f.now = f.loop.now();
+  f.t_view = f.cr.mark();
+  f.sample.acquire = Cronos::us(t0, f.t_view);
+  if (f.cr.on) perf::set_tam_view(sizeof(ViewNode));
+  return true;
+}
+
+// The view, resolving layout builders in two passes; then size animations. The overlay (or its
+// absence) of an earlier frame is kept while no update has run since and the size is the same;
+// the overlay view is asked for only after a change.
+void build_view(FrameWork& f) {
+  RuntimeState& s = f.s;
+  f.view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(f.app, f.reloj()); }, f.w, f.h,
+                                                      s.typesetter);
+  f.size_animating = glimra_compositor::reconcile_size_anim(f.view, s.size_anims, f.now);
+  if (s.render_cache && s.render_cache->overlay) s.overlay_previo = std::move(s.render_cache->overlay);
+  f.hecho = RuntimeState::OverlayHecho{s.version_modelo, f.W, f.H};
+  if (s.overlay_hecho == f.hecho)
+    f.overlay = std::exchange(s.overlay_previo, std::nullopt);
+  else
+    f.overlay_view = aplicar_view_overlay(f.app, f.reloj());
+  s.overlay_previo.reset();
+  glimra_compositor::take_memo_builders(f.view, f.builders);
+  if (f.cr.on && !perf::CENSO_HECHO.exchange(true)) {
     glimra_compositor::Censo c;
-    glimra_compositor::censo_rec(view, c);
+    glimra_compositor::censo_rec(f.view, c);
     perf::set_censo(c.views, c.rare);
   }
-  const auto t_mount = cr.mark();
+  f.t_mount = f.cr.mark();
+}
 
-  // Recycling: the tree and layout storage of the invalidated (or last) frame.
-  std::optional<glimra_layout::ComputedLayout> recycled = std::exchange(s.recycled_layout, std::nullopt);
+// Mounts the view, recycling the tree and layout storage of the invalidated (or last) frame.
+void mount_view(FrameWork& f) {
+  RuntimeState& s = f.s;
+  f.recycled = std::exchange(s.recycled_layout, std::nullopt);
   std::optional<glimra_compositor::Mounted> previous = std::exchange(s.previous_mounted, std::nullopt);
   if (!previous && s.render_cache) {
     previous = std::move(s.render_cache->mounted);
-    recycled = std::move(s.render_cache->layout);
+    f.recycled = std::move(s.render_cache->layout);
     s.render_cache.reset();
   }
-  sample.mount_reciclo = previous.has_value();
-  sample.layout_reciclo = recycled.has_value();
-  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(view), std::move(s.retained_layout),
+  f.sample.mount_reciclo = previous.has_value();
+  f.sample.layout_reciclo = f.recycled.has_value();
+  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(f.view), std::move(s.retained_layout),
                                                             std::move(previous));
   s.retained_layout = std::move(im.retained);
-  sample.layout_reuso = im.recycled;
-  glimra_compositor::Mounted mounted = std::move(im.mounted);
-  const auto t_layout = cr.mark();
+  f.sample.layout_reuso = im.recycled;
+  f.mounted = std::move(im.mounted);
+  f.t_layout = f.cr.mark();
+}
 
+void lay_out(FrameWork& f) {
+  RuntimeState& s = f.s;
   auto laid = s.main_tree.compute_with_measure_reciclando(
-      mounted.root, w, h, glimra_compositor::medidor_de(mounted, s.typesetter), std::move(recycled));
+      f.mounted.root, f.w, f.h, glimra_compositor::medidor_de(f.mounted, s.typesetter), std::move(f.recycled));
   if (!laid) detener("layout");
-  glimra_layout::ComputedLayout layout = std::move(*laid);
-  if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
-  const auto t_paint = cr.mark();
+  f.layout = std::move(*laid);
+  if (!f.builders.empty()) glimra_compositor::splice_memos(f.mounted, f.layout, f.builders, s.memos, s.typesetter);
+  f.t_paint = f.cr.mark();
+}
 
-  const bool animating = s.anims.reconcile(mounted.nodes, now);
-  s.anims.prepare_underlays(mounted.nodes, now);
-  const bool heroes = s.heroes.reconcile(mounted.nodes, layout, now);
+void reconcile_animations(FrameWork& f) {
+  RuntimeState& s = f.s;
+  f.animating = s.anims.reconcile(f.mounted.nodes, f.now);
+  s.anims.prepare_underlays(f.mounted.nodes, f.now);
+  f.heroes = s.heroes.reconcile(f.mounted.nodes, f.layout, f.now);
+}
 
-  s.overlay_hecho = hecho;
-  if (overlay_view) {
-    s.overlay_tree.clear();
-    glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*overlay_view));
-    auto ol =
-        s.overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
-    if (!ol) detener("layout overlay");
-    overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
-  }
-  // Hover and the drop target, from the last pointer position.
-  std::optional<std::size_t> hovered, overlay_hovered, drop_target;
-  hover_and_drop_for_frame(s, hovered, overlay_hovered, drop_target, mounted, layout,
+void lay_out_overlay(FrameWork& f) {
+  RuntimeState& s = f.s;
+  s.overlay_hecho = f.hecho;
+  if (!f.overlay_view) return;
+  s.overlay_tree.clear();
+  glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*f.overlay_view));
+  auto ol = s.overlay_tree.compute_with_measure_reciclando(om.root, f.w, f.h,
+                                                           glimra_compositor::medidor_de(om, s.typesetter));
+  if (!ol) detener("layout overlay");
+  f.overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
+}
+
+// Hover and the drop target, from the last pointer position.
+void find_hover(FrameWork& f) {
+  auto& overlay = f.overlay;
+  hover_and_drop_for_frame(f.s, f.hovered, f.overlay_hovered, f.drop_target, f.mounted, f.layout,
                            overlay ? &overlay->mounted : nullptr, overlay ? &overlay->layout : nullptr);
-  if (overlay) overlay->hovered = overlay_hovered;
-  const bool overlay_aparte = overlay && hay_gpu_painter(mounted);
+  if (overlay) overlay->hovered = f.overlay_hovered;
+  f.overlay_aparte = overlay && hay_gpu_painter(f.mounted);
+}
 
-  painted.reset();
-  glimra_compositor::paint_cached(painted, mounted.nodes, layout, s.typesetter, hovered, drop_target, s.repaint_cache);
-  if (s.detector) perf::reportar_boundaries(s.detector->observar(mounted.nodes, layout, hovered, drop_target));
-  // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
-  for (const auto& [i, end, key] : s.anims.live_exit_nodes(mounted.nodes)) {
-    glimra_compositor::MountedNode& n = mounted.nodes[i];
+// Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
+void store_live_exits(FrameWork& f) {
+  RuntimeState& s = f.s;
+  for (const auto& [i, end, key] : s.anims.live_exit_nodes(f.mounted.nodes)) {
+    glimra_compositor::MountedNode& n = f.mounted.nodes[i];
     if (!n.r().anim) detener("nodo exit lleva anim");
     float cx = 0, cy = 0;
-    if (auto r = layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
+    if (auto r = f.layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
     std::unique_ptr<scene2d::Scene> underlay = std::move(n.underlay);
     scene2d::Scene picture;
-    glimra_compositor::paint_range(picture, mounted.nodes, layout, s.typesetter, std::nullopt, std::nullopt, i, end,
+    glimra_compositor::paint_range(picture, f.mounted.nodes, f.layout, s.typesetter, std::nullopt, std::nullopt, i, end,
                                    scene2d::Affine{});
     n.underlay = std::move(underlay);
     s.anims.store_live_exit(key, std::move(picture), cx, cy, *n.r().anim);
   }
-  s.anims.replay_ghosts(painted, now, w, h);
-  paint_selection(s, painted, mounted, layout);
-  const bool ripples = s.ripples.paint(painted, mounted.nodes, layout, now);
-  const auto paint_overlay = [&](scene2d::Scene& into) {
-    glimra_compositor::paint_range(into, overlay->mounted.nodes, overlay->layout, s.typesetter, overlay->hovered,
-                                   std::nullopt, 0, overlay->mounted.nodes.size(), scene2d::Affine{});
-  };
-  if (overlay && !overlay_aparte) paint_overlay(painted);
-  if (scaled) a_escala(s.scene, painted, k);
-  // The separate overlay and the over layers are painted before anything is drawn: with the
-  // scene they tell whether this frame differs from the one on screen.
-  scene2d::Scene overlay_scene;
-  if (overlay_aparte) {
-    if (scaled) {
+}
+
+void paint_overlay(const FrameWork& f, scene2d::Scene& into) {
+  const OverlayCache& overlay = *f.overlay;
+  glimra_compositor::paint_range(into, overlay.mounted.nodes, overlay.layout, f.s.typesetter, overlay.hovered,
+                                 std::nullopt, 0, overlay.mounted.nodes.size(), scene2d::Affine{});
+}
+
+// The scene: the tree, the ghosts of exits, the selection, the ripples and (when it is not drawn
+// on its own) the overlay; scaled to the frame last.
+void paint_scene(FrameWork& f) {
+  RuntimeState& s = f.s;
+  scene2d::Scene& painted = f.painted();
+  painted.reset();
+  glimra_compositor::paint_cached(painted, f.mounted.nodes, f.layout, s.typesetter, f.hovered, f.drop_target,
+                                  s.repaint_cache);
+  if (s.detector) perf::reportar_boundaries(s.detector->observar(f.mounted.nodes, f.layout, f.hovered, f.drop_target));
+  store_live_exits(f);
+  s.anims.replay_ghosts(painted, f.now, f.w, f.h);
+  paint_selection(s, painted, f.mounted, f.layout);
+  f.ripples = s.ripples.paint(painted, f.mounted.nodes, f.layout, f.now);
+  if (f.overlay && !f.overlay_aparte) paint_overlay(f, painted);
+  if (f.scaled) a_escala(s.scene, painted, f.k);
+}
+
+// The separate overlay and the over layers are painted before anything is drawn: with the scene
+// they tell whether this frame differs from the one on screen.
+void paint_apart(FrameWork& f) {
+  RuntimeState& s = f.s;
+  if (f.overlay_aparte) {
+    if (f.scaled) {
+      scene2d::Scene& painted = f.painted();
       painted.reset();
-      paint_overlay(painted);
-      a_escala(overlay_scene, painted, k);
+      paint_overlay(f, painted);
+      a_escala(f.overlay_scene, painted, f.k);
     } else {
-      paint_overlay(overlay_scene);
+      paint_overlay(f, f.overlay_scene);
     }
   }
-  const OverlayCache* const ov = overlay ? &*overlay : nullptr;
-  const std::optional<OverPlan> over_plan = planear_over(s, mounted, layout, ov, hovered, drop_target, W, H);
-  const auto t_raster = cr.mark();
+  f.over_plan = planear_over(s, f.mounted, f.layout, f.overlay_ptr(), f.hovered, f.drop_target, f.W, f.H);
+  f.t_raster = f.cr.mark();
+}
 
+// Draws the frame, or leaves it unused when the same pixels are on screen already.
+void draw_or_skip(FrameWork& f) {
+  RuntimeState& s = f.s;
   const std::optional<std::uint64_t> huella = glimra_raster::huella::huella_escena(s.scene);
-  if (huella) s.scene_fingerprint = SceneFingerprint{*huella, W, H};
-  const std::optional<FrameIdentity> identity =
-      identidad(s, huella, mounted, layout, ov, overlay_aparte ? &overlay_scene : nullptr, over_plan, W, H);
-  Dibujado d;
+  if (huella) s.scene_fingerprint = SceneFingerprint{*huella, f.W, f.H};
+  const std::optional<FrameIdentity> identity = identidad(s, huella, f.mounted, f.layout, f.overlay_ptr(),
+                                                          f.overlay_scene_ptr(), f.over_plan, f.W, f.H);
+  Dibujado& d = f.drawn;
   // GLIMRA_DEBUG_OVER reports the over pass of every frame: with it, every frame is drawn.
   if (identity && s.gpu_post_work != 2 && s.on_screen == identity && !glimra_compositor::debug_over_enabled()) {
     // The same pixels are on screen: no raster, no GPU pass, no present; the frame goes unused.
     IGUALES.fetch_add(1, std::memory_order_relaxed);
     d.encoded = s.gpu_post_work == 1;
-    if (over_plan) d.over.paint_us = over_plan->paint_us;
-    d.t_gpu = d.t_submit = d.t_present = cr.mark();
+    if (f.over_plan) d.over.paint_us = f.over_plan->paint_us;
+    d.t_gpu = d.t_submit = d.t_present = f.cr.mark();
   } else {
-    d = dibujar(s, std::move(frame), mounted, layout, ov, overlay_aparte ? &overlay_scene : nullptr, over_plan, cr);
+    d = dibujar(s, std::move(f.frame), f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan, f.cr);
     s.on_screen = d.entero ? identity : std::nullopt;
   }
-  const OverPaso& over = d.over;
-  const bool encoded = d.encoded;
-  const auto t_gpu = d.t_gpu, t_submit = d.t_submit, t_present = d.t_present;
+}
 
-  const bool running = size_animating || animating || heroes;
-  if (cr.on) {
-    const auto t_end = cr.mark();
-    sample.view = Cronos::us(t_view, t_mount);
-    sample.mount = Cronos::us(t_mount, t_layout);
-    sample.layout = Cronos::us(t_layout, t_paint);
-    sample.paint = Cronos::us(t_paint, t_raster);
-    sample.raster = Cronos::us(t_raster, t_gpu);
-    sample.gpu = Cronos::us(t_gpu, t_present);
-    sample.submit = Cronos::us(t_submit, t_present);
-    sample.present = Cronos::us(t_present, t_end);
-    sample.total = Cronos::us(t_view, t_end);
-    sample.over_paint = over.paint_us;
-    sample.over_tex = over.tex_us;
-    sample.over_raster = over.raster_us;
-    sample.over_cache_hit = over.cache_hit;
-    sample.eventos = perf::tomar_otros();
-    sample.nodes = mounted.nodes.size();
-    sample.boundary_hits = s.repaint_cache.hits();
-    sample.boundary_miss = s.repaint_cache.misses();
-    perf::marcar_fin_previo(t_end);
-    perf::submit(sample);
-  }
-  if (running || ripples) s.window->request_redraw();
+void submit_sample(FrameWork& f) {
+  if (!f.cr.on) return;
+  perf::FrameSample& sample = f.sample;
+  const Dibujado& d = f.drawn;
+  const auto t_end = f.cr.mark();
+  sample.view = Cronos::us(f.t_view, f.t_mount);
+  sample.mount = Cronos::us(f.t_mount, f.t_layout);
+  sample.layout = Cronos::us(f.t_layout, f.t_paint);
+  sample.paint = Cronos::us(f.t_paint, f.t_raster);
+  sample.raster = Cronos::us(f.t_raster, d.t_gpu);
+  sample.gpu = Cronos::us(d.t_gpu, d.t_present);
+  sample.submit = Cronos::us(d.t_submit, d.t_present);
+  sample.present = Cronos::us(d.t_present, t_end);
+  sample.total = Cronos::us(f.t_view, t_end);
+  sample.over_paint = d.over.paint_us;
+  sample.over_tex = d.over.tex_us;
+  sample.over_raster = d.over.raster_us;
+  sample.over_cache_hit = d.over.cache_hit;
+  sample.eventos = perf::tomar_otros();
+  sample.nodes = f.mounted.nodes.size();
+  sample.boundary_hits = f.s.repaint_cache.hits();
+  sample.boundary_miss = f.s.repaint_cache.misses();
+  perf::marcar_fin_previo(t_end);
+  perf::submit(sample);
+}
 
-  s.last_frame_size = {W, H};
+// What the next frame and input read of this one. The accessibility tree is pushed by the
+// caller, and a deferred wheel movement applied after.
+void keep_frame(FrameWork& f) {
+  RuntimeState& s = f.s;
+  const bool running = f.size_animating || f.animating || f.heroes;
+  if (running || f.ripples) s.window->request_redraw();
+  s.last_frame_size = {f.W, f.H};
   s.was_animating = running;
-  s.had_ripples = ripples;
-  s.had_overlay = overlay.has_value();
-  s.gpu_post_work = encoded ? 1 : 0;
-  s.render_cache.emplace(RenderCache{drop_target, std::move(overlay), std::move(mounted), std::move(layout)});
-  // The accessibility tree is pushed by the caller, and a deferred wheel movement applied after.
+  s.had_ripples = f.ripples;
+  s.had_overlay = f.overlay.has_value();
+  s.gpu_post_work = f.drawn.encoded ? 1 : 0;
+  s.render_cache.emplace(RenderCache{f.drop_target, std::move(f.overlay), std::move(f.mounted), std::move(f.layout)});
+}
+
+void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
+  FrameWork f(s, app, loop);
+  if (!acquire_frame(f)) return;
+  build_view(f);
+  mount_view(f);
+  lay_out(f);
+  reconcile_animations(f);
+  lay_out_overlay(f);
+  find_hover(f);
+  paint_scene(f);
+  paint_apart(f);
+  draw_or_skip(f);
+  submit_sample(f);
+  keep_frame(f);
 }
 
 }  // namespace

@@ -154,25 +154,13 @@ std::optional<std::pair<double, double>> project(const SkyDisc& disc, double alt
   return std::pair{disc.cx - std::sin(a) * r, disc.cy - std::cos(a) * r};
 }
 
-void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
-               const SkyCapture& sky) {
-  if (sky.cell) {
-    // A poisoned lock cannot happen with std::mutex; a throwing lock leaves the cell as it was.
-    try {
-      std::lock_guard lock(sky.cell->mutex);
-      sky.cell->rect = model::Rect{rect.x, rect.y, rect.width, rect.height};
-    } catch (const std::system_error&) {
-    }
-  }
-  Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};
-  const auto& d = p.disc;
-  const double cx = d.cx, cy = d.cy, R = d.r;
-  const Rgba& A = sky.color_a;
-  const Rgba& B = sky.color_b;
+namespace {
 
-  p.dot(cx, cy, R, sky.dark ? rgb8(7, 9, 16, 1) : rgb8(232, 238, 246, 1));
-
-  std::vector<std::pair<double, double>> pts;
+// The disc, and the equatorial grid: hour circles every 30°, parallels every 30° (the equator
+// stronger).
+void paint_sky_grid(Painter& p, std::vector<std::pair<double, double>>& pts) {
+  const Rgba& A = p.sky.color_a;
+  p.dot(p.disc.cx, p.disc.cy, p.disc.r, p.sky.dark ? rgb8(7, 9, 16, 1) : rgb8(232, 238, 246, 1));
   for (int ra = 0; ra <= 330; ra += 30) {
     pts.clear();
     for (int dec = -80; dec <= 80; dec += 10) pts.emplace_back(ra, dec);
@@ -183,6 +171,9 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     for (int ra = 0; ra <= 360; ra += 5) pts.emplace_back(ra, dec);
     p.polyline(pts, dec == 0 ? 0.7 : 0.5, with_alpha(A, (dec == 0 ? 56 : 35) / 255.0f));
   }
+}
+
+void paint_sky_ecliptic(Painter& p, std::vector<std::pair<double, double>>& pts) {
   constexpr double eps = 0.4090929593627069;
   pts.clear();
   for (int i = 0; i <= 180; ++i) {
@@ -192,10 +183,12 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     pts.emplace_back(ra, std::asin(std::sin(eps) * std::sin(l)) / kDeg);
   }
   p.polyline(pts, 1.1, rgb8(237, 188, 91, 140 / 255.0f));
+}
 
-  const auto fig_line = with_alpha(A, 86 / 255.0f);
-  const auto fig_dot = sky.dark ? rgb8(198, 209, 242, 127 / 255.0f) : rgb8(51, 61, 86, 127 / 255.0f);
-  const double fig_r = std::fmax(0.0035 * R, 0.7);
+void paint_sky_figures(Painter& p, std::vector<std::pair<double, double>>& pts) {
+  const auto fig_line = with_alpha(p.sky.color_a, 86 / 255.0f);
+  const auto fig_dot = p.sky.dark ? rgb8(198, 209, 242, 127 / 255.0f) : rgb8(51, 61, 86, 127 / 255.0f);
+  const double fig_r = std::fmax(0.0035 * p.disc.r, 0.7);
   for (const auto& fig : quorin_render::sky_data::constellations()) {
     for (const auto& poly : fig.polylines) {
       if (poly.size() < 2) continue;
@@ -206,7 +199,12 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
         if (const auto q = p.at(ra, dec)) p.dot(q->first, q->second, fig_r, fig_dot);
     }
   }
+}
 
+// The bright stars, by magnitude; the brightest with a cross and a name.
+void paint_bright_stars(Painter& p) {
+  const Rgba& A = p.sky.color_a;
+  const double R = p.disc.r;
   for (const auto& s : kBright) {
     const auto q = p.at(s.ra, s.dec);
     if (!q) continue;
@@ -214,7 +212,7 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     const double t = std::pow(std::clamp((1.8 - s.mag) / 3.4, 0.12, 1.0), 0.8);
     const double size = (0.013 * t + 0.006) * R;
     const float o = static_cast<float>(0.45 * t + 0.55);
-    const auto base = sky.dark ? rgb8(219, 229, 255, 1) : rgb8(25, 33, 56, 1);
+    const auto base = p.sky.dark ? rgb8(219, 229, 255, 1) : rgb8(25, 33, 56, 1);
     p.dot(x, y, size, rgb(base.r, base.g, base.b, o));
     if (s.mag < 0.6f) {
       const auto c = rgb(base.r, base.g, base.b, 0.6f * o);
@@ -223,7 +221,15 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     }
     if (s.mag < 1.0f) p.text(s.name, 9, x, y - size - 6, true, with_alpha(A, 216 / 255.0f));
   }
+}
 
+// The horizon, the altitude circles at 30° and 60°, the meridian and prime vertical, and the
+// compass letters.
+void paint_sky_frame(Painter& p) {
+  const auto& d = p.disc;
+  const double cx = d.cx, cy = d.cy, R = d.r;
+  const Rgba& A = p.sky.color_a;
+  const Rgba& B = p.sky.color_b;
   p.ring(cx, cy, R, 1.4, with_alpha(B, 229 / 255.0f));
   for (int alt : {30, 60}) {
     const double r = (90 - alt) * R / 90.0;
@@ -238,33 +244,39 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     const double a = az * kDeg, sx = d.nadir ? -1.0 : 1.0;
     p.text(letter, 13, cx + sx * std::sin(a) * 1.06 * R, cy - std::cos(a) * 1.06 * R, true, full(A));
   }
+}
 
-  const double k = 0.011 * R;
-  for (const auto& b : sky.bodies) {
-    const auto q = project(d, b.alt_deg, b.az_deg);
+void paint_saturn_ring(Painter& p, double x, double y, double l, scene2d::Color outline) {
+  constexpr double th = -0.5;
+  scene2d::BezPath ringp;
+  for (int i = 0; i <= 72; ++i) {
+    const double u = i * std::numbers::pi / 36.0;
+    const double ex = 1.7 * l * std::cos(u), ey = 0.42 * 1.7 * l * std::sin(u);
+    const scene2d::Point pt{x + ex * std::cos(th) - ey * std::sin(th), y + ex * std::sin(th) + ey * std::cos(th)};
+    if (i == 0)
+      ringp.move_to(pt);
+    else
+      ringp.line_to(pt);
+  }
+  ringp.close_path();
+  p.scene.stroke(stroke_of(1), scene2d::Affine::identity(), outline, std::nullopt, ringp);
+}
+
+// Each body above (or, looking down, below) the horizon: a halo, a disc in its colour, Saturn's
+// ring, the Sun's rays and its symbol.
+void paint_sky_bodies(Painter& p) {
+  const double k = 0.011 * p.disc.r;
+  for (const auto& b : p.sky.bodies) {
+    const auto q = project(p.disc, b.alt_deg, b.az_deg);
     if (!q) continue;
     const auto [x, y] = *q;
     const double l = body_factor(b.key) * k;
-    const auto P = full(sky.palette.planet(b.key));
+    const auto P = full(p.sky.palette.planet(b.key));
     p.dot(x, y, 1.9 * l, scene2d::Color{P.r, P.g, P.b, q8(45 / 255.0f)});
     p.dot(x, y, l, P);
     const scene2d::Color outline{P.r, P.g, P.b, q8(229 / 255.0f)};
     p.ring(x, y, l, 1, outline);
-    if (b.key == "saturn") {
-      constexpr double th = -0.5;
-      scene2d::BezPath ringp;
-      for (int i = 0; i <= 72; ++i) {
-        const double u = i * std::numbers::pi / 36.0;
-        const double ex = 1.7 * l * std::cos(u), ey = 0.42 * 1.7 * l * std::sin(u);
-        const scene2d::Point pt{x + ex * std::cos(th) - ey * std::sin(th), y + ex * std::sin(th) + ey * std::cos(th)};
-        if (i == 0)
-          ringp.move_to(pt);
-        else
-          ringp.line_to(pt);
-      }
-      ringp.close_path();
-      scene.stroke(stroke_of(1), scene2d::Affine::identity(), outline, std::nullopt, ringp);
-    }
+    if (b.key == "saturn") paint_saturn_ring(p, x, y, l, outline);
     if (b.key == "sun") {
       for (int i = 0; i < 8; ++i) {
         const double a = i * std::numbers::pi / 4.0;
@@ -272,11 +284,32 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
                y + 2.2 * l * std::sin(a), 1, scene2d::Color{P.r, P.g, P.b, q8(216 / 255.0f)});
       }
     }
-    p.text(format::simbolo_cuerpo(b.key), 10, x, y - l - 7, true, full(sky.color_c));
+    p.text(format::simbolo_cuerpo(b.key), 10, x, y - l - 7, true, full(p.sky.color_c));
   }
+}
 
+}  // namespace
+
+void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
+               const SkyCapture& sky) {
+  if (sky.cell) {
+    // A poisoned lock cannot happen with std::mutex; a throwing lock leaves the cell as it was.
+    try {
+      std::lock_guard lock(sky.cell->mutex);
+      sky.cell->rect = model::Rect{rect.x, rect.y, rect.width, rect.height};
+    } catch (const std::system_error&) {
+    }
+  }
+  Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};
+  std::vector<std::pair<double, double>> pts;  // one buffer for every polyline
+  paint_sky_grid(p, pts);
+  paint_sky_ecliptic(p, pts);
+  paint_sky_figures(p, pts);
+  paint_bright_stars(p);
+  paint_sky_frame(p);
+  paint_sky_bodies(p);
   const std::string note = vocet_localize::t(sky.nadir ? "quorin-nadir" : "quorin-zenith");
-  p.text(note, 9.5f, rect.x + 8, rect.y + rect.height - 10, false, with_alpha(A, 216 / 255.0f));
+  p.text(note, 9.5f, rect.x + 8, rect.y + rect.height - 10, false, with_alpha(sky.color_a, 216 / 255.0f));
 }
 
 bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,

@@ -379,122 +379,143 @@ AppView tile_cell(const model::Model& m, std::size_t index, const model::OpenTab
   return impresion::tile_cell_panel(std::move(header), std::move(graphic), theme, 360);
 }
 
-AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
+namespace {
+
+// The centre column itself: the tab strip, the view-kind selector and the body, top to bottom.
+AppView center_area(const glimra_theme::Theme& theme) {
   AppView area;
-  {
-    auto& s = area.style();
-    s.flex_direction = FlexDirection::Column;
-    s.size = {pct(0), pct(100)};
-    s.flex_grow = 1;
-    s.flex_shrink = 1;
-    s.min_size = {px(0), px(0)};
-    area.background(slot(theme, 0));
-  }
+  auto& s = area.style();
+  s.flex_direction = FlexDirection::Column;
+  s.size = {pct(0), pct(100)};
+  s.flex_grow = 1;
+  s.flex_shrink = 1;
+  s.min_size = {px(0), px(0)};
+  area.background(slot(theme, 0));
+  return area;
+}
 
-  // Tab strip.
+// Tab i of the strip: its chart's label (activates it) and a close button.
+AppView chart_tab(const model::Model& m, std::size_t i, const glimra_theme::Theme& theme) {
+  AppView tab;
+  auto& ts = tab.style();
+  ts.size.height = pct(100);
+  ts.margin.right = px(2);
+  ts.align_items = AlignItems::Center;
+  tab.background(slot(theme, i == m.active_tab ? 0 : 1));
+  AppView label;
+  auto& ls = label.style();
+  ls.size.height = pct(100);
+  ls.padding = {px(10), px(6), px(0), px(0)};
+  ls.align_items = AlignItems::Center;
+  label.on_click(msg::ActivateTab{static_cast<std::uint64_t>(i)});
+  label.child(AppView{}.text_aligned(m.tabs[i].chart.label, 12, slot(theme, 9), 1));
+  AppView close;
+  auto& cs = close.style();
+  cs.size = {px(18), pct(100)};
+  cs.align_items = AlignItems::Center;
+  cs.justify_content = AlignContent::Center;
+  close.hover_fill() = slot(theme, 8);
+  close.on_click(msg::CloseTab{static_cast<std::uint64_t>(i)});
+  close.child(icon_box(5, 11, slot(theme, 10)));
+  tab.child(std::move(label)).child(std::move(close));
+  return tab;
+}
+
+// The switch between tabs and the mosaic, at the strip's right end.
+AppView tile_mode_switch(const model::Model& m, const glimra_theme::Theme& theme) {
+  AppView sw;
+  auto& s = sw.style();
+  s.size.height = pct(100);
+  s.padding = {px(8), px(8), px(0), px(0)};
+  s.gap.width = px(4);
+  s.align_items = AlignItems::Center;
+  s.justify_content = AlignContent::Center;
+  sw.hover_fill() = slot(theme, 8);
+  sw.on_click(msg::ToggleTileMode{});
+  sw.child(icon_box(m.tile_mode ? 16 : 15, 14, slot(theme, 10)));
+  AppView text;
+  text.style().size.height = pct(100);
+  text.style().align_items = AlignItems::Center;
+  text.child(AppView{}.text_aligned(vocet_localize::t(m.tile_mode ? "quorin-tabs" : "quorin-mosaic"), 11,
+                                    slot(theme, 10), 1));
+  sw.child(std::move(text));
+  return sw;
+}
+
+AppView tab_strip(const model::Model& m, const glimra_theme::Theme& theme) {
   AppView strip;
-  {
-    auto& s = strip.style();
-    s.size = {pct(100), px(28)};
-    s.padding = {px(4), px(4), px(2), px(0)};
-    s.align_items = AlignItems::Center;
-    s.flex_shrink = 0;
-    strip.background(slot(theme, 2));
-  }
-  for (std::size_t i = 0; i < m.tabs.size(); ++i) {
-    AppView tab;
-    auto& ts = tab.style();
-    ts.size.height = pct(100);
-    ts.margin.right = px(2);
-    ts.align_items = AlignItems::Center;
-    tab.background(slot(theme, i == m.active_tab ? 0 : 1));
-    AppView label;
-    auto& ls = label.style();
-    ls.size.height = pct(100);
-    ls.padding = {px(10), px(6), px(0), px(0)};
-    ls.align_items = AlignItems::Center;
-    label.on_click(msg::ActivateTab{static_cast<std::uint64_t>(i)});
-    label.child(AppView{}.text_aligned(m.tabs[i].chart.label, 12, slot(theme, 9), 1));
-    AppView close;
-    auto& cs = close.style();
-    cs.size = {px(18), pct(100)};
-    cs.align_items = AlignItems::Center;
-    cs.justify_content = AlignContent::Center;
-    close.hover_fill() = slot(theme, 8);
-    close.on_click(msg::CloseTab{static_cast<std::uint64_t>(i)});
-    close.child(icon_box(5, 11, slot(theme, 10)));
-    tab.child(std::move(label)).child(std::move(close));
-    strip.child(std::move(tab));
-  }
-  {
-    AppView spacer;
-    spacer.style().size.height = pct(100);
-    spacer.style().flex_grow = 1;
-    strip.child(std::move(spacer));
-    AppView sw;
-    auto& s = sw.style();
-    s.size.height = pct(100);
-    s.padding = {px(8), px(8), px(0), px(0)};
-    s.gap.width = px(4);
-    s.align_items = AlignItems::Center;
-    s.justify_content = AlignContent::Center;
-    sw.hover_fill() = slot(theme, 8);
-    sw.on_click(msg::ToggleTileMode{});
-    sw.child(icon_box(m.tile_mode ? 16 : 15, 14, slot(theme, 10)));
-    AppView text;
-    text.style().size.height = pct(100);
-    text.style().align_items = AlignItems::Center;
-    text.child(AppView{}.text_aligned(vocet_localize::t(m.tile_mode ? "quorin-tabs" : "quorin-mosaic"), 11,
-                                      slot(theme, 10), 1));
-    sw.child(std::move(text));
-    strip.child(std::move(sw));
-  }
-  area.child(std::move(strip));
+  auto& s = strip.style();
+  s.size = {pct(100), px(28)};
+  s.padding = {px(4), px(4), px(2), px(0)};
+  s.align_items = AlignItems::Center;
+  s.flex_shrink = 0;
+  strip.background(slot(theme, 2));
+  for (std::size_t i = 0; i < m.tabs.size(); ++i) strip.child(chart_tab(m, i, theme));
+  AppView spacer;
+  spacer.style().size.height = pct(100);
+  spacer.style().flex_grow = 1;
+  strip.child(std::move(spacer));
+  strip.child(tile_mode_switch(m, theme));
+  return strip;
+}
 
-  // View-kind selector.
+// The segmented control of the eight view kinds, centred in its bar.
+AppView view_selector(const model::Model& m, const glimra_theme::Theme& theme) {
   AppView selector;
-  {
-    auto& s = selector.style();
-    s.size = {pct(100), px(30)};
-    s.padding = {px(8), px(8), px(2), px(2)};
-    s.align_items = AlignItems::Center;
-    s.justify_content = AlignContent::Center;
-    s.flex_shrink = 0;
-    selector.background(slot(theme, 1));
-    const glimra_widget_segmented::SegmentedPalette pal{slot(theme, 5), slot(theme, 1), slot(theme, 9), slot(theme, 10),
-                                                        slot(theme, 8)};
-    AppView row;
-    auto& rs = row.style();
-    rs.size = {pct(100), px(28)};
-    rs.padding = {px(2), px(2), px(2), px(2)};
-    rs.gap.width = px(2);
-    row.background(slot(theme, 5)).radius(4);
-    for (std::size_t k = 0; k < 8; ++k)
-      row.child(glimra_widget_segmented::segment_view<Msg>(k, std::string(kViewLabels[k]),
-                                                           k == static_cast<std::size_t>(m.chart_view),
-                                                           msg::SetChartView{static_cast<model::ChartView>(k)}, pal));
-    AppView holder;
-    auto& hs = holder.style();
-    hs.size = {px(520), pct(100)};
-    hs.align_items = AlignItems::Center;
-    holder.child(std::move(row));
-    selector.child(std::move(holder));
-  }
-  area.child(std::move(selector));
+  auto& s = selector.style();
+  s.size = {pct(100), px(30)};
+  s.padding = {px(8), px(8), px(2), px(2)};
+  s.align_items = AlignItems::Center;
+  s.justify_content = AlignContent::Center;
+  s.flex_shrink = 0;
+  selector.background(slot(theme, 1));
+  const glimra_widget_segmented::SegmentedPalette pal{slot(theme, 5), slot(theme, 1), slot(theme, 9), slot(theme, 10),
+                                                      slot(theme, 8)};
+  AppView row;
+  auto& rs = row.style();
+  rs.size = {pct(100), px(28)};
+  rs.padding = {px(2), px(2), px(2), px(2)};
+  rs.gap.width = px(2);
+  row.background(slot(theme, 5)).radius(4);
+  for (std::size_t k = 0; k < 8; ++k)
+    row.child(glimra_widget_segmented::segment_view<Msg>(k, std::string(kViewLabels[k]),
+                                                         k == static_cast<std::size_t>(m.chart_view),
+                                                         msg::SetChartView{static_cast<model::ChartView>(k)}, pal));
+  AppView holder;
+  auto& hs = holder.style();
+  hs.size = {px(520), pct(100)};
+  hs.align_items = AlignItems::Center;
+  holder.child(std::move(row));
+  selector.child(std::move(holder));
+  return selector;
+}
 
-  // Body.
+// Every open chart in a cell of its own, wrapped and centred.
+AppView tile_mosaic(const model::Model& m, const glimra_theme::Theme& theme) {
+  AppView wrap;
+  auto& s = wrap.style();
+  s.size = {pct(100), pct(100)};
+  s.flex_wrap = glimra_layout::FlexWrap::Wrap;
+  s.gap = {px(10), px(10)};
+  s.align_items = AlignItems::Center;
+  s.justify_content = AlignContent::Center;
+  s.align_content = AlignContent::Center;
+  for (std::size_t i = 0; i < m.tabs.size(); ++i) wrap.child(tile_cell(m, i, m.tabs[i], theme));
+  return wrap;
+}
+
+// The active chart's graphic, or the mosaic of all charts.
+AppView center_body(const model::Model& m, const glimra_theme::Theme& theme) {
   AppView body;
-  {
-    auto& s = body.style();
-    s.flex_direction = FlexDirection::Column;
-    s.flex_grow = 1;
-    s.flex_shrink = 1;
-    s.flex_basis = pct(0);
-    s.min_size = {px(0), px(0)};
-    s.size.width = pct(100);
-    s.align_items = AlignItems::Center;
-    s.justify_content = AlignContent::Center;
-  }
+  auto& s = body.style();
+  s.flex_direction = FlexDirection::Column;
+  s.flex_grow = 1;
+  s.flex_shrink = 1;
+  s.flex_basis = pct(0);
+  s.min_size = {px(0), px(0)};
+  s.size.width = pct(100);
+  s.align_items = AlignItems::Center;
+  s.justify_content = AlignContent::Center;
   // Whatever a view draws stays below the selector and between the docks; the wheel handler reads
   // where the body is.
   body.clip() = true;
@@ -503,20 +524,20 @@ AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
     cell->rect = model::Rect{r.x, r.y, r.width, r.height};
   });
   if (m.tile_mode && m.tabs.size() >= 2) {
-    AppView wrap;
-    auto& s = wrap.style();
-    s.size = {pct(100), pct(100)};
-    s.flex_wrap = glimra_layout::FlexWrap::Wrap;
-    s.gap = {px(10), px(10)};
-    s.align_items = AlignItems::Center;
-    s.justify_content = AlignContent::Center;
-    s.align_content = AlignContent::Center;
-    for (std::size_t i = 0; i < m.tabs.size(); ++i) wrap.child(tile_cell(m, i, m.tabs[i], theme));
-    body.child(std::move(wrap));
+    body.child(tile_mosaic(m, theme));
   } else {
     body.child(graphic_for(m, m.chart, m.render, 720, theme, true));
   }
-  area.child(std::move(body));
+  return body;
+}
+
+}  // namespace
+
+AppView center_view(const model::Model& m, const glimra_theme::Theme& theme) {
+  AppView area = center_area(theme);
+  area.child(tab_strip(m, theme));
+  area.child(view_selector(m, theme));
+  area.child(center_body(m, theme));
   return area;
 }
 

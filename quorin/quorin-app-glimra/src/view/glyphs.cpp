@@ -80,9 +80,12 @@ std::string reset_arc_path(float s) {
          " " + n(c);
 }
 
-std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
-  Pen p{Space{s}, color, stroke_width(s), {}};
+namespace {
+
+// Add, rename, cut, paste, delete and close.
+void pen_edit_glyph(Pen& p, GlyphIcon kind) {
   const float w = p.w;
+  const Rgba color = p.color;
   switch (kind) {
     case GlyphIcon::Add:
       p.line(-0.6f, 0, 0.6f, 0);
@@ -114,6 +117,15 @@ std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
       p.line(-0.55f, -0.55f, 0.55f, 0.55f);
       p.line(0.55f, -0.55f, -0.55f, 0.55f);
       break;
+    default: break;
+  }
+}
+
+// Settings, star, reset, triangle, the two zooms and applying.
+void pen_tool_glyph(Pen& p, GlyphIcon kind, float s) {
+  const float w = p.w;
+  const Rgba color = p.color;
+  switch (kind) {
     case GlyphIcon::Settings: {
       p.stroked_circle(0, 0, 0.42f, w, color);
       p.filled_circle(0, 0, 0.16f, color);
@@ -141,6 +153,26 @@ std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
       p.line(0.5f, 0, 0.225f, -0.275f);
       p.line(0.5f, 0, 0.525f, -0.275f);
       break;
+    case GlyphIcon::Triangle:
+      p.stroked_polygon({{0, -0.6f}, {0.6f, 0.5f}, {-0.6f, 0.5f}});
+      break;
+    case GlyphIcon::ZoomIn:
+    case GlyphIcon::ZoomOut:
+      p.stroked_circle(-0.12f, -0.12f, 0.38f, w, color);
+      p.line(0.146f, 0.146f, 0.6f, 0.6f);
+      p.line(-0.31f, -0.12f, 0.07f, -0.12f);
+      if (kind == GlyphIcon::ZoomIn) p.line(-0.12f, -0.31f, -0.12f, 0.07f);
+      break;
+    case GlyphIcon::Applying:
+      p.filled_polygon({{-0.5f, 0}, {0.4f, -0.5f}, {0.4f, 0.5f}}, color);
+      break;
+    default: break;
+  }
+}
+
+// The chevrons and the arrows.
+void pen_arrow_glyph(Pen& p, GlyphIcon kind) {
+  switch (kind) {
     case GlyphIcon::ChevronDown:
       p.line(-0.5f, -0.25f, 0, 0.3f);
       p.line(0, 0.3f, 0.5f, -0.25f);
@@ -170,6 +202,14 @@ std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
       p.line(0, 0.55f, -0.45f, 0.05f);
       p.line(0, 0.55f, 0.45f, 0.05f);
       break;
+    default: break;
+  }
+}
+
+// Mosaic, tabs, folder, open and save.
+void pen_document_glyph(Pen& p, GlyphIcon kind) {
+  const float w = p.w;
+  switch (kind) {
     case GlyphIcon::Mosaic:
       p.stroked_polygon({{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.6f, 0.6f}, {-0.6f, 0.6f}});
       p.line(0, -0.6f, 0, 0.6f);
@@ -192,21 +232,50 @@ std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
       p.line(-0.279f, -0.217f, 0.217f, -0.217f);
       p.stroked_polygon({{-0.341f, 0.031f}, {0.341f, 0.031f}, {0.341f, 0.62f}, {-0.341f, 0.62f}}, 0.8f * w);
       break;
-    case GlyphIcon::Moon:
-      return quorin_render::glyphs::planet_commands("moon", s / 2, s / 2, 0.82f * s, color, w);
-    case GlyphIcon::Triangle:
-      p.stroked_polygon({{0, -0.6f}, {0.6f, 0.5f}, {-0.6f, 0.5f}});
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
+  Pen p{Space{s}, color, stroke_width(s), {}};
+  switch (kind) {
+    case GlyphIcon::Add:
+    case GlyphIcon::Rename:
+    case GlyphIcon::Cut:
+    case GlyphIcon::Paste:
+    case GlyphIcon::Delete:
+    case GlyphIcon::Close:
+      pen_edit_glyph(p, kind);
       break;
+    case GlyphIcon::Settings:
+    case GlyphIcon::Star:
+    case GlyphIcon::Reset:
+    case GlyphIcon::Triangle:
     case GlyphIcon::ZoomIn:
     case GlyphIcon::ZoomOut:
-      p.stroked_circle(-0.12f, -0.12f, 0.38f, w, color);
-      p.line(0.146f, 0.146f, 0.6f, 0.6f);
-      p.line(-0.31f, -0.12f, 0.07f, -0.12f);
-      if (kind == GlyphIcon::ZoomIn) p.line(-0.12f, -0.31f, -0.12f, 0.07f);
-      break;
     case GlyphIcon::Applying:
-      p.filled_polygon({{-0.5f, 0}, {0.4f, -0.5f}, {0.4f, 0.5f}}, color);
+      pen_tool_glyph(p, kind, s);
       break;
+    case GlyphIcon::ChevronDown:
+    case GlyphIcon::ChevronRight:
+    case GlyphIcon::ArrowLeft:
+    case GlyphIcon::ArrowRight:
+    case GlyphIcon::Separating:
+    case GlyphIcon::ArrowUp:
+    case GlyphIcon::ArrowDown:
+      pen_arrow_glyph(p, kind);
+      break;
+    case GlyphIcon::Mosaic:
+    case GlyphIcon::Tabs:
+    case GlyphIcon::Folder:
+    case GlyphIcon::Open:
+    case GlyphIcon::Save:
+      pen_document_glyph(p, kind);
+      break;
+    case GlyphIcon::Moon:
+      return quorin_render::glyphs::planet_commands("moon", s / 2, s / 2, 0.82f * s, color, p.w);
   }
   return std::move(p.out);
 }

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 struct Rig {
   std::filesystem::path home;
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
   std::unique_ptr<glimra_ui::AppHolder<quorin_app_glimra::Quorin>> app;
   std::unique_ptr<glimra_ui::Runtime> rt;
   a11y::BusAdapter* bus = nullptr;
@@ -41,8 +41,8 @@ struct Rig {
     home = mkdtemp(dir);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
-    app = std::make_unique<glimra_ui::AppHolder<quorin_app_glimra::Quorin>>(canal.second);
-    rt = std::make_unique<glimra_ui::Runtime>(*app, canal.second, canal.first, &a11y::bus_adapter);
+    app = std::make_unique<glimra_ui::AppHolder<quorin_app_glimra::Quorin>>(channel.second);
+    rt = std::make_unique<glimra_ui::Runtime>(*app, channel.second, channel.first, &a11y::bus_adapter);
     rt->resumed(loop);
     loop.window(1)->script()->read_back_presented = false;
     redraw();

@@ -33,7 +33,7 @@ V card(int i) {
 
 // 66 rows of 10 cards of 3 nodes: 2,047 nodes with the rows and the root.
 struct Pantalla {
-  static constexpr std::string_view titulo = "bench";
+  static constexpr std::string_view title = "bench";
   struct Model {
     int version = 0;
   };
@@ -68,9 +68,9 @@ struct Pantalla {
 
 struct Rig {
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<Pantalla> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<Pantalla> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   Rig() {
     rt.resumed(loop);
     loop.window(1)->script()->read_back_presented = false;

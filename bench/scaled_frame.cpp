@@ -21,7 +21,7 @@ using namespace quorin_app_glimra;
 struct MainWindow {
   using Model = model::Model;
   using Msg = model::Msg;
-  static constexpr std::string_view titulo = "bench";
+  static constexpr std::string_view title = "bench";
   static Model init(glimra_ui::Handle<Msg>&) {
     Model m;
     m.chart = engine::sample_chart();
@@ -46,9 +46,9 @@ using Msg = model::Msg;
 
 struct Rig {
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<MainWindow> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<MainWindow> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   explicit Rig(double scale) {
     loop.scale = scale;
     rt.resumed(loop);

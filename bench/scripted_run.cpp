@@ -39,9 +39,9 @@ double resident_mb() {
 
 struct Session {
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<Quorin> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<Quorin> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   double longest_update_ms = 0, longest_frame_ms = 0;
   std::string slowest_update;
   int slow_updates = 0;

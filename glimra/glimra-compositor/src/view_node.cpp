@@ -8,7 +8,7 @@
 
 namespace glimra_compositor {
 
-void detener(std::string_view what) { base::fatal(what); }
+void halt(std::string_view what) { base::fatal(what); }
 
 bool TextSpec::has_spans() const { return spans && !spans->empty(); }
 

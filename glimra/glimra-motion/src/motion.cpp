@@ -21,7 +21,7 @@ void start_ticks(Clock::duration total, std::function<void()> send) {
           total, send, [] { return Clock::now(); }, [](Clock::duration d) { std::this_thread::sleep_for(d); });
     }).detach();
   } catch (const std::system_error&) {
-    glimra_compositor::detener("failed to spawn thread");
+    glimra_compositor::halt("failed to spawn thread");
   }
 }
 

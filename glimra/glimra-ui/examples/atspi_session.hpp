@@ -20,22 +20,22 @@
 #include <string>
 #include <vector>
 
-namespace atspi_sesion {
+namespace atspi_session {
 
 // A session bus of our own, with its own runtime folder (where the accessibility bus puts its
 // socket), for the rest of the process: programs started later find it through the environment.
-class SesionDbus {
+class DbusSession {
  public:
   static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
-  static bool instalada() {
+  static bool installed() {
     return access(kDaemon, X_OK) == 0 && access("/usr/libexec/at-spi-bus-launcher", X_OK) == 0 &&
            access("/usr/bin/python3", X_OK) == 0 &&
            std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") == 0;
   }
-  SesionDbus() {
-    char plantilla[] = "/tmp/glimra-a11y-XXXXXX";
-    if (!mkdtemp(plantilla)) return;
-    dir_ = plantilla;
+  DbusSession() {
+    char pattern[] = "/tmp/glimra-a11y-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     unsetenv("AT_SPI_BUS_ADDRESS");
     int p[2];
@@ -60,7 +60,7 @@ class SesionDbus {
     if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     address_ = address;
   }
-  ~SesionDbus() {
+  ~DbusSession() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -76,15 +76,15 @@ class SesionDbus {
   std::string dir_, address_;
 };
 
-struct Salida {
+struct Output {
   int status = -1;
   std::string out, err;
 };
 
-// Runs the client with its arguments; ends it after `segundos`.
-inline Salida cliente(const std::vector<std::string>& args, int segundos = 90) {
+// Runs the client with its arguments; ends it after `timeout_s`.
+inline Output run_client(const std::vector<std::string>& args, int timeout_s = 90) {
   int o[2], e[2];
-  Salida s;
+  Output s;
   if (pipe(o) != 0 || pipe(e) != 0) return s;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -102,10 +102,10 @@ inline Salida cliente(const std::vector<std::string>& args, int segundos = 90) {
   }
   close(o[1]);
   close(e[1]);
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   std::array<pollfd, 2> fds{pollfd{o[0], POLLIN, 0}, pollfd{e[0], POLLIN, 0}};
-  int abiertos = 2;
-  while (abiertos > 0 && std::chrono::steady_clock::now() < fin) {
+  int open_count = 2;
+  while (open_count > 0 && std::chrono::steady_clock::now() < deadline) {
     if (poll(fds.data(), fds.size(), 200) <= 0) continue;
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -116,11 +116,11 @@ inline Salida cliente(const std::vector<std::string>& args, int segundos = 90) {
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
-        --abiertos;
+        --open_count;
       }
     }
   }
-  if (abiertos > 0) kill(pid, SIGKILL);
+  if (open_count > 0) kill(pid, SIGKILL);
   for (auto& f : fds)
     if (f.fd >= 0) close(f.fd);
   int status = 0;
@@ -129,17 +129,17 @@ inline Salida cliente(const std::vector<std::string>& args, int segundos = 90) {
   return s;
 }
 
-inline std::vector<std::string> campos(const std::string& linea, char sep) {
+inline std::vector<std::string> fields_of(const std::string& line, char sep) {
   std::vector<std::string> f;
-  std::string actual;
-  std::istringstream in(linea);
-  while (std::getline(in, actual, sep)) f.push_back(actual);
-  if (!linea.empty() && linea.back() == sep) f.emplace_back();
+  std::string current;
+  std::istringstream in(line);
+  while (std::getline(in, current, sep)) f.push_back(current);
+  if (!line.empty() && line.back() == sep) f.emplace_back();
   return f;
 }
 
 // One object of a dump, as the client saw it.
-struct Objeto {
+struct AtspiObject {
   int depth = 0;
   std::string role, name;
   std::set<std::string> states;
@@ -149,21 +149,21 @@ struct Objeto {
 };
 
 // The dump lines of the client's output (its "event" and other lines are left out).
-inline std::vector<Objeto> objetos(const std::string& out) {
-  std::vector<Objeto> v;
+inline std::vector<AtspiObject> objects(const std::string& out) {
+  std::vector<AtspiObject> v;
   std::istringstream in(out);
-  std::string linea;
-  while (std::getline(in, linea)) {
-    auto f = campos(linea, '\t');
+  std::string line;
+  while (std::getline(in, line)) {
+    auto f = fields_of(line, '\t');
     if (f.size() != 8 || f[0].empty() || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
-    Objeto o;
+    AtspiObject o;
     o.depth = std::stoi(f[0]);
     o.role = f[1];
     o.name = f[2];
-    for (auto& s : campos(f[3], ','))
+    for (auto& s : fields_of(f[3], ','))
       if (!s.empty()) o.states.insert(s);
-    if (auto e = campos(f[4], ','); e.size() == 4) o.extents = {std::stoi(e[0]), std::stoi(e[1]), std::stoi(e[2]), std::stoi(e[3])};
-    for (auto& a : campos(f[5], ','))
+    if (auto e = fields_of(f[4], ','); e.size() == 4) o.extents = {std::stoi(e[0]), std::stoi(e[1]), std::stoi(e[2]), std::stoi(e[3])};
+    for (auto& a : fields_of(f[5], ','))
       if (!a.empty()) o.actions.push_back(a);
     o.value = f[6];
     o.description = f[7];
@@ -172,22 +172,22 @@ inline std::vector<Objeto> objetos(const std::string& out) {
   return v;
 }
 
-inline const Objeto* por_nombre(const std::vector<Objeto>& v, const std::string& name, const std::string& role = {}) {
+inline const AtspiObject* by_name(const std::vector<AtspiObject>& v, const std::string& name, const std::string& role = {}) {
   for (const auto& o : v)
     if (o.name == name && (role.empty() || o.role == role)) return &o;
   return nullptr;
 }
 
 // The events of an "act" run: type, source name, detail1.
-inline std::vector<std::array<std::string, 3>> eventos(const std::string& out) {
+inline std::vector<std::array<std::string, 3>> events_of(const std::string& out) {
   std::vector<std::array<std::string, 3>> v;
   std::istringstream in(out);
-  std::string linea;
-  while (std::getline(in, linea)) {
-    auto f = campos(linea, '\t');
+  std::string line;
+  while (std::getline(in, line)) {
+    auto f = fields_of(line, '\t');
     if (f.size() >= 4 && f[0] == "event") v.push_back({f[1], f[2], f[3]});
   }
   return v;
 }
 
-}  // namespace atspi_sesion
+}  // namespace atspi_session

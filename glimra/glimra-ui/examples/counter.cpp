@@ -15,66 +15,66 @@ namespace {
 using glimra_compositor::Color;
 using glimra_ui::View;
 
-bool g_secundaria = false;
-constexpr std::uint64_t kFocoCampo = 1;
+bool g_secondary = false;
+constexpr std::uint64_t kFieldFocus = 1;
 
-struct Contador {
-  static constexpr std::string_view titulo = "glimra · contador";
+struct Counter {
+  static constexpr std::string_view title = "glimra · contador";
   struct Model {
     int count = 0;
   };
-  enum class Msg { Incrementar };
+  enum class Msg { Increment };
 
   static Model init(glimra_ui::Handle<Msg>& h) {
     h.spawn([] {
       std::string line;
       std::getline(std::cin, line);
-      return Msg::Incrementar;
+      return Msg::Increment;
     });
-    if (g_secundaria) h.core().send(glimra_ui::user_event::OpenWindow{1, "glimra · secundaria", 320, 240});
+    if (g_secondary) h.core().send(glimra_ui::user_event::OpenWindow{1, "glimra · secundaria", 320, 240});
     return {};
   }
 
   static View<Msg> view(const Model& m) {
     using glimra_compositor::semantics::Role;
     using glimra_layout::Dimension;
-    const bool cambiado = m.count > 0;
-    const Color blanco = Color::rgba8(0xff, 0xff, 0xff);
-    View<Msg> cuenta;
-    cuenta.text("Cuenta: " + std::to_string(m.count), 18, blanco).role(Role::Label);
-    View<Msg> campo;
-    campo.style().size = {Dimension::length(180), Dimension::length(32)};
-    campo.style().padding.left = Dimension::length(8);
-    campo.style().align_items = glimra_layout::AlignItems::Center;
-    campo.background(Color::rgba8(0xff, 0xff, 0xff, 0x30)).radius(6).role(Role::TextInput).aria_label("Nombre");
-    campo.rare().focus_id = kFocoCampo;
-    campo.child(View<Msg>{}.text("Nombre", 14, blanco));
-    View<Msg> boton;
-    boton.style().size = {Dimension::length(120), Dimension::length(32)};
-    boton.style().justify_content = glimra_layout::AlignContent::Center;
-    boton.style().align_items = glimra_layout::AlignItems::Center;
-    boton.background(Color::rgba8(0x12, 0x16, 0x22, 0x60)).radius(6).role(Role::Button).aria_label("Sumar");
-    boton.on_click(Msg::Incrementar).child(View<Msg>{}.text("Sumar", 16, blanco));
-    View<Msg> fila;
-    fila.style().size.width = Dimension::percent(100.0f);
-    fila.style().justify_content = glimra_layout::AlignContent::SpaceBetween;
-    fila.child(std::move(campo)).child(std::move(boton));
+    const bool changed = m.count > 0;
+    const Color white = Color::rgba8(0xff, 0xff, 0xff);
+    View<Msg> count_label;
+    count_label.text("Cuenta: " + std::to_string(m.count), 18, white).role(Role::Label);
+    View<Msg> field;
+    field.style().size = {Dimension::length(180), Dimension::length(32)};
+    field.style().padding.left = Dimension::length(8);
+    field.style().align_items = glimra_layout::AlignItems::Center;
+    field.background(Color::rgba8(0xff, 0xff, 0xff, 0x30)).radius(6).role(Role::TextInput).aria_label("Nombre");
+    field.rare().focus_id = kFieldFocus;
+    field.child(View<Msg>{}.text("Nombre", 14, white));
+    View<Msg> button;
+    button.style().size = {Dimension::length(120), Dimension::length(32)};
+    button.style().justify_content = glimra_layout::AlignContent::Center;
+    button.style().align_items = glimra_layout::AlignItems::Center;
+    button.background(Color::rgba8(0x12, 0x16, 0x22, 0x60)).radius(6).role(Role::Button).aria_label("Sumar");
+    button.on_click(Msg::Increment).child(View<Msg>{}.text("Sumar", 16, white));
+    View<Msg> row;
+    row.style().size.width = Dimension::percent(100.0f);
+    row.style().justify_content = glimra_layout::AlignContent::SpaceBetween;
+    row.child(std::move(field)).child(std::move(button));
 
-    View<Msg> caja;
-    caja.style().size = {Dimension::length(400), Dimension::length(300)};
-    caja.style().flex_direction = glimra_layout::FlexDirection::Column;
-    caja.style().justify_content = glimra_layout::AlignContent::SpaceBetween;
-    caja.style().align_items = glimra_layout::AlignItems::Center;
-    const auto borde = Dimension::length(16);
-    caja.style().padding = {borde, borde, borde, borde};
-    caja.background(cambiado ? Color::rgba8(0x4c, 0xc0, 0x6a) : Color::rgba8(0x3c, 0x78, 0xdc)).radius(16);
-    caja.child(std::move(cuenta)).child(std::move(fila));
-    View<Msg> raiz;
-    raiz.style().size = {glimra_layout::Dimension::percent(100.0f), glimra_layout::Dimension::percent(100.0f)};
-    raiz.style().justify_content = glimra_layout::AlignContent::Center;
-    raiz.style().align_items = glimra_layout::AlignItems::Center;
-    raiz.background(Color::rgba8(0x12, 0x16, 0x22)).child(std::move(caja));
-    return raiz;
+    View<Msg> box;
+    box.style().size = {Dimension::length(400), Dimension::length(300)};
+    box.style().flex_direction = glimra_layout::FlexDirection::Column;
+    box.style().justify_content = glimra_layout::AlignContent::SpaceBetween;
+    box.style().align_items = glimra_layout::AlignItems::Center;
+    const auto border = Dimension::length(16);
+    box.style().padding = {border, border, border, border};
+    box.background(changed ? Color::rgba8(0x4c, 0xc0, 0x6a) : Color::rgba8(0x3c, 0x78, 0xdc)).radius(16);
+    box.child(std::move(count_label)).child(std::move(row));
+    View<Msg> root;
+    root.style().size = {glimra_layout::Dimension::percent(100.0f), glimra_layout::Dimension::percent(100.0f)};
+    root.style().justify_content = glimra_layout::AlignContent::Center;
+    root.style().align_items = glimra_layout::AlignItems::Center;
+    root.background(Color::rgba8(0x12, 0x16, 0x22)).child(std::move(box));
+    return root;
   }
   static std::optional<View<Msg>> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) {
@@ -91,6 +91,6 @@ struct Contador {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_secundaria = argc > 1 && std::string_view(argv[1]) == "--secundaria";
-  glimra_ui::run<Contador>();
+  g_secondary = argc > 1 && std::string_view(argv[1]) == "--secundaria";
+  glimra_ui::run<Counter>();
 }

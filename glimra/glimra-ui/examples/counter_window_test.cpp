@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "ventana_x11.hpp"
+#include "window_x11.hpp"
 #include "xvfb_testing/xvfb.hpp"
 
 namespace {
@@ -26,9 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned kW = 1200, kH = 860;
-constexpr std::array<int, 3> kAntes{0x3c, 0x78, 0xdc}, kDespues{0x4c, 0xc0, 0x6a}, kFondo{0x12, 0x16, 0x22};
+constexpr std::array<int, 3> kBefore{0x3c, 0x78, 0xdc}, kAfter{0x4c, 0xc0, 0x6a}, kBackground{0x12, 0x16, 0x22};
 
-bool es(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<int, 3> rgb) {
+bool has_colour(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<int, 3> rgb) {
   const std::size_t i = (std::size_t{y} * kW + x) * 3;
   if (px.size() < i + 3) return false;
   for (int c = 0; c < 3; ++c) {
@@ -37,18 +37,18 @@ bool es(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::array<
   return true;
 }
 
-using CounterWindow = ConPantalla<>;
+using CounterWindow = WithDisplay<>;
 
 TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
 
-  int entrada[2];
-  ASSERT_EQ(pipe(entrada), 0);
-  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO}, entrada);
-  close(entrada[0]);
+  int input_fd[2];
+  ASSERT_EQ(pipe(input_fd), 0);
+  const pid_t demo = launch({GLIMRA_COUNTER_DEMO}, input_fd);
+  close(input_fd[0]);
   std::optional<Window> w;
   for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
     std::this_thread::sleep_for(20ms);
-    w = buscar(d, "glimra · contador");
+    w = find_window(d, "glimra · contador");
   }
   ASSERT_TRUE(w) << "no window titled \"glimra · contador\"";
   XWindowAttributes a;
@@ -62,27 +62,27 @@ TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero)
   std::vector<std::uint8_t> px;
   // Until the first frame has reached the server.
   for (auto t0 = std::chrono::steady_clock::now();
-       !es(px, 600, 430, kAntes) && std::chrono::steady_clock::now() - t0 < 60s;) {
+       !has_colour(px, 600, 430, kBefore) && std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(20ms);
-    px = capturar(*w, dir + "glimra-contador-antes");
+    px = capture(*w, dir + "glimra-contador-antes");
   }
   png(dir + "glimra-contador-antes");
-  EXPECT_TRUE(es(px, 600, 430, kAntes));
-  EXPECT_TRUE(es(px, 20, 20, kFondo));
+  EXPECT_TRUE(has_colour(px, 600, 430, kBefore));
+  EXPECT_TRUE(has_colour(px, 20, 20, kBackground));
   // The worker started by init reports once it reads a line.
-  ASSERT_EQ(write(entrada[1], "\n", 1), 1);
+  ASSERT_EQ(write(input_fd[1], "\n", 1), 1);
   for (auto t0 = std::chrono::steady_clock::now();
-       !es(px, 600, 430, kDespues) && std::chrono::steady_clock::now() - t0 < 60s;) {
+       !has_colour(px, 600, 430, kAfter) && std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(20ms);
-    px = capturar(*w, dir + "glimra-contador-despues");
+    px = capture(*w, dir + "glimra-contador-despues");
   }
   png(dir + "glimra-contador-despues");
-  EXPECT_TRUE(es(px, 600, 430, kDespues));
-  EXPECT_TRUE(es(px, 20, 20, kFondo));
-  close(entrada[1]);
+  EXPECT_TRUE(has_colour(px, 600, 430, kAfter));
+  EXPECT_TRUE(has_colour(px, 20, 20, kBackground));
+  close(input_fd[1]);
 
-  pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(demo), 0);
+  request_close(d, *w);
+  EXPECT_EQ(wait_exit(demo), 0);
   std::printf("captures: %sglimra-contador-antes.png, %sglimra-contador-despues.png\n", dir.c_str(), dir.c_str());
 }
 
@@ -91,15 +91,15 @@ TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero)
 // manager the second window is centred over the first, so the main one is probed beside it.
 TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
 
-  int entrada[2];
-  ASSERT_EQ(pipe(entrada), 0);
-  const pid_t demo = lanzar({GLIMRA_COUNTER_DEMO, "--secundaria"}, entrada);
-  close(entrada[0]);
+  int input_fd[2];
+  ASSERT_EQ(pipe(input_fd), 0);
+  const pid_t demo = launch({GLIMRA_COUNTER_DEMO, "--secundaria"}, input_fd);
+  close(input_fd[0]);
   std::optional<Window> w, s;
   for (auto t0 = std::chrono::steady_clock::now(); (!w || !s) && std::chrono::steady_clock::now() - t0 < 15s;) {
     std::this_thread::sleep_for(20ms);
-    w = buscar(d, "glimra · contador");
-    s = buscar(d, "glimra · secundaria");
+    w = find_window(d, "glimra · contador");
+    s = find_window(d, "glimra · secundaria");
   }
   ASSERT_TRUE(w) << "no window titled \"glimra · contador\"";
   ASSERT_TRUE(s) << "no window titled \"glimra · secundaria\"";
@@ -109,29 +109,29 @@ TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
   EXPECT_EQ(a.height, 240);
 
   const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
-  const auto negro = [](const std::vector<std::uint8_t>& px, std::size_t x, std::size_t y) {
+  const auto black = [](const std::vector<std::uint8_t>& px, std::size_t x, std::size_t y) {
     const std::size_t i = (y * 320 + x) * 3;
     return px.size() >= 320 * 240 * 3 && px[i] <= 2 && px[i + 1] <= 2 && px[i + 2] <= 2;
   };
   // Until both windows have settled: under load the second one can still be moving into place.
   std::vector<std::uint8_t> sec, main_px;
   for (auto t0 = std::chrono::steady_clock::now();
-       !(negro(sec, 160, 120) && negro(sec, 5, 5) && es(main_px, 420, 430, kAntes) && es(main_px, 20, 20, kFondo)) &&
+       !(black(sec, 160, 120) && black(sec, 5, 5) && has_colour(main_px, 420, 430, kBefore) && has_colour(main_px, 20, 20, kBackground)) &&
        std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(20ms);
-    sec = capturar(*s, dir + "glimra-secundaria");
-    main_px = capturar(*w, dir + "glimra-contador-con-secundaria");
+    sec = capture(*s, dir + "glimra-secundaria");
+    main_px = capture(*w, dir + "glimra-contador-con-secundaria");
   }
   png(dir + "glimra-secundaria");
   png(dir + "glimra-contador-con-secundaria");
-  EXPECT_TRUE(negro(sec, 160, 120));
-  EXPECT_TRUE(negro(sec, 5, 5));
-  EXPECT_TRUE(es(main_px, 420, 430, kAntes));
-  EXPECT_TRUE(es(main_px, 20, 20, kFondo));
+  EXPECT_TRUE(black(sec, 160, 120));
+  EXPECT_TRUE(black(sec, 5, 5));
+  EXPECT_TRUE(has_colour(main_px, 420, 430, kBefore));
+  EXPECT_TRUE(has_colour(main_px, 20, 20, kBackground));
 
-  close(entrada[1]);
-  pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(demo), 0);
+  close(input_fd[1]);
+  request_close(d, *w);
+  EXPECT_EQ(wait_exit(demo), 0);
   std::printf("capture: %sglimra-secundaria.png\n", dir.c_str());
 }
 
@@ -152,7 +152,7 @@ TEST(CounterDemo, WithoutADisplayExitsThreeWithItsLine) {
   char buf[512];
   for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
   close(pipefd[0]);
-  EXPECT_EQ(esperar(pid), 3);
+  EXPECT_EQ(wait_exit(pid), 3);
   EXPECT_TRUE(err.starts_with("glimra-ui · no pude crear el event loop (")) << err;
   EXPECT_TRUE(err.ends_with("): no hay compositor/display accesible. Salgo sin panichear.\n")) << err;
 }

@@ -17,20 +17,20 @@ using glimra_ui::View;
 using glimra_widget_text_input::TextInputEvent;
 using glimra_widget_text_input::TextInputState;
 
-struct Campo {
-  static constexpr std::string_view titulo = "glimra · campo de texto";
+struct FieldDemoApp {
+  static constexpr std::string_view title = "glimra · campo de texto";
   struct Model {
-    TextInputState campo;
-    TextInputState clave = TextInputState::masked_field();
-    std::shared_ptr<glimra_widget_text_editor_core::clipboard::Clipboard> portapapeles;
+    TextInputState field;
+    TextInputState password = TextInputState::masked_field();
+    std::shared_ptr<glimra_widget_text_editor_core::clipboard::Clipboard> system_clipboard;
   };
   struct Msg {
-    TextInputEvent evento;
+    TextInputEvent event;
   };
 
   static Model init(glimra_ui::Handle<Msg>&) {
     Model m;
-    m.portapapeles = std::make_shared<glimra_clipboard::SystemClipboard>();
+    m.system_clipboard = std::make_shared<glimra_clipboard::SystemClipboard>();
     return m;
   }
 
@@ -44,19 +44,19 @@ struct Campo {
     col.background(Color::rgba8(0x0B, 0x0E, 0x14));
     View<Msg> a;
     a.style().size = {Dimension::length(420), Dimension::length(34)};
-    a.child(glimra_widget_text_input::text_input_view_full<Msg>(m.campo, "Nombre de la carta", true, {},
+    a.child(glimra_widget_text_input::text_input_view_full<Msg>(m.field, "Nombre de la carta", true, {},
                                                                 [](TextInputEvent e) { return Msg{std::move(e)}; }));
     View<Msg> b;
     b.style().size = {Dimension::length(420), Dimension::length(34)};
     b.child(glimra_widget_text_input::build_input<Msg>(
-        m.clave, "Contraseña", false, {},
+        m.password, "Contraseña", false, {},
         glimra_widget_text_input::OnEvent<Msg>(Msg{TextInputEvent{TextInputEvent::Release{}}})));
     col.child(std::move(a)).child(std::move(b));
     return col;
   }
   static std::optional<View<Msg>> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>&) {
-    m.campo.handle(msg.evento, *m.portapapeles);
+    m.field.handle(msg.event, *m.system_clipboard);
     return m;
   }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent& k) {
@@ -70,4 +70,4 @@ struct Campo {
 
 }  // namespace
 
-int main() { glimra_ui::run<Campo>(); }
+int main() { glimra_ui::run<FieldDemoApp>(); }

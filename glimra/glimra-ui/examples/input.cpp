@@ -26,8 +26,8 @@ V at(float x, float y, float w, float h) {
 
 std::string num(float v) { return std::to_string(static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f)); }
 
-struct Entrada {
-  static constexpr std::string_view titulo = "glimra · entrada";
+struct InputDemoApp {
+  static constexpr std::string_view title = "glimra · entrada";
   struct Model {
     int clicks = 0;
   };
@@ -91,4 +91,4 @@ struct Entrada {
 
 }  // namespace
 
-int main() { glimra_ui::run<Entrada>(); }
+int main() { glimra_ui::run<InputDemoApp>(); }

@@ -16,7 +16,7 @@
 
 #include "xvfb_testing/xvfb.hpp"
 // Last: Xlib macros.
-#include "ventana_x11.hpp"
+#include "window_x11.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::optional<std::array<int, 3>> pixel(const std::vector<std::uint8_t>& px, uns
 }
 
 // The pixel at (x, y) is `rgb` within 2 per channel.
-bool es(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigned y, std::array<int, 3> rgb) {
+bool has_colour(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigned y, std::array<int, 3> rgb) {
   const auto p = pixel(px, width, x, y);
   if (!p) return false;
   for (std::size_t c = 0; c < 3; ++c)
@@ -40,23 +40,23 @@ bool es(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigne
 }
 
 // The demo's standard output, line by line.
-class Lineas {
+class Lines {
  public:
-  explicit Lineas(int fd) : fd_(fd), reader_([this] { leer(); }) {}
-  ~Lineas() { reader_.join(); }
+  explicit Lines(int fd) : fd_(fd), reader_([this] { read_all(); }) {}
+  ~Lines() { reader_.join(); }
   // Waits until a line satisfies `pred`; the lines seen so far are kept.
   template <class P>
-  bool esperar_linea(P pred, std::chrono::milliseconds timeout = 10s) {
+  bool wait_line(P pred, std::chrono::milliseconds timeout = 10s) {
     std::unique_lock lock(m_);
     return cv_.wait_for(lock, timeout, [&] { return std::any_of(lines_.begin(), lines_.end(), pred); });
   }
-  std::vector<std::string> todas() {
+  std::vector<std::string> all() {
     std::lock_guard lock(m_);
     return lines_;
   }
 
  private:
-  void leer() {
+  void read_all() {
     std::string partial;
     char buf[256];
     for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
@@ -81,27 +81,27 @@ class Lineas {
 
 int xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "/usr/bin/xdotool");
-  return esperar(lanzar(std::move(args)));
+  return wait_exit(launch(std::move(args)));
 }
 
 std::string xclip_out() {
   int out[2];
   if (pipe(out) != 0) return "";
-  const pid_t pid = lanzar({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, nullptr, out);
+  const pid_t pid = launch({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, nullptr, out);
   close(out[1]);
   std::string text;
   char buf[256];
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
   close(out[0]);
-  esperar(pid);
+  wait_exit(pid);
   return text;
 }
 
-auto igual(std::string s) {
+auto equals(std::string s) {
   return [s = std::move(s)](const std::string& l) { return l == s; };
 }
 
-TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
+TEST(InputDemo, PointerWheelKeysSelectionAndClipboard) {
   if (!xvfb_testing::XvfbServer::installed() || access("/usr/bin/xdotool", X_OK) != 0 ||
       access("/usr/bin/xclip", X_OK) != 0)
     GTEST_SKIP() << "needs Xvfb, xdotool and xclip";
@@ -112,53 +112,53 @@ TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
 
   // The letters on keys of their own, as on a Spanish keyboard (ñ beside l, á in place of the
   // apostrophe), so xdotool types them as a user would instead of remapping a spare keycode.
-  KeySym enie[2] = {XStringToKeysym("ntilde"), XStringToKeysym("Ntilde")};
-  KeySym a_aguda[2] = {XStringToKeysym("aacute"), XStringToKeysym("Aacute")};
-  XChangeKeyboardMapping(d, 47, 2, enie, 1);
-  XChangeKeyboardMapping(d, 48, 2, a_aguda, 1);
+  KeySym n_tilde[2] = {XStringToKeysym("ntilde"), XStringToKeysym("Ntilde")};
+  KeySym a_acute[2] = {XStringToKeysym("aacute"), XStringToKeysym("Aacute")};
+  XChangeKeyboardMapping(d, 47, 2, n_tilde, 1);
+  XChangeKeyboardMapping(d, 48, 2, a_acute, 1);
   XSync(d, False);
 
-  int salida[2];
-  ASSERT_EQ(pipe(salida), 0);
-  const pid_t demo = lanzar({GLIMRA_ENTRADA_DEMO}, nullptr, salida);
-  close(salida[1]);
-  Lineas lineas(salida[0]);
+  int output_fd[2];
+  ASSERT_EQ(pipe(output_fd), 0);
+  const pid_t demo = launch({GLIMRA_INPUT_DEMO}, nullptr, output_fd);
+  close(output_fd[1]);
+  Lines lines(output_fd[0]);
   std::optional<Window> w;
   for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 15s;) {
     std::this_thread::sleep_for(20ms);
-    w = buscar(d, "glimra · entrada");
+    w = find_window(d, "glimra · entrada");
   }
   ASSERT_TRUE(w) << "no window titled \"glimra · entrada\"";
   const std::string win = fmt::format("{}", *w);
   const std::string dir = ::testing::TempDir() + fmt::format("{}-", getpid());
-  auto captura_hasta = [&](const std::string& name, auto ok) {
+  auto capture_until = [&](const std::string& name, auto ok) {
     std::vector<std::uint8_t> px;
     for (auto t0 = std::chrono::steady_clock::now(); !ok(px) && std::chrono::steady_clock::now() - t0 < 30s;) {
       std::this_thread::sleep_for(30ms);
-      px = capturar(*w, dir + name);
+      px = capture(*w, dir + name);
     }
     png(dir + name);
     return px;
   };
   // The first frame, then the hover fill under the pointer.
-  captura_hasta("glimra-entrada-inicio", [](const auto& px) { return es(px, kW, 200, 175, {0x3c, 0x78, 0xdc}); });
+  capture_until("glimra-entrada-inicio", [](const auto& px) { return has_colour(px, kW, 200, 175, {0x3c, 0x78, 0xdc}); });
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "200", "175"}), 0);
-  auto px = captura_hasta("glimra-entrada-hover", [](const auto& p) {
-    return es(p, kW, 200, 175, {0xe8, 0xc9, 0x7a});
+  auto px = capture_until("glimra-entrada-hover", [](const auto& p) {
+    return has_colour(p, kW, 200, 175, {0xe8, 0xc9, 0x7a});
   });
-  EXPECT_TRUE(es(px, kW, 200, 175, {0xe8, 0xc9, 0x7a})) << "hover fill";
+  EXPECT_TRUE(has_colour(px, kW, 200, 175, {0xe8, 0xc9, 0x7a})) << "hover fill";
 
   // A click, delivered at the release.
   ASSERT_EQ(xdotool({"click", "1"}), 0);
-  EXPECT_TRUE(lineas.esperar_linea(igual("click")));
+  EXPECT_TRUE(lines.wait_line(equals("click")));
 
   // A drag: the moves add up to the pointer's path, then the end call.
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "450", "150", "mousedown", "1", "mousemove", "--window", win, "480",
                      "165", "mousemove", "--window", win, "500", "180", "mouseup", "1"}),
             0);
-  ASSERT_TRUE(lineas.esperar_linea(igual("drag end")));
+  ASSERT_TRUE(lines.wait_line(equals("drag end")));
   int sx = 0, sy = 0;
-  for (const auto& l : lineas.todas()) {
+  for (const auto& l : lines.all()) {
     int x = 0, y = 0;
     if (std::sscanf(l.c_str(), "drag %d %d", &x, &y) == 2) {
       sx += x;
@@ -171,23 +171,23 @@ TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
   // The wheel turned towards the user (button 5) scrolls on by one line; outside any scrolling
   // node it reaches the application's on_wheel.
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "200", "500", "click", "5"}), 0);
-  EXPECT_TRUE(lineas.esperar_linea(igual("scroll 0 1")));
+  EXPECT_TRUE(lines.wait_line(equals("scroll 0 1")));
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "900", "750", "click", "4"}), 0);
-  EXPECT_TRUE(lineas.esperar_linea(igual("wheel 0 -1")));
+  EXPECT_TRUE(lines.wait_line(equals("wheel 0 -1")));
 
   // Keys, typed accented letters included.
   ASSERT_EQ(xdotool({"windowfocus", "--sync", win}), 0);
   ASSERT_EQ(xdotool({"key", "Right"}), 0);
-  EXPECT_TRUE(lineas.esperar_linea(igual("key #14")));
+  EXPECT_TRUE(lines.wait_line(equals("key #14")));
   ASSERT_EQ(xdotool({"type", "ñá"}), 0);
-  EXPECT_TRUE(lineas.esperar_linea(igual("key ñ")));
-  EXPECT_TRUE(lineas.esperar_linea(igual("key á")));
+  EXPECT_TRUE(lines.wait_line(equals("key ñ")));
+  EXPECT_TRUE(lines.wait_line(equals("key á")));
 
   // A selection dragged over the whole text, then copied.
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "501", "480", "mousedown", "1", "mousemove", "--window", win, "800",
                      "480", "mousemove", "--window", win, "1150", "480", "mouseup", "1"}),
             0);
-  px = captura_hasta("glimra-entrada-seleccion", [](const auto& p) {
+  px = capture_until("glimra-entrada-seleccion", [](const auto& p) {
     const auto c = pixel(p, kW, 714, 480);               // between two words
     return c && (*c)[2] > 80 && (*c)[2] > (*c)[0] + 40;  // the highlight's blue over the dark ground
   });
@@ -202,12 +202,12 @@ TEST(EntradaDemo, PointerWheelKeysSelectionAndClipboard) {
     copied = xclip_out();
   }
   EXPECT_EQ(copied, "texto para seleccionar");
-  for (const auto& l : lineas.todas()) EXPECT_NE(l, "key c ctrl") << "the copy key was consumed";
+  for (const auto& l : lines.all()) EXPECT_NE(l, "key c ctrl") << "the copy key was consumed";
 
   if (::testing::Test::HasFailure())
-    for (const auto& l : lineas.todas()) std::printf("demo: %s\n", l.c_str());
-  pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(demo), 0);
+    for (const auto& l : lines.all()) std::printf("demo: %s\n", l.c_str());
+  request_close(d, *w);
+  EXPECT_EQ(wait_exit(demo), 0);
   XCloseDisplay(d);
   std::printf("captures: %sglimra-entrada-hover.png, %sglimra-entrada-seleccion.png\n", dir.c_str(), dir.c_str());
 }

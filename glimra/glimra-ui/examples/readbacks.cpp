@@ -19,14 +19,14 @@ using glimra_ui::View;
 using namespace std::chrono_literals;
 
 struct Msg {};
-std::function<View<Msg>()> escena;
+std::function<View<Msg>()> scene;
 
-struct Miradas {
-  static constexpr std::string_view titulo = "miradas";
+struct Readbacks {
+  static constexpr std::string_view title = "miradas";
   struct Model {};
   using Msg = ::Msg;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
-  static View<Msg> view(const Model&) { return escena(); }
+  static View<Msg> view(const Model&) { return scene(); }
   static std::optional<View<Msg>> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) { return m; }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
@@ -56,9 +56,9 @@ View<Msg> stripes() {
 
 struct Rig {
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<Miradas> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<Readbacks> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   Rig() { rt.resumed(loop); }
   void frame() {
     rt.state()->invalidar_render();
@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
   bool ok = true;
   {
     Rig rig;
-    escena = [] { return stripes().child(placed(100, 100, 400, 240).backdrop_blur(8).radius(12)); };
+    scene = [] { return stripes().child(placed(100, 100, 400, 240).backdrop_blur(8).radius(12)); };
     rig.frame();
     ok = rig.save(dir + "/blur.png") && ok;
   }
   {
     Rig rig;
     auto filter = std::make_shared<std::optional<glimra_hal::ColorFilterCompositor>>();
-    escena = [filter] {
+    scene = [filter] {
       // A grey-scale matrix over the middle of the stripes, recorded by a GPU painter.
       return stripes().child(
           placed(200, 150, 500, 300).gpu_paint_with([filter](const glimra_compositor::GpuPaintArgs& a) {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   {
     Rig rig;
     auto filter = std::make_shared<std::optional<glimra_hal::ColorFilterCompositor>>();
-    escena = [filter] {
+    scene = [filter] {
       // A GPU painter fills its box green; a shadowed popup lies over it and its edge.
       View<Msg> gpu_box = placed(100, 100, 400, 300).gpu_paint_with([filter](const glimra_compositor::GpuPaintArgs& a) {
         if (!*filter) filter->emplace(a.device);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     spec.duration_ms = 400;
     spec.exit_transform = scene2d::Affine::scale(0.5);
     bool present = true;
-    escena = [&] {
+    scene = [&] {
       View<Msg> root = stripes();
       if (present) root.child(placed(300, 200, 300, 200).background({0.1f, 0.7f, 0.3f, 1}).radius(16).anim(spec));
       return root;
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   }
   {
     Rig rig;
-    escena = [] {
+    scene = [] {
       return stripes().child(placed(300, 200, 300, 200)
                                  .background({1, 1, 1, 1})
                                  .radius(24)
@@ -167,6 +167,6 @@ int main(int argc, char** argv) {
     rig.frame();
     ok = rig.save(dir + "/onda.png") && ok;
   }
-  escena = nullptr;
+  scene = nullptr;
   return ok ? 0 : 1;
 }

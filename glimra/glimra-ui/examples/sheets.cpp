@@ -14,56 +14,56 @@ using glimra_compositor::Color;
 using glimra_layout::Dimension;
 using glimra_ui::View;
 
-enum class Msg { Nada };
+enum class Msg { Nothing };
 
-const Color kTinta = Color::rgba8(0x1c, 0x1f, 0x29), kGris = Color::rgba8(0x5a, 0x60, 0x6e),
-            kPapel = Color::rgba8(0xff, 0xff, 0xff), kFondo = Color::rgba8(0xee, 0xf0, 0xf4),
-            kBorde = Color::rgba8(0xd0, 0xd5, 0xe0);
+const Color kInk = Color::rgba8(0x1c, 0x1f, 0x29), kGrey = Color::rgba8(0x5a, 0x60, 0x6e),
+            kPaper = Color::rgba8(0xff, 0xff, 0xff), kBackground = Color::rgba8(0xee, 0xf0, 0xf4),
+            kEdge = Color::rgba8(0xd0, 0xd5, 0xe0);
 
 using glimra_layout::px;
 
-View<Msg> texto(std::string t, float size, Color c = kTinta, std::uint8_t align = 0) {
+View<Msg> texto(std::string t, float size, Color c = kInk, std::uint8_t align = 0) {
   return View<Msg>{}.text_aligned(std::move(t), size, c, align);
 }
 
-View<Msg> ancho(View<Msg> v, float w) {
+View<Msg> with_width(View<Msg> v, float w) {
   v.style().size.width = px(w);
   return v;
 }
 
-glimra_text::TextSpan tramo(std::size_t start, std::size_t end) {
+glimra_text::TextSpan span(std::size_t start, std::size_t end) {
   glimra_text::TextSpan s;
   s.start = start;
   s.end = end;
   return s;
 }
 
-View<Msg> hoja_de_texto() {
+View<Msg> text_sheet() {
   View<Msg> col;
   col.style().flex_direction = glimra_layout::FlexDirection::Column;
   col.style().padding = {px(32), px(32), px(32), px(32)};
   col.style().gap.height = px(12);
   col.style().size = {Dimension::percent(100.0f), Dimension::percent(100.0f)};
-  col.background(kFondo);
+  col.background(kBackground);
 
-  View<Msg> titulo = texto("Hoja de texto", 28);
-  titulo.text_spec()->weight = 700;
-  col.child(std::move(titulo));
+  View<Msg> title = texto("Hoja de texto", 28);
+  title.text_spec()->weight = 700;
+  col.child(std::move(title));
   col.child(texto("Señales del cielo: «El año ñandú, acción, pingüino, ¿qué? ¡Sí!»", 18));
-  col.child(ancho(texto("Párrafo justificado: la Luna recorre el zodíaco en unos veintisiete días y medio, y cada "
+  col.child(with_width(texto("Párrafo justificado: la Luna recorre el zodíaco en unos veintisiete días y medio, y cada "
                         "signo la recibe durante algo más de dos días; el Sol tarda un mes en cruzar cada uno.",
-                        16, kGris, 3),
+                        16, kGrey, 3),
                   560));
-  col.child(ancho(texto("Una línea recortada con elipsis porque no cabe entera en este ancho", 16).ellipsis(1), 360));
-  col.child(ancho(texto("Dos líneas como máximo: el resto del texto se pierde detrás de los puntos suspensivos que "
+  col.child(with_width(texto("Una línea recortada con elipsis porque no cabe entera en este ancho", 16).ellipsis(1), 360));
+  col.child(with_width(texto("Dos líneas como máximo: el resto del texto se pierde detrás de los puntos suspensivos que "
                         "marcan el corte en la segunda línea del bloque",
                         16)
                       .ellipsis(2),
                   360));
 
-  const std::string estilos = "Negrita cursiva color subrayado tachadura.";
-  View<Msg> spans = texto(estilos, 18);
-  std::vector<glimra_text::TextSpan> s{tramo(0, 7), tramo(8, 15), tramo(16, 21), tramo(22, 31), tramo(32, 41)};
+  const std::string styles = "Negrita cursiva color subrayado tachadura.";
+  View<Msg> spans = texto(styles, 18);
+  std::vector<glimra_text::TextSpan> s{span(0, 7), span(8, 15), span(16, 21), span(22, 31), span(32, 41)};
   s[0].weight = 700.0f;
   s[1].italic = true;
   s[2].color = glimra_text::Rgba{0.85f, 0.15f, 0.15f, 1};
@@ -93,7 +93,7 @@ View<Msg> hoja_de_texto() {
 }
 
 // A lit sphere on a dark sky, w × h: the image of a card.
-scene2d::Image esfera(std::uint32_t w, std::uint32_t h, Color luz) {
+scene2d::Image sphere(std::uint32_t w, std::uint32_t h, Color light) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
   const double n = h;
   for (std::uint32_t y = 0; y < h; ++y)
@@ -101,16 +101,16 @@ scene2d::Image esfera(std::uint32_t w, std::uint32_t h, Color luz) {
       const double u = (x + 0.5 - (w - n) / 2) / n * 2 - 1, v = (y + 0.5) / n * 2 - 1, r2 = u * u + v * v;
       const double k = r2 > 0.7 ? 0.08 : std::clamp(0.25 + 0.9 * std::sqrt(0.7 - r2) - 0.3 * (u + v), 0.0, 1.0);
       std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = static_cast<std::uint8_t>(255 * std::min(1.0, luz.r * k + 0.04));
-      p[1] = static_cast<std::uint8_t>(255 * std::min(1.0, luz.g * k + 0.05));
-      p[2] = static_cast<std::uint8_t>(255 * std::min(1.0, luz.b * k + 0.12));
+      p[0] = static_cast<std::uint8_t>(255 * std::min(1.0, light.r * k + 0.04));
+      p[1] = static_cast<std::uint8_t>(255 * std::min(1.0, light.g * k + 0.05));
+      p[2] = static_cast<std::uint8_t>(255 * std::min(1.0, light.b * k + 0.12));
       p[3] = 255;
     }
   return scene2d::Image::from_rgba8(w, h, std::move(rgba));
 }
 
 // Opaque along a diagonal band, as a luminance mask.
-scene2d::Image banda(std::uint32_t n) {
+scene2d::Image band(std::uint32_t n) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(n) * n * 4);
   for (std::uint32_t y = 0; y < n; ++y)
     for (std::uint32_t x = 0; x < n; ++x) {
@@ -123,17 +123,17 @@ scene2d::Image banda(std::uint32_t n) {
   return scene2d::Image::from_rgba8(n, n, std::move(rgba));
 }
 
-View<Msg> tarjeta(const char* simbolo, std::string nombre, std::string nota, Color luz) {
-  View<Msg> foto;
-  foto.style().size = {px(236), px(120)};
-  foto.rare().image = esfera(236, 120, luz);
-  foto.rare().image_fit = 1;
-  foto.radius(10);
-  View<Msg> cab = texto(std::string(simbolo) + "  " + nombre, 20);
-  cab.text_spec()->weight = 700;
+View<Msg> card(const char* symbol, std::string name, std::string note, Color light) {
+  View<Msg> photo;
+  photo.style().size = {px(236), px(120)};
+  photo.rare().image = sphere(236, 120, light);
+  photo.rare().image_fit = 1;
+  photo.radius(10);
+  View<Msg> header = texto(std::string(symbol) + "  " + name, 20);
+  header.text_spec()->weight = 700;
   View<Msg> t;
-  t.child(std::move(foto)).child(std::move(cab)).child(texto(std::move(nota), 14, kGris).ellipsis(3));
-  t.background(kPapel).radius(14).border(1.5, kBorde);
+  t.child(std::move(photo)).child(std::move(header)).child(texto(std::move(note), 14, kGrey).ellipsis(3));
+  t.background(kPaper).radius(14).border(1.5, kEdge);
   t.rare().shadow = glimra_compositor::Shadow{Color{0, 0, 0, 0.22f}, 10, 0, 5, 0};
   t.style().flex_direction = glimra_layout::FlexDirection::Column;
   t.style().size = {px(260), px(250)};
@@ -142,28 +142,28 @@ View<Msg> tarjeta(const char* simbolo, std::string nombre, std::string nota, Col
   return t;
 }
 
-View<Msg> tarjetas() {
-  View<Msg> fila1, fila2;
-  fila1
-      .child(tarjeta("\u2609", "Sol", "Rige a Leo; recorre el zodíaco en un año, un grado por día.",
+View<Msg> cards() {
+  View<Msg> row1, row2;
+  row1
+      .child(card("\u2609", "Sol", "Rige a Leo; recorre el zodíaco en un año, un grado por día.",
                      Color::rgba8(0xff, 0xc8, 0x40)))
-      .child(tarjeta("\u263D", "Luna", "El cuerpo más rápido: cruza un signo en unos dos días y medio.",
+      .child(card("\u263D", "Luna", "El cuerpo más rápido: cruza un signo en unos dos días y medio.",
                      Color::rgba8(0xd8, 0xdc, 0xe8)));
-  View<Msg> marte = tarjeta("\u2642", "Marte", "Recortada en elipse: sólo se ve lo que cae dentro del óvalo.",
+  View<Msg> mars = card("\u2642", "Marte", "Recortada en elipse: sólo se ve lo que cae dentro del óvalo.",
                             Color::rgba8(0xe0, 0x50, 0x30));
-  marte.clip() = true;
-  marte.rare().clip_ellipse = glimra_compositor::ClipEllipse{{0, 50}, {0, 50}, {1}, {1}};
-  fila1.child(std::move(marte));
-  View<Msg> venus = tarjeta("\u2640", "Venus", "Con máscara: visible a lo largo de una banda diagonal.",
+  mars.clip() = true;
+  mars.rare().clip_ellipse = glimra_compositor::ClipEllipse{{0, 50}, {0, 50}, {1}, {1}};
+  row1.child(std::move(mars));
+  View<Msg> venus_card = card("\u2640", "Venus", "Con máscara: visible a lo largo de una banda diagonal.",
                             Color::rgba8(0xf0, 0xe0, 0x90));
-  venus.rare().mask_image = banda(64);
-  fila2.child(std::move(venus))
-      .child(tarjeta("\u2643", "Júpiter", "Doce años por vuelta; un signo por año, más o menos.",
+  venus_card.rare().mask_image = band(64);
+  row2.child(std::move(venus_card))
+      .child(card("\u2643", "Júpiter", "Doce años por vuelta; un signo por año, más o menos.",
                      Color::rgba8(0xe8, 0xb0, 0x80)))
-      .child(tarjeta("\u2644", "Saturno", "Veintinueve años y medio para volver al mismo punto del cielo.",
+      .child(card("\u2644", "Saturno", "Veintinueve años y medio para volver al mismo punto del cielo.",
                      Color::rgba8(0xd8, 0xc8, 0x90)));
   View<Msg> col;
-  for (View<Msg>* f : {&fila1, &fila2}) {
+  for (View<Msg>* f : {&row1, &row2}) {
     f->style().gap.width = px(28);
     col.child(std::move(*f));
   }
@@ -171,16 +171,16 @@ View<Msg> tarjetas() {
   col.style().gap.height = px(28);
   col.style().padding = {px(32), px(32), px(32), px(32)};
   col.style().size = {Dimension::percent(100.0f), Dimension::percent(100.0f)};
-  col.background(kFondo);
+  col.background(kBackground);
   return col;
 }
 
-template <View<Msg> (*Vista)()>
-struct Hoja {
+template <View<Msg> (*ViewFn)()>
+struct Sheet {
   struct Model {};
   using Msg = ::Msg;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
-  static View<Msg> view(const Model&) { return Vista(); }
+  static View<Msg> view(const Model&) { return ViewFn(); }
   static std::optional<View<Msg>> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg, glimra_ui::Handle<Msg>&) { return m; }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
@@ -190,16 +190,16 @@ struct Hoja {
   static std::optional<Msg> on_resize(const Model&, float, float) { return std::nullopt; }
 };
 
-struct HojaTexto : Hoja<hoja_de_texto> {
-  static constexpr std::string_view titulo = "glimra · hoja de texto";
+struct TextSheet : Sheet<text_sheet> {
+  static constexpr std::string_view title = "glimra · hoja de texto";
 };
-struct HojaTarjetas : Hoja<tarjetas> {
-  static constexpr std::string_view titulo = "glimra · tarjetas";
+struct CardSheet : Sheet<cards> {
+  static constexpr std::string_view title = "glimra · tarjetas";
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "tarjetas") == 0) glimra_ui::run<HojaTarjetas>();
-  glimra_ui::run<HojaTexto>();
+  if (argc > 1 && std::strcmp(argv[1], "tarjetas") == 0) glimra_ui::run<CardSheet>();
+  glimra_ui::run<TextSheet>();
 }

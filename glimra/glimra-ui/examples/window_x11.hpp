@@ -23,18 +23,18 @@
 
 namespace {
 
-// Runs a program (no shell); with `entrada`, its standard input is the read end of that pipe,
-// with `salida`, its standard output the write end of that one.
-pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr, const int* salida = nullptr) {
+// Runs a program (no shell); with `input_fd`, its standard input is the read end of that pipe,
+// with `output_fd`, its standard output the write end of that one.
+pid_t launch(std::vector<std::string> argv, const int* input_fd = nullptr, const int* output_fd = nullptr) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (entrada) {
-      dup2(entrada[0], 0);
-      close(entrada[1]);
+    if (input_fd) {
+      dup2(input_fd[0], 0);
+      close(input_fd[1]);
     }
-    if (salida) {
-      dup2(salida[1], 1);
-      close(salida[0]);
+    if (output_fd) {
+      dup2(output_fd[1], 1);
+      close(output_fd[0]);
     }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -45,13 +45,13 @@ pid_t lanzar(std::vector<std::string> argv, const int* entrada = nullptr, const 
   return pid;
 }
 
-int esperar(pid_t pid) {
+int wait_exit(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::optional<std::string> nombre(Display* d, Window w) {
+std::optional<std::string> window_name(Display* d, Window w) {
   Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
   Atom type;
   int format;
@@ -65,9 +65,9 @@ std::optional<std::string> nombre(Display* d, Window w) {
   return s;
 }
 
-// The first mapped top-level window for which `es` holds.
-template <class Es>
-std::optional<Window> buscar_si(Display* d, Es es) {
+// The first mapped top-level window for which `matches` holds.
+template <class Matches>
+std::optional<Window> find_window_if(Display* d, Matches matches) {
   Window root_ret, parent;
   Window* kids = nullptr;
   unsigned n = 0;
@@ -75,22 +75,22 @@ std::optional<Window> buscar_si(Display* d, Es es) {
   std::optional<Window> found;
   for (unsigned i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && es(kids[i])) found = kids[i];
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && matches(kids[i])) found = kids[i];
   }
   if (kids) XFree(kids);
   return found;
 }
 
 // The demo's top-level window, once it is mapped.
-inline std::optional<Window> buscar(Display* d, const std::string& title) {
-  return buscar_si(d, [&](Window w) { return nombre(d, w) == title; });
+inline std::optional<Window> find_window(Display* d, const std::string& title) {
+  return find_window_if(d, [&](Window w) { return window_name(d, w) == title; });
 }
 
 // The top-level window a process mapped, whatever its title (its _NET_WM_PID). Inline: not every
 // test uses it.
-inline std::optional<Window> buscar_de_proceso(Display* d, pid_t pid) {
+inline std::optional<Window> find_window_of_process(Display* d, pid_t pid) {
   const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
-  return buscar_si(d, [&](Window w) {
+  return find_window_if(d, [&](Window w) {
     Atom type;
     int format;
     unsigned long count, after;
@@ -99,9 +99,9 @@ inline std::optional<Window> buscar_de_proceso(Display* d, pid_t pid) {
             Success ||
         !data)
       return false;
-    const bool es = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    const bool matches = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
     XFree(data);
-    return es;
+    return matches;
   });
 }
 
@@ -112,14 +112,14 @@ const char* convert() {
 }
 
 void png(const std::string& base) {
-  esperar(lanzar({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"}));
+  wait_exit(launch({convert(), "xwd:" + base + ".xwd", "png:" + base + ".png"}));
   std::remove((base + ".xwd").c_str());
 }
 
-std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
+std::vector<std::uint8_t> capture(Window w, const std::string& base) {
   const std::string xwd = base + ".xwd", raw = base + ".rgb";
-  if (esperar(lanzar({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
-  if (esperar(lanzar({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
+  if (wait_exit(launch({"/usr/bin/xwd", "-silent", "-id", fmt::format("0x{:x}", w), "-out", xwd})) != 0) return {};
+  if (wait_exit(launch({convert(), "xwd:" + xwd, "-depth", "8", "rgb:" + raw})) != 0) return {};
   std::vector<std::uint8_t> px;
   {
     std::ifstream in(raw, std::ios::binary);
@@ -130,7 +130,7 @@ std::vector<std::uint8_t> capturar(Window w, const std::string& base) {
 }
 
 // The window system's close request (WM_DELETE_WINDOW).
-void pedir_cierre(Display* d, Window w) {
+void request_close(Display* d, Window w) {
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = w;
@@ -144,7 +144,7 @@ void pedir_cierre(Display* d, Window w) {
 
 // A fixture connected to the shared private X server (skipped when Xvfb is missing).
 template <class Base = ::testing::Test>
-class ConPantalla : public Base {
+class WithDisplay : public Base {
  protected:
   void SetUp() override {
     if (!xvfb_testing::XvfbServer::installed()) GTEST_SKIP() << xvfb_testing::kMissingMessage;

@@ -8,33 +8,33 @@ namespace glimra_ui::alloc {
 std::atomic<std::uint64_t> ASIGNACIONES{0}, BYTES{0}, LIBERACIONES{0};
 
 namespace {
-thread_local HiloContadores HILO;
+thread_local ThreadCounters THREAD_COUNTERS;
 
-void contar(std::size_t bytes) {
+void count_allocation(std::size_t bytes) {
   ASIGNACIONES.fetch_add(1, std::memory_order_relaxed);
   BYTES.fetch_add(bytes, std::memory_order_relaxed);
-  ++HILO.asignaciones;
-  HILO.bytes += bytes;
+  ++THREAD_COUNTERS.allocations;
+  THREAD_COUNTERS.bytes += bytes;
 }
 }  // namespace
 
-const HiloContadores& hilo() { return HILO; }
+const ThreadCounters& thread_counters() { return THREAD_COUNTERS; }
 
 void* ContadorAlloc::alloc(std::size_t size) {
-  contar(size);
+  count_allocation(size);
   return std::malloc(size);
 }
 void* ContadorAlloc::alloc_zeroed(std::size_t size) {
-  contar(size);
+  count_allocation(size);
   return std::calloc(1, size);
 }
 void* ContadorAlloc::realloc(void* p, std::size_t old_size, std::size_t new_size) {
-  contar(new_size > old_size ? new_size - old_size : 0);
+  count_allocation(new_size > old_size ? new_size - old_size : 0);
   return std::realloc(p, new_size);
 }
 void ContadorAlloc::dealloc(void* p) {
   LIBERACIONES.fetch_add(1, std::memory_order_relaxed);
-  ++HILO.liberaciones;
+  ++THREAD_COUNTERS.frees;
   std::free(p);
 }
 

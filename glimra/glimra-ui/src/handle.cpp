@@ -8,11 +8,11 @@ namespace glimra_ui {
 namespace {
 
 template <class F>
-void lanzar(F&& body) {
+void start_detached(F&& body) {
   try {
     std::thread(std::forward<F>(body)).detach();
   } catch (const std::system_error&) {
-    glimra_compositor::detener("failed to spawn thread");
+    glimra_compositor::halt("failed to spawn thread");
   }
 }
 
@@ -31,9 +31,9 @@ HandleCore HandleCore::mapped(std::function<void(MsgBox)> callback) {
 }
 
 bool HandleCore::send(UserEvent event) const {
-  const auto* el = std::get_if<EventLoopForm>(&form_);
-  if (!el || !el->channel->send(std::move(event))) return false;
-  if (el->waker) el->waker->wake();
+  const auto* loop_form = std::get_if<EventLoopForm>(&form_);
+  if (!loop_form || !loop_form->channel->send(std::move(event))) return false;
+  if (loop_form->waker) loop_form->waker->wake();
   return true;
 }
 
@@ -51,15 +51,15 @@ void HandleCore::dispatch(MsgBox msg) const {
 }
 
 void HandleCore::spawn(std::move_only_function<MsgBox()> make) const {
-  lanzar([self = *this, make = std::move(make)]() mutable { self.dispatch(make()); });
+  start_detached([self = *this, make = std::move(make)]() mutable { self.dispatch(make()); });
 }
 
 void HandleCore::spawn_periodic(std::chrono::nanoseconds period, std::function<MsgBox()> make) const {
-  if (forma() == Forma::Inert) return;
-  lanzar([self = *this, period, make = std::move(make)] {
+  if (form() == Form::Inert) return;
+  start_detached([self = *this, period, make = std::move(make)] {
     for (;;) {
       std::this_thread::sleep_for(period);
-      if (self.forma() == Forma::EventLoop) {
+      if (self.form() == Form::EventLoop) {
         if (!self.send(user_event::Message{make()})) return;  // the loop has ended
       } else {
         self.dispatch(make());

@@ -27,7 +27,7 @@ struct A11yScript {
 A11yScript* a11y_script = nullptr;
 
 struct A11yApp {
-  static constexpr std::string_view titulo = "accesible";
+  static constexpr std::string_view title = "accesible";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -82,9 +82,9 @@ class A11y : public ::testing::Test {
 
   A11yScript script;
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<A11yApp> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<A11yApp> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
 };
 
 TEST(A11yTree, AnEmptyTreePublishesOnlyTheFocusedRoot) {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../examples/atspi_sesion.hpp"
+#include "../examples/atspi_session.hpp"
 #include "glimra_ui/a11y_bus.hpp"
 #include "glimra_ui/runtime.hpp"
 #include "support.hpp"
@@ -22,12 +22,12 @@ namespace atspi_bus_test {
 using glimra_compositor::semantics::Role;
 using V = glimra_ui::View<std::string>;
 namespace a11y = glimra_ui::a11y;
-using namespace atspi_sesion;
+using namespace atspi_session;
 
-std::vector<std::string>* registro = nullptr;
+std::vector<std::string>* log = nullptr;
 
 struct BusApp {
-  static constexpr std::string_view titulo = "bus";
+  static constexpr std::string_view title = "bus";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -37,7 +37,7 @@ struct BusApp {
   }
   static std::optional<V> view_overlay(const Model&) { return std::nullopt; }
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>&) {
-    registro->push_back(std::move(msg));
+    log->push_back(std::move(msg));
     return m;
   }
   static std::optional<Msg> on_key(const Model&, const glimra_entrada::KeyEvent&) { return std::nullopt; }
@@ -48,15 +48,15 @@ struct BusApp {
 };
 
 TEST(AtspiBus, AClientReadsTheTreeAndItsClickReachesTheUiThread) {
-  if (!SesionDbus::instalada()) GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-pyatspi is missing";
-  SesionDbus sesion;
-  ASSERT_FALSE(sesion.address().empty());
+  if (!DbusSession::installed()) GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-pyatspi is missing";
+  DbusSession session;
+  ASSERT_FALSE(session.address().empty());
   std::vector<std::string> seen;
-  registro = &seen;
+  log = &seen;
   winlayer::FakeEventLoop loop;
-  auto canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<BusApp> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first, &a11y::bus_adapter};
+  auto channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<BusApp> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first, &a11y::bus_adapter};
   rt.resumed(loop);
   const auto redraw = [&] { rt.window_event(loop, 1, winlayer::RedrawRequested{}); };
   redraw();
@@ -64,9 +64,9 @@ TEST(AtspiBus, AClientReadsTheTreeAndItsClickReachesTheUiThread) {
   // The client runs beside the loop, which is turned as the real one would be.
   const auto with_client = [&](std::vector<std::string> args) {
     std::atomic<bool> done{false};
-    Salida s;
+    Output s;
     std::thread t([&] {
-      s = cliente(args);
+      s = run_client(args);
       done = true;
     });
     while (!done) {
@@ -77,19 +77,19 @@ TEST(AtspiBus, AClientReadsTheTreeAndItsClickReachesTheUiThread) {
     t.join();
     return s;
   };
-  const Salida dump = with_client({"dump", program_invocation_short_name});
+  const Output dump = with_client({"dump", program_invocation_short_name});
   ASSERT_EQ(dump.status, 0) << dump.err;
-  const auto objs = objetos(dump.out);
+  const auto objs = objects(dump.out);
   ASSERT_EQ(objs.size(), 4u) << dump.out;  // the application, the window, the root box, the button
   EXPECT_EQ(objs[1].role, "ATSPI_ROLE_FRAME");
-  const Objeto* boton = por_nombre(objs, "Aceptar", "ATSPI_ROLE_PUSH_BUTTON");
-  ASSERT_TRUE(boton) << dump.out;
-  EXPECT_EQ(boton->extents, (std::array<int, 4>{0, 0, 100, 30}));  // the scripted window sits at 0, 0
+  const AtspiObject* button = by_name(objs, "Aceptar", "ATSPI_ROLE_PUSH_BUTTON");
+  ASSERT_TRUE(button) << dump.out;
+  EXPECT_EQ(button->extents, (std::array<int, 4>{0, 0, 100, 30}));  // the scripted window sits at 0, 0
 
-  const Salida click = with_client({"act", program_invocation_short_name, "click", "Aceptar", "0.5"});
+  const Output click = with_client({"act", program_invocation_short_name, "click", "Aceptar", "0.5"});
   ASSERT_EQ(click.status, 0) << click.err;
   EXPECT_EQ(seen, std::vector<std::string>{"aceptar"});
-  registro = nullptr;
+  log = nullptr;
 }
 
 TEST(AtspiBus, WithoutABusOneLineAndNoTreeIsEverBuilt) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 
 namespace {
 
@@ -15,11 +15,11 @@ TEST(Switches, NegatedOnlyByExactWords) {
     bool on;
   } cases[] = {{nullptr, true}, {"", true},    {"1", true},  {"0", false},  {"no", false},
                {"off", false},  {"OFF", true}, {" 0", true}, {"\xff", true}};
-  for (const auto& c : cases) EXPECT_EQ(ev::encendido_salvo_negado(c.value), c.on) << (c.value ? c.value : "(unset)");
-  EXPECT_FALSE(ev::presente_valido(nullptr));
-  EXPECT_TRUE(ev::presente_valido(""));
-  EXPECT_TRUE(ev::presente_valido("0"));
-  EXPECT_FALSE(ev::presente_valido("\xff"));
+  for (const auto& c : cases) EXPECT_EQ(ev::on_unless_negated(c.value), c.on) << (c.value ? c.value : "(unset)");
+  EXPECT_FALSE(ev::present_and_valid(nullptr));
+  EXPECT_TRUE(ev::present_and_valid(""));
+  EXPECT_TRUE(ev::present_and_valid("0"));
+  EXPECT_FALSE(ev::present_and_valid("\xff"));
 }
 
 TEST(Timing, MilestoneWrittenOnlyWhileTheVariableIsPresent) {

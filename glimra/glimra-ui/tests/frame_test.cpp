@@ -32,7 +32,7 @@ std::function<std::optional<View<ScriptedMsg>>()> overlay_view;
 std::chrono::microseconds update_cost{0};
 
 struct Scripted {
-  static constexpr std::string_view titulo = "marcos";
+  static constexpr std::string_view title = "marcos";
   struct Model {};
   using Msg = ScriptedMsg;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -51,9 +51,9 @@ struct Scripted {
 
 struct ScriptedRig {
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<Scripted> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<Scripted> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   ScriptedRig() { rt.resumed(loop); }
   ~ScriptedRig() {
     main_view = nullptr;
@@ -183,11 +183,11 @@ TEST(IdenticalFrames, OnlyAFrameThatDiffersIsDrawnAndPresented) {
   for (const Step& step : steps) {
     const int presents = script.presents, before = painted;
     const auto rasters = rig.s().renderer.rasterisations();
-    const auto iguales = glimra_ui::IGUALES.load();
+    const auto identical = glimra_ui::IDENTICAL.load();
     step.change();
     rig.full_frame();
     EXPECT_EQ(script.presents - presents, step.drawn ? 1 : 0) << step.what;
-    EXPECT_EQ(glimra_ui::IGUALES.load() - iguales, step.drawn ? 0u : 1u) << step.what;
+    EXPECT_EQ(glimra_ui::IDENTICAL.load() - identical, step.drawn ? 0u : 1u) << step.what;
     if (!step.drawn) {
       EXPECT_EQ(rig.s().renderer.rasterisations(), rasters) << step.what;
       EXPECT_EQ(painted, before) << step.what;
@@ -274,9 +274,9 @@ TEST(Perf, IntervalsFollowOneRule) {
        {Case{nullptr, std::nullopt}, Case{"", std::nullopt}, Case{"0", std::nullopt}, Case{"1", 60}, Case{"abc", 60},
         Case{"+", 60}, Case{"-5", 60}, Case{"00", 60}, Case{"18446744073709551616", 60}, Case{"+30", 30},
         Case{"25", 25}, Case{" 25", 60}, Case{"\xff", std::nullopt}})
-    EXPECT_EQ(perf::leer_intervalo(c.value, 60), c.want) << (c.value ? c.value : "unset");
-  EXPECT_EQ(perf::leer_intervalo("1", 120), 120u);
-  EXPECT_EQ(perf::leer_intervalo("+45", 120), 45u);
+    EXPECT_EQ(perf::read_interval(c.value, 60), c.want) << (c.value ? c.value : "unset");
+  EXPECT_EQ(perf::read_interval("1", 120), 120u);
+  EXPECT_EQ(perf::read_interval("+45", 120), 45u);
 }
 
 TEST(Perf, TheLineTakesMeansAndTheNinetyFifthPercentile) {
@@ -286,7 +286,7 @@ TEST(Perf, TheLineTakesMeansAndTheNinetyFifthPercentile) {
     s[i].nodes = i;
     s[i].layout_reuso = i % 2 == 0;
   }
-  const std::string line = *perf::linea_report(s, 0, 0);
+  const std::string line = *perf::report_line(s, 0, 0);
   EXPECT_TRUE(line.starts_with("[glimra-perf] n=60 nodes=59 View=")) << line;
   EXPECT_NE(line.find("| total 30/57 |"), std::string::npos) << line;  // mean 29.5 rounds to even
   EXPECT_NE(line.find("layout-reuso 30/60 mount-reciclo 0/60 layout-reciclo 0/60 | alloc n/a"), std::string::npos);
@@ -299,11 +299,11 @@ TEST(Perf, TheLineTakesMeansAndTheNinetyFifthPercentile) {
   two[0].boundary_hits = 10;
   two[1].boundary_hits = 14;
   two[1].boundary_miss = 1;
-  const std::string l2 = *perf::linea_report(two, 3, 1);
+  const std::string l2 = *perf::report_line(two, 3, 1);
   EXPECT_NE(l2.find("| total 4/5 |"), std::string::npos) << l2;
   EXPECT_NE(l2.find(" | salteados 0/2 retenidos 3 tapados 1 | boundary 4 hits / 1 miss | alloc"), std::string::npos)
       << l2;
-  EXPECT_FALSE(perf::linea_report({}, 0, 0));
+  EXPECT_FALSE(perf::report_line({}, 0, 0));
 }
 
 // CTest runs this once per value of GLIMRA_PERF (PERF_EXPECT names it, "unset" for none).
@@ -331,16 +331,16 @@ TEST(PerfSwitch, EventsUserEventsAndWaitPassesAreEventTimeAndTheRestIsIdle) {
   if (!n) GTEST_SKIP() << "needs GLIMRA_PERF";
   ScriptedRig rig;
   rig.full_frame();
-  (void)perf::tomar_otros();
+  (void)perf::take_other();
   // What each kind of loop work adds to the event time; a redraw is the frame and adds nothing.
   rig.rt.window_event(rig.loop, 1, winlayer::CursorMoved{0, 10, 10});
-  EXPECT_GT(perf::tomar_otros(), 0.0) << "window event";
+  EXPECT_GT(perf::take_other(), 0.0) << "window event";
   rig.rt.handle_user_event(rig.loop, glimra_ui::user_event::Message{glimra_ui::MsgBox::of(ScriptedMsg{})});
-  EXPECT_GT(perf::tomar_otros(), 0.0) << "user event";
+  EXPECT_GT(perf::take_other(), 0.0) << "user event";
   (void)rig.rt.about_to_wait(rig.loop);
-  EXPECT_GT(perf::tomar_otros(), 0.0) << "about-to-wait pass";
+  EXPECT_GT(perf::take_other(), 0.0) << "about-to-wait pass";
   rig.full_frame();
-  EXPECT_EQ(perf::tomar_otros(), 0.0) << "redraw";
+  EXPECT_EQ(perf::take_other(), 0.0) << "redraw";
 
   // The line's fields: "entre m/p (eventos e + ocio o)", one line per N full frames. Frames up to
   // the next line first, so that each line below covers its own N frames only.
@@ -367,10 +367,10 @@ TEST(PerfSwitch, EventsUserEventsAndWaitPassesAreEventTimeAndTheRestIsIdle) {
   update_cost = {};
   std::smatch f;
   ASSERT_TRUE(std::regex_search(line, f, fields)) << line;
-  const double entre = std::stod(f[1]), eventos = std::stod(f[2]), ocio = std::stod(f[3]);
+  const double entre = std::stod(f[1]), eventos = std::stod(f[2]), idle = std::stod(f[3]);
   EXPECT_GE(eventos, 1500) << line;  // each gap held one update of 1.5 ms
   EXPECT_LE(eventos, entre + 1) << line;
-  EXPECT_NEAR(ocio, std::max(entre - eventos, 0.0), 1.0) << line;
+  EXPECT_NEAR(idle, std::max(entre - eventos, 0.0), 1.0) << line;
   // Without the extra work only each frame's own cheap message is event time: the rest is idle.
   line = line_of(false);
   ASSERT_TRUE(std::regex_search(line, f, fields)) << line;

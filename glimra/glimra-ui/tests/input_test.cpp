@@ -41,7 +41,7 @@ struct Script {
 Script* sc = nullptr;
 
 struct InputApp {
-  static constexpr std::string_view titulo = "entrada";
+  static constexpr std::string_view title = "entrada";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -107,7 +107,7 @@ class Input : public ::testing::Test {
   void mods(int ms, bool shift, bool ctrl) { at_ms(ms, winlayer::ModifiersChanged{{shift, ctrl, false, false}}); }
   void run(int end_ms = 3000) {
     at_ms(end_ms, winlayer::CloseRequested{});
-    ASSERT_EQ(glimra_ui::run_con<InputApp>(loop), 0);
+    ASSERT_EQ(glimra_ui::run_with<InputApp>(loop), 0);
   }
 
   Script script;
@@ -194,7 +194,7 @@ TEST_F(Input, ExclusiveDoubleTapAgainstDeferredClicks) {
     push(100 + c.gap_ms, MouseInput{0, MouseButtonKind::Left, true});
     push(150 + c.gap_ms, MouseInput{0, MouseButtonKind::Left, false});
     push(2000, winlayer::CloseRequested{});
-    ASSERT_EQ(glimra_ui::run_con<InputApp>(l), 0);
+    ASSERT_EQ(glimra_ui::run_with<InputApp>(l), 0);
     EXPECT_EQ(s.log, c.want) << c.gap_ms << " ms, " << c.dx << " px";
   }
   sc = &script;
@@ -220,7 +220,7 @@ TEST_F(Input, LongPressFiresAtFiveHundredMillisecondsUnlessMovedMoreThanEightPix
     push(200, CursorMoved{0, 50, 50 + moved});
     push(900, MouseInput{0, MouseButtonKind::Left, false});
     push(1000, winlayer::CloseRequested{});
-    ASSERT_EQ(glimra_ui::run_con<InputApp>(l), 0);
+    ASSERT_EQ(glimra_ui::run_with<InputApp>(l), 0);
     EXPECT_EQ(s.log, moved > 8 ? std::vector<std::string>{} : std::vector<std::string>{"600 long"}) << moved;
   }
   sc = &script;

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace rueda = glimra_ui::rueda;
 
-TEST(Rueda, DesktopCheck) {
+TEST(WheelPolicy, DesktopCheck) {
   struct Case {
     std::optional<std::string_view> value;
     bool want;
@@ -28,22 +28,22 @@ TEST(Rueda, DesktopCheck) {
        {Case{"GNOME:ZANDOR", true}, Case{" zandor ", true}, Case{"zandor", true}, Case{"KDE: Zandor\t:x", true},
         Case{"zandorx", false}, Case{"zando", false}, Case{"GNOME", false}, Case{"", false}, Case{std::nullopt, false},
         Case{"zandor\xff", false}, Case{"\xff:zandor", false}}) {
-    EXPECT_EQ(rueda::desktop_es_zandor(c.value), c.want) << (c.value ? *c.value : "(absent)");
+    EXPECT_EQ(rueda::desktop_is_zandor(c.value), c.want) << (c.value ? *c.value : "(absent)");
   }
 }
 
-TEST(Rueda, ConfigWordsOnlyTrimmedNaturalIsNatural) {
+TEST(WheelPolicy, ConfigWordsOnlyTrimmedNaturalIsNatural) {
   struct Case {
-    const char* raton;
+    const char* mouse_word;
     const char* touchpad;
     std::pair<bool, bool> want;
   };
   for (const Case& c : {Case{" natural ", "", {true, false}}, Case{"Natural", "natural", {false, true}},
                         Case{"reverso", "\tnatural\n", {false, true}}}) {
     vuxo_config::VuxoConfig cfg;
-    cfg.entrada.rueda_raton = c.raton;
+    cfg.entrada.rueda_raton = c.mouse_word;
     cfg.entrada.rueda_touchpad = c.touchpad;
-    EXPECT_EQ(rueda::de_config(cfg), c.want) << c.raton;
+    EXPECT_EQ(rueda::de_config(cfg), c.want) << c.mouse_word;
   }
 }
 
@@ -66,23 +66,23 @@ bool seeded_in_this_process = false;
 #define NEEDS_OWN_PROCESS() \
   if (std::exchange(seeded_in_this_process, true)) GTEST_SKIP() << "seeding happens once per process"
 
-TEST(Rueda, UnderTheSuitesCompositorClassicWithoutReadingOrWatching) {
+TEST(WheelPolicy, UnderTheSuitesCompositorClassicWithoutReadingOrWatching) {
   NEEDS_OWN_PROCESS();
   Folder f(R"({"entrada": {"rueda_raton": "natural", "rueda_touchpad": "natural"}})");
   ::setenv("XDG_CURRENT_DESKTOP", "GNOME:ZANDOR", 1);
   glimra_entrada::fijar_politica_rueda(true, true);
   rueda::sembrar_politica_rueda();
   EXPECT_EQ(glimra_entrada::politica_rueda(), (std::pair{false, false}));
-  EXPECT_FALSE(rueda::watcher_activo());
+  EXPECT_FALSE(rueda::watcher_running());
 }
 
-TEST(Rueda, SeedsOnceAndFollowsEditsOfTheConfiguration) {
+TEST(WheelPolicy, SeedsOnceAndFollowsEditsOfTheConfiguration) {
   NEEDS_OWN_PROCESS();
   Folder f(R"({"entrada": {"rueda_raton": " natural ", "rueda_touchpad": "Natural"}})");
   ::unsetenv("XDG_CURRENT_DESKTOP");
   rueda::sembrar_politica_rueda();
   EXPECT_EQ(glimra_entrada::politica_rueda(), (std::pair{true, false}));
-  ASSERT_TRUE(rueda::watcher_activo());
+  ASSERT_TRUE(rueda::watcher_running());
 
   // A second seeding reads nothing: the flags set by hand stay.
   glimra_entrada::fijar_politica_rueda(false, false);

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "glimra_ui/eventloop/toque.hpp"
+#include "glimra_ui/eventloop/touch.hpp"
 #include "glimra_ui/runtime.hpp"
 #include "winlayer/fake.hpp"
 
@@ -48,7 +48,7 @@ struct Msg {
 };
 
 struct Counter {
-  static constexpr std::string_view titulo = "contador de prueba";
+  static constexpr std::string_view title = "contador de prueba";
   struct Model {
     int value = 0;
     std::pair<float, float> size{0, 0};
@@ -108,7 +108,7 @@ class Runtime : public ::testing::Test {
 
 TEST_F(Runtime, FirstResumeShowsTheWindowThenAsksForAFrameBeforeInitAndClosingEndsWithZero) {
   loop.push(1, winlayer::CloseRequested{});
-  EXPECT_EQ(glimra_ui::run_con<Counter>(loop), 0);
+  EXPECT_EQ(glimra_ui::run_with<Counter>(loop), 0);
   auto w = loop.window(1);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->title(), "contador de prueba");
@@ -130,11 +130,11 @@ TEST(RuntimeSignals, TermIntAndHupEndTheRunLikeACloseRequest) {
     record.loop = &loop;
     loop.idle_timeout = 60s;
     record.on_init = [sig](glimra_ui::Handle<Msg>& h) {
-      ASSERT_TRUE(glimra_ui::cerrar_con_senales(h.core()));
+      ASSERT_TRUE(glimra_ui::close_on_signals(h.core()));
       std::raise(sig);
     };
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(glimra_ui::run_con<Counter>(loop), 0) << sig;
+    EXPECT_EQ(glimra_ui::run_with<Counter>(loop), 0) << sig;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 30s) << sig;
     EXPECT_EQ(record.inits, 1);
     EXPECT_EQ(record.updates, 0) << sig;
@@ -146,7 +146,7 @@ TEST_F(Runtime, SlowInitWritesItsLine) {
   record.init_cost = 150ms;
   loop.push(1, winlayer::CloseRequested{});
   testing::internal::CaptureStderr();
-  glimra_ui::run_con<Counter>(loop);
+  glimra_ui::run_with<Counter>(loop);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("glimra: init tardó 150 ms antes del primer cuadro — corre DENTRO de `resumed`"),
             std::string::npos)
@@ -160,7 +160,7 @@ TEST_F(Runtime, MessagesApplyInOrderAndOnesFromUpdateInALaterPass) {
     h.dispatch(Msg{"b"});
     h.spawn([] { return Msg{"worker"}; });
   };
-  EXPECT_EQ(glimra_ui::run_con<Counter>(loop), 0);
+  EXPECT_EQ(glimra_ui::run_with<Counter>(loop), 0);
   ASSERT_EQ(record.log.size(), 4u);
   EXPECT_EQ(record.log[0], "a");
   EXPECT_EQ(record.log[1], "b");  // a's echo waits for the next pass
@@ -175,9 +175,9 @@ namespace {
 // The runtime driven step by step, without the loop's own passes.
 struct Rig {
   FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<Counter> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<Counter> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
 
   glimra_ui::RuntimeState& s() { return *rt.state(); }
   std::shared_ptr<winlayer::FakeWindow> window() { return loop.window(1); }
@@ -188,7 +188,7 @@ struct Rig {
 // Another application's runtime on a rig's loop, resumed.
 template <class A>
 struct RuntimeOf {
-  explicit RuntimeOf(Rig& r) : app{r.canal.second}, rt{app, r.canal.second, r.canal.first} {
+  explicit RuntimeOf(Rig& r) : app{r.channel.second}, rt{app, r.channel.second, r.channel.first} {
     rec->loop = &r.loop;
     rt.resumed(r.loop);
   }
@@ -240,8 +240,8 @@ TEST_F(Frames, GpuPaintCallbackForcesTheNextFrameFull) {
   };
   Rig r;
   record.loop = &r.loop;
-  glimra_ui::AppHolder<Painted> app{r.canal.second};
-  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
+  glimra_ui::AppHolder<Painted> app{r.channel.second};
+  glimra_ui::Runtime rt{app, r.channel.second, r.channel.first};
   rt.resumed(r.loop);
   const int views = record.views;
   rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
@@ -252,7 +252,7 @@ TEST_F(Frames, GpuPaintCallbackForcesTheNextFrameFull) {
 
 TEST_F(Frames, AMessageThatChangesNoViewKeepsTheFrameOnScreen) {
   struct Quiet : Counter {
-    static bool cambia_vista(const Model&, const Msg& msg) { return msg.text != "tick"; }
+    static bool changes_view(const Model&, const Msg& msg) { return msg.text != "tick"; }
   };
   Rig r;
   RuntimeOf<Quiet> quiet(r);
@@ -277,7 +277,7 @@ TEST_F(Frames, AcquisitionLadderWarnsThreeTimesRetriesSevenAndRebuildsAtEight) {
   std::vector<int> asked;
   for (int i = 0; i < 8; ++i) {
     const int before = rig.window()->redraw_requests();
-    glimra_ui::eventloop::fallo_de_acquire(s, outdated);
+    glimra_ui::eventloop::acquire_failed(s, outdated);
     asked.push_back(rig.window()->redraw_requests() - before);
   }
   const std::string err = testing::internal::GetCapturedStderr();
@@ -369,8 +369,8 @@ TEST_F(Frames, ALayoutBuilderCostsTwoViewCallsAndGetsTheFirstPassSize) {
   };
   Rig r;
   record.loop = &r.loop;
-  glimra_ui::AppHolder<Sized> app{r.canal.second};
-  glimra_ui::Runtime rt{app, r.canal.second, r.canal.first};
+  glimra_ui::AppHolder<Sized> app{r.channel.second};
+  glimra_ui::Runtime rt{app, r.channel.second, r.channel.first};
   rt.resumed(r.loop);
   rt.window_event(r.loop, 1, winlayer::RedrawRequested{});
   EXPECT_EQ(record.views, 2);
@@ -394,7 +394,7 @@ TEST_F(Frames, SecondaryWindowsOpenOnceCloseByKeyAndFailuresLeaveTheListAlone) {
   namespace ue = glimra_ui::user_event;
   const auto keys = [&] {
     std::vector<std::uint64_t> k;
-    for (const auto& w : rig.rt.secundarias()) k.push_back(w.key);
+    for (const auto& w : rig.rt.secondaries()) k.push_back(w.key);
     return k;
   };
   rig.rt.handle_user_event(rig.loop, ue::OpenWindow{7, "tabla", 400, 300});
@@ -461,7 +461,7 @@ TEST(Touch, TheFirstFingerActsAsTheLeftButtonAndOthersAreIgnoredMeanwhile) {
   };
   std::optional<std::uint64_t> active;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(glimra_ui::eventloop::traducir_toque(active, steps[i].touch), steps[i].want) << "step " << i;
+    EXPECT_EQ(glimra_ui::eventloop::translate_touch(active, steps[i].touch), steps[i].want) << "step " << i;
   }
   EXPECT_FALSE(active);
 }
@@ -494,7 +494,7 @@ TEST(Handle, FormsOutsideALoop) {
 
 TEST(Handle, EventLoopFormDropsSilentlyOnceTheLoopHasEnded) {
   FakeEventLoop loop;
-  auto [channel, core] = glimra_ui::canal_de(loop);
+  auto [channel, core] = glimra_ui::channel_of(loop);
   glimra_ui::Handle<Msg> h(core);
   h.dispatch(Msg{"before"});
   EXPECT_TRUE(channel->try_recv());
@@ -513,7 +513,7 @@ TEST(Timing, MilestonesOfARunInOrder) {
   rec = &r;
   r.loop = &loop;
   testing::internal::CaptureStderr();
-  glimra_ui::run_con<Counter>(loop);
+  glimra_ui::run_with<Counter>(loop);
   const std::string err = testing::internal::GetCapturedStderr();
   rec = nullptr;
   std::vector<std::string> labels;

@@ -23,7 +23,7 @@ std::function<V()> main_view;
 std::vector<std::string>* recorded = nullptr;
 
 struct ScaledApp {
-  static constexpr std::string_view titulo = "escala";
+  static constexpr std::string_view title = "escala";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -78,7 +78,7 @@ class Scale : public ::testing::Test {
   void at_ms(int ms, winlayer::WindowEvent e) { loop.push_at(start + std::chrono::milliseconds(ms), 1, std::move(e)); }
   void run(int end_ms) {
     at_ms(end_ms, winlayer::CloseRequested{});
-    ASSERT_EQ(glimra_ui::run_con<ScaledApp>(loop), 0);
+    ASSERT_EQ(glimra_ui::run_with<ScaledApp>(loop), 0);
   }
   const gpu::testing::PresentedFrame& shot() { return *loop.window(1)->script()->last_presented; }
   // Whether the presented pixel is the colour (within 2 per channel).

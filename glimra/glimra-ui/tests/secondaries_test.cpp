@@ -25,7 +25,7 @@ struct SecScript {
 SecScript* sec_script = nullptr;
 
 struct SecApp {
-  static constexpr std::string_view titulo = "principal";
+  static constexpr std::string_view title = "principal";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -68,7 +68,7 @@ class Secondary : public ::testing::Test {
   // Opens window 2 (key 7) and draws its first frame.
   void open() {
     rt.handle_user_event(loop, ue::OpenWindow{7, "tabla", 200, 100});
-    ASSERT_EQ(rt.secundarias().size(), 1u);
+    ASSERT_EQ(rt.secondaries().size(), 1u);
     send(winlayer::RedrawRequested{});
   }
   void send(winlayer::WindowEvent e) { rt.window_event(loop, 2, std::move(e)); }
@@ -80,9 +80,9 @@ class Secondary : public ::testing::Test {
 
   SecScript script;
   winlayer::FakeEventLoop loop;
-  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<SecApp> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  std::pair<std::shared_ptr<glimra_ui::UserChannel>, glimra_ui::HandleCore> channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<SecApp> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
 };
 
 TEST_F(Secondary, ANewWindowShowsOpaqueBlack) {
@@ -153,10 +153,10 @@ TEST_F(Secondary, DragsKeepEightSamplesAndAPointDragClicksFirst) {
     loop.advance(std::chrono::milliseconds(5));
     send(winlayer::CursorMoved{0, 10.0 + i, 10});
   }
-  ASSERT_TRUE(rt.secundarias()[0].drag);
-  EXPECT_EQ(rt.secundarias()[0].drag->samples.size(), 8u);
+  ASSERT_TRUE(rt.secondaries()[0].drag);
+  EXPECT_EQ(rt.secondaries()[0].drag->samples.size(), 8u);
   send(winlayer::MouseInput{0, winlayer::MouseButton::Left, false});
-  EXPECT_FALSE(rt.secundarias()[0].drag);
+  EXPECT_FALSE(rt.secondaries()[0].drag);
   press(130, 40);
   send(winlayer::CursorMoved{0, 135, 42});
   send(winlayer::MouseInput{0, winlayer::MouseButton::Left, false});
@@ -178,8 +178,8 @@ TEST_F(Secondary, OcclusionSkipsFramesAndACloseRequestRemovesTheWindow) {
   rt.window_event(loop, 3, winlayer::MouseInput{0, winlayer::MouseButton::Left, true});
   EXPECT_TRUE(script.log.empty());
   send(winlayer::CloseRequested{});
-  ASSERT_EQ(rt.secundarias().size(), 1u);
-  EXPECT_EQ(rt.secundarias()[0].key, 8u);
+  ASSERT_EQ(rt.secondaries().size(), 1u);
+  EXPECT_EQ(rt.secondaries()[0].key, 8u);
 }
 
 TEST_F(Secondary, ALossInASecondaryWindowRebuildsAfterTheNextMainRedraw) {
@@ -198,7 +198,7 @@ TEST_F(Secondary, ALossInASecondaryWindowRebuildsAfterTheNextMainRedraw) {
       << err;
   EXPECT_EQ(script.main_views, views);  // nothing was drawn while the rebuild was pending
   EXPECT_FALSE(rt.state()->gpu_rebuild_requested);
-  EXPECT_FALSE(rt.secundarias()[0].render_cache);
+  EXPECT_FALSE(rt.secondaries()[0].render_cache);
   // Both windows draw again; the main frame is built in full.
   const int presents = script2().presents;
   send(winlayer::RedrawRequested{});
@@ -238,9 +238,9 @@ TEST(DeviceLossSwitch, TheMainWindowKeepsDrawingAfterOneRebuild) {
   SecScript s;
   sec_script = &s;
   winlayer::FakeEventLoop loop;
-  auto canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<SecApp> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  auto channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<SecApp> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   rt.resumed(loop);
   testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) {

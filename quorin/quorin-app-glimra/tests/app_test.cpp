@@ -258,7 +258,7 @@ TEST_F(Startup, RunsAsTheToolkitsApplicationOnTheFakeLoop) {
   loop.push_at(t0 + std::chrono::milliseconds(100), 1,
                winlayer::MouseWheel{winlayer::MouseWheel::Unit::Lines, 0.0, 1.0});
   loop.push_at(t0 + std::chrono::milliseconds(200), 1, winlayer::CloseRequested{});
-  EXPECT_EQ(glimra_ui::run_con<Quorin>(loop), 0);
+  EXPECT_EQ(glimra_ui::run_with<Quorin>(loop), 0);
   EXPECT_TRUE(persist::load_chart_file());
   EXPECT_TRUE(std::filesystem::exists(file("quorin.db")));
 }
@@ -268,7 +268,7 @@ TEST_F(Startup, RunsAsTheToolkitsApplicationOnTheFakeLoop) {
 // neither drawn nor presented, in the GPU-painted views too; a changed input is presented.
 TEST_F(Startup, IdleFramesPresentNothingAndAChangedInputPresents) {
   winlayer::FakeEventLoop loop;
-  auto [channel, handle] = glimra_ui::canal_de(loop);
+  auto [channel, handle] = glimra_ui::channel_of(loop);
   glimra_ui::AppHolder<Quorin> app{handle};
   glimra_ui::Runtime rt{app, handle, channel};
   rt.resumed(loop);
@@ -437,13 +437,13 @@ TEST_F(Update, SmallMessages) {
 // animation tick too, which then asks for a frame), and the worker's own wake-up keeps it there.
 TEST_F(Update, AFinishedPrintReachesTheStatusLineWhicheverUpdateComesFirst) {
   Model m = sample();
-  EXPECT_FALSE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  EXPECT_FALSE(Quorin::changes_view(m, msg::AnimTick{}));
   m.prints_done->results.push_back(std::filesystem::path("/tmp/quorin-hoja.png"));
-  EXPECT_TRUE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  EXPECT_TRUE(Quorin::changes_view(m, msg::AnimTick{}));
   m = step(std::move(m), msg::AnimTick{});
   m = step(std::move(m), msg::MotionTick{});
   EXPECT_EQ(m.status, "Hoja rasterizada y abierta para imprimir (/tmp/quorin-hoja.png)");
-  EXPECT_FALSE(Quorin::cambia_vista(m, msg::AnimTick{}));
+  EXPECT_FALSE(Quorin::changes_view(m, msg::AnimTick{}));
   m.prints_done->results.push_back(std::unexpected(std::string("sin GPU")));
   m = step(std::move(m), msg::Nothing{});
   EXPECT_EQ(m.error, "imprimir: sin GPU");

@@ -49,7 +49,7 @@ V rail_at_origin() {
 }
 
 struct RailApp {
-  static constexpr std::string_view titulo = "rail";
+  static constexpr std::string_view title = "rail";
   struct Model {};
   using Msg = std::string;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -100,7 +100,7 @@ TEST(RailClick, AToothClickArrivesThoughTheToothIsADragSourceAndAMoveIsNoClick) 
   at(1100, winlayer::CursorMoved{0, x, y});
   at(1150, winlayer::MouseInput{0, winlayer::MouseButton::Left, false});
   at(2000, winlayer::CloseRequested{});
-  ASSERT_EQ(glimra_ui::run_con<RailApp>(loop), 0);
+  ASSERT_EQ(glimra_ui::run_with<RailApp>(loop), 0);
   seen = nullptr;
   EXPECT_EQ(log, (std::vector<std::string>{"tooth 2", "move 0 to 2"}));
 }

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "ventana_x11.hpp"
+#include "window_x11.hpp"
 
 namespace desktop_window_test {
 
@@ -45,7 +45,7 @@ bool is(const std::vector<std::uint8_t>& px, unsigned width, unsigned x, unsigne
 
 int xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "/usr/bin/xdotool");
-  return esperar(lanzar(std::move(args)));
+  return wait_exit(launch(std::move(args)));
 }
 
 // quorin on a fresh configuration folder of its own, its window found by its process.
@@ -58,10 +58,10 @@ class Quorin {
     fs::create_directories(home_);
     setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    pid_ = lanzar({QUORIN_PROGRAM});
+    pid_ = launch({QUORIN_PROGRAM});
     for (auto t0 = std::chrono::steady_clock::now(); !w_ && std::chrono::steady_clock::now() - t0 < 30s;) {
       std::this_thread::sleep_for(50ms);
-      w_ = buscar_de_proceso(d, pid_);
+      w_ = find_window_of_process(d, pid_);
     }
   }
   ~Quorin() {
@@ -71,8 +71,8 @@ class Quorin {
   // A close request, as the window system sends it; the exit status.
   int close() {
     if (pid_ > 0) {
-      if (w_) pedir_cierre(d_, *w_);
-      status_ = esperar(pid_);
+      if (w_) request_close(d_, *w_);
+      status_ = wait_exit(pid_);
       pid_ = 0;
     }
     return status_;
@@ -94,7 +94,7 @@ class Quorin {
     const std::string base = (home_ / name).string();
     for (auto t0 = std::chrono::steady_clock::now();;) {
       width = size().first;
-      px = capturar(*w_, base);
+      px = capture(*w_, base);
       if (ok(px, width) || std::chrono::steady_clock::now() - t0 >= limit) break;
       std::this_thread::sleep_for(100ms);
     }

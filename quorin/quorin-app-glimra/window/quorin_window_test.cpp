@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "ventana_x11.hpp"
+#include "window_x11.hpp"
 
 namespace {
 
@@ -56,12 +56,12 @@ TEST(QuorinWindow, OpensOnTheSampleChartAndKeepsItsFiles) {
   fs::remove_all(home);
   fs::create_directories(home);
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  const pid_t quorin = lanzar({QUORIN_PROGRAM});
+  const pid_t quorin = launch({QUORIN_PROGRAM});
 
   std::optional<Window> w;
   for (auto t0 = std::chrono::steady_clock::now(); !w && std::chrono::steady_clock::now() - t0 < 30s;) {
     std::this_thread::sleep_for(50ms);
-    w = buscar(d, kTitle);
+    w = find_window(d, kTitle);
   }
   ASSERT_TRUE(w) << "no window titled \"" << kTitle << "\"";
   XWindowAttributes a;
@@ -76,7 +76,7 @@ TEST(QuorinWindow, OpensOnTheSampleChartAndKeepsItsFiles) {
   for (auto t0 = std::chrono::steady_clock::now();
        !near(at(px, 290, 800), ground) && std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(100ms);
-    px = capturar(*w, base);
+    px = capture(*w, base);
   }
   png(base);
   EXPECT_TRUE(near(at(px, 290, 800), ground));
@@ -88,8 +88,8 @@ TEST(QuorinWindow, OpensOnTheSampleChartAndKeepsItsFiles) {
   EXPECT_TRUE(fs::is_regular_file(dir / "quorin-chart.json"));
   EXPECT_TRUE(fs::is_regular_file(dir / "quorin.db"));
 
-  pedir_cierre(d, *w);
-  EXPECT_EQ(esperar(quorin), 0);
+  request_close(d, *w);
+  EXPECT_EQ(wait_exit(quorin), 0);
   XCloseDisplay(d);
   // Kept only when something failed: every run would otherwise leave megabytes of captures behind.
   if (HasFailure()) {
@@ -107,13 +107,13 @@ int esperar_hasta(pid_t pid, std::chrono::seconds limite) {
     std::this_thread::sleep_for(50ms);
   }
   kill(pid, SIGKILL);
-  esperar(pid);
+  wait_exit(pid);
   return -1;
 }
 
 int xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "/usr/bin/xdotool");
-  return esperar(lanzar(std::move(args)));
+  return wait_exit(launch(std::move(args)));
 }
 
 std::string leer(const fs::path& p) {
@@ -141,11 +141,11 @@ struct Quorin {
   bool arrancar(Display* d, const fs::path& carpeta) {
     home = carpeta;
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    pid = lanzar({QUORIN_PROGRAM});
+    pid = launch({QUORIN_PROGRAM});
     std::optional<Window> found;
     for (auto t0 = std::chrono::steady_clock::now(); !found && std::chrono::steady_clock::now() - t0 < 30s;) {
       std::this_thread::sleep_for(50ms);
-      found = buscar_de_proceso(d, pid);
+      found = find_window_of_process(d, pid);
     }
     if (!found) return false;
     w = *found;
@@ -158,7 +158,7 @@ struct Quorin {
     std::vector<std::uint8_t> previa;
     for (auto t0 = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - t0 < 60s;) {
       std::this_thread::sleep_for(150ms);
-      px = capturar(w, base);
+      px = capture(w, base);
       if (!px.empty() && px == previa && ok(px)) return true;
       previa = px;
     }

@@ -32,7 +32,7 @@ std::vector<TintedStar> field() {
 }
 
 struct SkyApp {
-  static constexpr std::string_view titulo = "cielo";
+  static constexpr std::string_view title = "cielo";
   struct Model {};
   using Msg = ::Msg;
   static Model init(glimra_ui::Handle<Msg>&) { return {}; }
@@ -67,9 +67,9 @@ struct SkyApp {
 
 TEST(GpuPainterFrame, StarSquaresThroughTheGpuCanvasReachThePresentedFrame) {
   winlayer::FakeEventLoop loop;
-  auto canal = glimra_ui::canal_de(loop);
-  glimra_ui::AppHolder<SkyApp> app{canal.second};
-  glimra_ui::Runtime rt{app, canal.second, canal.first};
+  auto channel = glimra_ui::channel_of(loop);
+  glimra_ui::AppHolder<SkyApp> app{channel.second};
+  glimra_ui::Runtime rt{app, channel.second, channel.first};
   rt.resumed(loop);
   rt.window_event(loop, 1, winlayer::RedrawRequested{});
   const auto& shot = loop.window(1)->script()->last_presented;

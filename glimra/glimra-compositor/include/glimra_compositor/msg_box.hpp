@@ -11,7 +11,7 @@
 namespace glimra_compositor {
 
 // A broken internal invariant: the message goes to standard error and the process aborts.
-[[noreturn]] void detener(std::string_view what);
+[[noreturn]] void halt(std::string_view what);
 
 class MsgBox {
  public:
@@ -32,7 +32,7 @@ class MsgBox {
 
   template <class M>
   const M& get() const {
-    if (!p_ || !holds(typeid(M))) detener("mensaje de otro tipo");
+    if (!p_ || !holds(typeid(M))) halt("mensaje de otro tipo");
     return *static_cast<const M*>(p_.get());
   }
 

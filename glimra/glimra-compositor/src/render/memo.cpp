@@ -33,7 +33,7 @@ void rebuild(MemoRegistry& reg, const MemoBuilder& b, float width, float height,
   // Like every off-screen layout, only text is measured here.
   const Medidor measure{ts, &m.text_measures, nullptr};
   auto computed = entry.layout.compute_with_measure_reciclando(m.root, width, height, measure);
-  if (!computed) detener("layout memo: " + computed.error().display());
+  if (!computed) halt("layout memo: " + computed.error().display());
   const LayoutRect origin = computed->get(m.root).value_or(LayoutRect{});
   entry.rects.reserve(m.nodes.size());
   for (const MountedNode& n : m.nodes) {
@@ -67,7 +67,7 @@ void splice_memos(Mounted& mounted, glimra_layout::ComputedLayout& layout, std::
     if (!reuse) rebuild(registry, b, rect->width, rect->height, typesetter);
 
     const auto found = registry.entries.find(b.key);
-    if (found == registry.entries.end()) detener("insertado o reusado");
+    if (found == registry.entries.end()) halt("insertado o reusado");
     const MemoEntry& e = found->second;
     const std::size_t n = e.nodes.size();
     if (n <= 1) continue;
@@ -119,7 +119,7 @@ ViewNode resolve_layout_builders(base::FunctionRef<ViewNode()> view, float width
     LayoutTree tree;
     Mounted m = mount(tree, std::move(first));
     auto computed = tree.compute_with_measure_reciclando(m.root, width, height, medidor_de(m, typesetter));
-    if (!computed) detener("layout layout_builder pasada 1: " + computed.error().display());
+    if (!computed) halt("layout layout_builder pasada 1: " + computed.error().display());
     for (const MountedNode& n : m.nodes) {
       if (!n.has_layout_builder) continue;
       const std::optional<LayoutRect> r = computed->get(n.layout_node);

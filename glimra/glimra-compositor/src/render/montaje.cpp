@@ -87,15 +87,15 @@ NodeId mount_recursive(LayoutTree& tree, ViewNode&& view, std::vector<MountedNod
   NodeId handle;
   if (previous_ids) {
     handle = (*previous_ids)[index];
-    if (!tree.contains(handle)) detener("layout node reciclado que el árbol no tiene");
+    if (!tree.contains(handle)) halt("layout node reciclado que el árbol no tiene");
     tree.set_style(handle, view.style);
   } else if (child_stack.size() == base) {
     auto r = tree.leaf(view.style);
-    if (!r) detener("layout leaf: " + r.error().display());
+    if (!r) halt("layout leaf: " + r.error().display());
     handle = *r;
   } else {
     auto r = tree.node(view.style, std::span(child_stack).subspan(base));
-    if (!r) detener("layout node: " + r.error().display());
+    if (!r) halt("layout node: " + r.error().display());
     handle = *r;
   }
   child_stack.resize(base);

@@ -10,11 +10,11 @@ namespace glimra_ui::alloc {
 
 extern std::atomic<std::uint64_t> ASIGNACIONES, BYTES, LIBERACIONES;
 
-struct HiloContadores {
-  std::uint64_t asignaciones = 0, bytes = 0, liberaciones = 0;
+struct ThreadCounters {
+  std::uint64_t allocations = 0, bytes = 0, frees = 0;
 };
 // The calling thread's counters.
-const HiloContadores& hilo();
+const ThreadCounters& thread_counters();
 
 // Counts, then delegates to the system's heap.
 struct ContadorAlloc {

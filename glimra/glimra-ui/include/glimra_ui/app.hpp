@@ -2,7 +2,7 @@
 // The application contract. An application is a type, never a value: `init` builds the model,
 // and from then on the model is the whole state, lent to the read-only operations and passed by
 // value through `update`. `on_file_drop` and the secondary windows' view are optional, and so is
-// `cambia_vista(model, msg)`: asked before `update`, false when applying the message leaves every
+// `changes_view(model, msg)`: asked before `update`, false when applying the message leaves every
 // view as it is (a timer tick that moves nothing on screen), so the runtime keeps the frame on
 // screen and draws nothing. Without it every message may change the view.
 //
@@ -28,7 +28,7 @@ template <class A>
 concept App = requires(typename A::Model m, const typename A::Model& cm, typename A::Msg msg,
                        Handle<typename A::Msg>& h, const glimra_entrada::KeyEvent& k, glimra_entrada::Modifiers mods,
                        float f) {
-  { A::titulo } -> std::convertible_to<std::string_view>;
+  { A::title } -> std::convertible_to<std::string_view>;
   { A::init(h) } -> std::same_as<typename A::Model>;
   { A::view(cm) } -> std::same_as<View<typename A::Msg>>;
   { A::view_overlay(cm) } -> std::same_as<std::optional<View<typename A::Msg>>>;
@@ -42,13 +42,13 @@ concept App = requires(typename A::Model m, const typename A::Model& cm, typenam
 class ErasedApp {
  public:
   virtual ~ErasedApp() = default;
-  virtual std::string_view titulo() const = 0;
-  virtual bool tiene_modelo() const = 0;
+  virtual std::string_view title() const = 0;
+  virtual bool has_model() const = 0;
   virtual void init() = 0;
   virtual ViewNode view() const = 0;
   virtual std::optional<ViewNode> view_overlay() const = 0;
   virtual void update(MsgBox msg) = 0;
-  virtual bool cambia_vista(const MsgBox& msg) const = 0;
+  virtual bool changes_view(const MsgBox& msg) const = 0;
   virtual MsgBox on_key(const glimra_entrada::KeyEvent& key) const = 0;
   virtual MsgBox on_wheel(float dx, float dy, float x, float y, glimra_entrada::Modifiers mods) const = 0;
   virtual MsgBox on_resize(float width, float height) const = 0;
@@ -64,8 +64,8 @@ class AppHolder final : public ErasedApp {
 
   explicit AppHolder(HandleCore handle) : handle_(std::move(handle)) {}
 
-  std::string_view titulo() const override { return A::titulo; }
-  bool tiene_modelo() const override { return model_.has_value(); }
+  std::string_view title() const override { return A::title; }
+  bool has_model() const override { return model_.has_value(); }
   void init() override { model_.emplace(A::init(handle_)); }
   ViewNode view() const override { return A::view(model()).into_node(); }
   std::optional<ViewNode> view_overlay() const override {
@@ -78,11 +78,11 @@ class AppHolder final : public ErasedApp {
     model_.reset();  // absent while `update` runs
     model_.emplace(A::update(std::move(m), std::move(msg).take<Msg>(), handle_));
   }
-  bool cambia_vista(const MsgBox& msg) const override {
+  bool changes_view(const MsgBox& msg) const override {
     if constexpr (requires(const Model& cm, const Msg& m) {
-                    { A::cambia_vista(cm, m) } -> std::same_as<bool>;
+                    { A::changes_view(cm, m) } -> std::same_as<bool>;
                   }) {
-      return !msg.holds(typeid(Msg)) || A::cambia_vista(model(), msg.get<Msg>());
+      return !msg.holds(typeid(Msg)) || A::changes_view(model(), msg.get<Msg>());
     } else {
       return true;
     }
@@ -108,11 +108,11 @@ class AppHolder final : public ErasedApp {
   }
 
   const Model& model() const {
-    if (!model_) glimra_compositor::detener("model");
+    if (!model_) glimra_compositor::halt("model");
     return *model_;
   }
   Model& model() {
-    if (!model_) glimra_compositor::detener("model");
+    if (!model_) glimra_compositor::halt("model");
     return *model_;
   }
 

@@ -34,13 +34,13 @@ class HandleCore {
   struct MappedForm {
     std::shared_ptr<const std::function<void(MsgBox)>> callback;  // callable from any thread
   };
-  enum class Forma : std::uint8_t { EventLoop, Inert, Mapped };
+  enum class Form : std::uint8_t { EventLoop, Inert, Mapped };
 
   HandleCore() = default;  // inert
   static HandleCore event_loop(std::shared_ptr<UserChannel> channel, std::shared_ptr<winlayer::Waker> waker);
   static HandleCore mapped(std::function<void(MsgBox)> callback);
 
-  Forma forma() const { return static_cast<Forma>(form_.index()); }
+  Form form() const { return static_cast<Form>(form_.index()); }
 
   // Event-loop form: queues the event and wakes the loop; false once the loop has ended. The
   // other forms carry no events and give false.

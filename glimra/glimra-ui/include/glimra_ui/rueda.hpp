@@ -18,13 +18,13 @@ void sembrar_politica_rueda();
 // True when XDG_CURRENT_DESKTOP lists "zandor" (any ASCII case, white space around each
 // ":"-separated piece ignored); false when the variable is absent or not UTF-8.
 bool la_sesion_ya_aplica_la_rueda();
-bool desktop_es_zandor(std::optional<std::string_view> xdg_current_desktop);
+bool desktop_is_zandor(std::optional<std::string_view> xdg_current_desktop);
 
 // (mouse natural, touchpad natural) as the configuration asks: the trimmed word is exactly
 // "natural", anything else is classic.
 std::pair<bool, bool> de_config(const vuxo_config::VuxoConfig& config);
 
 // Whether the seeding left a watcher running (for tests and diagnostics).
-bool watcher_activo();
+bool watcher_running();
 
 }  // namespace glimra_ui::rueda

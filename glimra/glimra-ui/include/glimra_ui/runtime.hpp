@@ -25,7 +25,7 @@
 #include "glimra_ui/a11y.hpp"
 #include "glimra_ui/a11y_bus.hpp"
 #include "glimra_ui/app.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/eventloop/input.hpp"
 #include "glimra_ui/eventloop/vigia.hpp"
 #include "glimra_ui/handle.hpp"
@@ -38,10 +38,10 @@ namespace glimra_ui {
 extern std::atomic<std::uint64_t> RETENIDOS;
 extern std::atomic<std::uint64_t> OCLUIDOS;
 // Full frames that came to the frame on screen and were neither drawn nor presented.
-extern std::atomic<std::uint64_t> IGUALES;
+extern std::atomic<std::uint64_t> IDENTICAL;
 
-inline constexpr std::uint32_t kAnchoInicial = 1200, kAltoInicial = 860;
-inline constexpr std::uint32_t kMaxAcquireFallidos = 8;
+inline constexpr std::uint32_t kInitialWidth = 1200, kInitialHeight = 860;
+inline constexpr std::uint32_t kMaxAcquireFailures = 8;
 
 struct OverlayCache {
   std::optional<std::size_t> hovered;
@@ -74,11 +74,11 @@ struct RuntimeState {
   RuntimeState(std::shared_ptr<winlayer::Window> w, glimra_hal::Hal h, glimra_hal::WindowSurface surf,
                glimra_raster::Renderer r)
       : window(std::move(w)), hal(std::move(h)), surface(std::move(surf)), renderer(std::move(r)) {
-    crear_pasadas();
+    create_passes();
   }
   // The blur, colour-filter and overlay compositors and the over-layer renderer on the current
   // device; the over-layer scratch and its fingerprint belonged to the old one and are dropped.
-  void crear_pasadas();
+  void create_passes();
 
   std::shared_ptr<winlayer::Window> window;
   glimra_hal::Hal hal;
@@ -99,13 +99,13 @@ struct RuntimeState {
   // Bumped by every update that may change a view. The overlay of the last frame is kept, with
   // the version and size it was built at, and reused while both stay: the overlay view runs once
   // per change, not once per frame.
-  std::uint64_t version_modelo = 0;
-  std::optional<OverlayCache> overlay_previo;
-  struct OverlayHecho {
+  std::uint64_t model_version = 0;
+  std::optional<OverlayCache> previous_overlay;
+  struct OverlayBuilt {
     std::uint64_t version = 0;
     std::uint32_t width = 0, height = 0;
-    friend bool operator==(const OverlayHecho&, const OverlayHecho&) = default;
-  } overlay_hecho;
+    friend bool operator==(const OverlayBuilt&, const OverlayBuilt&) = default;
+  } overlay_built;
   // The frame on screen; none before the first present and whenever its pixels may be gone. A
   // full frame that comes to the same is neither drawn nor presented.
   std::optional<FrameIdentity> on_screen;
@@ -192,9 +192,9 @@ class Runtime final : public winlayer::Handler {
   void handle_user_event(winlayer::EventLoop& loop, UserEvent event);
 
   // Applies one message through the watchdog, drops the render cache and asks for a redraw.
-  void aplicar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc = std::source_location::current());
+  void apply(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc = std::source_location::current());
   // The watchdog-timed update alone (drag moves, and messages applied in a batch).
-  void aplicar_sin_invalidar(winlayer::EventLoop& loop, MsgBox msg,
+  void apply_without_invalidating(winlayer::EventLoop& loop, MsgBox msg,
                              std::source_location loc = std::source_location::current());
 
   // Input of the main window (eventloop/input.cpp). Each does nothing before the window exists.
@@ -210,11 +210,11 @@ class Runtime final : public winlayer::Handler {
 
   const std::optional<RuntimeState>& state() const { return state_; }
   std::optional<RuntimeState>& state() { return state_; }
-  const std::vector<SecondaryState>& secundarias() const { return secundarias_; }
+  const std::vector<SecondaryState>& secondaries() const { return secondaries_; }
   // The main window's recording adapter; none before the first resume or with another adapter.
   a11y::RecordingAdapter* a11y() { return dynamic_cast<a11y::RecordingAdapter*>(a11y_.get()); }
 
-  // Secondary windows (eventloop/secundarias.cpp). A message from one is applied to the shared
+  // Secondary windows (eventloop/secondaries.cpp). A message from one is applied to the shared
   // model and redraws the main window; the window itself is drawn by the caller.
   void dispatch_model(winlayer::EventLoop& loop, MsgBox msg);
   void render_secondary(winlayer::EventLoop& loop, std::size_t index);
@@ -238,7 +238,7 @@ class Runtime final : public winlayer::Handler {
   void click_diag(bool was_cold);
   std::pair<double, double> pointer() const;
   void sync_flags();
-  void abrir_ventana(winlayer::EventLoop& loop, const user_event::OpenWindow& pedido);
+  void open_window(winlayer::EventLoop& loop, const user_event::OpenWindow& request);
   void secondary_pointer_moved(winlayer::EventLoop& loop, std::size_t index, double x, double y);
   void secondary_left_press(winlayer::EventLoop& loop, std::size_t index);
   void secondary_left_release(winlayer::EventLoop& loop, std::size_t index);
@@ -247,9 +247,9 @@ class Runtime final : public winlayer::Handler {
   HandleCore handle_;
   std::shared_ptr<UserChannel> channel_;
   std::optional<RuntimeState> state_;
-  std::vector<SecondaryState> secundarias_;
+  std::vector<SecondaryState> secondaries_;
   // The finger acting as the mouse.
-  std::optional<std::uint64_t> toque_activo_;
+  std::optional<std::uint64_t> active_touch_;
   // Built on the first resume: loading the fonts is the slowest part of start-up after the GPU.
   std::unique_ptr<glimra_text::Typesetter> typesetter_;
   a11y::AdapterMaker make_adapter_;
@@ -258,53 +258,53 @@ class Runtime final : public winlayer::Handler {
 
 namespace eventloop {
 // The watchdog-timed calls into the application, reading the loop's clock.
-void aplicar_update(ErasedApp& app, MsgBox msg, vigia::Reloj reloj,
+void aplicar_update(ErasedApp& app, MsgBox msg, vigia::ClockFn clock,
                     std::source_location loc = std::source_location::current());
-ViewNode aplicar_view(const ErasedApp& app, vigia::Reloj reloj);
-std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vigia::Reloj reloj);
+ViewNode aplicar_view(const ErasedApp& app, vigia::ClockFn clock);
+std::optional<ViewNode> aplicar_view_overlay(const ErasedApp& app, vigia::ClockFn clock);
 
 // One frame of the main window.
 void handle_redraw(RuntimeState& state, const ErasedApp& app, winlayer::EventLoop& loop);
 // Hands the adapter the builder of the main view's tree, when there is a render cache.
 void push_a11y_tree(RuntimeState& state);
 // A full frame's failed acquisition: counted, reported, retried or escalated to a GPU rebuild.
-void fallo_de_acquire(RuntimeState& state, const glimra_hal::SurfaceError& error);
+void acquire_failed(RuntimeState& state, const glimra_hal::SurfaceError& error);
 }  // namespace eventloop
 
 // Runs the loop with the application until it ends: 0 on a normal end, 3 (with its line) when the
 // loop ends with an error. The channel is closed on return, so later sends are dropped.
-int correr(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
+int run_loop(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
            a11y::AdapterMaker make_adapter = nullptr);
 
 // The user-event channel and the handle of a loop.
-std::pair<std::shared_ptr<UserChannel>, HandleCore> canal_de(winlayer::EventLoop& loop);
+std::pair<std::shared_ptr<UserChannel>, HandleCore> channel_of(winlayer::EventLoop& loop);
 
 // run's process end: flush and leave without static destructors (detached workers may still run).
-[[noreturn]] void terminar(int status);
+[[noreturn]] void exit_process(int status);
 // run's start: SIGPIPE ignored, "run:entrada"; the SDL loop, or its line and exit 3.
-std::unique_ptr<winlayer::EventLoop> crear_loop_o_salir();
+std::unique_ptr<winlayer::EventLoop> create_loop_or_exit();
 
 // From now on SIGTERM, SIGINT and SIGHUP send the exit event through the handle (the latest one
 // given), so the loop ends as on the main window's close request and `run` with status 0. False
 // when the pipe or its reader thread cannot be made: the signals then keep their default action.
-bool cerrar_con_senales(const HandleCore& handle);
+bool close_on_signals(const HandleCore& handle);
 
 // Tests: the whole run on a given loop; returns the exit status.
 template <App A>
-int run_con(winlayer::EventLoop& loop) {
+int run_with(winlayer::EventLoop& loop) {
   eventloop::timing_hito("run:entrada");
-  auto [channel, handle] = canal_de(loop);
+  auto [channel, handle] = channel_of(loop);
   AppHolder<A> app(handle);
-  return correr(loop, app, channel, handle);
+  return run_loop(loop, app, channel, handle);
 }
 
 template <App A>
 [[noreturn]] void run() {
-  auto loop = crear_loop_o_salir();
-  auto [channel, handle] = canal_de(*loop);
-  cerrar_con_senales(handle);
+  auto loop = create_loop_or_exit();
+  auto [channel, handle] = channel_of(*loop);
+  close_on_signals(handle);
   AppHolder<A> app(handle);
-  terminar(correr(*loop, app, channel, handle, &a11y::bus_adapter));
+  exit_process(run_loop(*loop, app, channel, handle, &a11y::bus_adapter));
 }
 
 }  // namespace glimra_ui

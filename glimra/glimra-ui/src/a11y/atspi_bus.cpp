@@ -25,7 +25,7 @@
 #include "atspi.hpp"
 #include "base/text.hpp"
 #include "glimra_ui/a11y_bus.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/user_event.hpp"
 
 namespace glimra_ui::a11y {

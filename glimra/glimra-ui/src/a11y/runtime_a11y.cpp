@@ -51,7 +51,7 @@ void Runtime::handle_a11y_event(winlayer::EventLoop& loop, const user_event::Acc
       } else {
         m = n.on_click;
       }
-      if (m) aplicar(loop, std::move(m));
+      if (m) apply(loop, std::move(m));
       return;
     }
     case a11y::Action::Focus:

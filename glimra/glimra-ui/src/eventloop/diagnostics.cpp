@@ -1,4 +1,4 @@
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 
 #include <fmt/format.h>
 #include <atomic>
@@ -20,31 +20,31 @@ void timing_hito(std::string_view label) {
 }
 
 void timing_primer_present() {
-  static std::atomic<bool> hecho{false};
-  if (!hecho.exchange(true)) timing_hito("primer-present");
+  static std::atomic<bool> done{false};
+  if (!done.exchange(true)) timing_hito("primer-present");
 }
 
-bool encendido_salvo_negado(const char* valor) {
-  if (valor == nullptr) return true;
-  const std::string_view v(valor);
+bool on_unless_negated(const char* value) {
+  if (value == nullptr) return true;
+  const std::string_view v(value);
   if (!base::is_valid_utf8(v)) return true;
   return v != "0" && v != "no" && v != "off";
 }
 
-bool presente_valido(const char* valor) { return valor != nullptr && base::is_valid_utf8(valor); }
+bool present_and_valid(const char* value) { return value != nullptr && base::is_valid_utf8(value); }
 
-bool frame_callback_activo() {
-  static const bool on = encendido_salvo_negado(std::getenv("GLIMRA_FRAME_CALLBACK"));
+bool frame_callback_enabled() {
+  static const bool on = on_unless_negated(std::getenv("GLIMRA_FRAME_CALLBACK"));
   return on;
 }
 
 bool modo_vsync_activo() {
-  static const bool on = encendido_salvo_negado(std::getenv("GLIMRA_VSYNC_FRAMES"));
+  static const bool on = on_unless_negated(std::getenv("GLIMRA_VSYNC_FRAMES"));
   return on;
 }
 
 bool skip_habilitado() {
-  static const bool on = presente_valido(std::getenv("GLIMRA_SKIP"));
+  static const bool on = present_and_valid(std::getenv("GLIMRA_SKIP"));
   return on;
 }
 

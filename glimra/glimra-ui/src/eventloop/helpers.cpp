@@ -167,23 +167,23 @@ std::vector<LayoutRect> selection_rects(const glimra_text::Layout& layout, std::
 
 void build_hit_cache(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop) {
   s.invalidar_render();
-  s.overlay_previo.reset();  // its tree is cleared for the one built here
+  s.previous_overlay.reset();  // its tree is cleared for the one built here
   s.render_cache = build_render_cache(s, app, loop, s.main_tree, s.overlay_tree, true);
   const gpu::Size2u size = s.window->inner_size();
-  s.overlay_hecho = {s.version_modelo, size.width, size.height};
+  s.overlay_built = {s.model_version, size.width, size.height};
   s.gpu_post_work = 2;  // the retained scene no longer matches the cache
 }
 
 RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop,
                                glimra_layout::LayoutTree& main_tree, glimra_layout::LayoutTree& overlay_tree,
                                bool recycle) {
-  const auto reloj = [&loop] { return loop.now(); };
+  const auto clock = [&loop] { return loop.now(); };
   const gpu::Size2u size = s.window->inner_size();
   const double k = s.scale_factor();
   const float w = static_cast<float>(size.width / k), h = static_cast<float>(size.height / k);
   glimra_compositor::ViewNode view =
-      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, reloj); }, w, h, s.typesetter);
-  std::optional<glimra_compositor::ViewNode> overlay_view = aplicar_view_overlay(app, reloj);
+      glimra_compositor::resolve_layout_builders([&] { return aplicar_view(app, clock); }, w, h, s.typesetter);
+  std::optional<glimra_compositor::ViewNode> overlay_view = aplicar_view_overlay(app, clock);
   std::vector<glimra_compositor::MemoBuilder> builders;
   glimra_compositor::take_memo_builders(view, builders);
 
@@ -197,13 +197,13 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
     auto laid = main_tree.compute_with_measure_reciclando(mounted.root, w, h,
                                                           glimra_compositor::medidor_de(mounted, s.typesetter),
                                                           std::exchange(s.recycled_layout, std::nullopt));
-    if (!laid) glimra_compositor::detener("layout");
+    if (!laid) glimra_compositor::halt("layout");
     layout = std::move(*laid);
   } else {
     mounted = glimra_compositor::mount(main_tree, std::move(view));
     auto laid = main_tree.compute_with_measure_reciclando(mounted.root, w, h,
                                                           glimra_compositor::medidor_de(mounted, s.typesetter));
-    if (!laid) glimra_compositor::detener("layout");
+    if (!laid) glimra_compositor::halt("layout");
     layout = std::move(*laid);
   }
   if (!builders.empty()) glimra_compositor::splice_memos(mounted, layout, builders, s.memos, s.typesetter);
@@ -214,7 +214,7 @@ RenderCache build_render_cache(RuntimeState& s, const ErasedApp& app, winlayer::
     Mounted om = glimra_compositor::mount(overlay_tree, std::move(*overlay_view));
     auto ol =
         overlay_tree.compute_with_measure_reciclando(om.root, w, h, glimra_compositor::medidor_de(om, s.typesetter));
-    if (!ol) glimra_compositor::detener("layout overlay");
+    if (!ol) glimra_compositor::halt("layout overlay");
     std::optional<std::size_t> hovered;
     if (s.cursor) {
       hovered = hit::hit_test_pred(om.nodes, *ol, static_cast<float>(s.cursor->first),

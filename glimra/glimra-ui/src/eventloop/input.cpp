@@ -9,7 +9,7 @@
 
 #include "../enum_names.hpp"
 #include "glimra_entrada/rueda.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/eventloop/perf.hpp"
 #include "glimra_ui/runtime.hpp"
 
@@ -224,10 +224,10 @@ bool key_is_char(const glimra_entrada::LogicalKey& key, char c) {
 
 // ---- Runtime: applying messages
 
-void Runtime::aplicar_sin_invalidar(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
+void Runtime::apply_without_invalidating(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
   eventloop::aplicar_update(
       app_, std::move(msg), [&loop] { return loop.now(); }, loc);
-  if (state_) ++state_->version_modelo;
+  if (state_) ++state_->model_version;
 }
 
 void Runtime::sync_flags() {
@@ -260,7 +260,7 @@ void Runtime::handle_primary_window_event(winlayer::EventLoop& loop, const winla
           // The application lays out in logical pixels.
           const double k = s.scale_factor();
           if (MsgBox m = app_.on_resize(static_cast<float>(ev.width / k), static_cast<float>(ev.height / k))) {
-            aplicar(loop, std::move(m));
+            apply(loop, std::move(m));
           }
           s.window->request_redraw();
         } else if constexpr (std::is_same_v<E, winlayer::ScaleFactorChanged>) {
@@ -326,13 +326,13 @@ void Runtime::focus_lost(winlayer::EventLoop& loop) {
       m = (*d.handler)(true, d.press_x + static_cast<float>(d.moved_x), d.press_y + static_cast<float>(d.moved_y));
       break;
   }
-  if (m) aplicar_sin_invalidar(loop, std::move(m));
+  if (m) apply_without_invalidating(loop, std::move(m));
   s.invalidar_render();
   s.window->request_redraw();
 }
 
 void Runtime::aplicar_file_drop(winlayer::EventLoop& loop, const std::string& path) {
-  if (MsgBox m = app_.on_file_drop(path)) aplicar(loop, std::move(m));
+  if (MsgBox m = app_.on_file_drop(path)) apply(loop, std::move(m));
 }
 
 // ---- Pointer
@@ -412,7 +412,7 @@ bool press_screen_rect(LeftPress& lp) {
   if (!h || !h->n.r().on_press_rect) return false;
   const auto& r = h->rect;
   const LayoutRect arg = r && r->width > 0.5f ? *r : LayoutRect{lp.x, lp.y, 0, 0};
-  if (MsgBox m = (*h->n.r().on_press_rect)(arg)) lp.rt.aplicar(lp.loop, std::move(m));
+  if (MsgBox m = (*h->n.r().on_press_rect)(arg)) lp.rt.apply(lp.loop, std::move(m));
   return true;
 }
 
@@ -467,7 +467,7 @@ bool press_double_tap(LeftPress& lp) {
       s.input.click.reset();
       lp.consumed = true;
     }
-    if (MsgBox m = g.resolve()) lp.rt.aplicar(lp.loop, std::move(m));
+    if (MsgBox m = g.resolve()) lp.rt.apply(lp.loop, std::move(m));
   } else {
     s.input.last_tap = LastTap{lp.t, lp.p};
     if (exclusive) lp.deadline = lp.t + kDoubleTapWindow;
@@ -524,7 +524,7 @@ void click_at_point(LeftPress& lp, ev::ClickHit& h, const Local& loc, bool hold)
   if (hold) {
     hold_click(lp, std::move(m));
   } else {
-    lp.rt.aplicar(lp.loop, std::move(m));
+    lp.rt.apply(lp.loop, std::move(m));
   }
 }
 
@@ -590,7 +590,7 @@ void Runtime::handle_left_release(winlayer::EventLoop& loop) {
   if (s.input.click) {
     PendingClick c = std::move(*std::exchange(s.input.click, std::nullopt));
     if (!c.deadline || *c.deadline <= loop.now()) {
-      if (c.msg) aplicar(loop, std::move(c.msg));
+      if (c.msg) apply(loop, std::move(c.msg));
     } else {
       c.released = true;
       s.input.click = std::move(c);
@@ -606,13 +606,13 @@ void Runtime::handle_left_release(winlayer::EventLoop& loop) {
       if (auto i = hit::hit_test_pred(s.render_cache->mounted.nodes, s.render_cache->layout,
                                       static_cast<float>(p.first), static_cast<float>(p.second), hit::Pred::Drop)) {
         if (MsgBox m = (*s.render_cache->mounted.nodes[*i].r().on_drop)(*d.payload)) {
-          aplicar_sin_invalidar(loop, std::move(m));
+          apply_without_invalidating(loop, std::move(m));
         }
       }
     }
   }
   MsgBox m = drag_finished_message(d, loop.now());
-  if (m) aplicar_sin_invalidar(loop, std::move(m));
+  if (m) apply_without_invalidating(loop, std::move(m));
   s.invalidar_render();
   s.window->request_redraw();
 }
@@ -647,7 +647,7 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
       // The frame loop rebuilds every frame while a drag lasts, so the cache stays.
       const bool has_payload = d.payload.has_value();
       if (m) {
-        aplicar_sin_invalidar(loop, std::move(m));
+        apply_without_invalidating(loop, std::move(m));
         redraw = true;
       }
       if (has_payload && s.render_cache) {
@@ -675,7 +675,7 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     if (hover_changed || !crossings.empty()) {
       s.invalidar_render();
       s.window->request_redraw();
-      for (MsgBox& m : crossings) aplicar_sin_invalidar(loop, std::move(m));
+      for (MsgBox& m : crossings) apply_without_invalidating(loop, std::move(m));
       s.invalidar_render();
     }
   }
@@ -685,7 +685,7 @@ void Runtime::pointer_moved(winlayer::EventLoop& loop, double qx, double qy) {
     if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::PointerMove)) {
       if (auto r = l.get(t.nodes[*i].layout_node)) {
         if (MsgBox m = (*t.nodes[*i].r().on_pointer_move)(x - r->x, y - r->y, r->width, r->height)) {
-          aplicar(loop, std::move(m));
+          apply(loop, std::move(m));
         }
       }
     }
@@ -713,7 +713,7 @@ void Runtime::handle_right_press(winlayer::EventLoop& loop) {
   } else {
     m = r.on_right_click;
   }
-  if (m) aplicar(loop, std::move(m));
+  if (m) apply(loop, std::move(m));
 }
 
 void Runtime::handle_middle_press(winlayer::EventLoop& loop) {
@@ -725,7 +725,7 @@ void Runtime::handle_middle_press(winlayer::EventLoop& loop) {
   const Mounted& t = ev::active_tree(*s.render_cache);
   auto i = hit::hit_test_pred(t.nodes, ev::active_layout(*s.render_cache), static_cast<float>(p.first),
                               static_cast<float>(p.second), hit::Pred::MiddleClick);
-  if (i) aplicar(loop, t.nodes[*i].r().on_middle_click);
+  if (i) apply(loop, t.nodes[*i].r().on_middle_click);
 }
 
 void Runtime::gesture(winlayer::EventLoop& loop, hit::Pred pred, GesturePhase phase, float amount) {
@@ -740,7 +740,7 @@ void Runtime::gesture(winlayer::EventLoop& loop, hit::Pred pred, GesturePhase ph
   const auto& r = t.nodes[*i].r();
   const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
   const auto& handler = pred == hit::Pred::Scale ? r.on_scale : r.on_rotate;
-  if (MsgBox m = (*handler)(phase, amount, loc.x, loc.y)) aplicar(loop, std::move(m));
+  if (MsgBox m = (*handler)(phase, amount, loc.x, loc.y)) apply(loop, std::move(m));
 }
 
 void Runtime::process_wheel(winlayer::EventLoop& loop, float dx, float dy) {
@@ -755,7 +755,7 @@ void Runtime::process_wheel(winlayer::EventLoop& loop, float dx, float dy) {
       const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
       const float factor = std::pow(1.1f, -dy);
       if (MsgBox m = (*t.nodes[*i].r().on_scale)(GesturePhase::Moved, factor, loc.x, loc.y))
-        aplicar(loop, std::move(m));
+        apply(loop, std::move(m));
       return;
     }
   }
@@ -769,7 +769,7 @@ void Runtime::process_wheel(winlayer::EventLoop& loop, float dx, float dy) {
     if (MsgBox m = app_.on_wheel(dx, dy, x, y, s.input.modifiers)) msgs.push_back(std::move(m));
   }
   if (msgs.empty()) return;
-  for (MsgBox& m : msgs) aplicar_sin_invalidar(loop, std::move(m));
+  for (MsgBox& m : msgs) apply_without_invalidating(loop, std::move(m));
   s.invalidar_render();
   s.window->request_redraw();
 }
@@ -838,7 +838,7 @@ void Runtime::key_input(winlayer::EventLoop& loop, const winlayer::KeyboardInput
 }
 
 void Runtime::send_key(winlayer::EventLoop& loop, const glimra_entrada::KeyEvent& k) {
-  if (MsgBox m = app_.on_key(k)) aplicar(loop, std::move(m));
+  if (MsgBox m = app_.on_key(k)) apply(loop, std::move(m));
 }
 
 void Runtime::copy_to_clipboard(winlayer::EventLoop& loop, const std::string& text) {
@@ -849,7 +849,7 @@ void Runtime::copy_to_clipboard(winlayer::EventLoop& loop, const std::string& te
 
 winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop& loop) {
   if (!state_) return winlayer::ControlFlow::wait();
-  const ev::perf::CronometroOtros cronometro;
+  const ev::perf::CronometroOtros stopwatch;
   RuntimeState& s = *state_;
   InputState& in = s.input;
   bool poll = false;
@@ -868,11 +868,11 @@ winlayer::ControlFlow Runtime::about_to_wait(winlayer::EventLoop& loop) {
   }
   if (state_ && in.long_press && in.long_press->deadline <= now) {
     const PendingLongPress lp = std::move(*std::exchange(in.long_press, std::nullopt));
-    if (MsgBox m = lp.gesture.resolve()) aplicar(loop, std::move(m));
+    if (MsgBox m = lp.gesture.resolve()) apply(loop, std::move(m));
   }
   if (state_ && in.click && in.click->released && in.click->deadline && *in.click->deadline <= now) {
     PendingClick c = std::move(*std::exchange(in.click, std::nullopt));
-    if (c.msg) aplicar(loop, std::move(c.msg));
+    if (c.msg) apply(loop, std::move(c.msg));
   }
   if (!state_) return winlayer::ControlFlow::wait();
   sync_flags();

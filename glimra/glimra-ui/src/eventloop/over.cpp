@@ -10,7 +10,7 @@
 #include "base/numeric.hpp"
 #include "glimra_compositor/capas.hpp"
 #include "glimra_raster/huella.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 
 namespace glimra_ui::eventloop {
 
@@ -27,15 +27,15 @@ bool paint_tree(scene2d::Scene& scene, const glimra_compositor::Mounted& m, cons
 }
 
 // What changed in the over scene since the last one, for GLIMRA_DEBUG_OVER.
-std::string cambios(RuntimeState& s, const scene2d::Scene& scene, std::string& coords) {
+std::string changes_of(RuntimeState& s, const scene2d::Scene& scene, std::string& coords) {
   std::string names;
-  const auto tramos = glimra_raster::huella::huella_por_tramo(scene);
-  for (std::size_t i = 0; i < tramos.size(); ++i) {
-    if (tramos[i].second != s.over_debug_segments[i]) {
+  const auto span_hashes = glimra_raster::huella::huella_por_tramo(scene);
+  for (std::size_t i = 0; i < span_hashes.size(); ++i) {
+    if (span_hashes[i].second != s.over_debug_segments[i]) {
       if (!names.empty()) names += ',';
-      names += tramos[i].first;
+      names += span_hashes[i].first;
     }
-    s.over_debug_segments[i] = tramos[i].second;
+    s.over_debug_segments[i] = span_hashes[i].second;
   }
   std::vector<float> now = glimra_raster::huella::coords_de_paths(scene);
   int rows = 0;
@@ -52,15 +52,15 @@ std::string cambios(RuntimeState& s, const scene2d::Scene& scene, std::string& c
 }  // namespace
 
 bool over_off() {
-  static const bool on = presente_valido(std::getenv("GLIMRA_OVER_OFF"));
+  static const bool on = present_and_valid(std::getenv("GLIMRA_OVER_OFF"));
   return on;
 }
 bool over_fullframe() {
-  static const bool on = presente_valido(std::getenv("GLIMRA_OVER_FULLFRAME"));
+  static const bool on = present_and_valid(std::getenv("GLIMRA_OVER_FULLFRAME"));
   return on;
 }
 bool over_nocache() {
-  static const bool on = presente_valido(std::getenv("GLIMRA_OVER_NOCACHE"));
+  static const bool on = present_and_valid(std::getenv("GLIMRA_OVER_NOCACHE"));
   return on;
 }
 
@@ -77,7 +77,7 @@ std::optional<std::array<float, 4>> region_over(const std::optional<std::array<f
   return std::array<float, 4>{x0, y0, x1, y1};
 }
 
-std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::Mounted& main,
+std::optional<OverPlan> plan_over(RuntimeState& s, const glimra_compositor::Mounted& main,
                                      const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
                                      std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
                                      std::uint32_t W, std::uint32_t H) {
@@ -91,15 +91,15 @@ std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::M
   // The trees are in logical pixels, the frame and the scratch in physical ones.
   const double k = s.scale_factor();
   const auto fk = static_cast<float>(k);
-  const auto fisica = [fk](std::optional<std::array<float, 4>> r) {
+  const auto physical = [fk](std::optional<std::array<float, 4>> r) {
     if (r) *r = {(*r)[0] * fk, (*r)[1] * fk, (*r)[2] * fk, (*r)[3] * fk};
     return r;
   };
   std::optional<std::array<float, 4>> region;
   if (!over_fullframe())
     region = region_over(
-        fisica(glimra_compositor::over_bbox(main.nodes, layout)),
-        fisica(overlay ? glimra_compositor::over_bbox(overlay->mounted.nodes, overlay->layout) : std::nullopt), W, H);
+        physical(glimra_compositor::over_bbox(main.nodes, layout)),
+        physical(overlay ? glimra_compositor::over_bbox(overlay->mounted.nodes, overlay->layout) : std::nullopt), W, H);
   if (debug && region) {
     const float w = (*region)[2] - (*region)[0], h = (*region)[3] - (*region)[1];
     aviso_error(fmt::format("[over] recorte {}x{} en ({},{}) — {:.1f}% del frame {}x{}", base::display_f32(w),
@@ -130,16 +130,16 @@ std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::M
   return plan;
 }
 
-OverPaso pase_over(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+OverPass over_pass(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
                    std::uint32_t W, std::uint32_t H) {
-  OverPaso out;
+  OverPass out;
   out.paint_us = plan.paint_us;
   const bool debug = glimra_compositor::debug_over_enabled();
   const auto t1 = Clock::now();
   const std::uint32_t sw = plan.width, sh = plan.height;
-  const bool reusa = s.over_scratch && s.over_scratch->width == sw && s.over_scratch->height == sh;
-  out.cache_hit = reusa && plan.fingerprint && s.over_scratch_fingerprint == plan.fingerprint;
-  if (!reusa) {
+  const bool reuses = s.over_scratch && s.over_scratch->width == sw && s.over_scratch->height == sh;
+  out.cache_hit = reuses && plan.fingerprint && s.over_scratch_fingerprint == plan.fingerprint;
+  if (!reuses) {
     gpu::TextureDescriptor d;
     d.label = "glimra-ui-over-scratch";
     d.size = {sw, sh, 1};
@@ -153,9 +153,9 @@ OverPaso pase_over(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& e
   }
   if (debug) {
     std::string coords;
-    const std::string changed = cambios(s, plan.scene, coords);
+    const std::string changed = changes_of(s, plan.scene, coords);
     aviso_error(fmt::format("[over] {} scratch {}x{} reusa={} cambió: {} | {}", out.cache_hit ? "ACIERTO" : "falla  ",
-                            sw, sh, reusa, changed, coords));
+                            sw, sh, reuses, changed, coords));
   }
   const auto t2 = Clock::now();
   out.tex_us = us(t1, t2);

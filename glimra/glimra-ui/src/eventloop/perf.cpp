@@ -10,7 +10,7 @@
 #include "base/numeric.hpp"
 #include "base/text.hpp"
 #include "glimra_ui/alloc.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/runtime.hpp"
 
 namespace glimra_ui::eventloop::perf {
@@ -23,8 +23,8 @@ thread_local std::vector<FrameSample> BUF;
 thread_local double OTROS = 0;
 thread_local std::optional<std::chrono::steady_clock::time_point> FIN_PREVIO;
 thread_local std::uint64_t CUADROS_HINT = 0;
-std::atomic<std::uint64_t> TAM_VIEW{0}, CENSO_VIEWS{0}, CENSO_RARE{0};
-std::atomic<std::uint64_t> PREVIO_RETENIDOS{0}, PREVIO_OCLUIDOS{0};
+std::atomic<std::uint64_t> TAM_VIEW{0}, CENSUS_VIEWS{0}, CENSUS_RARE{0};
+std::atomic<std::uint64_t> PREVIOUS_RETAINED{0}, PREVIOUS_OCCLUDED{0};
 
 double mean(std::span<const FrameSample> s, double FrameSample::*f) {
   double sum = 0;
@@ -60,7 +60,7 @@ double p95_u(std::span<const FrameSample> s, std::uint64_t FrameSample::*f) {
 
 }  // namespace
 
-std::optional<std::uint64_t> leer_intervalo(const char* value, std::uint64_t fallback) {
+std::optional<std::uint64_t> read_interval(const char* value, std::uint64_t fallback) {
   if (value == nullptr || !base::is_valid_utf8(value)) return std::nullopt;
   std::string_view v(value);
   if (v.empty() || v == "0") return std::nullopt;
@@ -76,12 +76,12 @@ std::optional<std::uint64_t> leer_intervalo(const char* value, std::uint64_t fal
 }
 
 std::optional<std::uint64_t> interval() {
-  static const std::optional<std::uint64_t> n = leer_intervalo(std::getenv("GLIMRA_PERF"), 60);
+  static const std::optional<std::uint64_t> n = read_interval(std::getenv("GLIMRA_PERF"), 60);
   return n;
 }
 
 std::optional<std::uint64_t> boundary_hint() {
-  static const std::optional<std::uint64_t> n = leer_intervalo(std::getenv("GLIMRA_BOUNDARY_HINT"), 120);
+  static const std::optional<std::uint64_t> n = read_interval(std::getenv("GLIMRA_BOUNDARY_HINT"), 120);
   return n;
 }
 
@@ -95,8 +95,8 @@ void submit(const FrameSample& sample) {
   }
 }
 
-std::optional<std::string> linea_report(std::span<const FrameSample> s, std::uint64_t retenidos,
-                                        std::uint64_t tapados) {
+std::optional<std::string> report_line(std::span<const FrameSample> s, std::uint64_t retenidos,
+                                        std::uint64_t covered) {
   if (s.empty()) return std::nullopt;
   const std::size_t n = s.size();
   std::uint64_t nodes = 0;
@@ -116,19 +116,19 @@ std::optional<std::string> linea_report(std::span<const FrameSample> s, std::uin
   const double eventos = mean(s, &FrameSample::eventos);
   const double over_paint = mean(s, &FrameSample::over_paint), over_tex = mean(s, &FrameSample::over_tex),
                over_raster = mean(s, &FrameSample::over_raster), submit_m = mean(s, &FrameSample::submit);
-  const double ocio = std::max(entre_m - eventos, 0.0);
-  const double pared = entre_m + acquire_m + total_m;
-  const double fps = pared > 0 ? 1'000'000.0 / pared : 0.0;
+  const double idle = std::max(entre_m - eventos, 0.0);
+  const double wall = entre_m + acquire_m + total_m;
+  const double fps = wall > 0 ? 1'000'000.0 / wall : 0.0;
 
-  std::string censo;
-  if (const std::uint64_t views = CENSO_VIEWS.load(); views > 0) {
-    const std::uint64_t rare = CENSO_RARE.load();
-    censo = fmt::format(" rare={}/{}({:.0f}%)", rare, views, double(rare) / double(views) * 100.0);
+  std::string census;
+  if (const std::uint64_t views = CENSUS_VIEWS.load(); views > 0) {
+    const std::uint64_t rare = CENSUS_RARE.load();
+    census = fmt::format(" rare={}/{}({:.0f}%)", rare, views, double(rare) / double(views) * 100.0);
   }
-  const std::uint64_t salteados = count(s, &FrameSample::salteado);
-  std::string saltos;
-  if (salteados != 0 || retenidos != 0 || tapados != 0)
-    saltos = fmt::format(" | salteados {}/{} retenidos {} tapados {}", salteados, n, retenidos, tapados);
+  const std::uint64_t skipped = count(s, &FrameSample::salteado);
+  std::string skips;
+  if (skipped != 0 || retenidos != 0 || covered != 0)
+    skips = fmt::format(" | salteados {}/{} retenidos {} tapados {}", skipped, n, retenidos, covered);
   std::string boundary;
   const std::uint64_t hits =
       s.back().boundary_hits >= s.front().boundary_hits ? s.back().boundary_hits - s.front().boundary_hits : 0;
@@ -162,32 +162,32 @@ std::optional<std::string> linea_report(std::span<const FrameSample> s, std::uin
       "{16:.0f}/{17:.0f} present {18:.0f}/{19:.0f} µs (media/p95) | pared {20:.0f} = entre {21:.0f}/{22:.0f} "
       "(eventos {23:.0f} + ocio {24:.0f}) + acquire {25:.0f}/{26:.0f} + total {4:.0f} ⇒ {27:.1f} fps | "
       "layout-reuso {28}/{0} mount-reciclo {29}/{0} layout-reciclo {30}/{0}{31}{32}{33}{34}",
-      n, nodes, TAM_VIEW.load(), censo, total_m, total_p, view_m, view_p, mount_m, mount_p, layout_m, layout_p, paint_m,
-      paint_p, raster_m, raster_p, gpu_m, gpu_p, present_m, present_p, pared, entre_m, entre_p, eventos, ocio,
+      n, nodes, TAM_VIEW.load(), census, total_m, total_p, view_m, view_p, mount_m, mount_p, layout_m, layout_p, paint_m,
+      paint_p, raster_m, raster_p, gpu_m, gpu_p, present_m, present_p, wall, entre_m, entre_p, eventos, idle,
       acquire_m, acquire_p, fps, count(s, &FrameSample::layout_reuso), count(s, &FrameSample::mount_reciclo),
-      count(s, &FrameSample::layout_reciclo), saltos, boundary, over, alloc_part);
+      count(s, &FrameSample::layout_reciclo), skips, boundary, over, alloc_part);
 }
 
 void report(std::span<const FrameSample> samples) {
   if (samples.empty()) return;
   const std::uint64_t ret = RETENIDOS.load(), ocl = OCLUIDOS.load();
-  const std::uint64_t prev_ret = PREVIO_RETENIDOS.exchange(ret), prev_ocl = PREVIO_OCLUIDOS.exchange(ocl);
-  if (auto line = linea_report(samples, ret > prev_ret ? ret - prev_ret : 0, ocl > prev_ocl ? ocl - prev_ocl : 0))
+  const std::uint64_t prev_ret = PREVIOUS_RETAINED.exchange(ret), prev_ocl = PREVIOUS_OCCLUDED.exchange(ocl);
+  if (auto line = report_line(samples, ret > prev_ret ? ret - prev_ret : 0, ocl > prev_ocl ? ocl - prev_ocl : 0))
     aviso_error(*line);
 }
 
 void set_tam_view(std::uint64_t bytes) { TAM_VIEW.store(bytes); }
 void set_censo(std::uint64_t views, std::uint64_t rare) {
-  CENSO_VIEWS.store(views);
-  CENSO_RARE.store(rare);
+  CENSUS_VIEWS.store(views);
+  CENSUS_RARE.store(rare);
 }
 
-void marcar_fin_previo(std::chrono::steady_clock::time_point now) { FIN_PREVIO = now; }
-std::optional<std::chrono::steady_clock::time_point> fin_previo() { return FIN_PREVIO; }
-void sumar_otros(double us) { OTROS += us; }
-double tomar_otros() { return std::exchange(OTROS, 0.0); }
+void mark_previous_end(std::chrono::steady_clock::time_point now) { FIN_PREVIO = now; }
+std::optional<std::chrono::steady_clock::time_point> previous_end() { return FIN_PREVIO; }
+void add_other(double us) { OTROS += us; }
+double take_other() { return std::exchange(OTROS, 0.0); }
 
-std::string bloque_boundaries(const std::vector<glimra_compositor::SugerenciaBoundary>& s) {
+std::string boundaries_block(const std::vector<glimra_compositor::SugerenciaBoundary>& s) {
   if (s.empty()) return {};
   std::uint64_t nodes = 0;
   for (const auto& x : s) nodes += x.nodes;
@@ -210,17 +210,17 @@ void reportar_boundaries(const std::vector<glimra_compositor::SugerenciaBoundary
   }
   CUADROS_HINT = 0;
   if (suggestions.empty()) return;
-  const std::string block = bloque_boundaries(suggestions);
+  const std::string block = boundaries_block(suggestions);
   std::fwrite(block.data(), 1, block.size(), stdout);
   std::fflush(stdout);
 }
 
 CronometroOtros::CronometroOtros() {
-  if (interval()) inicio_ = std::chrono::steady_clock::now();
+  if (interval()) start_ = std::chrono::steady_clock::now();
 }
 CronometroOtros::~CronometroOtros() {
-  if (inicio_)
-    sumar_otros(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *inicio_).count());
+  if (start_)
+    add_other(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *start_).count());
 }
 
 }  // namespace glimra_ui::eventloop::perf

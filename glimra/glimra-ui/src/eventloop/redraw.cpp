@@ -8,7 +8,7 @@
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "glimra_raster/huella.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/eventloop/over.hpp"
 #include "glimra_ui/eventloop/perf.hpp"
 #include "glimra_ui/runtime.hpp"
@@ -17,35 +17,35 @@ namespace glimra_ui {
 
 std::atomic<std::uint64_t> RETENIDOS{0};
 std::atomic<std::uint64_t> OCLUIDOS{0};
-std::atomic<std::uint64_t> IGUALES{0};
+std::atomic<std::uint64_t> IDENTICAL{0};
 
 namespace eventloop {
 
 namespace {
 
-using glimra_compositor::detener;
+using glimra_compositor::halt;
 using Kind = glimra_hal::SurfaceError::Kind;
 
-constexpr scene2d::Color kNegro{0, 0, 0, 1};
-constexpr scene2d::Color kTransparente{0, 0, 0, 0};
+constexpr scene2d::Color kBlack{0, 0, 0, 1};
+constexpr scene2d::Color kTransparent{0, 0, 0, 0};
 
 // GLIMRA_FRAME_CALLBACK's notice before each present; the window layer has nothing to tell yet.
-void notificar_present(winlayer::Window&) { (void)frame_callback_activo(); }
+void notificar_present(winlayer::Window&) { (void)frame_callback_enabled(); }
 
-void presentar(RuntimeState& s, glimra_hal::Frame frame) {
+void present_frame(RuntimeState& s, glimra_hal::Frame frame) {
   timing_primer_present();
   notificar_present(*s.window);
   s.surface.present(std::move(frame), s.hal);
 }
 
-bool camino_rapido_posible(const RuntimeState& s) {
+bool fast_path_possible(const RuntimeState& s) {
   const auto& c = s.surface.configuration();
   return s.render_cache && !s.drag_active && !s.long_press_pending && s.gpu_post_work == 0 && !s.was_animating &&
          !s.had_ripples && !s.had_overlay && std::pair{c.width, c.height} == s.last_frame_size;
 }
 
 // True when the frame was re-presented (or must end); false to go on with the full frame.
-bool camino_rapido(RuntimeState& s) {
+bool fast_path(RuntimeState& s) {
   s.scene_fingerprint.reset();
   RETENIDOS.fetch_add(1, std::memory_order_relaxed);
   auto frame = s.surface.acquire();
@@ -54,35 +54,35 @@ bool camino_rapido(RuntimeState& s) {
     s.gpu_rebuild_requested = true;
     return true;
   }
-  if (!s.renderer.render(s.hal, s.scene, *frame, kNegro)) return false;
-  presentar(s, std::move(*frame));
-  if (perf::interval()) perf::marcar_fin_previo(std::chrono::steady_clock::now());
+  if (!s.renderer.render(s.hal, s.scene, *frame, kBlack)) return false;
+  present_frame(s, std::move(*frame));
+  if (perf::interval()) perf::mark_previous_end(std::chrono::steady_clock::now());
   return true;
 }
 
-bool hay_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
+bool any_gpu_painter(const glimra_compositor::Mounted& m) { return glimra_compositor::has_gpu_painter(m.nodes); }
 
 // The scene painted in logical pixels, as drawn at the frame's scale.
-void a_escala(scene2d::Scene& out, const scene2d::Scene& logical, double k) {
+void to_scale(scene2d::Scene& out, const scene2d::Scene& logical, double k) {
   out.reset();
   out.append(logical, scene2d::Affine::scale(k));
 }
 
 // The identity of a frame about to be drawn; none when part of it cannot be known before drawing
 // (no scene fingerprint, a GPU painter without a key, over layers without a fingerprint).
-std::optional<FrameIdentity> identidad(const RuntimeState& s, std::optional<std::uint64_t> scene,
+std::optional<FrameIdentity> frame_identity(const RuntimeState& s, std::optional<std::uint64_t> scene,
                                        const glimra_compositor::Mounted& mounted,
                                        const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
-                                       const scene2d::Scene* overlay_aparte, const std::optional<OverPlan>& over,
+                                       const scene2d::Scene* separate_overlay, const std::optional<OverPlan>& over,
                                        std::uint32_t W, std::uint32_t H) {
   if (!scene) return std::nullopt;
   base::StableHasher h;
   if (!glimra_compositor::hash_gpu_work(h, mounted.nodes, layout)) return std::nullopt;
   h.write(overlay != nullptr);
   if (overlay && !glimra_compositor::hash_gpu_work(h, overlay->mounted.nodes, overlay->layout)) return std::nullopt;
-  h.write(overlay_aparte != nullptr);
-  if (overlay_aparte) {
-    const auto f = glimra_raster::huella::huella_escena(*overlay_aparte);
+  h.write(separate_overlay != nullptr);
+  if (separate_overlay) {
+    const auto f = glimra_raster::huella::huella_escena(*separate_overlay);
     if (!f) return std::nullopt;
     h.write_u64(*f);
   }
@@ -97,7 +97,7 @@ std::optional<FrameIdentity> identidad(const RuntimeState& s, std::optional<std:
 }
 
 // Time points of the performance report, taken only while it is on.
-struct Cronos {
+struct Stopwatch {
   using Clock = std::chrono::steady_clock;
   bool on = perf::interval().has_value();
   Clock::time_point mark() const { return on ? Clock::now() : Clock::time_point{}; }
@@ -108,31 +108,31 @@ struct Cronos {
   }
 };
 
-struct Dibujado {
+struct Drawn {
   bool encoded = false;  // GPU work was recorded after the scene's render
-  bool entero = true;    // no render failed: the frame shows all it should
-  OverPaso over;
-  Cronos::Clock::time_point t_gpu, t_submit, t_present;
+  bool complete = true;    // no render failed: the frame shows all it should
+  OverPass over;
+  Stopwatch::Clock::time_point t_gpu, t_submit, t_present;
 };
 
 // Draws a painted frame and presents it: the scene's raster, the separate overlay, the backdrop
 // blurs and effects, the GPU painters, the over layers, in that order.
-Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_compositor::Mounted& mounted,
+Drawn draw_frame(RuntimeState& s, glimra_hal::Frame frame, const glimra_compositor::Mounted& mounted,
                  const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
-                 const scene2d::Scene* overlay_scene, const std::optional<OverPlan>& over_plan, const Cronos& cr) {
-  Dibujado d;
+                 const scene2d::Scene* overlay_scene, const std::optional<OverPlan>& over_plan, const Stopwatch& cr) {
+  Drawn d;
   const std::uint32_t W = frame.width, H = frame.height;
   const auto k = static_cast<float>(s.scale_factor());
-  if (auto r = s.renderer.render(s.hal, s.scene, frame, kNegro); !r) {
+  if (auto r = s.renderer.render(s.hal, s.scene, frame, kBlack); !r) {
     aviso_error(fmt::format("render error: {}", r.error().display()));
     s.scene_fingerprint.reset();
-    d.entero = false;
+    d.complete = false;
   }
   d.t_gpu = cr.mark();
   if (overlay_scene) {
-    if (auto r = s.renderer.render_to_view(s.hal, *overlay_scene, frame.overlay_view, W, H, kTransparente); !r) {
+    if (auto r = s.renderer.render_to_view(s.hal, *overlay_scene, frame.overlay_view, W, H, kTransparent); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));
-      d.entero = false;
+      d.complete = false;
     }
   }
 
@@ -142,24 +142,24 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   bool& encoded = d.encoded;
   // Backdrop blurs, then effects, each in tree order; a contributing node's subtree is not visited
   // again.
-  const auto por_nodo = [&](auto&& aplicar) {
+  const auto for_each_node = [&](auto&& apply) {
     for (std::size_t i = 0; i < mounted.nodes.size();) {
       const auto& n = mounted.nodes[i];
       const auto r = layout.get(n.layout_node);
-      if (n.rare && r && aplicar(*n.rare, glimra_hal::Region{r->x * k, r->y * k, r->width * k, r->height * k})) {
+      if (n.rare && r && apply(*n.rare, glimra_hal::Region{r->x * k, r->y * k, r->width * k, r->height * k})) {
         i = std::max(n.subtree_end, i + 1);
         continue;
       }
       ++i;
     }
   };
-  por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
+  for_each_node([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (!rare.backdrop_blur) return false;
     s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur * k);
     encoded = true;
     return true;
   });
-  por_nodo([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
+  for_each_node([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (rare.effects.empty()) return false;
     for (const auto& e : rare.effects) {
       using Kind = glimra_compositor::Effect::Kind;
@@ -174,17 +174,17 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
     }
     return true;
   });
-  const auto pintar_gpu = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
+  const auto paint_gpu_nodes = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
                               const gpu::TextureView& target) {
     encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H, k) || encoded;
   };
-  pintar_gpu(mounted, layout, frame.intermediate_view);
+  paint_gpu_nodes(mounted, layout, frame.intermediate_view);
   if (overlay)
-    pintar_gpu(overlay->mounted, overlay->layout, overlay_scene ? frame.overlay_view : frame.intermediate_view);
+    paint_gpu_nodes(overlay->mounted, overlay->layout, overlay_scene ? frame.overlay_view : frame.intermediate_view);
   if (over_plan) {
-    d.over = pase_over(s, *over_plan, encoder, frame.intermediate_view, W, H);
+    d.over = over_pass(s, *over_plan, encoder, frame.intermediate_view, W, H);
     encoded = encoded || d.over.encoded;
-    d.entero = d.entero && s.over_scratch_fingerprint == over_plan->fingerprint;
+    d.complete = d.complete && s.over_scratch_fingerprint == over_plan->fingerprint;
   }
   if (overlay_scene) {
     s.overlay_compositor->composite(device, queue, encoder, frame.intermediate_view, frame.overlay_view);
@@ -194,7 +194,7 @@ Dibujado dibujar(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   if (encoded) queue.submit(encoder.finish());
   d.t_present = cr.mark();
 
-  presentar(s, std::move(frame));
+  present_frame(s, std::move(frame));
   return d;
 }
 
@@ -205,9 +205,9 @@ struct FrameWork {
   RuntimeState& s;
   const ErasedApp& app;
   winlayer::EventLoop& loop;
-  const Cronos cr;
+  const Stopwatch cr;
   perf::FrameSample sample;
-  Cronos::Clock::time_point t_view, t_mount, t_layout, t_paint, t_raster;
+  Stopwatch::Clock::time_point t_view, t_mount, t_layout, t_paint, t_raster;
 
   // The frame is W × H physical pixels; everything up to the raster works in logical ones (w × h).
   glimra_hal::Frame frame;
@@ -219,7 +219,7 @@ struct FrameWork {
 
   ViewNode view;
   bool size_animating = false;
-  RuntimeState::OverlayHecho hecho;
+  RuntimeState::OverlayBuilt built;
   std::optional<OverlayCache> overlay;
   std::optional<ViewNode> overlay_view;
   std::vector<glimra_compositor::MemoBuilder> builders;
@@ -230,31 +230,31 @@ struct FrameWork {
 
   bool animating = false, heroes = false;
   std::optional<std::size_t> hovered, overlay_hovered, drop_target;
-  bool overlay_aparte = false;  // the overlay is drawn on its own, above the GPU painters
+  bool separate_overlay = false;  // the overlay is drawn on its own, above the GPU painters
 
   bool ripples = false;
   scene2d::Scene overlay_scene;
   std::optional<OverPlan> over_plan;
-  Dibujado drawn;
+  Drawn drawn;
 
-  auto reloj() const {
+  auto clock() const {
     return [&loop = loop] { return loop.now(); };
   }
   scene2d::Scene& painted() { return scaled ? s.logical_scene : s.scene; }
   const OverlayCache* overlay_ptr() const { return overlay ? &*overlay : nullptr; }
-  const scene2d::Scene* overlay_scene_ptr() const { return overlay_aparte ? &overlay_scene : nullptr; }
+  const scene2d::Scene* overlay_scene_ptr() const { return separate_overlay ? &overlay_scene : nullptr; }
 };
 
 // False when no frame could be had (the failure is handled).
 bool acquire_frame(FrameWork& f) {
   RuntimeState& s = f.s;
   if (f.cr.on) {
-    if (auto fin = perf::fin_previo()) f.sample.entre = Cronos::us(*fin, Cronos::Clock::now());
+    if (auto prev_end = perf::previous_end()) f.sample.entre = Stopwatch::us(*prev_end, Stopwatch::Clock::now());
   }
   const auto t0 = f.cr.mark();
   auto acquired = s.surface.acquire();
   if (!acquired) {
-    fallo_de_acquire(s, acquired.error());
+    acquire_failed(s, acquired.error());
     return false;
   }
   s.acquire_failures = 0;
@@ -265,7 +265,7 @@ bool acquire_frame(FrameWork& f) {
   f.scaled = f.k != 1.0;
   f.now = f.loop.now();
   f.t_view = f.cr.mark();
-  f.sample.acquire = Cronos::us(t0, f.t_view);
+  f.sample.acquire = Stopwatch::us(t0, f.t_view);
   if (f.cr.on) perf::set_tam_view(sizeof(ViewNode));
   return true;
 }
@@ -275,16 +275,16 @@ bool acquire_frame(FrameWork& f) {
 // the overlay view is asked for only after a change.
 void build_view(FrameWork& f) {
   RuntimeState& s = f.s;
-  f.view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(f.app, f.reloj()); }, f.w, f.h,
+  f.view = glimra_compositor::resolve_layout_builders([&] { return aplicar_view(f.app, f.clock()); }, f.w, f.h,
                                                       s.typesetter);
   f.size_animating = glimra_compositor::reconcile_size_anim(f.view, s.size_anims, f.now);
-  if (s.render_cache && s.render_cache->overlay) s.overlay_previo = std::move(s.render_cache->overlay);
-  f.hecho = RuntimeState::OverlayHecho{s.version_modelo, f.W, f.H};
-  if (s.overlay_hecho == f.hecho)
-    f.overlay = std::exchange(s.overlay_previo, std::nullopt);
+  if (s.render_cache && s.render_cache->overlay) s.previous_overlay = std::move(s.render_cache->overlay);
+  f.built = RuntimeState::OverlayBuilt{s.model_version, f.W, f.H};
+  if (s.overlay_built == f.built)
+    f.overlay = std::exchange(s.previous_overlay, std::nullopt);
   else
-    f.overlay_view = aplicar_view_overlay(f.app, f.reloj());
-  s.overlay_previo.reset();
+    f.overlay_view = aplicar_view_overlay(f.app, f.clock());
+  s.previous_overlay.reset();
   glimra_compositor::take_memo_builders(f.view, f.builders);
   if (f.cr.on && !perf::CENSO_HECHO.exchange(true)) {
     glimra_compositor::Censo c;
@@ -318,7 +318,7 @@ void lay_out(FrameWork& f) {
   RuntimeState& s = f.s;
   auto laid = s.main_tree.compute_with_measure_reciclando(
       f.mounted.root, f.w, f.h, glimra_compositor::medidor_de(f.mounted, s.typesetter), std::move(f.recycled));
-  if (!laid) detener("layout");
+  if (!laid) halt("layout");
   f.layout = std::move(*laid);
   if (!f.builders.empty()) glimra_compositor::splice_memos(f.mounted, f.layout, f.builders, s.memos, s.typesetter);
   f.t_paint = f.cr.mark();
@@ -333,13 +333,13 @@ void reconcile_animations(FrameWork& f) {
 
 void lay_out_overlay(FrameWork& f) {
   RuntimeState& s = f.s;
-  s.overlay_hecho = f.hecho;
+  s.overlay_built = f.built;
   if (!f.overlay_view) return;
   s.overlay_tree.clear();
   glimra_compositor::Mounted om = glimra_compositor::mount(s.overlay_tree, std::move(*f.overlay_view));
   auto ol = s.overlay_tree.compute_with_measure_reciclando(om.root, f.w, f.h,
                                                            glimra_compositor::medidor_de(om, s.typesetter));
-  if (!ol) detener("layout overlay");
+  if (!ol) halt("layout overlay");
   f.overlay.emplace(OverlayCache{std::nullopt, std::move(om), std::move(*ol)});
 }
 
@@ -349,7 +349,7 @@ void find_hover(FrameWork& f) {
   hover_and_drop_for_frame(f.s, f.hovered, f.overlay_hovered, f.drop_target, f.mounted, f.layout,
                            overlay ? &overlay->mounted : nullptr, overlay ? &overlay->layout : nullptr);
   if (overlay) overlay->hovered = f.overlay_hovered;
-  f.overlay_aparte = overlay && hay_gpu_painter(f.mounted);
+  f.separate_overlay = overlay && any_gpu_painter(f.mounted);
 }
 
 // Live exits: each exit or versioned node's picture, without its underlay, for its ghost.
@@ -357,7 +357,7 @@ void store_live_exits(FrameWork& f) {
   RuntimeState& s = f.s;
   for (const auto& [i, end, key] : s.anims.live_exit_nodes(f.mounted.nodes)) {
     glimra_compositor::MountedNode& n = f.mounted.nodes[i];
-    if (!n.r().anim) detener("nodo exit lleva anim");
+    if (!n.r().anim) halt("nodo exit lleva anim");
     float cx = 0, cy = 0;
     if (auto r = f.layout.get(n.layout_node)) cx = r->x + r->width * 0.5f, cy = r->y + r->height * 0.5f;
     std::unique_ptr<scene2d::Scene> underlay = std::move(n.underlay);
@@ -388,25 +388,25 @@ void paint_scene(FrameWork& f) {
   s.anims.replay_ghosts(painted, f.now, f.w, f.h);
   paint_selection(s, painted, f.mounted, f.layout);
   f.ripples = s.ripples.paint(painted, f.mounted.nodes, f.layout, f.now);
-  if (f.overlay && !f.overlay_aparte) paint_overlay(f, painted);
-  if (f.scaled) a_escala(s.scene, painted, f.k);
+  if (f.overlay && !f.separate_overlay) paint_overlay(f, painted);
+  if (f.scaled) to_scale(s.scene, painted, f.k);
 }
 
 // The separate overlay and the over layers are painted before anything is drawn: with the scene
 // they tell whether this frame differs from the one on screen.
 void paint_apart(FrameWork& f) {
   RuntimeState& s = f.s;
-  if (f.overlay_aparte) {
+  if (f.separate_overlay) {
     if (f.scaled) {
       scene2d::Scene& painted = f.painted();
       painted.reset();
       paint_overlay(f, painted);
-      a_escala(f.overlay_scene, painted, f.k);
+      to_scale(f.overlay_scene, painted, f.k);
     } else {
       paint_overlay(f, f.overlay_scene);
     }
   }
-  f.over_plan = planear_over(s, f.mounted, f.layout, f.overlay_ptr(), f.hovered, f.drop_target, f.W, f.H);
+  f.over_plan = plan_over(s, f.mounted, f.layout, f.overlay_ptr(), f.hovered, f.drop_target, f.W, f.H);
   f.t_raster = f.cr.mark();
 }
 
@@ -415,45 +415,45 @@ void draw_or_skip(FrameWork& f) {
   RuntimeState& s = f.s;
   const std::optional<std::uint64_t> huella = glimra_raster::huella::huella_escena(s.scene);
   if (huella) s.scene_fingerprint = SceneFingerprint{*huella, f.W, f.H};
-  const std::optional<FrameIdentity> identity = identidad(s, huella, f.mounted, f.layout, f.overlay_ptr(),
+  const std::optional<FrameIdentity> identity = frame_identity(s, huella, f.mounted, f.layout, f.overlay_ptr(),
                                                           f.overlay_scene_ptr(), f.over_plan, f.W, f.H);
-  Dibujado& d = f.drawn;
+  Drawn& d = f.drawn;
   // GLIMRA_DEBUG_OVER reports the over pass of every frame: with it, every frame is drawn.
   if (identity && s.gpu_post_work != 2 && s.on_screen == identity && !glimra_compositor::debug_over_enabled()) {
     // The same pixels are on screen: no raster, no GPU pass, no present; the frame goes unused.
-    IGUALES.fetch_add(1, std::memory_order_relaxed);
+    IDENTICAL.fetch_add(1, std::memory_order_relaxed);
     d.encoded = s.gpu_post_work == 1;
     if (f.over_plan) d.over.paint_us = f.over_plan->paint_us;
     d.t_gpu = d.t_submit = d.t_present = f.cr.mark();
   } else {
-    d = dibujar(s, std::move(f.frame), f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan, f.cr);
-    s.on_screen = d.entero ? identity : std::nullopt;
+    d = draw_frame(s, std::move(f.frame), f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan, f.cr);
+    s.on_screen = d.complete ? identity : std::nullopt;
   }
 }
 
 void submit_sample(FrameWork& f) {
   if (!f.cr.on) return;
   perf::FrameSample& sample = f.sample;
-  const Dibujado& d = f.drawn;
+  const Drawn& d = f.drawn;
   const auto t_end = f.cr.mark();
-  sample.view = Cronos::us(f.t_view, f.t_mount);
-  sample.mount = Cronos::us(f.t_mount, f.t_layout);
-  sample.layout = Cronos::us(f.t_layout, f.t_paint);
-  sample.paint = Cronos::us(f.t_paint, f.t_raster);
-  sample.raster = Cronos::us(f.t_raster, d.t_gpu);
-  sample.gpu = Cronos::us(d.t_gpu, d.t_present);
-  sample.submit = Cronos::us(d.t_submit, d.t_present);
-  sample.present = Cronos::us(d.t_present, t_end);
-  sample.total = Cronos::us(f.t_view, t_end);
+  sample.view = Stopwatch::us(f.t_view, f.t_mount);
+  sample.mount = Stopwatch::us(f.t_mount, f.t_layout);
+  sample.layout = Stopwatch::us(f.t_layout, f.t_paint);
+  sample.paint = Stopwatch::us(f.t_paint, f.t_raster);
+  sample.raster = Stopwatch::us(f.t_raster, d.t_gpu);
+  sample.gpu = Stopwatch::us(d.t_gpu, d.t_present);
+  sample.submit = Stopwatch::us(d.t_submit, d.t_present);
+  sample.present = Stopwatch::us(d.t_present, t_end);
+  sample.total = Stopwatch::us(f.t_view, t_end);
   sample.over_paint = d.over.paint_us;
   sample.over_tex = d.over.tex_us;
   sample.over_raster = d.over.raster_us;
   sample.over_cache_hit = d.over.cache_hit;
-  sample.eventos = perf::tomar_otros();
+  sample.eventos = perf::take_other();
   sample.nodes = f.mounted.nodes.size();
   sample.boundary_hits = f.s.repaint_cache.hits();
   sample.boundary_miss = f.s.repaint_cache.misses();
-  perf::marcar_fin_previo(t_end);
+  perf::mark_previous_end(t_end);
   perf::submit(sample);
 }
 
@@ -489,7 +489,7 @@ void full_frame(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop
 
 }  // namespace
 
-void fallo_de_acquire(RuntimeState& s, const glimra_hal::SurfaceError& e) {
+void acquire_failed(RuntimeState& s, const glimra_hal::SurfaceError& e) {
   switch (e.kind()) {
     case Kind::Occluded: OCLUIDOS.fetch_add(1, std::memory_order_relaxed); return;
     case Kind::DeviceLost: s.gpu_rebuild_requested = true; return;
@@ -497,12 +497,12 @@ void fallo_de_acquire(RuntimeState& s, const glimra_hal::SurfaceError& e) {
   }
   const std::uint32_t n = ++s.acquire_failures;
   if (n < 4) aviso_error(fmt::format("glimra-ui: acquire falló ({}), salteo el frame ({}/{})", e.debug(), n, 8));
-  if (n < kMaxAcquireFallidos) {
+  if (n < kMaxAcquireFailures) {
     s.window->request_redraw();
     return;
   }
   aviso_error(fmt::format("glimra-ui: {} acquire fallidos seguidos (último: {}) → rehago el stack GPU",
-                          kMaxAcquireFallidos, e.debug()));
+                          kMaxAcquireFailures, e.debug()));
   s.acquire_failures = 0;
   s.gpu_rebuild_requested = true;
 }
@@ -511,8 +511,8 @@ void handle_redraw(RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& l
   // Acquiring while the stack awaits its rebuild, or without a platform surface, would touch a
   // released surface.
   if (s.gpu_rebuild_requested || !s.surface.has_platform_surface()) return;
-  if (!app.tiene_modelo()) detener("model");
-  if (!(camino_rapido_posible(s) && camino_rapido(s))) full_frame(s, app, loop);
+  if (!app.has_model()) halt("model");
+  if (!(fast_path_possible(s) && fast_path(s))) full_frame(s, app, loop);
   push_a11y_tree(s);
 }
 

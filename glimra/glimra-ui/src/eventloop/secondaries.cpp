@@ -8,32 +8,32 @@
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "glimra_entrada/rueda.hpp"
-#include "glimra_ui/eventloop/diagnostico.hpp"
+#include "glimra_ui/eventloop/diagnostics.hpp"
 #include "glimra_ui/runtime.hpp"
 
 namespace glimra_ui {
 
 namespace ev = eventloop;
 namespace hit = glimra_compositor::hit;
-using glimra_compositor::detener;
+using glimra_compositor::halt;
 using Kind = glimra_hal::SurfaceError::Kind;
 
 void Runtime::dispatch_model(winlayer::EventLoop& loop, MsgBox msg) {
   if (!state_) return;
-  // aplicar also drops the main render cache and redraws the main window: every message,
+  // apply also drops the main render cache and redraws the main window: every message,
   // wherever it came from, leads to a new main frame.
-  aplicar(loop, std::move(msg));
+  apply(loop, std::move(msg));
 }
 
 void Runtime::dispatch_and_render_secondary(winlayer::EventLoop& loop, std::size_t index, MsgBox msg) {
   dispatch_model(loop, std::move(msg));
-  if (index < secundarias_.size()) render_secondary(loop, index);
+  if (index < secondaries_.size()) render_secondary(loop, index);
 }
 
 void Runtime::render_secondary(winlayer::EventLoop&, std::size_t index) {
   if (!state_) return;
-  if (!app_.tiene_modelo()) detener("model");
-  SecondaryState& w = secundarias_.at(index);
+  if (!app_.has_model()) halt("model");
+  SecondaryState& w = secondaries_.at(index);
   // A surface whose rebuild failed has nothing to acquire from until the next rebuild.
   if (!w.surface.has_platform_surface()) return;
   glimra_compositor::ViewNode view = app_.view_window(w.key);
@@ -63,7 +63,7 @@ void Runtime::render_secondary(winlayer::EventLoop&, std::size_t index) {
   auto laid =
       w.tree->compute_with_measure_reciclando(mounted.root, static_cast<float>(W / k), static_cast<float>(H / k),
                                               glimra_compositor::medidor_de(mounted, w.typesetter.get()));
-  if (!laid) detener("layout secundario");
+  if (!laid) halt("layout secundario");
   glimra_layout::ComputedLayout layout = std::move(*laid);
 
   const float px = static_cast<float>(w.pointer.first), py = static_cast<float>(w.pointer.second);
@@ -83,7 +83,7 @@ void Runtime::render_secondary(winlayer::EventLoop&, std::size_t index) {
                                    W, H, static_cast<float>(k))) {
     state_->hal.queue->submit(encoder.finish());
   }
-  (void)ev::frame_callback_activo();  // the present notification: nothing to tell on this platform
+  (void)ev::frame_callback_enabled();  // the present notification: nothing to tell on this platform
   w.surface.present(std::move(frame), state_->hal);
   w.render_cache = SecRenderCache{std::move(mounted), std::move(layout)};
 }
@@ -116,13 +116,13 @@ void Runtime::rebuild_gpu_after_device_loss() {
   s.hal = std::move(stack->first);
   // The compositors on the new device; the over-layer scratch and its fingerprint belonged to the
   // lost one and go with them.
-  s.crear_pasadas();
+  s.create_passes();
   s.invalidar_render();
   s.scene_fingerprint.reset();
   s.gpu_post_work = 2;  // the retained scene was rendered by the old device: the next frame is full
   s.window->request_redraw();
 
-  for (SecondaryState& w : secundarias_) {
+  for (SecondaryState& w : secondaries_) {
     w.surface.soltar_vk_surface();
     auto surface = glimra_hal::WindowSurface::create(s.hal, w.window);
     if (!surface) {
@@ -137,15 +137,15 @@ void Runtime::rebuild_gpu_after_device_loss() {
   }
   ev::aviso_error(fmt::format(
       "glimra-ui: stack GPU reconstruido tras DeviceLost (device+surface+renderer+compositores+{} secundaria/s).",
-      secundarias_.size()));
+      secondaries_.size()));
 }
 
 void Runtime::handle_secondary_event(winlayer::EventLoop& loop, winlayer::WindowId id, const winlayer::WindowEvent& e) {
-  const auto it = std::find_if(secundarias_.begin(), secundarias_.end(),
+  const auto it = std::find_if(secondaries_.begin(), secondaries_.end(),
                                [&](const SecondaryState& w) { return w.window->id() == id; });
-  if (it == secundarias_.end()) return;
-  const std::size_t index = static_cast<std::size_t>(it - secundarias_.begin());
-  auto win = [&]() -> SecondaryState& { return secundarias_[index]; };
+  if (it == secondaries_.end()) return;
+  const std::size_t index = static_cast<std::size_t>(it - secondaries_.begin());
+  auto win = [&]() -> SecondaryState& { return secondaries_[index]; };
   std::visit(
       [&](const auto& ev) {
         using E = std::decay_t<decltype(ev)>;
@@ -155,8 +155,8 @@ void Runtime::handle_secondary_event(winlayer::EventLoop& loop, winlayer::Window
         } else if constexpr (std::is_same_v<E, winlayer::RedrawRequested>) {
           render_secondary(loop, index);
         } else if constexpr (std::is_same_v<E, winlayer::CloseRequested>) {
-          if (!app_.tiene_modelo()) detener("model");
-          secundarias_.erase(secundarias_.begin() + static_cast<std::ptrdiff_t>(index));
+          if (!app_.has_model()) halt("model");
+          secondaries_.erase(secondaries_.begin() + static_cast<std::ptrdiff_t>(index));
         } else if constexpr (std::is_same_v<E, winlayer::KeyboardInput>) {
           if (!state_) return;
           const glimra_entrada::KeyEvent k{
@@ -186,7 +186,7 @@ void Runtime::handle_secondary_event(winlayer::EventLoop& loop, winlayer::Window
 }
 
 void Runtime::secondary_pointer_moved(winlayer::EventLoop& loop, std::size_t index, double qx, double qy) {
-  SecondaryState& w = secundarias_[index];
+  SecondaryState& w = secondaries_[index];
   w.pointer = {qx, qy};
   const float x = static_cast<float>(qx), y = static_cast<float>(qy);
   MsgBox m;
@@ -219,7 +219,7 @@ void Runtime::secondary_pointer_moved(winlayer::EventLoop& loop, std::size_t ind
 }
 
 void Runtime::secondary_left_press(winlayer::EventLoop& loop, std::size_t index) {
-  SecondaryState& w = secundarias_[index];
+  SecondaryState& w = secondaries_[index];
   if (!w.render_cache) return;  // nothing drawn yet: nothing to hit
   const float x = static_cast<float>(w.pointer.first), y = static_cast<float>(w.pointer.second);
   auto h = ev::lookup_click_hit(w.render_cache->mounted, w.render_cache->layout, x, y);
@@ -258,7 +258,7 @@ void Runtime::secondary_left_press(winlayer::EventLoop& loop, std::size_t index)
 }
 
 void Runtime::secondary_left_release(winlayer::EventLoop& loop, std::size_t index) {
-  SecondaryState& w = secundarias_[index];
+  SecondaryState& w = secondaries_[index];
   if (!w.drag) return;
   DragState d = std::move(*std::exchange(w.drag, std::nullopt));
   if (d.payload && w.render_cache) {
@@ -270,7 +270,7 @@ void Runtime::secondary_left_release(winlayer::EventLoop& loop, std::size_t inde
   }
   MsgBox m = drag_finished_message(d, loop.now());
   if (m) dispatch_model(loop, std::move(m));
-  if (index < secundarias_.size()) render_secondary(loop, index);
+  if (index < secondaries_.size()) render_secondary(loop, index);
 }
 
 }  // namespace glimra_ui

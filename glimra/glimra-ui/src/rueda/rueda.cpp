@@ -17,7 +17,7 @@ std::optional<vuxo_config::ConfigWatcher>& watcher_cell() {
   return *cell;
 }
 
-void aplicar(const vuxo_config::VuxoConfig& config) {
+void apply_policy(const vuxo_config::VuxoConfig& config) {
   const auto [mouse, touchpad] = de_config(config);
   glimra_entrada::fijar_politica_rueda(mouse, touchpad);
 }
@@ -35,7 +35,7 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool desktop_es_zandor(std::optional<std::string_view> value) {
+bool desktop_is_zandor(std::optional<std::string_view> value) {
   if (!value || !base::is_valid_utf8(*value)) return false;
   std::string_view rest = *value;
   while (true) {
@@ -48,7 +48,7 @@ bool desktop_es_zandor(std::optional<std::string_view> value) {
 
 bool la_sesion_ya_aplica_la_rueda() {
   const char* v = std::getenv("XDG_CURRENT_DESKTOP");
-  return desktop_es_zandor(v ? std::optional<std::string_view>(v) : std::nullopt);
+  return desktop_is_zandor(v ? std::optional<std::string_view>(v) : std::nullopt);
 }
 
 std::pair<bool, bool> de_config(const vuxo_config::VuxoConfig& config) {
@@ -62,13 +62,13 @@ void sembrar_politica_rueda() {
       glimra_entrada::fijar_politica_rueda(false, false);
       return;
     }
-    aplicar(vuxo_config::VuxoConfig::load());
-    if (auto w = vuxo_config::ConfigWatcher::spawn([](vuxo_config::VuxoConfig c) { aplicar(c); })) {
+    apply_policy(vuxo_config::VuxoConfig::load());
+    if (auto w = vuxo_config::ConfigWatcher::spawn([](vuxo_config::VuxoConfig c) { apply_policy(c); })) {
       watcher_cell().emplace(std::move(*w));
     }
   });
 }
 
-bool watcher_activo() { return watcher_cell().has_value(); }
+bool watcher_running() { return watcher_cell().has_value(); }
 
 }  // namespace glimra_ui::rueda

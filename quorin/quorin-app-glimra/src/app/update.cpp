@@ -115,7 +115,7 @@ model::Model Quorin::update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle) {
   return update::update(std::move(m), std::move(msg), handle);
 }
 
-bool Quorin::cambia_vista(const Model& m, const Msg& msg) {
+bool Quorin::changes_view(const Model& m, const Msg& msg) {
   // The tick changes only `anim_t`, which the aspects tile's empty state alone reads, unless the
   // update's tail puts a finished print on the status line; it also settles a view whose sizes,
   // measured on its last paint, differ from those it was built with.

@@ -118,7 +118,7 @@ void spawn_astro_task(const glimra_ui::Handle<model::Msg>& handle, quorin_model:
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {
-    glimra_compositor::detener("failed to spawn thread");
+    glimra_compositor::halt("failed to spawn thread");
   }
 }
 

@@ -15,12 +15,12 @@ void timing_primer_present();
 
 // Switch rules, as pure functions of the variable's value (null: unset).
 // On unless exactly "0", "no" or "off"; unset or not valid UTF-8 count as on.
-bool encendido_salvo_negado(const char* valor);
+bool on_unless_negated(const char* value);
 // On when set to valid UTF-8 (empty included).
-bool presente_valido(const char* valor);
+bool present_and_valid(const char* value);
 
 // GLIMRA_FRAME_CALLBACK, GLIMRA_VSYNC_FRAMES and GLIMRA_SKIP, read once per process.
-bool frame_callback_activo();
+bool frame_callback_enabled();
 bool modo_vsync_activo();
 bool skip_habilitado();
 

@@ -10,7 +10,7 @@
 
 namespace glimra_ui::eventloop {
 
-struct OverPaso {
+struct OverPass {
   bool encoded = false;  // a composite was recorded
   bool cache_hit = false;
   double paint_us = 0, tex_us = 0, raster_us = 0;
@@ -33,13 +33,13 @@ struct OverPlan {
 };
 
 // Paints the over scene of both trees; none when the pass is off or nothing was painted.
-std::optional<OverPlan> planear_over(RuntimeState& s, const glimra_compositor::Mounted& main,
+std::optional<OverPlan> plan_over(RuntimeState& s, const glimra_compositor::Mounted& main,
                                      const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
                                      std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
                                      std::uint32_t W, std::uint32_t H);
 // Renders the plan's scene into the scratch texture unless it already holds it, and composites
 // the scratch over the frame.
-OverPaso pase_over(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
+OverPass over_pass(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,
                    std::uint32_t W, std::uint32_t H);
 
 // GLIMRA_OVER_OFF, GLIMRA_OVER_FULLFRAME, GLIMRA_OVER_NOCACHE, read once.

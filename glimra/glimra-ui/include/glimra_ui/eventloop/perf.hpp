@@ -26,7 +26,7 @@ struct FrameSample {
 // The interval rule of GLIMRA_PERF and GLIMRA_BOUNDARY_HINT: null, not UTF-8, "" or "0" are off;
 // an optional "+" and decimal digits give N when it fits in 64 bits and is at least 2; anything
 // else gives `fallback`.
-std::optional<std::uint64_t> leer_intervalo(const char* value, std::uint64_t fallback);
+std::optional<std::uint64_t> read_interval(const char* value, std::uint64_t fallback);
 
 // Read once per process.
 std::optional<std::uint64_t> interval();
@@ -35,24 +35,24 @@ std::optional<std::uint64_t> boundary_hint();
 void submit(const FrameSample& sample);
 // The report line for `samples` (none for an empty list), with the fast-path and covered frames
 // counted since the previous line and the census, as `report` writes it.
-std::optional<std::string> linea_report(std::span<const FrameSample> samples, std::uint64_t retenidos,
-                                        std::uint64_t tapados);
+std::optional<std::string> report_line(std::span<const FrameSample> samples, std::uint64_t retenidos,
+                                        std::uint64_t covered);
 void report(std::span<const FrameSample> samples);
 
 void set_tam_view(std::uint64_t bytes);
 void set_censo(std::uint64_t views, std::uint64_t rare);
 extern std::atomic<bool> CENSO_HECHO;
 
-// Time between frames and event time for the report; `fin_previo` is set after every present.
-void marcar_fin_previo(std::chrono::steady_clock::time_point now);
-std::optional<std::chrono::steady_clock::time_point> fin_previo();
-void sumar_otros(double us);
-double tomar_otros();
+// Time between frames and event time for the report; `previous_end` is set after every present.
+void mark_previous_end(std::chrono::steady_clock::time_point now);
+std::optional<std::chrono::steady_clock::time_point> previous_end();
+void add_other(double us);
+double take_other();
 
 // Every N-th call (per thread) with suggestions prints the hint block to standard output.
 void reportar_boundaries(const std::vector<glimra_compositor::SugerenciaBoundary>& suggestions);
 // The block for one frame's suggestions, or nothing when the list is empty.
-std::string bloque_boundaries(const std::vector<glimra_compositor::SugerenciaBoundary>& suggestions);
+std::string boundaries_block(const std::vector<glimra_compositor::SugerenciaBoundary>& suggestions);
 
 // Measures event handling while the report is on.
 class CronometroOtros {
@@ -63,7 +63,7 @@ class CronometroOtros {
   CronometroOtros& operator=(const CronometroOtros&) = delete;
 
  private:
-  std::optional<std::chrono::steady_clock::time_point> inicio_;
+  std::optional<std::chrono::steady_clock::time_point> start_;
 };
 
 }  // namespace glimra_ui::eventloop::perf

@@ -11,6 +11,6 @@ namespace glimra_ui::eventloop {
 
 // The pointer events one touch event stands for (none, a move, or a move and a left-button press
 // or release), updating the active finger.
-std::vector<winlayer::WindowEvent> traducir_toque(std::optional<std::uint64_t>& activo, const winlayer::Touch& t);
+std::vector<winlayer::WindowEvent> translate_touch(std::optional<std::uint64_t>& active, const winlayer::Touch& t);
 
 }  // namespace glimra_ui::eventloop

@@ -16,15 +16,15 @@
 
 namespace glimra_ui::eventloop::vigia {
 
-using Instante = std::chrono::steady_clock::time_point;
-using Reloj = base::FunctionRef<Instante()>;
+using TimePoint = std::chrono::steady_clock::time_point;
+using ClockFn = base::FunctionRef<TimePoint()>;
 
-inline constexpr double kUmbralUpdate = 100.0;
-inline constexpr double kUmbralView = 1000.0 / 60.0;
+inline constexpr double kUpdateThreshold = 100.0;
+inline constexpr double kViewThreshold = 1000.0 / 60.0;
 
 // A threshold from an environment value: the number when the value is set, valid UTF-8, not
-// empty and a whole decimal (blanks around it make it unreadable); otherwise `por_defecto`.
-double umbral_desde(const char* valor, double por_defecto);
+// empty and a whole decimal (blanks around it make it unreadable); otherwise `fallback`.
+double threshold_from(const char* value, double fallback);
 
 // GLIMRA_UI_SLOW_MS and GLIMRA_UI_SLOW_VIEW_MS, read once per process. 0 or below: untimed.
 double umbral_ms();
@@ -33,57 +33,57 @@ double umbral_view_ms();
 // The path after the last "glimra-ui/", or the whole path.
 std::string_view nombre_corto(std::string_view path);
 // "<short file>:<line>" of a place in the runtime that applies a message.
-std::string sitio(const std::source_location& loc);
+std::string site(const std::source_location& loc);
 
 // Milliseconds between two instants, as (seconds + nanoseconds / 1e9) × 1000.
-double ms_entre(Instante desde, Instante hasta);
+double ms_between(TimePoint from, TimePoint to);
 
 // The slowest time and the number of slow calls per site; updates and views share it.
 class Vigia {
  public:
   // Counts one call that took `elapsed` ms and gives the line to write, if any.
-  std::optional<std::string> registrar(std::string_view sitio, double elapsed, double umbral);
-  std::optional<std::string> registrar_vista(std::string_view nombre, double elapsed, double umbral);
+  std::optional<std::string> registrar(std::string_view site, double elapsed, double threshold);
+  std::optional<std::string> registrar_vista(std::string_view name, double elapsed, double threshold);
 
   // For the main view: the first slow one of the thread gives the cold-start line without being
   // recorded; later ones are recorded as views.
-  std::optional<std::string> registrar_vista_principal(double elapsed, double umbral);
+  std::optional<std::string> record_main_view(double elapsed, double threshold);
 
  private:
-  struct Registro {
-    double peor = 0.0;
-    std::uint32_t veces = 0;
+  struct Record {
+    double worst = 0.0;
+    std::uint32_t times = 0;
   };
   // Counts the call when it reached the threshold; the record when this is a first or new worst.
-  const Registro* contar(std::string_view sitio, double elapsed, double umbral);
+  const Record* count_call(std::string_view site, double elapsed, double threshold);
 
-  std::unordered_map<std::string, Registro> sitios_;
-  bool arranque_frio_ = true;
+  std::unordered_map<std::string, Record> sites_;
+  bool cold_start_ = true;
 };
 
 // The calling thread's registry.
-Vigia& del_hilo();
+Vigia& thread_registry();
 
 // Record on the thread's registry and write the line through the toolkit's writer.
-void avisar(std::string_view sitio, double elapsed, double umbral);
-void avisar_vista(std::string_view nombre, double elapsed, double umbral);
-void avisar_vista_primera(double elapsed, double umbral);
+void avisar(std::string_view site, double elapsed, double threshold);
+void avisar_vista(std::string_view name, double elapsed, double threshold);
+void avisar_vista_primera(double elapsed, double threshold);
 
 // The line written when `init` took at least the update threshold.
-std::string linea_init(double elapsed);
+std::string init_line(double elapsed);
 
-// One timed call: reads the clock at construction and in `fin` only when the threshold is on.
-class Medida {
+// One timed call: reads the clock at construction and in `finish` only when the threshold is on.
+class TimedCall {
  public:
-  Medida(double umbral, Reloj reloj);
+  TimedCall(double threshold, ClockFn clock);
   // Elapsed milliseconds; none when the threshold is 0 or below.
-  std::optional<double> fin() const;
-  double umbral() const { return umbral_; }
+  std::optional<double> finish() const;
+  double threshold() const { return threshold_; }
 
  private:
-  double umbral_;
-  Reloj reloj_;
-  Instante inicio_{};
+  double threshold_;
+  ClockFn clock_;
+  TimePoint start_{};
 };
 
 }  // namespace glimra_ui::eventloop::vigia

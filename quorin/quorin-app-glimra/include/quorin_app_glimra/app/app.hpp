@@ -18,7 +18,7 @@ struct Quorin {
   using Model = model::Model;
   using Msg = model::Msg;
 
-  static constexpr std::string_view titulo = "quorin · canvas (glimra)";
+  static constexpr std::string_view title = "quorin · canvas (glimra)";
 
   // Never fails: every failing step is logged or replaced by its default.
   static Model init(glimra_ui::Handle<Msg>& handle);
@@ -27,7 +27,7 @@ struct Quorin {
   static Model update(Model m, Msg msg, glimra_ui::Handle<Msg>& handle);
   // False only for the animation tick while no view reads its time and no print waits to be
   // reported: the frame on screen stays.
-  static bool cambia_vista(const Model& m, const Msg& msg);
+  static bool changes_view(const Model& m, const Msg& msg);
   static std::optional<Msg> on_key(const Model& m, const glimra_entrada::KeyEvent& key);
   static std::optional<Msg> on_wheel(const Model& m, float dx, float dy, float x, float y,
                                      glimra_entrada::Modifiers mods);

@@ -69,11 +69,11 @@ void apply_semantics(Node& node, const sem::SemanticsSpec& spec) {
   if (spec.value) node.value = *spec.value;
   // Checked wins over pressed, even when checked is false.
   if (spec.checked) {
-    node.toggled = *spec.checked;
+    node.toggled = spec.checked;
   } else if (spec.pressed) {
-    node.toggled = *spec.pressed;
+    node.toggled = spec.pressed;
   }
-  if (spec.expanded) node.expanded = *spec.expanded;
+  if (spec.expanded) node.expanded = spec.expanded;
   if (spec.disabled.value_or(false)) node.disabled = true;
   if (spec.read_only.value_or(false)) node.read_only = true;
   if (spec.required.value_or(false)) node.required = true;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "quorin_catalog/catalog.hpp"
 #include "quorin_catalog/cone.hpp"
@@ -59,7 +59,8 @@ void BM_ZenithLinearScan(benchmark::State& state) {
         if (sep <= q.radius_deg) found.push_back({sep, records.bytes().data() + i * catalog::RECORD_BYTES});
       }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.separation < b.separation; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.separation < b.separation; });
     if (found.size() > *q.max_results) found.resize(*q.max_results);
     std::vector<cone::ConeHit> hits(found.size());
     for (std::size_t i = 0; i < found.size(); ++i) {

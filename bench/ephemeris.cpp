@@ -57,7 +57,8 @@ BENCHMARK(BM_MoonEvaluate)->Unit(benchmark::kMicrosecond);
 
 #ifdef QUORIN_HAVE_SWE
 void BM_TenBodiesSwissEphemeris(benchmark::State& state) {
-  const int bodies[] = {SE_SUN, SE_MOON, SE_MERCURY, SE_VENUS, SE_MARS, SE_JUPITER, SE_SATURN, SE_URANUS, SE_NEPTUNE, SE_PLUTO};
+  const int bodies[] = {SE_SUN,     SE_MOON,   SE_MERCURY, SE_VENUS,   SE_MARS,
+                        SE_JUPITER, SE_SATURN, SE_URANUS,  SE_NEPTUNE, SE_PLUTO};
   const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL | SEFLG_J2000 |
                     SEFLG_ICRS | SEFLG_EQUATORIAL | SEFLG_XYZ;
   std::int64_t i = 0;

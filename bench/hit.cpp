@@ -31,10 +31,8 @@ struct Tree {
     for (int r = 0; r < 100; ++r) {
       V row;
       row.style().size = {px(1200), px(8)};
-      row.rare().on_scroll_take =
-          make_shared_fn<std::pair<MsgBox, std::array<float, 2>>(float, float)>([](float dx, float dy) {
-            return std::pair{MsgBox{}, std::array<float, 2>{dx, dy}};
-          });
+      row.rare().on_scroll_take = make_shared_fn<std::pair<MsgBox, std::array<float, 2>>(float, float)>(
+          [](float dx, float dy) { return std::pair{MsgBox{}, std::array<float, 2>{dx, dy}}; });
       for (int c = 0; c < 99; ++c) {
         V cell;
         cell.style().size = {px(12), px(8)};

@@ -59,12 +59,19 @@ std::string read_file(const fs::path& p) {
 
 // The program with a clean environment of its own; standard output and error go to `log`.
 pid_t start_quorin(const fs::path& root, const std::string& display, const fs::path& log) {
-  std::vector<std::string> env{
-      "PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + display,
-      "HOME=" + (root / "home").string(),  "XDG_CONFIG_HOME=" + (root / "config").string(),
-      "XDG_CACHE_HOME=" + (root / "cache").string(), "XDG_DATA_HOME=" + (root / "data").string(),
-      "XDG_RUNTIME_DIR=" + (root / "runtime").string(), "TZ=UTC", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-      "LIBGL_ALWAYS_SOFTWARE=1", "GLIMRA_TIMING=1", std::string("QUORIN_CATALOG=") + QUORIN_CATALOG_FILE};
+  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin",
+                               "DISPLAY=" + display,
+                               "HOME=" + (root / "home").string(),
+                               "XDG_CONFIG_HOME=" + (root / "config").string(),
+                               "XDG_CACHE_HOME=" + (root / "cache").string(),
+                               "XDG_DATA_HOME=" + (root / "data").string(),
+                               "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                               "TZ=UTC",
+                               "LANG=C.UTF-8",
+                               "LC_ALL=C.UTF-8",
+                               "LIBGL_ALWAYS_SOFTWARE=1",
+                               "GLIMRA_TIMING=1",
+                               std::string("QUORIN_CATALOG=") + QUORIN_CATALOG_FILE};
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

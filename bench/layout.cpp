@@ -27,9 +27,12 @@ Size<float> measure_text(Size<std::optional<float>> known, Size<AvailableSpace> 
   const float n = static_cast<float>(8 + id.index() % 40);
   const float full = 7.0f * n;
   float w = full;
-  if (known.width) w = *known.width;
-  else if (avail.width.kind == AvailableSpace::Kind::MinContent) w = 7.0f * 8;
-  else if (avail.width.is_definite() && avail.width.px < full) w = std::max(avail.width.px, 56.0f);
+  if (known.width)
+    w = *known.width;
+  else if (avail.width.kind == AvailableSpace::Kind::MinContent)
+    w = 7.0f * 8;
+  else if (avail.width.is_definite() && avail.width.px < full)
+    w = std::max(avail.width.px, 56.0f);
   const float lines = std::ceil(full / std::max(w, 1.0f));
   return {w, 16.0f * lines};
 }
@@ -43,8 +46,10 @@ void build(Screen& s) {
       std::vector<NodeId> leaves;
       for (int l = 0; l < 9; ++l) {
         Style leaf;
-        if (l == 0) leaf.size = {px(24), px(24)};
-        else leaf.flex_shrink = l % 2 ? 0.0f : 1.0f;
+        if (l == 0)
+          leaf.size = {px(24), px(24)};
+        else
+          leaf.flex_shrink = l % 2 ? 0.0f : 1.0f;
         leaves.push_back(*s.tree.leaf(leaf));
       }
       if (p == 7 && c == 3) s.some_leaf = leaves[4];
@@ -81,8 +86,7 @@ void BM_LayoutFull(benchmark::State& state) {
     state.PauseTiming();
     build(s);  // fresh nodes: every cache empty
     state.ResumeTiming();
-    recycled = *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text,
-                                                       std::move(recycled));
+    recycled = *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text, std::move(recycled));
   }
   state.counters["nodes"] = static_cast<double>(s.nodes);
 }
@@ -91,16 +95,14 @@ BENCHMARK(BM_LayoutFull)->Unit(benchmark::kMicrosecond);
 void BM_RelayoutAfterOneLeafRestyle(benchmark::State& state) {
   Screen s;
   build(s);
-  std::optional<ComputedLayout> recycled =
-      *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text);
+  std::optional<ComputedLayout> recycled = *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text);
   bool wide = false;
   for (auto _ : state) {
     Style leaf;
     leaf.min_size.height = px(wide ? 30.0f : 20.0f);
     wide = !wide;
     s.tree.set_style(s.some_leaf, leaf);
-    recycled = *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text,
-                                                       std::move(recycled));
+    recycled = *s.tree.compute_with_measure_reciclando(s.root, 1200, 860, measure_text, std::move(recycled));
   }
   state.counters["nodes"] = static_cast<double>(s.nodes);
 }

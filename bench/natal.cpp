@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "quorin_astrology/chart.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 #ifdef QUORIN_HAVE_SWE
 #include "swiss_chart.hpp"

@@ -4,9 +4,9 @@
 
 #include <erfa.h>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/nutation.hpp"
 #include "quorin_core/precession.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;

@@ -4,11 +4,11 @@
 // page's view: under 100 ms.
 #include <benchmark/benchmark.h>
 
+#include "print_folder.hpp"
 #include "quorin_app_glimra/chrome/impresion.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
-#include "print_folder.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "glimra_ui/runtime.hpp"
-#include "quorin_app_glimra/app/app.hpp"
 #include "print_folder.hpp"
+#include "quorin_app_glimra/app/app.hpp"
 #include "winlayer/fake.hpp"
 
 namespace {

@@ -16,9 +16,8 @@ namespace {
 using quorin_sky::Body;
 using quorin_sky::Instant;
 
-constexpr Body CHART[] = {Body::Sun,     Body::Moon,   Body::Mercury, Body::Venus,
-                          Body::Mars,    Body::Jupiter, Body::Saturn, Body::Uranus,
-                          Body::Neptune, Body::Pluto,  Body::MeanNode, Body::MeanLilith};
+constexpr Body CHART[] = {Body::Sun,    Body::Moon,   Body::Mercury, Body::Venus, Body::Mars,     Body::Jupiter,
+                          Body::Saturn, Body::Uranus, Body::Neptune, Body::Pluto, Body::MeanNode, Body::MeanLilith};
 
 constexpr double BASE_JD = 2460676.5;  // 2025-01-01
 
@@ -50,7 +49,7 @@ BENCHMARK(BM_SessionMoon)->Unit(benchmark::kMicrosecond);
 #ifdef QUORIN_HAVE_SWE
 void BM_SwissEphemerisTwelveChartBodies(benchmark::State& state) {
   swe_set_ephe_path(nullptr);
-  const int bodies[] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS,   SE_MARS,      SE_JUPITER,
+  const int bodies[] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS, SE_MARS,      SE_JUPITER,
                         SE_SATURN, SE_URANUS, SE_NEPTUNE, SE_PLUTO, SE_MEAN_NODE, SE_MEAN_APOG};
   const int flags = SEFLG_MOSEPH | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
   std::int64_t i = 0;

@@ -12,10 +12,10 @@
 #include "glimra_hal/hal.hpp"
 #include "glimra_raster/renderer.hpp"
 #include "glimra_text/typesetter.hpp"
-#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "quorin_app_glimra/chrome/cielo.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/chrome/sphere_gpu.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 
 namespace {
 

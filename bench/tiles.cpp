@@ -5,8 +5,8 @@
 
 #include "glimra_compositor/measure.hpp"
 #include "glimra_compositor/mounted.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_corpus/corpus.hpp"
 
 namespace {

@@ -56,7 +56,8 @@ std::vector<quorin_render::RenderModel> charts(const std::vector<PipelineRequest
   options.dignities = true;
   std::vector<quorin_render::RenderModel> out;
   for (int i = 0; i < 1000; ++i)
-    if (auto m = quorin_engine::compose_with_options(random_chart(r), 0, requests, options)) out.push_back(std::move(*m));
+    if (auto m = quorin_engine::compose_with_options(random_chart(r), 0, requests, options))
+      out.push_back(std::move(*m));
   return out;
 }
 

@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -37,8 +37,7 @@ Sci shortest_sci(double v) {
 // integers: |v| = m · 2^-k, so v · 10^p = m · 10^p / 2^k, rounded half to even as printf does.
 // Returns false (and leaves s alone) for anything else.
 bool fixed_fast(std::string& s, double v, int precision) {
-  static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
-                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   if (precision < 0 || precision > 9) return false;
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -169,8 +168,7 @@ std::optional<F> parse_float(std::string_view text) {
   };
   if (lower_eq(s, "inf") || lower_eq(s, "infinity"))
     return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
-  if (lower_eq(s, "nan"))
-    return negative ? -std::numeric_limits<F>::quiet_NaN() : std::numeric_limits<F>::quiet_NaN();
+  if (lower_eq(s, "nan")) return negative ? -std::numeric_limits<F>::quiet_NaN() : std::numeric_limits<F>::quiet_NaN();
 
   // Grammar: digits [ "." digits ] [ (e|E) [sign] digits ], at least one mantissa digit.
   std::size_t i = 0, mant_digits = 0;

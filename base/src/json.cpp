@@ -123,12 +123,8 @@ class Parser {
     std::size_t k = i_ < s_.size() ? i_ + 1 : s_.size();
     return {line_, static_cast<std::uint32_t>(k - line_start_)};
   }
-  std::unexpected<Error> fail_here(std::string msg) const {
-    return std::unexpected(Error(std::move(msg), here()));
-  }
-  std::unexpected<Error> fail_peek(std::string msg) const {
-    return std::unexpected(Error(std::move(msg), peek_pos()));
-  }
+  std::unexpected<Error> fail_here(std::string msg) const { return std::unexpected(Error(std::move(msg), here())); }
+  std::unexpected<Error> fail_peek(std::string msg) const { return std::unexpected(Error(std::move(msg), peek_pos())); }
 
   std::optional<Error> ident(std::string_view word) {
     ++i_;  // the first letter was seen by the caller
@@ -187,8 +183,7 @@ class Parser {
           case 'u': {
             std::uint32_t cp = 0;
             if (auto err = hex4(cp)) return err;
-            if (cp >= 0xDC00 && cp <= 0xDFFF)
-              return Error("lone leading surrogate in hex escape", here());
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return Error("lone leading surrogate in hex escape", here());
             if (cp >= 0xD800 && cp <= 0xDBFF) {
               if (i_ + 1 >= s_.size() || s_[i_] != '\\' || s_[i_ + 1] != 'u') {
                 if (at_end()) return Error("EOF while parsing a string", here());
@@ -197,15 +192,13 @@ class Parser {
               i_ += 2;
               std::uint32_t low = 0;
               if (auto err = hex4(low)) return err;
-              if (low < 0xDC00 || low > 0xDFFF)
-                return Error("lone leading surrogate in hex escape", here());
+              if (low < 0xDC00 || low > 0xDFFF) return Error("lone leading surrogate in hex escape", here());
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
             append_utf8(out, static_cast<char32_t>(cp));
             break;
           }
-          default:
-            return Error("invalid escape", here());
+          default: return Error("invalid escape", here());
         }
         continue;
       }
@@ -625,9 +618,7 @@ std::string unexpected_text(const Value& v) {
 
 namespace {
 // Type errors stand after a scalar that was read whole, and before an opening bracket.
-Position type_error_pos(const Value& v) {
-  return v.is_array() || v.is_object() ? v.start() : v.end();
-}
+Position type_error_pos(const Value& v) { return v.is_array() || v.is_object() ? v.start() : v.end(); }
 // The position that includes the value's first byte.
 Position first_byte_pos(const Value& v) {
   Position p = v.start();
@@ -637,8 +628,7 @@ Position first_byte_pos(const Value& v) {
 }  // namespace
 
 Error invalid_type(const Value& v, std::string_view expected) {
-  return Error("invalid type: " + unexpected_text(v) + ", expected " + std::string(expected),
-               type_error_pos(v));
+  return Error("invalid type: " + unexpected_text(v) + ", expected " + std::string(expected), type_error_pos(v));
 }
 
 Error invalid_value(const Value& v, std::string_view expected) {
@@ -647,9 +637,7 @@ Error invalid_value(const Value& v, std::string_view expected) {
 
 Error error_after(const Value& v, std::string message) { return Error(std::move(message), v.end()); }
 
-Error error_at(const Value& v, std::string message) {
-  return Error(std::move(message), first_byte_pos(v));
-}
+Error error_at(const Value& v, std::string message) { return Error(std::move(message), first_byte_pos(v)); }
 
 std::string one_of(std::span<const std::string_view> names) {
   auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
@@ -705,11 +693,9 @@ std::expected<Variant, Error> read_variant(const Value& v, std::span<const std::
   return std::unexpected(error_at(v, "expected value"));
 }
 
-std::expected<std::size_t, Error> read_unit_variant(const Value& v,
-                                                    std::span<const std::string_view> names) {
+std::expected<std::size_t, Error> read_unit_variant(const Value& v, std::span<const std::string_view> names) {
   auto var = BASE_TRY(read_variant(v, names));
-  if (var.payload && !var.payload->is_null())
-    return std::unexpected(invalid_type(*var.payload, "unit"));
+  if (var.payload && !var.payload->is_null()) return std::unexpected(invalid_type(*var.payload, "unit"));
   return var.index;
 }
 
@@ -743,8 +729,6 @@ Error StructReader::invalid_length(const Value& array, std::size_t found) const 
                array.end());
 }
 
-Error StructReader::too_many(const Value& extra) const {
-  return error_at(extra, "trailing characters");
-}
+Error StructReader::too_many(const Value& extra) const { return error_at(extra, "trailing characters"); }
 
 }  // namespace base::json

@@ -10,8 +10,7 @@ namespace base {
 namespace {
 static_assert(sizeof(XXH3_state_t) <= 576, "StableHasher's state buffer is too small");
 static_assert(alignof(XXH3_state_t) <= 64, "StableHasher's state buffer is under-aligned");
-static_assert(std::endian::native == std::endian::little,
-              "words are hashed in their little-endian byte order");
+static_assert(std::endian::native == std::endian::little, "words are hashed in their little-endian byte order");
 
 XXH3_state_t* state(unsigned char* p) { return reinterpret_cast<XXH3_state_t*>(p); }
 }  // namespace

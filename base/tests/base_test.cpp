@@ -18,9 +18,17 @@ TEST(FloatText, DisplayIsShortestWithoutExponent) {
     double v;
     const char* text;
   } cases[] = {
-      {1.0, "1"},        {0.1, "0.1"},          {-0.0, "-0"},       {2451545.0, "2451545"},
-      {1e-7, "0.0000001"}, {-68569.5, "-68569.5"}, {1e9, "1000000000"}, {NAN, "NaN"},
-      {INFINITY, "inf"},   {-INFINITY, "-inf"},    {0.30000000000000004, "0.30000000000000004"},
+      {1.0, "1"},
+      {0.1, "0.1"},
+      {-0.0, "-0"},
+      {2451545.0, "2451545"},
+      {1e-7, "0.0000001"},
+      {-68569.5, "-68569.5"},
+      {1e9, "1000000000"},
+      {NAN, "NaN"},
+      {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
+      {0.30000000000000004, "0.30000000000000004"},
   };
   for (const auto& c : cases) EXPECT_EQ(base::display_f64(c.v), c.text) << c.text;
 }
@@ -39,8 +47,14 @@ TEST(FloatText, ShortKeepsPlainDigitsUnlessTheyRunLong) {
     double v;
     const char* text;
   } cases[] = {
-      {-68569.5, "-68569.5"}, {1e9, "1000000000"}, {9999997548455.0, "9999997548455"}, {0.0, "0"},
-      {-1e300, "-1e300"},     {1e16, "1e16"},      {2.5e-5, "2.5e-5"},               {-INFINITY, "-inf"},
+      {-68569.5, "-68569.5"},
+      {1e9, "1000000000"},
+      {9999997548455.0, "9999997548455"},
+      {0.0, "0"},
+      {-1e300, "-1e300"},
+      {1e16, "1e16"},
+      {2.5e-5, "2.5e-5"},
+      {-INFINITY, "-inf"},
       {NAN, "NaN"},
   };
   for (const auto& c : cases) EXPECT_EQ(base::short_f64(c.v), c.text) << c.text;
@@ -63,9 +77,29 @@ TEST(FloatText, FixedMatchesPrintf) {
     const int n = std::snprintf(buf, sizeof buf, "%.*f", p, v);
     return std::string(buf, static_cast<std::size_t>(n));
   };
-  const double cases[] = {0.0,    -0.0,   0.5,     1.5,    2.5,   -2.5,    0.05,   0.25,  1e-5, -1e-5,
-                          0.0625, 9.9999, 99.995,  1e-300, 5e-324, 9007199254740991.0, 9007199254740992.0,
-                          1e22,   -1e22,  0.45,    123456.785, 4.35, 2.675};
+  const double cases[] = {0.0,
+                          -0.0,
+                          0.5,
+                          1.5,
+                          2.5,
+                          -2.5,
+                          0.05,
+                          0.25,
+                          1e-5,
+                          -1e-5,
+                          0.0625,
+                          9.9999,
+                          99.995,
+                          1e-300,
+                          5e-324,
+                          9007199254740991.0,
+                          9007199254740992.0,
+                          1e22,
+                          -1e22,
+                          0.45,
+                          123456.785,
+                          4.35,
+                          2.675};
   for (double v : cases)
     for (int p = 0; p <= 12; ++p) EXPECT_EQ(base::fixed_f64(v, p), printf_form(v, p)) << v << " " << p;
   std::mt19937_64 rng(7);
@@ -94,8 +128,8 @@ TEST(FloatText, ParseFollowsTheStrictGrammar) {
   struct Ok {
     const char* text;
     double v;
-  } ok[] = {{"+5", 5.0}, {"-5", -5.0}, {"5.", 5.0}, {".5", 0.5}, {"1e3", 1000.0}, {"1E-2", 0.01}, {"-0", -0.0},
-            {"1e999", INFINITY}, {"1e-999", 0.0}};
+  } ok[] = {{"+5", 5.0},    {"-5", -5.0}, {"5.", 5.0},         {".5", 0.5},    {"1e3", 1000.0},
+            {"1E-2", 0.01}, {"-0", -0.0}, {"1e999", INFINITY}, {"1e-999", 0.0}};
   for (const auto& c : ok) {
     auto v = base::parse_f64(c.text);
     ASSERT_TRUE(v.has_value()) << c.text;

@@ -65,7 +65,9 @@ TEST(SenderReceiver, LastSenderGoneClosesAfterTheQueueDrains) {
 TEST(SenderReceiver, SendsFailOnceTheReceiverIsGone) {
   auto [tx, rx] = base::channel<int>();
   EXPECT_TRUE(tx.send(1));
-  { auto gone = std::move(rx); }
+  {
+    auto gone = std::move(rx);
+  }
   EXPECT_FALSE(tx.send(2));
 }
 

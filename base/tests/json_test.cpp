@@ -131,12 +131,22 @@ TEST(JsonWrite, FloatTextIsShortestWithPointZero) {
     double v;
     const char* text;
   } cases[] = {
-      {0.0, "0.0"},          {-0.0, "-0.0"},          {1.0, "1.0"},
-      {154.0, "154.0"},      {0.1, "0.1"},            {-12.0464, "-12.0464"},
-      {1e15, "1000000000000000.0"},                   {1e16, "1e16"},
-      {1.5e17, "1.5e17"},    {1e-5, "0.00001"},       {1.5e-6, "1.5e-6"},
-      {123456.789, "123456.789"},                     {0.30000000000000004, "0.30000000000000004"},
-      {NAN, "null"},         {INFINITY, "null"},      {-INFINITY, "null"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {154.0, "154.0"},
+      {0.1, "0.1"},
+      {-12.0464, "-12.0464"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {1.5e17, "1.5e17"},
+      {1e-5, "0.00001"},
+      {1.5e-6, "1.5e-6"},
+      {123456.789, "123456.789"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {NAN, "null"},
+      {INFINITY, "null"},
+      {-INFINITY, "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(json::number_text(c.v), c.text) << c.text;
   // Every finite text reads back to the same value.
@@ -187,8 +197,7 @@ TEST(JsonRead, ScalarTypeErrors) {
   EXPECT_EQ(json::read_integer<std::int64_t>(val("1e2")).error().display(),
             "invalid type: floating point `100.0`, expected i64 at line 1 column 3");
   EXPECT_EQ(json::read_f64(val("0")).value(), 0.0);
-  EXPECT_EQ(json::read_f64(val("null")).error().display(),
-            "invalid type: null, expected f64 at line 1 column 4");
+  EXPECT_EQ(json::read_f64(val("null")).error().display(), "invalid type: null, expected f64 at line 1 column 4");
   EXPECT_EQ(json::read_string(val("\"a\\\"b\"")).value(), "a\"b");
   EXPECT_EQ(json::read_string(val("5")).error().display(),
             "invalid type: integer `5`, expected a string at line 1 column 1");
@@ -197,8 +206,7 @@ TEST(JsonRead, ScalarTypeErrors) {
   // Containers are reported before their opening bracket.
   EXPECT_EQ(json::read_string(val(" [1]")).error().display(),
             "invalid type: sequence, expected a string at line 1 column 1");
-  EXPECT_EQ(json::read_string(val("{}")).error().display(),
-            "invalid type: map, expected a string at line 1 column 0");
+  EXPECT_EQ(json::read_string(val("{}")).error().display(), "invalid type: map, expected a string at line 1 column 0");
 }
 
 TEST(JsonRead, OptionalsAndSequences) {
@@ -212,8 +220,7 @@ TEST(JsonRead, OptionalsAndSequences) {
   EXPECT_EQ(json::read_optional(a[3], json::read_string).error().message(),
             "invalid type: integer `5`, expected a string");
   auto nested = *json::parse(R"(["a",1])");
-  EXPECT_EQ(strings(nested).error().display(),
-            "invalid type: integer `1`, expected a string at line 1 column 6");
+  EXPECT_EQ(strings(nested).error().display(), "invalid type: integer `1`, expected a string at line 1 column 6");
 }
 
 TEST(JsonRead, UnitVariants) {

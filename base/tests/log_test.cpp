@@ -23,8 +23,8 @@ TEST(Log, UnheardRecordsGoToStderrOrNowhereAsTheTargetSays) {
 TEST(Log, AReceiverTakesItsTargetsRecordsOnlyAndCanBeReplaced) {
   std::vector<std::string> seen;
   auto previous = base::log::set_receiver(kLoud.name, [&](const base::log::Record& r) {
-    seen.push_back(std::string(r.target) + "|" + std::string(r.message) + "|" + std::string(r.field("path")) +
-                   "|" + std::to_string(r.fields.empty() ? 0 : r.fields.back().values.size()));
+    seen.push_back(std::string(r.target) + "|" + std::string(r.message) + "|" + std::string(r.field("path")) + "|" +
+                   std::to_string(r.fields.empty() ? 0 : r.fields.back().values.size()));
   });
   EXPECT_FALSE(previous);
   testing::internal::CaptureStderr();

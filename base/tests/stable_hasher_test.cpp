@@ -12,8 +12,7 @@
 namespace {
 
 std::uint64_t one_shot(const std::vector<std::uint64_t>& words) {
-  return XXH3_64bits_withSeed(words.data(), words.size() * sizeof(std::uint64_t),
-                              base::StableHasher::kSeed);
+  return XXH3_64bits_withSeed(words.data(), words.size() * sizeof(std::uint64_t), base::StableHasher::kSeed);
 }
 
 // The batching must not show: any number of words (across several buffer flushes, with a

@@ -137,7 +137,8 @@ std::vector<StarRecord> read_stars(const std::string& path, const std::map<std::
     s.dec_deg = dec;
     stars.push_back(s);
   }
-  if (stars.size() != kStars) fail(path, "expected " + std::to_string(kStars) + " stars, found " + std::to_string(stars.size()));
+  if (stars.size() != kStars)
+    fail(path, "expected " + std::to_string(kStars) + " stars, found " + std::to_string(stars.size()));
   if (joined != kJoined)
     fail(path, "expected " + std::to_string(kJoined) + " stars with a proper motion, found " + std::to_string(joined));
   return stars;

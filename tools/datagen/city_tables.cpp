@@ -73,8 +73,7 @@ void check_rows(const std::string& path, std::string_view text) {
     const auto where = at_line(line);
     if (row.find('\r') != std::string_view::npos) fail(path, where + "carriage return");
     auto cells = split_tabs(row);
-    if (cells.size() != 6)
-      fail(path, where + "expected 6 tab-separated fields, found " + std::to_string(cells.size()));
+    if (cells.size() != 6) fail(path, where + "expected 6 tab-separated fields, found " + std::to_string(cells.size()));
     std::size_t chars = 0;
     if (cells[0].empty()) fail(path, where + "empty name");
     if (!utf8_length(cells[0], chars)) fail(path, where + "name is not UTF-8");
@@ -140,7 +139,8 @@ __asm__(
     ".hidden quorin_cities_table_bytes\n"
     ".type quorin_cities_table_bytes, @object\n"
     "quorin_cities_table_bytes:\n"
-    ".incbin \")" + path + R"(\"\n"
+    ".incbin \")" +
+         path + R"(\"\n"
     ".size quorin_cities_table_bytes, . - quorin_cities_table_bytes\n"
     ".popsection\n");
 
@@ -150,8 +150,10 @@ namespace quorin_cities::detail {
 
 std::string_view embedded_table() { return {quorin_cities_table_bytes, )" +
          std::to_string(text.size()) + R"(}; }
-std::size_t embedded_rows() { return )" + std::to_string(kCityRows) + R"(; }
-std::string_view embedded_hash() { return ")" + hash + R"("; }
+std::size_t embedded_rows() { return )" +
+         std::to_string(kCityRows) + R"(; }
+std::string_view embedded_hash() { return ")" +
+         hash + R"("; }
 
 }  // namespace quorin_cities::detail
 )";

@@ -17,36 +17,95 @@ struct Figure {
 
 // Names in table order with the number of polylines of each figure.
 constexpr std::array<Figure, 89> kFigures{{
-    {"Andromeda", 5},       {"Antlia", 1},           {"Apus", 1},
-    {"Aquarius", 5},        {"Aquila", 1},           {"Ara", 1},
-    {"Aries", 1},           {"Auriga", 1},           {"Boötes", 2},
-    {"Caelum", 1},          {"Camelopardalis", 2},   {"Cancer", 2},
-    {"Canes Venatici", 1},  {"Canis Major", 3},      {"Canis Minor", 1},
-    {"Capricornus", 1},     {"Carina", 2},           {"Cassiopeia", 1},
-    {"Centaurus", 4},       {"Cepheus", 2},          {"Cetus", 1},
-    {"Chamaeleon", 1},      {"Circinus", 1},         {"Columba", 2},
-    {"Coma Berenices", 1},  {"Corona Austrina", 1},  {"Corona Borealis", 1},
-    {"Corvus", 1},          {"Crater", 2},           {"Crux", 2},
-    {"Cygnus", 2},          {"Delphinus", 1},        {"Dorado", 1},
-    {"Draco", 3},           {"Equuleus", 1},         {"Eridanus", 1},
-    {"Fornax", 1},          {"Gemini", 2},           {"Grus", 2},
-    {"Hercules", 5},        {"Horologium", 1},       {"Hydra", 1},
-    {"Hydrus", 1},          {"Indus", 1},            {"Lacerta", 2},
-    {"Leo", 2},             {"Leo Minor", 1},        {"Lepus", 2},
-    {"Libra", 2},           {"Lupus", 2},            {"Lynx", 1},
-    {"Lyra", 1},            {"Mensa", 1},            {"Microscopium", 1},
-    {"Monoceros", 2},       {"Musca", 1},            {"Norma", 1},
-    {"Octans", 1},          {"Ophiuchus", 3},        {"Orion", 4},
-    {"Pavo", 1},            {"Pegasus", 2},          {"Perseus", 3},
-    {"Phoenix", 1},         {"Pictor", 1},           {"Pisces", 2},
-    {"Piscis Austrinus", 1}, {"Puppis", 2},          {"Pyxis", 1},
-    {"Reticulum", 1},       {"Sagitta", 2},          {"Sagittarius", 4},
-    {"Scorpius", 2},        {"Sculptor", 1},         {"Scutum", 1},
-    {"Serpens Caput", 1},   {"Serpens Cauda", 1},    {"Sextans", 1},
-    {"Taurus", 3},          {"Telescopium", 1},      {"Triangulum", 1},
-    {"Triangulum Australe", 1}, {"Tucana", 1},       {"Ursa Major", 7},
-    {"Ursa Minor", 1},      {"Vela", 1},             {"Virgo", 3},
-    {"Volans", 1},          {"Vulpecula", 1},
+    {"Andromeda", 5},
+    {"Antlia", 1},
+    {"Apus", 1},
+    {"Aquarius", 5},
+    {"Aquila", 1},
+    {"Ara", 1},
+    {"Aries", 1},
+    {"Auriga", 1},
+    {"Boötes", 2},
+    {"Caelum", 1},
+    {"Camelopardalis", 2},
+    {"Cancer", 2},
+    {"Canes Venatici", 1},
+    {"Canis Major", 3},
+    {"Canis Minor", 1},
+    {"Capricornus", 1},
+    {"Carina", 2},
+    {"Cassiopeia", 1},
+    {"Centaurus", 4},
+    {"Cepheus", 2},
+    {"Cetus", 1},
+    {"Chamaeleon", 1},
+    {"Circinus", 1},
+    {"Columba", 2},
+    {"Coma Berenices", 1},
+    {"Corona Austrina", 1},
+    {"Corona Borealis", 1},
+    {"Corvus", 1},
+    {"Crater", 2},
+    {"Crux", 2},
+    {"Cygnus", 2},
+    {"Delphinus", 1},
+    {"Dorado", 1},
+    {"Draco", 3},
+    {"Equuleus", 1},
+    {"Eridanus", 1},
+    {"Fornax", 1},
+    {"Gemini", 2},
+    {"Grus", 2},
+    {"Hercules", 5},
+    {"Horologium", 1},
+    {"Hydra", 1},
+    {"Hydrus", 1},
+    {"Indus", 1},
+    {"Lacerta", 2},
+    {"Leo", 2},
+    {"Leo Minor", 1},
+    {"Lepus", 2},
+    {"Libra", 2},
+    {"Lupus", 2},
+    {"Lynx", 1},
+    {"Lyra", 1},
+    {"Mensa", 1},
+    {"Microscopium", 1},
+    {"Monoceros", 2},
+    {"Musca", 1},
+    {"Norma", 1},
+    {"Octans", 1},
+    {"Ophiuchus", 3},
+    {"Orion", 4},
+    {"Pavo", 1},
+    {"Pegasus", 2},
+    {"Perseus", 3},
+    {"Phoenix", 1},
+    {"Pictor", 1},
+    {"Pisces", 2},
+    {"Piscis Austrinus", 1},
+    {"Puppis", 2},
+    {"Pyxis", 1},
+    {"Reticulum", 1},
+    {"Sagitta", 2},
+    {"Sagittarius", 4},
+    {"Scorpius", 2},
+    {"Sculptor", 1},
+    {"Scutum", 1},
+    {"Serpens Caput", 1},
+    {"Serpens Cauda", 1},
+    {"Sextans", 1},
+    {"Taurus", 3},
+    {"Telescopium", 1},
+    {"Triangulum", 1},
+    {"Triangulum Australe", 1},
+    {"Tucana", 1},
+    {"Ursa Major", 7},
+    {"Ursa Minor", 1},
+    {"Vela", 1},
+    {"Virgo", 3},
+    {"Volans", 1},
+    {"Vulpecula", 1},
 }};
 
 constexpr std::size_t kPolylines = 150;
@@ -74,10 +133,10 @@ std::string gen_constellations(const std::string& path) {
     if (figure < 0) return;
     const Figure& want = kFigures[static_cast<std::size_t>(figure)];
     if (fig_lines != want.polylines)
-      fail(path, std::string(want.name) + ": expected " + std::to_string(want.polylines) +
-                     " polylines, found " + std::to_string(fig_lines));
-    figures += "    {\"" + fig_name + "\", {L + " + std::to_string(fig_line_start) + ", " +
-               std::to_string(fig_lines) + "}},\n";
+      fail(path, std::string(want.name) + ": expected " + std::to_string(want.polylines) + " polylines, found " +
+                     std::to_string(fig_lines));
+    figures += "    {\"" + fig_name + "\", {L + " + std::to_string(fig_line_start) + ", " + std::to_string(fig_lines) +
+               "}},\n";
   };
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -128,9 +187,15 @@ std::string gen_constellations(const std::string& path) {
          "#include \"quorin_render/sphere_sky_data.hpp\"\n\n"
          "namespace quorin_render::sky_data {\n\n"
          "namespace {\n\n"
-         "constexpr SkyVertex V[" + std::to_string(kVertices) + "] = {\n" + vertices + "};\n\n"
-         "constexpr std::span<const SkyVertex> L[" + std::to_string(kPolylines) + "] = {\n" + polylines + "};\n\n"
-         "constexpr ConstellationFigure F[" + std::to_string(kFigures.size()) + "] = {\n" + figures + "};\n\n"
+         "constexpr SkyVertex V[" +
+         std::to_string(kVertices) + "] = {\n" + vertices +
+         "};\n\n"
+         "constexpr std::span<const SkyVertex> L[" +
+         std::to_string(kPolylines) + "] = {\n" + polylines +
+         "};\n\n"
+         "constexpr ConstellationFigure F[" +
+         std::to_string(kFigures.size()) + "] = {\n" + figures +
+         "};\n\n"
          "}  // namespace\n\n"
          "std::span<const ConstellationFigure> constellations() { return F; }\n\n"
          "}  // namespace quorin_render::sky_data\n";

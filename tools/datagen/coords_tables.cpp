@@ -29,9 +29,8 @@ struct EpvTable {
 // Earth heliocentric (e) and Sun barycentric (s) tables by power of t and axis, in the order
 // the evaluator walks them.
 constexpr EpvTable EPV_TABLES[] = {
-    {"e0x", 501}, {"e1x", 79}, {"e2x", 5},  {"e0y", 501}, {"e1y", 80}, {"e2y", 5},
-    {"e0z", 137}, {"e1z", 12}, {"e2z", 3},  {"s0x", 212}, {"s1x", 50}, {"s2x", 9},
-    {"s0y", 213}, {"s1y", 50}, {"s2y", 9},  {"s0z", 69},  {"s1z", 14}, {"s2z", 2},
+    {"e0x", 501}, {"e1x", 79}, {"e2x", 5}, {"e0y", 501}, {"e1y", 80}, {"e2y", 5}, {"e0z", 137}, {"e1z", 12}, {"e2z", 3},
+    {"s0x", 212}, {"s1x", 50}, {"s2x", 9}, {"s0y", 213}, {"s1y", 50}, {"s2y", 9}, {"s0z", 69},  {"s1z", 14}, {"s2z", 2},
 };
 
 struct FirstRow {
@@ -68,7 +67,8 @@ std::string gen_epv00(const std::string& path) {
     for (const FirstRow& f : EPV_FIRST_ROWS) {
       if (std::string_view(f.table) != t.name) continue;
       const Row& r = rows[first];
-      if (std::strtod(real(path, r, 2).c_str(), nullptr) != f.a || std::strtod(real(path, r, 3).c_str(), nullptr) != f.b ||
+      if (std::strtod(real(path, r, 2).c_str(), nullptr) != f.a ||
+          std::strtod(real(path, r, 3).c_str(), nullptr) != f.b ||
           std::strtod(real(path, r, 4).c_str(), nullptr) != f.c)
         fail(path, std::string("first row of ") + t.name + " differs from the published table");
     }
@@ -81,8 +81,12 @@ std::string gen_epv00(const std::string& path) {
   return header(path) +
          "#include \"epv00_tables.hpp\"\n\n"
          "namespace quorin_coords::aberration::detail {\n\n"
-         "const std::array<Epv00Term, " + std::to_string(start) + "> EPV00_TERMS = {{\n" + body + "}};\n\n"
-         "const std::array<Epv00Slice, 18> EPV00_TABLES = {{\n" + offsets + "}};\n\n"
+         "const std::array<Epv00Term, " +
+         std::to_string(start) + "> EPV00_TERMS = {{\n" + body +
+         "}};\n\n"
+         "const std::array<Epv00Slice, 18> EPV00_TABLES = {{\n" +
+         offsets +
+         "}};\n\n"
          "}  // namespace quorin_coords::aberration::detail\n";
 }
 
@@ -153,7 +157,8 @@ std::string pack(const std::string& path, const std::vector<EopRow>& rows, const
     for (const EopRow& r : rows) {
       std::int64_t d = r[c] - prev;
       prev = r[c];
-      if (d < INT32_MIN || d > INT32_MAX) fail(path, "a step in column " + std::string(EOP_NAMES[c]) + " is too large to pack");
+      if (d < INT32_MIN || d > INT32_MAX)
+        fail(path, "a step in column " + std::string(EOP_NAMES[c]) + " is too large to pack");
       auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(d));
       for (int k = 0; k < 4; ++k) raw.push_back(static_cast<char>((u >> (8 * k)) & 0xFFu));
     }
@@ -179,9 +184,12 @@ std::string pack(const std::string& path, const std::vector<EopRow>& rows, const
          "#include \"eop_table_data.hpp\"\n\n"
          "namespace quorin_coords::eop::detail {\n\n"
          "namespace {\n"
-         "const unsigned char BYTES[" + std::to_string(n + 1) + "] =\n" + lit + ";\n"
+         "const unsigned char BYTES[" +
+         std::to_string(n + 1) + "] =\n" + lit +
+         ";\n"
          "}  // namespace\n\n"
-         "const PackedEopSeries " + symbol + " = {BYTES, " + std::to_string(n) + ", " + std::to_string(rows.size()) +
+         "const PackedEopSeries " +
+         symbol + " = {BYTES, " + std::to_string(n) + ", " + std::to_string(rows.size()) +
          "};\n\n"
          "}  // namespace quorin_coords::eop::detail\n";
 }

@@ -92,7 +92,9 @@ std::string gen_main(const std::string& path) {
          "namespace {\n\n" +
          arrays +
          "\n}  // namespace\n\n"
-         "constinit const ElpMainSeries MAIN[3] = {\n" + descriptors + "};\n\n"
+         "constinit const ElpMainSeries MAIN[3] = {\n" +
+         descriptors +
+         "};\n\n"
          "}  // namespace quorin_ephemeris::elpmpp02_tables\n";
 }
 
@@ -172,7 +174,9 @@ std::string gen_pert(const std::string& path) {
          "namespace {\n\n" +
          arrays +
          "\n}  // namespace\n\n"
-         "constinit const ElpPertSeries PERT[3] = {\n" + descriptors + "};\n\n"
+         "constinit const ElpPertSeries PERT[3] = {\n" +
+         descriptors +
+         "};\n\n"
          "}  // namespace quorin_ephemeris::elpmpp02_tables\n";
 }
 

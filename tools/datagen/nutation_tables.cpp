@@ -13,7 +13,8 @@ std::string where(const Row& r) { return "line " + std::to_string(r.line); }
 // An integer column that must fit the table's storage type.
 std::string bounded(const std::string& path, const Row& r, std::size_t col, long lo, long hi) {
   long v = integer(path, r, col);
-  if (v < lo || v > hi) fail(path, where(r) + ": column " + std::to_string(col + 1) + " out of range: " + std::to_string(v));
+  if (v < lo || v > hi)
+    fail(path, where(r) + ": column " + std::to_string(col + 1) + " out of range: " + std::to_string(v));
   return std::to_string(v);
 }
 
@@ -38,7 +39,9 @@ std::string gen_lunisolar(const std::string& path) {
   return header(path) +
          "#include \"quorin_core/nutation_series.hpp\"\n\n"
          "namespace quorin_core::series {\n\n"
-         "namespace {\nconstexpr std::array<LunisolarTerm, 678> TABLE = {{\n" + body + "}};\n}  // namespace\n\n"
+         "namespace {\nconstexpr std::array<LunisolarTerm, 678> TABLE = {{\n" +
+         body +
+         "}};\n}  // namespace\n\n"
          "const std::array<LunisolarTerm, 678> IAU2000A_LUNISOLAR = TABLE;\n"
          "constinit const std::array<LunisolarEval, 678> IAU2000A_LUNISOLAR_EVAL = prepare_lunisolar(TABLE);\n\n"
          "}  // namespace quorin_core::series\n";
@@ -60,7 +63,9 @@ std::string gen_planetary(const std::string& path) {
   return header(path) +
          "#include \"quorin_core/nutation_series.hpp\"\n\n"
          "namespace quorin_core::series {\n\n"
-         "namespace {\nconstexpr std::array<PlanetaryTerm, 687> TABLE = {{\n" + body + "}};\n}  // namespace\n\n"
+         "namespace {\nconstexpr std::array<PlanetaryTerm, 687> TABLE = {{\n" +
+         body +
+         "}};\n}  // namespace\n\n"
          "const std::array<PlanetaryTerm, 687> IAU2000A_PLANETARY = TABLE;\n"
          "constinit const std::array<PlanetaryEval, 687> IAU2000A_PLANETARY_EVAL = prepare_planetary(TABLE);\n\n"
          "}  // namespace quorin_core::series\n";
@@ -95,10 +100,11 @@ std::string gen_s06(const std::string& path) {
   std::string out = header(path) +
                     "#include \"quorin_core/cio_series.hpp\"\n\n"
                     "namespace quorin_core::series {\n\n"
-                    "const std::array<double, 6> S06_POLYNOMIAL = {" + poly + "};\n\n";
+                    "const std::array<double, 6> S06_POLYNOMIAL = {" +
+                    poly + "};\n\n";
   for (int p = 0; p < 5; ++p)
-    out += "const std::array<CioTerm, " + std::to_string(want[p]) + "> S06_T" + std::to_string(p) + " = {{\n" + blocks[p] +
-           "}};\n\n";
+    out += "const std::array<CioTerm, " + std::to_string(want[p]) + "> S06_T" + std::to_string(p) + " = {{\n" +
+           blocks[p] + "}};\n\n";
   return out + "}  // namespace quorin_core::series\n";
 }
 

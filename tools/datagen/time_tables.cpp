@@ -24,8 +24,12 @@ std::string gen_tai_utc(const std::string& path) {
   return header(path) +
          "#include \"quorin_time/leap_seconds.hpp\"\n\n"
          "namespace quorin_time::constants {\n\n"
-         "const std::array<LeapSecondRow, 42> LEAP_SECONDS = {{\n" + steps + "}};\n\n"
-         "const std::array<LeapDriftRow, 14> LEAP_DRIFT = {{\n" + drift + "}};\n\n"
+         "const std::array<LeapSecondRow, 42> LEAP_SECONDS = {{\n" +
+         steps +
+         "}};\n\n"
+         "const std::array<LeapDriftRow, 14> LEAP_DRIFT = {{\n" +
+         drift +
+         "}};\n\n"
          "}  // namespace quorin_time::constants\n";
 }
 
@@ -49,7 +53,9 @@ std::string gen_fairhead(const std::string& path) {
   return header(path) +
          "#include \"quorin_time/constants.hpp\"\n\n"
          "namespace quorin_time::constants {\n\n"
-         "const std::array<FairhdRow, 787> FAIRHD = {{\n" + body + "}};\n\n"
+         "const std::array<FairhdRow, 787> FAIRHD = {{\n" +
+         body +
+         "}};\n\n"
          "}  // namespace quorin_time::constants\n";
 }
 

@@ -25,10 +25,10 @@ constexpr int MAX_POWERS = 9;
 constexpr int ARGUMENTS = 17;
 constexpr int MU = 13;  // index of Pluto's argument μ, the one multiplier that needs 32 bits
 
-const char* const BODY_NAMES[BODIES] = {"mercury", "venus", "emb", "mars", "jupiter",
-                                        "saturn", "uranus", "neptune", "pluto"};
-const char* const BODY_SYMBOLS[BODIES] = {"MERCURY", "VENUS", "EMB", "MARS", "JUPITER",
-                                          "SATURN", "URANUS", "NEPTUNE", "PLUTO"};
+const char* const BODY_NAMES[BODIES] = {"mercury", "venus",  "emb",     "mars", "jupiter",
+                                        "saturn",  "uranus", "neptune", "pluto"};
+const char* const BODY_SYMBOLS[BODIES] = {"MERCURY", "VENUS",  "EMB",     "MARS", "JUPITER",
+                                          "SATURN",  "URANUS", "NEPTUNE", "PLUTO"};
 const char* const VARIABLE_NAMES[VARIABLES] = {"a", "lambda", "k", "h", "q", "p"};
 
 // Terms kept per series: [body][variable][power]; -1 = no series of that power.
@@ -121,7 +121,8 @@ std::map<Key, std::vector<Term>> read_all(const std::string& path) {
     for (std::string cell; ss >> cell;) r.cells.push_back(cell);
     const std::string where = "line " + std::to_string(line) + ": ";
     if (r.cells.size() != 5 + ARGUMENTS)
-      fail(path, where + "expected " + std::to_string(5 + ARGUMENTS) + " fields, found " + std::to_string(r.cells.size()));
+      fail(path,
+           where + "expected " + std::to_string(5 + ARGUMENTS) + " fields, found " + std::to_string(r.cells.size()));
     int body = index_of(BODY_NAMES, BODIES, r.cells[0]);
     int variable = index_of(VARIABLE_NAMES, VARIABLES, r.cells[1]);
     long power = integer(path, r, 2);
@@ -141,7 +142,8 @@ std::map<Key, std::vector<Term>> read_all(const std::string& path) {
     for (int i = 0; i < ARGUMENTS; ++i) {
       long m = integer(path, r, 5 + static_cast<std::size_t>(i));
       bool fits = i == MU ? (m >= INT32_MIN && m <= INT32_MAX) : (m >= INT8_MIN && m <= INT8_MAX);
-      if (!fits) fail(path, where + "multiplier m" + std::to_string(i + 1) + " = " + std::to_string(m) + " out of range");
+      if (!fits)
+        fail(path, where + "multiplier m" + std::to_string(i + 1) + " = " + std::to_string(m) + " out of range");
       t.m[static_cast<std::size_t>(i)] = m;
     }
     series[{body, variable, static_cast<int>(power)}].push_back(std::move(t));
@@ -269,8 +271,12 @@ std::string gen_body(const std::string& path, int body) {
          "namespace {\n\n" +
          arrays + "\n" + phase_table + "\nconst Vsop2013Series SERIES[] = {\n" + descriptors + "};\n\n" + powers +
          "\n}  // namespace\n\n"
-         "extern const Vsop2013BodyTables " + sym + ";\n"
-         "constinit const Vsop2013BodyTables " + sym + " = {&PHASES, {\n" + variables + "}};\n\n"
+         "extern const Vsop2013BodyTables " +
+         sym +
+         ";\n"
+         "constinit const Vsop2013BodyTables " +
+         sym + " = {&PHASES, {\n" + variables +
+         "}};\n\n"
          "}  // namespace quorin_ephemeris::vsop2013_tables\n";
 }
 

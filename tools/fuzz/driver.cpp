@@ -83,7 +83,8 @@ FUZZ_HOOK void __sanitizer_cov_trace_cmpf(float, float) {}
 FUZZ_HOOK void __sanitizer_cov_trace_cmpd(double, double) {}
 FUZZ_HOOK void __sanitizer_cov_trace_switch(std::uint64_t val, std::uint64_t* cases) {
   // cases[0] is the number of case values, cases[1] their width in bits, then the values.
-  for (std::uint64_t i = 0; i < cases[0] && i < 64; ++i) note_cmp(val, cases[2 + i], static_cast<std::uint8_t>(cases[1] / 8));
+  for (std::uint64_t i = 0; i < cases[0] && i < 64; ++i)
+    note_cmp(val, cases[2 + i], static_cast<std::uint8_t>(cases[1] / 8));
 }
 // Called by the sanitizers just before they end the process.
 void __sanitizer_set_death_callback(void (*)(void));
@@ -141,10 +142,37 @@ void read_seeds(const std::filesystem::path& p, std::vector<Bytes>& out) {
 }
 
 // Bytes that tend to matter to text parsers.
-constexpr const char* kTokens[] = {"0", "9", ".", "e", "E", "-", "+", "^", "/", "*", " ", "·",
-                                   "µ", "°", "\xff", "\xc3", "\xe2\x8b\x85", "2147483648",
-                                   "79228162514264337593543950335", "0.0000000000000000000000000001",
-                                   "\"", "{", "}", "[", "]", ":", ",", "\n", "null", "true", "1e309"};
+constexpr const char* kTokens[] = {"0",
+                                   "9",
+                                   ".",
+                                   "e",
+                                   "E",
+                                   "-",
+                                   "+",
+                                   "^",
+                                   "/",
+                                   "*",
+                                   " ",
+                                   "·",
+                                   "µ",
+                                   "°",
+                                   "\xff",
+                                   "\xc3",
+                                   "\xe2\x8b\x85",
+                                   "2147483648",
+                                   "79228162514264337593543950335",
+                                   "0.0000000000000000000000000001",
+                                   "\"",
+                                   "{",
+                                   "}",
+                                   "[",
+                                   "]",
+                                   ":",
+                                   ",",
+                                   "\n",
+                                   "null",
+                                   "true",
+                                   "1e309"};
 
 Bytes mutate(const std::vector<Bytes>& seeds, Bytes b, std::mt19937_64& rng, std::size_t max_len) {
   auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
@@ -178,7 +206,8 @@ Bytes mutate(const std::vector<Bytes>& seeds, Bytes b, std::mt19937_64& rng, std
         if (!b.empty()) {
           const std::size_t at = pick(b.size());
           const std::size_t n = 1 + pick(std::min<std::size_t>(16, b.size() - at));
-          const Bytes chunk(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+          const Bytes chunk(b.begin() + static_cast<std::ptrdiff_t>(at),
+                            b.begin() + static_cast<std::ptrdiff_t>(at + n));
           insert_at(chunk.data(), chunk.size());
         }
         break;
@@ -197,8 +226,10 @@ Bytes mutate(const std::vector<Bytes>& seeds, Bytes b, std::mt19937_64& rng, std
         if (rng() & 1) {
           std::uint8_t raw[8];
           std::memcpy(raw, &v, 8);
-          if (b.size() >= n && (rng() & 1)) std::memcpy(b.data() + pick(b.size() - n + 1), raw, n);
-          else insert_at(raw, n);
+          if (b.size() >= n && (rng() & 1))
+            std::memcpy(b.data() + pick(b.size() - n + 1), raw, n);
+          else
+            insert_at(raw, n);
         } else {
           const std::string text = std::to_string(v);
           insert_at(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -264,16 +295,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--runs") runs = std::atoll(next());
-    else if (a == "--seconds") seconds = std::atof(next());
-    else if (a == "--seed") seed = std::strtoull(next(), nullptr, 10);
-    else if (a == "--max-len") max_len = static_cast<std::size_t>(std::atoll(next()));
-    else if (a == "--timeout") timeout = static_cast<unsigned>(std::atoi(next()));
-    else if (a == "--save") save_dir = next();
-    else read_seeds(a, seeds);
+    if (a == "--runs")
+      runs = std::atoll(next());
+    else if (a == "--seconds")
+      seconds = std::atof(next());
+    else if (a == "--seed")
+      seed = std::strtoull(next(), nullptr, 10);
+    else if (a == "--max-len")
+      max_len = static_cast<std::size_t>(std::atoll(next()));
+    else if (a == "--timeout")
+      timeout = static_cast<unsigned>(std::atoi(next()));
+    else if (a == "--save")
+      save_dir = next();
+    else
+      read_seeds(a, seeds);
   }
-  std::snprintf(g_crash_path, sizeof g_crash_path, "crash-%s",
-                std::filesystem::path(argv[0]).filename().c_str());
+  std::snprintf(g_crash_path, sizeof g_crash_path, "crash-%s", std::filesystem::path(argv[0]).filename().c_str());
   __sanitizer_set_death_callback(write_current_input);
   for (int sig : {SIGALRM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, on_signal);
   if (!save_dir.empty()) std::filesystem::create_directories(save_dir);
@@ -290,8 +327,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   long long done = 0, kept = 0;
   for (; done < runs; ++done) {
-    if ((done & 255) == 0 &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+    if ((done & 255) == 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
       break;
     Bytes in = mutate(pool, pool[rng() % pool.size()], rng, max_len);
     const bool fresh = run(in, seen, timeout);
@@ -299,11 +335,14 @@ int main(int argc, char** argv) {
     if (fresh || (!g_instrumented && rng() % 16 == 0)) {
       if (fresh) {
         ++kept;
-        if (!save_dir.empty()) std::ofstream(save_dir / hex_name(in), std::ios::binary).write(
-            reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size()));
+        if (!save_dir.empty())
+          std::ofstream(save_dir / hex_name(in), std::ios::binary)
+              .write(reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size()));
       }
-      if (pool.size() < 8192) pool.push_back(std::move(in));
-      else pool[rng() % pool.size()] = std::move(in);
+      if (pool.size() < 8192)
+        pool.push_back(std::move(in));
+      else
+        pool[rng() % pool.size()] = std::move(in);
     }
   }
   g_current = nullptr;

@@ -34,10 +34,7 @@ int main(int argc, char** argv) {
   const quorin_ephemeris::ElpMpp02Moon moon{quorin_ephemeris::ElpFit::Llr};
   const double init = (2460406.5 - J2000) * SECONDS_PER_DAY;
   const auto moon_records = spk_writer::fit_type2(
-      [&](double jd) {
-        return moon.geocentric_position_icrs({jd, 0.0}).value();
-      },
-      init, SECONDS_PER_DAY, 4, 8);
+      [&](double jd) { return moon.geocentric_position_icrs({jd, 0.0}).value(); }, init, SECONDS_PER_DAY, 4, 8);
   const spk_writer::Kernel fitted =
       spk_writer::build({spk_writer::type2(301, 399, init, SECONDS_PER_DAY, moon_records)}, {.pad_to_record = false});
 

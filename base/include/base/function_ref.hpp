@@ -15,20 +15,15 @@ template <class R, class... A>
 class FunctionRef<R(A...)> {
  public:
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
-             std::is_invocable_r_v<R, F&, A...>)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, A...>)
   FunctionRef(F&& f) noexcept {  // implicit on purpose: binds like a function parameter
     using T = std::remove_reference_t<F>;
     if constexpr (std::is_function_v<T>) {
       target_.fn = reinterpret_cast<void (*)()>(&f);
-      call_ = [](Target t, A... a) -> R {
-        return std::invoke(reinterpret_cast<T*>(t.fn), std::forward<A>(a)...);
-      };
+      call_ = [](Target t, A... a) -> R { return std::invoke(reinterpret_cast<T*>(t.fn), std::forward<A>(a)...); };
     } else {
       target_.obj = const_cast<void*>(static_cast<const void*>(std::addressof(f)));
-      call_ = [](Target t, A... a) -> R {
-        return std::invoke(*static_cast<T*>(t.obj), std::forward<A>(a)...);
-      };
+      call_ = [](Target t, A... a) -> R { return std::invoke(*static_cast<T*>(t.obj), std::forward<A>(a)...); };
     }
   }
 

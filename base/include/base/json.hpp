@@ -135,9 +135,7 @@ struct Member {
   std::string key;
   Value value;
   Position key_end;  // just after the closing quote of the key
-  friend bool operator==(const Member& a, const Member& b) {
-    return a.key == b.key && a.value == b.value;
-  }
+  friend bool operator==(const Member& a, const Member& b) { return a.key == b.key && a.value == b.value; }
 };
 
 inline Value::Value() = default;
@@ -298,19 +296,16 @@ template <std::integral I>
   requires(!std::same_as<I, bool>)
 std::expected<I, Error> read_integer(const Value& v) {
   constexpr std::string_view name = detail::integer_type_name<I>();
-  if (!v.is_number() || v.as_number().type == Number::Type::Float)
-    return std::unexpected(invalid_type(v, name));
+  if (!v.is_number() || v.as_number().type == Number::Type::Float) return std::unexpected(invalid_type(v, name));
   const Number& n = v.as_number();
   if (n.type == Number::Type::PosInt) {
-    if (n.u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-      return std::unexpected(invalid_value(v, name));
+    if (n.u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return std::unexpected(invalid_value(v, name));
     return static_cast<I>(n.u);
   }
   if constexpr (std::is_unsigned_v<I>) {
     return std::unexpected(invalid_value(v, name));
   } else {
-    if (n.i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
-      return std::unexpected(invalid_value(v, name));
+    if (n.i < static_cast<std::int64_t>(std::numeric_limits<I>::min())) return std::unexpected(invalid_value(v, name));
     return static_cast<I>(n.i);
   }
 }
@@ -326,8 +321,7 @@ auto read_optional(const Value& v, F&& inner)
 
 // An array, each element through `elem`.
 template <class F>
-auto read_vec(const Value& v, F&& elem)
-    -> std::expected<std::vector<typename decltype(elem(v))::value_type>, Error> {
+auto read_vec(const Value& v, F&& elem) -> std::expected<std::vector<typename decltype(elem(v))::value_type>, Error> {
   if (!v.is_array()) return std::unexpected(invalid_type(v, "a sequence"));
   std::vector<typename decltype(elem(v))::value_type> out;
   out.reserve(v.as_array().size());
@@ -348,8 +342,7 @@ struct Variant {
 std::expected<Variant, Error> read_variant(const Value& v, std::span<const std::string_view> names);
 
 // A variant without data: the string form, or the object form whose value is null.
-std::expected<std::size_t, Error> read_unit_variant(const Value& v,
-                                                    std::span<const std::string_view> names);
+std::expected<std::size_t, Error> read_unit_variant(const Value& v, std::span<const std::string_view> names);
 
 // A record read from an object (keys in any order) or from an array of its field values in
 // declaration order. Required fields that are missing give "missing field `x`" (object form) or
@@ -363,8 +356,7 @@ struct FieldSpec {
 
 class StructReader {
  public:
-  StructReader(std::string_view struct_name, std::span<const FieldSpec> fields)
-      : name_(struct_name), fields_(fields) {}
+  StructReader(std::string_view struct_name, std::span<const FieldSpec> fields) : name_(struct_name), fields_(fields) {}
   StructReader& deny_unknown_fields() {
     deny_unknown_ = true;
     return *this;

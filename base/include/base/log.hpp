@@ -70,8 +70,7 @@ Receiver set_receiver(std::string_view target, Receiver receiver);
 // Hands the record to the target's receiver; without one, prints the message alone (fields are
 // for receivers) on standard error or drops it, as the target says.
 void log(const Target& target, Level level, std::string_view message, std::span<const Field> fields);
-inline void log(const Target& target, Level level, std::string_view message,
-                std::initializer_list<Field> fields = {}) {
+inline void log(const Target& target, Level level, std::string_view message, std::initializer_list<Field> fields = {}) {
   log(target, level, message, std::span<const Field>(fields.begin(), fields.size()));
 }
 

@@ -16,9 +16,9 @@
 #define BASE_TRY_CONCAT_(a, b) a##b
 #define BASE_TRY_NAME_(n) BASE_TRY_CONCAT_(base_try_result_, n)
 #define BASE_TRY(...) BASE_TRY_WITH_(BASE_TRY_NAME_(__COUNTER__), __VA_ARGS__)
-#define BASE_TRY_WITH_(name, ...)                                       \
-  __extension__({                                                       \
-    auto&& name = (__VA_ARGS__);                                        \
+#define BASE_TRY_WITH_(name, ...)                                           \
+  __extension__({                                                           \
+    auto&& name = (__VA_ARGS__);                                            \
     if (!name.has_value()) return std::unexpected(std::move(name).error()); \
-    std::move(name).value();                                            \
+    std::move(name).value();                                                \
   })

@@ -36,9 +36,7 @@ class StableHasher {
   void write_f64(double v) noexcept { write_u64(std::bit_cast<std::uint64_t>(v)); }
   // Raw bytes, not length-prefixed: callers that need framing write the length first.
   void write_bytes(std::span<const std::byte> bytes) noexcept;
-  void write_str(std::string_view s) noexcept {
-    write_bytes(std::as_bytes(std::span<const char>(s.data(), s.size())));
-  }
+  void write_str(std::string_view s) noexcept { write_bytes(std::as_bytes(std::span<const char>(s.data(), s.size()))); }
 
   // The hash of everything written so far; the state stays usable.
   std::uint64_t finish() const noexcept;

@@ -406,8 +406,8 @@ std::shared_ptr<TextureCore> make_texture(const std::shared_ptr<DeviceCore>& dev
                        static_cast<GLsizei>(s.height), static_cast<GLsizei>(s.depth_or_array_layers));
   } else if (desc.sample_count == 4) {
     glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &t->name);
-    glTextureStorage2DMultisample(t->name, 4, f.internal, static_cast<GLsizei>(s.width),
-                                  static_cast<GLsizei>(s.height), GL_TRUE);
+    glTextureStorage2DMultisample(t->name, 4, f.internal, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height),
+                                  GL_TRUE);
   } else {
     glCreateTextures(GL_TEXTURE_2D, 1, &t->name);
     glTextureStorage2D(t->name, static_cast<GLsizei>(desc.mip_level_count), f.internal, static_cast<GLsizei>(s.width),
@@ -580,8 +580,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& d)
   p->targets = d.targets;
   p->depth = d.depth_stencil;
   if (d.depth_stencil && d.depth_stencil->format != TextureFormat::Depth32Float)
-    core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': depth format {} is not a depth format",
-                                                        d.label, debug_name(d.depth_stencil->format))});
+    core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': depth format {} is not a depth format", d.label,
+                                                        debug_name(d.depth_stencil->format))});
   p->sample_count = d.sample_count;
   if (d.sample_count != 1 && d.sample_count != 4) {
     core_->report({ErrorFilter::Validation, fmt::format("pipeline '{}': {} samples", d.label, d.sample_count)});

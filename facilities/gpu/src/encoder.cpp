@@ -81,9 +81,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
     if (t->desc.sample_count == 1 || r->desc.sample_count != 1 || r->desc.format != t->desc.format ||
         r->desc.size.width != t->desc.size.width || r->desc.size.height != t->desc.size.height ||
         !(r->desc.usage & usage::kRenderAttachment)) {
-      device_->report({ErrorFilter::Validation,
-                       fmt::format("render pass '{}': '{}' cannot be resolved into '{}'", desc.label, t->desc.label,
-                                   r->desc.label)});
+      device_->report({ErrorFilter::Validation, fmt::format("render pass '{}': '{}' cannot be resolved into '{}'",
+                                                            desc.label, t->desc.label, r->desc.label)});
       continue;
     }
     st->resolves.emplace_back(t, r);
@@ -169,9 +168,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& desc) {
 void RenderPass::set_pipeline(const RenderPipeline& p) {
   auto st = enc_->pass_;
   if (p.core && p.core->sample_count != st->samples) {
-    enc_->device_->report({ErrorFilter::Validation,
-                           fmt::format("pipeline '{}' of {} samples in a pass of {}", p.core->label,
-                                       p.core->sample_count, st->samples)});
+    enc_->device_->report({ErrorFilter::Validation, fmt::format("pipeline '{}' of {} samples in a pass of {}",
+                                                                p.core->label, p.core->sample_count, st->samples)});
     enc_->commands_.push_back([st] { st->pipeline.reset(); });  // later draws draw nothing
     return;
   }
@@ -353,13 +351,13 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& src, const B
   if (!t || !b || !t->name || !b->name) return;
   const TextureFormat f = t->desc.format;
   if (f != TextureFormat::Rgba8Unorm && f != TextureFormat::Bgra8Unorm) {
-    device_->report({ErrorFilter::Validation, fmt::format("copy_texture_to_buffer from '{}' of format {}",
-                                                          t->desc.label, debug_name(f))});
+    device_->report({ErrorFilter::Validation,
+                     fmt::format("copy_texture_to_buffer from '{}' of format {}", t->desc.label, debug_name(f))});
     return;
   }
   if (!(t->desc.usage & usage::kCopySrc) || !(b->desc.usage & usage::kCopyDst)) {
-    device_->report({ErrorFilter::Validation,
-                     "copy_texture_to_buffer needs COPY_SRC on the texture and COPY_DST on the buffer"});
+    device_->report(
+        {ErrorFilter::Validation, "copy_texture_to_buffer needs COPY_SRC on the texture and COPY_DST on the buffer"});
     return;
   }
   const std::uint64_t row = static_cast<std::uint64_t>(size.width) * 4;

@@ -229,14 +229,20 @@ void fs() { o = vec4(RED, 1.0 - RED, 0.0, 1.0); }
     pass.end();
     s.queue->submit(enc.finish());
     const auto rgba = s.queue->read_texture_rgba8(t);
-    const std::array<int, 4> want = change_pipeline ? std::array<int, 4>{0, 255, 0, 255} : std::array<int, 4>{255, 0, 0, 255};
+    const std::array<int, 4> want =
+        change_pipeline ? std::array<int, 4>{0, 255, 0, 255} : std::array<int, 4>{255, 0, 0, 255};
     EXPECT_EQ(px(rgba, 8, 1, 4), want) << change_pipeline;
     EXPECT_EQ(px(rgba, 8, 6, 4), (std::array<int, 4>{0, 0, 255, 255})) << change_pipeline;
   }
 }
 
 TEST_F(Gpu, NewTexturesStartZeroed) {
-  auto t = s.device->create_texture({"fresh", {16, 16, 1}, 1, 1, TextureDimension::D2, TextureFormat::R8Unorm,
+  auto t = s.device->create_texture({"fresh",
+                                     {16, 16, 1},
+                                     1,
+                                     1,
+                                     TextureDimension::D2,
+                                     TextureFormat::R8Unorm,
                                      usage::kTextureBinding | usage::kCopyDst});
   auto rgba = s.queue->read_texture_rgba8(t);
   for (std::size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 0) << i;
@@ -379,7 +385,8 @@ void fs() { o = u.color; }
 )";
   auto& d = *s.device;
   auto module = d.create_shader_module("depth-rect", kDepthRect);
-  auto layout = d.create_bind_group_layout("depth-rect", {{0, BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
+  auto layout =
+      d.create_bind_group_layout("depth-rect", {{0, BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
   auto pipeline = [&](bool write, CompareFunction cmp) {
     RenderPipelineDescriptor desc;
     desc.label = "depth-rect";
@@ -396,8 +403,9 @@ void fs() { o = u.color; }
   // Each rectangle has its own uniform buffer: writes land before the submit replays the draws.
   std::vector<Buffer> keep;
   auto enc = d.create_command_encoder("depth");
-  auto pass = enc.begin_render_pass(
-      {"p", {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}}, RenderPassDepthStencilAttachment{depth.create_view()}});
+  auto pass = enc.begin_render_pass({"p",
+                                     {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}},
+                                     RenderPassDepthStencilAttachment{depth.create_view()}});
   auto rect = [&](const RenderPipeline& p, std::array<float, 12> u) {
     auto b = d.create_buffer({"u", 48, usage::kUniform | usage::kCopyDst});
     s.queue->write_buffer(b, 0, std::as_bytes(std::span(u)));
@@ -421,7 +429,8 @@ void fs() { o = u.color; }
       {"small", {4, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Depth32Float, usage::kRenderAttachment});
   d.push_error_scope(ErrorFilter::Validation);
   auto e2 = d.create_command_encoder("bad");
-  e2.begin_render_pass({"p", {{colour.create_view(), LoadOp::Load, {}}}, RenderPassDepthStencilAttachment{small.create_view()}})
+  e2.begin_render_pass(
+        {"p", {{colour.create_view(), LoadOp::Load, {}}}, RenderPassDepthStencilAttachment{small.create_view()}})
       .end();
   const auto err = d.pop_error_scope();
   ASSERT_TRUE(err.has_value());
@@ -461,8 +470,8 @@ void fs() {
 )";
   auto& d = *s.device;
   auto volume = [&](const char* label, Extent3d size, TextureFormat f) {
-    return d.create_texture({label, size, 1, 1, TextureDimension::D3, f,
-                             usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
+    return d.create_texture(
+        {label, size, 1, 1, TextureDimension::D3, f, usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
   };
   // A 2³ colour block copied into the far corner of a 4³ volume, as a growing atlas keeps its bricks.
   auto small = volume("small", {2, 2, 2}, TextureFormat::Rgba8Unorm);
@@ -497,14 +506,16 @@ void fs() {
       {"depth", {3, 1, 1}, 1, 1, TextureDimension::D2, TextureFormat::Depth32Float, usage::kRenderAttachment});
   std::vector<Buffer> keep;
   auto enc = d.create_command_encoder("volumes");
-  auto pass = enc.begin_render_pass(
-      {"p", {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}}, RenderPassDepthStencilAttachment{depth.create_view()}});
+  auto pass = enc.begin_render_pass({"p",
+                                     {{colour.create_view(), LoadOp::Clear, {0, 0, 0, 1}}},
+                                     RenderPassDepthStencilAttachment{depth.create_view()}});
   pass.set_pipeline(pipeline);
   auto draw = [&](std::array<float, 8> u) {
     auto b = d.create_buffer({"u", 32, usage::kUniform | usage::kCopyDst});
     s.queue->write_buffer(b, 0, std::as_bytes(std::span(u)));
     keep.push_back(b);
-    pass.set_bind_group(0, d.create_bind_group({"g", layout,
+    pass.set_bind_group(0, d.create_bind_group({"g",
+                                                layout,
                                                 {{0, big.create_view()},
                                                  {1, words.create_view()},
                                                  {2, BufferBinding{b, 0, std::nullopt}},

@@ -9,8 +9,7 @@ std::uint64_t next_resource_id() {
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-Image Image::from_rgba8(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
-                        ImageAlpha alpha) {
+Image Image::from_rgba8(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels, ImageAlpha alpha) {
   if (static_cast<std::uint64_t>(width) * height * 4 != pixels.size()) {
     width = height = 0;
     pixels.clear();

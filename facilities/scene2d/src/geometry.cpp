@@ -16,8 +16,7 @@ Affine Affine::rotate(double radians) {
   return {c, s, -s, c, 0, 0};
 }
 
-void BezPath::arc_to(Point p0, Vec2 radii, double x_rotation_deg, bool large_arc, bool sweep,
-                     Point p1) {
+void BezPath::arc_to(Point p0, Vec2 radii, double x_rotation_deg, bool large_arc, bool sweep, Point p1) {
   double rx = std::fabs(radii.x), ry = std::fabs(radii.y);
   if (p0 == p1) return;  // an arc to its own start draws nothing
   if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry)) {
@@ -88,8 +87,8 @@ BezPath to_path(const RoundedRect& rr) {
   // Radii larger than half the shorter side would make the corners overlap.
   const double lim = std::min(std::fabs(r.width()), std::fabs(r.height())) / 2;
   const auto clamp = [&](double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, lim); };
-  const double tl = clamp(rr.radii.top_left), tr = clamp(rr.radii.top_right),
-               br = clamp(rr.radii.bottom_right), bl = clamp(rr.radii.bottom_left);
+  const double tl = clamp(rr.radii.top_left), tr = clamp(rr.radii.top_right), br = clamp(rr.radii.bottom_right),
+               bl = clamp(rr.radii.bottom_left);
   const double k = 1 - kQuarter;
   BezPath p;
   p.move_to({r.x0 + tl, r.y0});

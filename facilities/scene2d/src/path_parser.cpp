@@ -11,9 +11,7 @@
 
 namespace scene2d {
 
-std::string PathError::display() const {
-  return fmt::format("invalid path data at byte {}: {}", offset, message);
-}
+std::string PathError::display() const { return fmt::format("invalid path data at byte {}: {}", offset, message); }
 
 namespace {
 
@@ -39,11 +37,17 @@ class Parser {
  private:
   static bool is_command(char c) {
     switch (c | 0x20) {
-      case 'm': case 'l': case 'h': case 'v': case 'c': case 's': case 'q': case 't': case 'a':
-      case 'z':
-        return true;
-      default:
-        return false;
+      case 'm':
+      case 'l':
+      case 'h':
+      case 'v':
+      case 'c':
+      case 's':
+      case 'q':
+      case 't':
+      case 'a':
+      case 'z': return true;
+      default: return false;
     }
   }
   static std::string printable(char c) {
@@ -68,8 +72,7 @@ class Parser {
   bool number_follows() {
     const std::size_t save = i_;
     skip_comma_wsp();
-    const bool yes = !at_end() && (s_[i_] == '+' || s_[i_] == '-' || s_[i_] == '.' ||
-                                   (s_[i_] >= '0' && s_[i_] <= '9'));
+    const bool yes = !at_end() && (s_[i_] == '+' || s_[i_] == '-' || s_[i_] == '.' || (s_[i_] >= '0' && s_[i_] <= '9'));
     i_ = save;
     return yes;
   }
@@ -148,8 +151,8 @@ class Parser {
     return {};
   }
 
-#define SCENE2D_TRY_PT(name, rel)              \
-  auto name##_r = point(rel);                 \
+#define SCENE2D_TRY_PT(name, rel)                          \
+  auto name##_r = point(rel);                              \
   if (!name##_r) return std::unexpected(name##_r.error()); \
   const Point name = *name##_r
 
@@ -179,8 +182,10 @@ class Parser {
         auto v = number();
         if (!v) return std::unexpected(v.error());
         Point p = cur_;
-        if (up == 'H') p.x = rel ? cur_.x + *v : *v;
-        else p.y = rel ? cur_.y + *v : *v;
+        if (up == 'H')
+          p.x = rel ? cur_.x + *v : *v;
+        else
+          p.y = rel ? cur_.y + *v : *v;
         path_.line_to(p);
         cur_ = last_ctrl_ = p;
         last_ = up;
@@ -241,8 +246,7 @@ class Parser {
         last_ = 'A';
         return {};
       }
-      default:
-        return fail("unknown command");
+      default: return fail("unknown command");
     }
   }
 #undef SCENE2D_TRY_PT

@@ -43,8 +43,8 @@ bool finite(const Color& c) { return finite(c.r) && finite(c.g) && finite(c.b) &
 
 bool usable(const Affine& a) {
   const double det = a.determinant();
-  return finite(a.a) && finite(a.b) && finite(a.c) && finite(a.d) && finite(a.e) && finite(a.f) &&
-         finite(det) && std::fabs(det) > 1e-12;
+  return finite(a.a) && finite(a.b) && finite(a.c) && finite(a.d) && finite(a.e) && finite(a.f) && finite(det) &&
+         std::fabs(det) > 1e-12;
 }
 
 cairo_matrix_t to_cairo(const Affine& a) { return {a.a, a.b, a.c, a.d, a.e, a.f}; }
@@ -87,8 +87,7 @@ void set_path(cairo_t* cr, const PathView& p) {
         cairo_close_path(cr);
         if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &cx, &cy);
         break;
-      case PathTag::End:
-        break;
+      case PathTag::End: break;
     }
   }
 }
@@ -141,8 +140,8 @@ cairo_operator_t to_cairo(BlendMode b) {
 
 // Straight or premultiplied RGBA8 into cairo's premultiplied native-endian ARGB32.
 SurfacePtr image_surface(const Image& img) {
-  SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(img.width()),
-                                          static_cast<int>(img.height())));
+  SurfacePtr s(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(img.width()), static_cast<int>(img.height())));
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   cairo_surface_flush(s.get());
   unsigned char* base = cairo_image_surface_get_data(s.get());
@@ -470,8 +469,8 @@ class Painter {
                                     : b.quality == ImageQuality::High ? CAIRO_FILTER_BEST
                                                                       : CAIRO_FILTER_GOOD);
     } else {
-      if (!finite(b.p0.x) || !finite(b.p0.y) || !finite(b.p1.x) || !finite(b.p1.y) || !finite(b.r0) ||
-          !finite(b.r1) || b.r0 < 0 || b.r1 < 0)
+      if (!finite(b.p0.x) || !finite(b.p0.y) || !finite(b.p1.x) || !finite(b.p1.y) || !finite(b.r0) || !finite(b.r1) ||
+          b.r0 < 0 || b.r1 < 0)
         return false;
       pat = b.kind == BrushKind::Linear ? cairo_pattern_create_linear(b.p0.x, b.p0.y, b.p1.x, b.p1.y)
                                         : cairo_pattern_create_radial(b.p0.x, b.p0.y, b.r0, b.p1.x, b.p1.y, b.r1);
@@ -536,9 +535,9 @@ class Painter {
     Affine font_m = Affine::scale(run.font_size);
     if (run.glyph_transform) font_m = font_m * run.glyph_transform->to_affine();
     if (!usable(font_m)) return;
-    cairo_font_face_t* face = caches_.font(
-        res.fonts[run.font_index],
-        std::span<const std::int16_t>(res.normalized_coords).subspan(run.coords_begin, run.coords_end - run.coords_begin));
+    cairo_font_face_t* face =
+        caches_.font(res.fonts[run.font_index], std::span<const std::int16_t>(res.normalized_coords)
+                                                    .subspan(run.coords_begin, run.coords_end - run.coords_begin));
     if (!face) return;
     glyphs_.clear();
     for (std::uint32_t g = run.glyphs_begin; g < run.glyphs_end; ++g) {

@@ -82,9 +82,7 @@ void Scene::encode_path(const BezPath& p) {
         pt(el.p[2]);
         ++enc_.counters.path_segments;
         break;
-      case PathVerb::ClosePath:
-        enc_.path_tags.push_back(static_cast<std::uint8_t>(PathTag::Close));
-        break;
+      case PathVerb::ClosePath: enc_.path_tags.push_back(static_cast<std::uint8_t>(PathTag::Close)); break;
     }
   }
   enc_.path_tags.push_back(static_cast<std::uint8_t>(PathTag::End));
@@ -108,13 +106,13 @@ void Scene::encode_brush(const Brush& b, const Affine& shape_xf, const std::opti
     if (const auto* l = std::get_if<LinearGradient>(&g->kind)) {
       dd.insert(dd.end(), {u32(1), patch, xf, fbits(l->start.x), fbits(l->start.y), fbits(l->end.x), fbits(l->end.y)});
     } else if (const auto* r = std::get_if<RadialGradient>(&g->kind)) {
-      dd.insert(dd.end(), {u32(2), patch, xf, fbits(r->start_center.x), fbits(r->start_center.y),
-                           fbits(r->start_radius), fbits(r->end_center.x), fbits(r->end_center.y),
-                           fbits(r->end_radius)});
+      dd.insert(dd.end(),
+                {u32(2), patch, xf, fbits(r->start_center.x), fbits(r->start_center.y), fbits(r->start_radius),
+                 fbits(r->end_center.x), fbits(r->end_center.y), fbits(r->end_radius)});
     } else {
       const auto& w = std::get<SweepGradient>(g->kind);
-      dd.insert(dd.end(), {u32(4), patch, xf, fbits(w.center.x), fbits(w.center.y), fbits(w.start_angle),
-                           fbits(w.end_angle)});
+      dd.insert(dd.end(),
+                {u32(4), patch, xf, fbits(w.center.x), fbits(w.center.y), fbits(w.start_angle), fbits(w.end_angle)});
     }
     return;
   }
@@ -137,11 +135,10 @@ void Scene::fill(Fill rule, const Affine& transform, const Brush& brush, std::op
   encode_path(shape.path());
 }
 
-void Scene::stroke(const Stroke& s, const Affine& transform, const Brush& brush,
-                   std::optional<Affine> brush_transform, const Shape& shape) {
+void Scene::stroke(const Stroke& s, const Affine& transform, const Brush& brush, std::optional<Affine> brush_transform,
+                   const Shape& shape) {
   const std::uint32_t xf = push_transform(transform);
-  const std::uint32_t flags = StyleFlags::kStroke |
-                              static_cast<std::uint32_t>(s.join) << StyleFlags::kJoinShift |
+  const std::uint32_t flags = StyleFlags::kStroke | static_cast<std::uint32_t>(s.join) << StyleFlags::kJoinShift |
                               static_cast<std::uint32_t>(s.start_cap) << StyleFlags::kStartCapShift |
                               static_cast<std::uint32_t>(s.end_cap) << StyleFlags::kEndCapShift;
   const std::uint32_t st = push_style(flags, s.width);
@@ -155,7 +152,8 @@ void Scene::stroke(const Stroke& s, const Affine& transform, const Brush& brush,
 
 void Scene::push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip, Fill clip_rule) {
   const std::uint32_t xf = push_transform(transform);
-  const std::uint32_t mix = static_cast<std::uint32_t>(blend.mix) | (clip_rule == Fill::EvenOdd ? kLayerClipEvenOdd : 0u);
+  const std::uint32_t mix =
+      static_cast<std::uint32_t>(blend.mix) | (clip_rule == Fill::EvenOdd ? kLayerClipEvenOdd : 0u);
   enc_.draw_tags.push_back(static_cast<std::uint32_t>(DrawTag::BeginLayer));
   enc_.draw_data.insert(enc_.draw_data.end(), {xf, mix, static_cast<std::uint32_t>(blend.compose), fbits(alpha)});
   encode_path(clip.path());
@@ -174,13 +172,11 @@ void Scene::pop_layer() {
   --enc_.counters.open_clips;
 }
 
-void Scene::draw_blurred_rounded_rect(const Affine& transform, const Rect& r, Color c, double radius,
-                                      double std_dev) {
+void Scene::draw_blurred_rounded_rect(const Affine& transform, const Rect& r, Color c, double radius, double std_dev) {
   const std::uint32_t xf = push_transform(transform);
   enc_.draw_tags.push_back(static_cast<std::uint32_t>(DrawTag::BlurredRoundedRect));
-  enc_.draw_data.insert(enc_.draw_data.end(),
-                        {xf, fbits(c.r), fbits(c.g), fbits(c.b), fbits(c.a), fbits(r.x0), fbits(r.y0),
-                         fbits(r.x1), fbits(r.y1), fbits(radius), fbits(std_dev)});
+  enc_.draw_data.insert(enc_.draw_data.end(), {xf, fbits(c.r), fbits(c.g), fbits(c.b), fbits(c.a), fbits(r.x0),
+                                               fbits(r.y0), fbits(r.x1), fbits(r.y1), fbits(radius), fbits(std_dev)});
 }
 
 void Scene::draw_image(const ImageBrush& image, const Affine& transform) {
@@ -225,8 +221,7 @@ namespace {
 // into its copy `dd`; returns the index after it (or npos when the block is cut short). Indices are
 // read from the source, not from the copy just written, so no load waits on those stores.
 [[gnu::always_inline]] inline std::size_t rebase_brush(const std::vector<std::uint32_t>& od, std::uint32_t* dd,
-                                                       std::size_t k, std::uint32_t patch_base,
-                                                       std::uint32_t xf_base) {
+                                                       std::size_t k, std::uint32_t patch_base, std::uint32_t xf_base) {
   if (k >= od.size()) return std::size_t(-1);
   const std::uint32_t kind = od[k];
   const std::size_t len = kind == 0 ? 5 : kind == 1 ? 7 : kind == 2 ? 9 : kind == 3 ? 7 : kind == 4 ? 7 : 0;
@@ -250,10 +245,8 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
   Encoding& e = enc_;
   const std::uint32_t xf_base = u32(e.transforms.size()), style_base = u32(e.styles.size()),
                       dd_base = u32(e.draw_data.size()), dt_base = u32(e.draw_tags.size()),
-                      patch_base = u32(e.resources.patches.size()),
-                      stop_base = u32(e.resources.color_stops.size()),
-                      glyph_base = u32(e.resources.glyphs.size()),
-                      run_base = u32(e.resources.glyph_runs.size()),
+                      patch_base = u32(e.resources.patches.size()), stop_base = u32(e.resources.color_stops.size()),
+                      glyph_base = u32(e.resources.glyphs.size()), run_base = u32(e.resources.glyph_runs.size()),
                       coord_base = u32(e.resources.normalized_coords.size()),
                       image_base = u32(e.resources.images.size());
 
@@ -277,37 +270,50 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
     if (k == kCut) break;
     switch (static_cast<DrawTag>(tag)) {
       case DrawTag::Path: {
-        if (k + 2 > od.size()) { k = kCut; break; }
+        if (k + 2 > od.size()) {
+          k = kCut;
+          break;
+        }
         dd[k] = od[k] + xf_base;
         const std::uint32_t st = od[k + 1];  // the index into the other scene's styles
         dd[k + 1] = st + style_base;
         k += 2;
         if (st < o.styles.size() && (o.styles[st].flags & StyleFlags::kStroke)) {
-          if (k + 3 > od.size()) { k = kCut; break; }
+          if (k + 3 > od.size()) {
+            k = kCut;
+            break;
+          }
           k += 3 + od[k + 2];
         }
         k = rebase_brush(od, dd, k, patch_base, xf_base);
         break;
       }
       case DrawTag::BeginLayer:
-        if (k + 4 > od.size()) { k = kCut; break; }
+        if (k + 4 > od.size()) {
+          k = kCut;
+          break;
+        }
         dd[k] = od[k] + xf_base;
         k += 4;
         break;
-      case DrawTag::EndLayer:
-        break;
+      case DrawTag::EndLayer: break;
       case DrawTag::BlurredRoundedRect:
-        if (k + 11 > od.size()) { k = kCut; break; }
+        if (k + 11 > od.size()) {
+          k = kCut;
+          break;
+        }
         dd[k] = od[k] + xf_base;
         k += 11;
         break;
       case DrawTag::GlyphRun:
-        if (k + 1 > od.size()) { k = kCut; break; }
+        if (k + 1 > od.size()) {
+          k = kCut;
+          break;
+        }
         dd[k] = od[k] + run_base;
         k = rebase_brush(od, dd, k + 1, patch_base, xf_base);
         break;
-      default:
-        k = kCut;
+      default: k = kCut;
     }
   }
 
@@ -387,8 +393,17 @@ BezPath PathView::to_bez_path() const {
     switch (static_cast<PathTag>(t)) {
       case PathTag::Move: p.move_to(pt()); break;
       case PathTag::Line: p.line_to(pt()); break;
-      case PathTag::Quad: { const Point c = pt(); p.quad_to(c, pt()); break; }
-      case PathTag::Cubic: { const Point c1 = pt(); const Point c2 = pt(); p.curve_to(c1, c2, pt()); break; }
+      case PathTag::Quad: {
+        const Point c = pt();
+        p.quad_to(c, pt());
+        break;
+      }
+      case PathTag::Cubic: {
+        const Point c1 = pt();
+        const Point c2 = pt();
+        p.curve_to(c1, c2, pt());
+        break;
+      }
       case PathTag::Close: p.close_path(); break;
       case PathTag::End: break;
     }
@@ -407,7 +422,8 @@ bool Decoder::next_path(PathView& out) {
   std::size_t j = ptag_i_, words = 0;
   for (; j < tags.size() && tags[j] != static_cast<std::uint8_t>(PathTag::End); ++j) {
     switch (static_cast<PathTag>(tags[j])) {
-      case PathTag::Move: case PathTag::Line: words += 2; break;
+      case PathTag::Move:
+      case PathTag::Line: words += 2; break;
       case PathTag::Quad: words += 4; break;
       case PathTag::Cubic: words += 6; break;
       case PathTag::Close: break;
@@ -513,8 +529,7 @@ std::optional<DrawItem> Decoder::next() {
       data_i_ += 4;
       ok = next_path(it.path);
       break;
-    case DrawTag::EndLayer:
-      break;
+    case DrawTag::EndLayer: break;
     case DrawTag::BlurredRoundedRect: {
       if (!need(11) || !xf(dd[data_i_], it.transform)) return std::nullopt;
       const std::uint32_t* w = dd.data() + data_i_;
@@ -531,8 +546,7 @@ std::optional<DrawItem> Decoder::next() {
       it.transform = e_.resources.glyph_runs[it.glyph_run].transform.to_affine();
       ok = brush(it.brush);
       break;
-    default:
-      ok = false;
+    default: ok = false;
   }
   if (!ok) {
     tag_i_ = e_.draw_tags.size();

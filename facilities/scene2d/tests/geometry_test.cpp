@@ -68,10 +68,20 @@ TEST(SvgPath, MalformedDataIsAnErrorAtItsOffset) {
     std::string data;
     std::size_t offset;
   } cases[] = {
-      {"L0 0", 0},          {"M0", 2},           {"M0 0 L", 6},       {"M0 0 X1", 5},
-      {"M1e 0", 3},         {"M0 0 a1 1 0 2 0 1 1", 12},             {"M0 0 Z 5", 7},
-      {"M1e999 0", 1},      {"M0,0,", 4},        {"M0 0 L1 1\x01", 9}, {"M.", 1},
-      {"M0 0 L1 -", 8},     {std::string("M0 0\0L1 1", 9), 4},       {"M 0 0 nan 1", 6},
+      {"L0 0", 0},
+      {"M0", 2},
+      {"M0 0 L", 6},
+      {"M0 0 X1", 5},
+      {"M1e 0", 3},
+      {"M0 0 a1 1 0 2 0 1 1", 12},
+      {"M0 0 Z 5", 7},
+      {"M1e999 0", 1},
+      {"M0,0,", 4},
+      {"M0 0 L1 1\x01", 9},
+      {"M.", 1},
+      {"M0 0 L1 -", 8},
+      {std::string("M0 0\0L1 1", 9), 4},
+      {"M 0 0 nan 1", 6},
   };
   for (const auto& c : cases) {
     auto p = BezPath::from_svg(c.data);

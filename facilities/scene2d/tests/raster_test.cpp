@@ -24,11 +24,11 @@ std::array<int, 4> rgba(const RasterTarget& t, int x, int y) {
   return {un(p >> 16 & 255), un(p >> 8 & 255), un(p & 255), a};
 }
 
-#define EXPECT_PIXEL(t, x, y, r, g, b, a)                                                   \
-  do {                                                                                      \
-    const auto px_ = rgba(t, x, y);                                                         \
-    const std::array<int, 4> want_{r, g, b, a};                                             \
-    for (int i_ = 0; i_ < 4; ++i_)                                                          \
+#define EXPECT_PIXEL(t, x, y, r, g, b, a)                                                          \
+  do {                                                                                             \
+    const auto px_ = rgba(t, x, y);                                                                \
+    const std::array<int, 4> want_{r, g, b, a};                                                    \
+    for (int i_ = 0; i_ < 4; ++i_)                                                                 \
       EXPECT_NEAR(px_[i_], want_[i_], 2) << "pixel (" << (x) << ", " << (y) << ") channel " << i_; \
   } while (0)
 
@@ -72,8 +72,7 @@ TEST(Raster, SheetOfEveryObject) {
   const Extend extends[] = {Extend::Pad, Extend::Repeat, Extend::Reflect};
   for (int i = 0; i < 3; ++i) {
     const double y = 140 + i * 30;
-    s.fill(Fill::NonZero, id,
-           Gradient::linear({100, 0}, {200, 0}, {{0, kRed}, {1, kBlue}}, extends[i]), std::nullopt,
+    s.fill(Fill::NonZero, id, Gradient::linear({100, 0}, {200, 0}, {{0, kRed}, {1, kBlue}}, extends[i]), std::nullopt,
            Rect{0, y, 300, y + 24});
   }
   // Radial with a brush transform: an ellipse of colour.
@@ -284,9 +283,12 @@ TEST(Raster, LuminanceMaskSweepAndEvenOddClip) {
   BezPath frame = to_path(Rect{100, 0, 140, 40});
   const BezPath hole = to_path(Rect{110, 10, 130, 30});
   for (const PathEl& e : hole.elements()) {
-    if (e.verb == PathVerb::MoveTo) frame.move_to(e.p[0]);
-    else if (e.verb == PathVerb::LineTo) frame.line_to(e.p[0]);
-    else frame.close_path();
+    if (e.verb == PathVerb::MoveTo)
+      frame.move_to(e.p[0]);
+    else if (e.verb == PathVerb::LineTo)
+      frame.line_to(e.p[0]);
+    else
+      frame.close_path();
   }
   s.push_layer({}, 1, id, frame, Fill::EvenOdd);
   s.fill(Fill::NonZero, id, kBlue, std::nullopt, Rect{100, 0, 140, 40});

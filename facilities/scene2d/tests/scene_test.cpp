@@ -77,8 +77,8 @@ TEST(Scene, AppendRebasesAndPremultiplies) {
   const Image img = tiny_image();
   Scene host;
   host.fill(Fill::NonZero, Affine::scale(5),
-            Gradient::radial({0, 0}, 1, {0, 0}, 4, {{0, Color{1, 1, 1, 1}}, {1, Color{0, 0, 0, 1}}}),
-            std::nullopt, Rect{0, 0, 1, 1});
+            Gradient::radial({0, 0}, 1, {0, 0}, 4, {{0, Color{1, 1, 1, 1}}, {1, Color{0, 0, 0, 1}}}), std::nullopt,
+            Rect{0, 0, 1, 1});
   host.draw_image(tiny_image(), Affine::identity());
   const std::size_t host_items = decode(host).size();
 

@@ -9,16 +9,15 @@
 namespace glimra_3d::lines {
 
 Lines3d::Lines3d(gpu::Device& device, gpu::TextureFormat format) {
-  auto layout = device.create_bind_group_layout(
-      "glimra-3d-lines-uniform-layout", {{0, gpu::BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
+  auto layout = device.create_bind_group_layout("glimra-3d-lines-uniform-layout",
+                                                {{0, gpu::BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
   auto shader = device.create_shader_module("glimra-3d-lines-shader", shaders::lines);
   gpu::RenderPipelineDescriptor d;
   d.label = "glimra-3d-lines-pipeline";
   d.bind_group_layouts = {layout};
   d.vertex_module = d.fragment_module = shader;
-  d.vertex_buffers = {{28,
-                       gpu::VertexStepMode::Vertex,
-                       {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x4, 12, 1}}}};
+  d.vertex_buffers = {
+      {28, gpu::VertexStepMode::Vertex, {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x4, 12, 1}}}};
   d.targets = {{format, gpu::BlendState::alpha_blending()}};
   d.topology = gpu::PrimitiveTopology::LineList;
   d.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, false, gpu::CompareFunction::LessEqual};
@@ -38,8 +37,8 @@ void Lines3d::set_lines(gpu::Device& device, std::span<const LineVertex> vertice
   f.reserve(vertices.size() * 7);
   for (const auto& v : vertices)
     f.insert(f.end(), {v.position.x, v.position.y, v.position.z, v.colour.x, v.colour.y, v.colour.z, v.colour.w});
-  vertices_ = renderer::create_buffer_init(device, "glimra-3d-lines-vbuf", gpu::usage::kVertex,
-                                           std::as_bytes(std::span(f)));
+  vertices_ =
+      renderer::create_buffer_init(device, "glimra-3d-lines-vbuf", gpu::usage::kVertex, std::as_bytes(std::span(f)));
   count_ = static_cast<std::uint32_t>(vertices.size());
 }
 

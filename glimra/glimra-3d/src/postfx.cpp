@@ -32,8 +32,7 @@ std::optional<ScissorRect> resolve_scissor(float x, float y, float width, float 
   return r;
 }
 
-PostFx::PostFx(gpu::Device& device, gpu::TextureFormat format, PostFxConfig config)
-    : format_(format), config_(config) {
+PostFx::PostFx(gpu::Device& device, gpu::TextureFormat format, PostFxConfig config) : format_(format), config_(config) {
   using K = gpu::BindGroupLayoutEntry::Kind;
   texture_layout_ =
       device.create_bind_group_layout("glimra-3d-postfx-tex-layout", {{0, K::Texture, 1}, {1, K::Sampler, {}}});
@@ -95,8 +94,8 @@ void PostFx::prepare(gpu::Device& device, gpu::Queue& queue, std::uint32_t width
     t.depth = device.create_texture(d);
     t.colour_view = t.colour.create_view();
     t.depth_view = t.depth.create_view();
-    t.bind_group = device.create_bind_group(
-        {"glimra-3d-postfx-scene-bg", texture_layout_, {{0, t.colour_view}, {1, sampler_}}});
+    t.bind_group =
+        device.create_bind_group({"glimra-3d-postfx-scene-bg", texture_layout_, {{0, t.colour_view}, {1, sampler_}}});
     t.width = sw;
     t.height = sh;
     scene_ = std::move(t);

@@ -76,15 +76,14 @@ Renderer3d Renderer3d::with_mesh(gpu::Device& device, gpu::TextureFormat format,
                                  std::span<const std::uint16_t> indices) {
   Renderer3d r;
   auto shader = device.create_shader_module("glimra-3d-shader", shaders::mesh);
-  auto layout = device.create_bind_group_layout(
-      "glimra-3d-bgl", {{0, gpu::BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
+  auto layout = device.create_bind_group_layout("glimra-3d-bgl",
+                                                {{0, gpu::BindGroupLayoutEntry::Kind::UniformBuffer, std::nullopt}});
   gpu::RenderPipelineDescriptor d;
   d.label = "glimra-3d-pipeline";
   d.bind_group_layouts = {layout};
   d.vertex_module = d.fragment_module = shader;
-  d.vertex_buffers = {{24,
-                       gpu::VertexStepMode::Vertex,
-                       {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x3, 12, 1}}}};
+  d.vertex_buffers = {
+      {24, gpu::VertexStepMode::Vertex, {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x3, 12, 1}}}};
   d.targets = {{format, std::nullopt}};
   d.topology = gpu::PrimitiveTopology::TriangleList;
   d.depth_stencil = gpu::DepthStencilState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::Less};
@@ -92,8 +91,8 @@ Renderer3d Renderer3d::with_mesh(gpu::Device& device, gpu::TextureFormat format,
   r.set_geometry(device, vertices, indices);
   r.uniform_buffer_ =
       device.create_buffer({"glimra-3d-ubuf", kUniformBytes, gpu::usage::kUniform | gpu::usage::kCopyDst});
-  r.bind_group_ = device.create_bind_group(
-      {"glimra-3d-bg", layout, {{0, gpu::BufferBinding{r.uniform_buffer_, 0, std::nullopt}}}});
+  r.bind_group_ =
+      device.create_bind_group({"glimra-3d-bg", layout, {{0, gpu::BufferBinding{r.uniform_buffer_, 0, std::nullopt}}}});
   return r;
 }
 

@@ -14,8 +14,9 @@ std::optional<std::array<std::uint32_t, 4>> scissor_for(Viewport rect, std::uint
   float x0 = 0, y0 = 0;
   const float w = side(rect.x, rect.width, width, x0);
   const float h = side(rect.y, rect.height, height, y0);
-  const std::array<std::uint32_t, 4> s{base::saturating_cast<std::uint32_t>(x0), base::saturating_cast<std::uint32_t>(y0),
-                                       base::saturating_cast<std::uint32_t>(w), base::saturating_cast<std::uint32_t>(h)};
+  const std::array<std::uint32_t, 4> s{
+      base::saturating_cast<std::uint32_t>(x0), base::saturating_cast<std::uint32_t>(y0),
+      base::saturating_cast<std::uint32_t>(w), base::saturating_cast<std::uint32_t>(h)};
   if (s[2] == 0 || s[3] == 0) return std::nullopt;
   return s;
 }

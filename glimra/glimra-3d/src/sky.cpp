@@ -25,7 +25,8 @@ std::array<std::byte, 48> SkyParams::bytes() const {
 SkyBackdrop::SkyBackdrop(gpu::Device& device, gpu::TextureFormat format) {
   using K = gpu::BindGroupLayoutEntry::Kind;
   auto uniform_layout = device.create_bind_group_layout("glimra-3d-sky-uniform-layout", {{0, K::UniformBuffer, {}}});
-  texture_layout_ = device.create_bind_group_layout("glimra-3d-sky-tex-layout", {{0, K::Texture, 1}, {1, K::Sampler, {}}});
+  texture_layout_ =
+      device.create_bind_group_layout("glimra-3d-sky-tex-layout", {{0, K::Texture, 1}, {1, K::Sampler, {}}});
   auto shader = device.create_shader_module("glimra-3d-sky-shader", shaders::sky);
   gpu::RenderPipelineDescriptor d;
   d.label = "glimra-3d-sky-pipeline";
@@ -55,11 +56,13 @@ void SkyBackdrop::set_texture(gpu::Device& device, gpu::Queue& queue, std::uint3
   d.usage = gpu::usage::kTextureBinding | gpu::usage::kCopyDst;
   auto texture = device.create_texture(d);
   queue.write_texture({texture}, std::as_bytes(rgba), {0, 4 * width, height, std::nullopt}, {width, height, 1});
-  texture_group_ = device.create_bind_group(
-      {"glimra-3d-sky-tex-bg", texture_layout_, {{0, texture.create_view()}, {1, sampler_}}});
+  texture_group_ =
+      device.create_bind_group({"glimra-3d-sky-tex-bg", texture_layout_, {{0, texture.create_view()}, {1, sampler_}}});
 }
 
-void SkyBackdrop::upload(gpu::Queue& queue, const SkyParams& params) { queue.write_buffer(uniform_, 0, params.bytes()); }
+void SkyBackdrop::upload(gpu::Queue& queue, const SkyParams& params) {
+  queue.write_buffer(uniform_, 0, params.bytes());
+}
 
 void SkyBackdrop::draw(gpu::RenderPass& pass) const {
   if (!texture_group_) return;

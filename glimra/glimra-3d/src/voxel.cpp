@@ -19,8 +19,8 @@ namespace {
 // rather than allocate a wrapped, too small buffer that later writes would overrun.
 std::size_t checked_size(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t per, const char* what) {
   std::uint64_t n = 0;
-  const bool wrapped = __builtin_mul_overflow(a, b, &n) || __builtin_mul_overflow(n, c, &n) ||
-                       __builtin_mul_overflow(n, per, &n);
+  const bool wrapped =
+      __builtin_mul_overflow(a, b, &n) || __builtin_mul_overflow(n, c, &n) || __builtin_mul_overflow(n, per, &n);
   if (wrapped || n > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
     base::fatal(fmt::format("{} of {} x {} x {} voxels is too large to allocate", what, a, b, c));
   }
@@ -113,8 +113,8 @@ std::optional<std::uint32_t> VoxelGrid::height_at(std::uint32_t x, std::uint32_t
   return std::nullopt;
 }
 
-bool VoxelGrid::any_solid(std::uint64_t x0, std::uint64_t y0, std::uint64_t z0, std::uint64_t x1,
-                          std::uint64_t y1, std::uint64_t z1) const {
+bool VoxelGrid::any_solid(std::uint64_t x0, std::uint64_t y0, std::uint64_t z0, std::uint64_t x1, std::uint64_t y1,
+                          std::uint64_t z1) const {
   x1 = std::min<std::uint64_t>(x1, dims_.x);
   y1 = std::min<std::uint64_t>(y1, dims_.y);
   z1 = std::min<std::uint64_t>(z1, dims_.z);

@@ -140,7 +140,8 @@ BrickUpdate BrickMap::scroll_to(IVec3 origin, const voxel::VoxelGrid& grid) {
       }
     }
   }
-  const auto resident = static_cast<std::uint64_t>(std::count_if(entries_.begin(), entries_.end(), [](auto e) { return e != 0; }));
+  const auto resident =
+      static_cast<std::uint64_t>(std::count_if(entries_.begin(), entries_.end(), [](auto e) { return e != 0; }));
   while (pool_slots() < entering_occupied + resident) grow(up);
 
   for (const UVec3 c : entering) {
@@ -164,7 +165,8 @@ BrickUpdate BrickMap::scroll_to(IVec3 origin, const voxel::VoxelGrid& grid) {
 }
 
 std::pair<std::uint64_t, std::uint64_t> BrickMap::brick_usage() const {
-  const auto resident = static_cast<std::uint64_t>(std::count_if(entries_.begin(), entries_.end(), [](auto e) { return e != 0; }));
+  const auto resident =
+      static_cast<std::uint64_t>(std::count_if(entries_.begin(), entries_.end(), [](auto e) { return e != 0; }));
   return {resident, entries_.size()};
 }
 

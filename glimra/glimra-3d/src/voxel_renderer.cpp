@@ -42,11 +42,11 @@ VoxelRenderer VoxelRenderer::create(gpu::Device& device, gpu::Queue& queue, gpu:
   r.ubuf_ser_ = device.create_buffer({"glimra-3d-voxel-ubuf-ser", ser::SER_BLOCK_BYTES, uniform});
   using Kind = gpu::BindGroupLayoutEntry::Kind;
   r.layout_ = device.create_bind_group_layout("glimra-3d-voxel-bgl", {{0, Kind::Texture, std::nullopt},
-                                                                       {1, Kind::Texture, std::nullopt},
-                                                                       {2, Kind::UniformBuffer, std::nullopt},
-                                                                       {3, Kind::UniformBuffer, std::nullopt},
-                                                                       {4, Kind::Texture, std::nullopt},
-                                                                       {5, Kind::UniformBuffer, std::nullopt}});
+                                                                      {1, Kind::Texture, std::nullopt},
+                                                                      {2, Kind::UniformBuffer, std::nullopt},
+                                                                      {3, Kind::UniformBuffer, std::nullopt},
+                                                                      {4, Kind::Texture, std::nullopt},
+                                                                      {5, Kind::UniformBuffer, std::nullopt}});
   r.make_bind_group();
   auto shader = device.create_shader_module("glimra-3d-voxel-shader", voxel_shader_source());
   gpu::RenderPipelineDescriptor d;
@@ -116,7 +116,8 @@ void VoxelRenderer::apply(gpu::Queue& queue, const BrickUpdate& update, const vo
   for (std::uint32_t z = 0; z < box.size.z; ++z)
     for (std::uint32_t y = 0; y < box.size.y; ++y)
       for (std::uint32_t x = 0; x < box.size.x; ++x)
-        part.push_back(entries[box.origin.x + x + std::size_t{cd.x} * (box.origin.y + y + std::size_t{cd.y} * (box.origin.z + z))]);
+        part.push_back(entries[box.origin.x + x +
+                               std::size_t{cd.x} * (box.origin.y + y + std::size_t{cd.y} * (box.origin.z + z))]);
   queue.write_texture({indir_, 0, box.origin.x, box.origin.y, box.origin.z}, std::as_bytes(std::span(part)),
                       {0, 4 * box.size.x, box.size.y, std::nullopt}, {box.size.x, box.size.y, box.size.z});
 }

@@ -42,8 +42,9 @@ class Passes : public glimra_hal::testing::HalSuite {
     d.usage = gpu::usage::kRenderAttachment;
     auto depth = device().create_texture(d);
     auto enc = device().create_command_encoder("test");
-    auto pass = enc.begin_render_pass(
-        {"test", {{c.create_view(), gpu::LoadOp::Clear, clear}}, gpu::RenderPassDepthStencilAttachment{depth.create_view()}});
+    auto pass = enc.begin_render_pass({"test",
+                                       {{c.create_view(), gpu::LoadOp::Clear, clear}},
+                                       gpu::RenderPassDepthStencilAttachment{depth.create_view()}});
     draw(pass);
     pass.end();
     queue().submit(enc.finish());
@@ -210,11 +211,14 @@ TEST_F(Passes, SkyBackdropSamplesThePanoramaAndTheStrip) {
     float v_offset;
     std::uint32_t x;
     Rgba want;
-  } cases[] = {{0.5f, 8, {188, 128, 0, 255}}, {0.5f, 40, {188, 128, 0, 255}}, {-3, 8, {188, 0, 0, 255}},
+  } cases[] = {{0.5f, 8, {188, 128, 0, 255}},
+               {0.5f, 40, {188, 128, 0, 255}},
+               {-3, 8, {188, 0, 0, 255}},
                {3, 8, {188, 255, 0, 255}}};
   for (const auto& c : cases) {
     const SkyParams strip{0, 0, 2 * pi, 1, 2, 0, 1, c.v_offset, false};
-    expect_rgb(sample(strip, 64, c.x), c.want, "strip x " + std::to_string(c.x) + " v_offset " + std::to_string(c.v_offset));
+    expect_rgb(sample(strip, 64, c.x), c.want,
+               "strip x " + std::to_string(c.x) + " v_offset " + std::to_string(c.v_offset));
   }
 }
 

@@ -102,8 +102,8 @@ TEST(Scene, SphereFrameWithSkyLinesSpritesAndBloom) {
       for (int k : {i, i + 1}) {
         const float lon = static_cast<float>(m) / 6 * std::numbers::pi_v<float>;
         const float lat = (static_cast<float>(k) / 48 - 0.5f) * std::numbers::pi_v<float>;
-        lines.push_back({{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)},
-                         {0.4f, 0.6f, 1.0f, 0.35f}});
+        lines.push_back(
+            {{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)}, {0.4f, 0.6f, 1.0f, 0.35f}});
       }
   Lines3d line_pass(device, kFmt);
   line_pass.set_lines(device, lines);
@@ -131,8 +131,8 @@ TEST(Scene, SphereFrameWithSkyLinesSpritesAndBloom) {
   const float aspect = rw / rh;
   PostFx fx(device, kFmt);
   fx.prepare(device, queue, static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh));
-  sky.upload(queue, {yaw, pitch, 2 * std::atan(std::tan(std::numbers::pi_v<float> / 6) * aspect), aspect, 1, 1, 1, 0,
-                     true});
+  sky.upload(queue,
+             {yaw, pitch, 2 * std::atan(std::tan(std::numbers::pi_v<float> / 6) * aspect), aspect, 1, 1, 1, 0, true});
   globe.upload(queue, aspect, cam);
   bodies.upload(queue, aspect, cam);
   line_pass.upload(queue, cam.view_proj(aspect));

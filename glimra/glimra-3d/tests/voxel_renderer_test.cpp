@@ -82,9 +82,8 @@ class Voxels : public glimra_hal::testing::HalSuite {
     return {w, h, queue().read_texture_rgba8(c)};
   }
   Frame voxels(VoxelRenderer& r, std::uint32_t w, std::uint32_t h, const Camera3d& cam) {
-    return frame(w, h, [&](gpu::CommandEncoder& e, const gpu::TextureView& v) {
-      r.render(device(), queue(), e, v, w, h, cam);
-    });
+    return frame(
+        w, h, [&](gpu::CommandEncoder& e, const gpu::TextureView& v) { r.render(device(), queue(), e, v, w, h, cam); });
   }
   VoxelRenderer make(const VoxelGrid& g) {
     device().push_error_scope(gpu::ErrorFilter::Validation);
@@ -259,8 +258,7 @@ TEST(VoxelScene, ScissorIsClippedToTheTarget) {
       {{120, 10, 30, 30}, std::nullopt},  // starts right of the target
       {{10, 80, 30, 30}, std::nullopt},   // starts below it
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(scene::scissor_for(c.rect, 100, 80), c.want) << c.rect.x << "," << c.rect.y;
+  for (const auto& c : cases) EXPECT_EQ(scene::scissor_for(c.rect, 100, 80), c.want) << c.rect.x << "," << c.rect.y;
 }
 
 TEST_F(Voxels, SceneSharesDepthBetweenVoxelsAndMeshesInsideItsRectangle) {
@@ -431,7 +429,8 @@ TEST_F(Voxels, MultiverseDrawsTheActiveWorldWithItsAtmosphere) {
   Multiverse mv;
   mv.format = kFmt;
   mv.dimensions.emplace_back("tierra", VoxelGrid::demo_scene({32, 24, 32}));
-  mv.dimensions.push_back(Dimension("bruma", VoxelGrid({16, 16, 16})).with_entities({{{8, 8, 8}, {2, 2, 2}, {10, 200, 10}}}));
+  mv.dimensions.push_back(
+      Dimension("bruma", VoxelGrid({16, 16, 16})).with_entities({{{8, 8, 8}, {2, 2, 2}, {10, 200, 10}}}));
   mv.dimensions[1].atmosphere.fog_density = 0.02f;
   mv.dimensions[1].sky = {1, 2, 3};
   EXPECT_EQ(mv.names(), (std::vector<std::string>{"tierra", "bruma"}));
@@ -447,9 +446,8 @@ TEST_F(Voxels, MultiverseDrawsTheActiveWorldWithItsAtmosphere) {
   EXPECT_GT(f.at(16, 16)[1], 2 * f.at(16, 16)[0]) << "the entity";
   EXPECT_NE(f.at(1, 1), kMagenta) << "fog draws the sky";
   mv.active = 5;  // names no world: nothing is drawn
-  const Frame none = frame(8, 8, [&](gpu::CommandEncoder& e, const gpu::TextureView& v) {
-    mv.render(device(), queue(), e, v, 8, 8, cam);
-  });
+  const Frame none = frame(
+      8, 8, [&](gpu::CommandEncoder& e, const gpu::TextureView& v) { mv.render(device(), queue(), e, v, 8, 8, cam); });
   EXPECT_EQ(none.at(4, 4), kMagenta);
 }
 

@@ -55,8 +55,8 @@ TEST(VoxelGrid, DetailCodesAndBrush) {
   struct Case {
     float v;
     std::uint8_t code;
-  } cases[] = {{0.0f, 1}, {1.0f, 255}, {0.5f, 128}, {1.01f, 255}, {2.0f, 255}, {-3.0f, 1},
-               {std::nanf(""), 1}, {std::numeric_limits<float>::infinity(), 255}};
+  } cases[] = {{0.0f, 1},   {1.0f, 255}, {0.5f, 128},        {1.01f, 255},
+               {2.0f, 255}, {-3.0f, 1},  {std::nanf(""), 1}, {std::numeric_limits<float>::infinity(), 255}};
   for (const auto& c : cases) EXPECT_EQ(voxel::encode_detail(c.v), c.code) << c.v;
 
   VoxelGrid g({4, 4, 4});

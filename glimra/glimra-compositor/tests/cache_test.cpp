@@ -94,40 +94,20 @@ TEST(RepaintCache, EveryPaintedAttributeEntersTheHash) {
       {"radius", [](V& v) { v.radius() = 3; }},
       {"radius_corners", [](V& v) { v.radius_corners(1, 2, 3, 4); }},
       {"border", [](V& v) { v.border(2, kBlue); }},
-      {"shadow",
-       [](V& v) {
-         v.rare().shadow = Shadow{kBlue, 4, 0, 2, 0};
-       }},
+      {"shadow", [](V& v) { v.rare().shadow = Shadow{kBlue, 4, 0, 2, 0}; }},
       {"opacity", [](V& v) { v.opacity() = 0.5f; }},
       {"clip", [](V& v) { v.clip() = true; }},
       {"transform", [](V& v) { v.rare().transform = scene2d::Affine::scale(2); }},
-      {"translate_frac",
-       [](V& v) {
-         v.rare().translate_frac = std::pair{0.5, 0.0};
-       }},
+      {"translate_frac", [](V& v) { v.rare().translate_frac = std::pair{0.5, 0.0}; }},
       {"gradient",
-       [](V& v) {
-         v.rare().gradient = scene2d::Gradient::linear({0, 0}, {1, 0}, {{0, kRed}, {1, kBlue}});
-       }},
-      {"image",
-       [](V& v) {
-         v.rare().image = scene2d::Image::from_rgba8(1, 1, {0, 0, 0, 255});
-       }},
+       [](V& v) { v.rare().gradient = scene2d::Gradient::linear({0, 0}, {1, 0}, {{0, kRed}, {1, kBlue}}); }},
+      {"image", [](V& v) { v.rare().image = scene2d::Image::from_rgba8(1, 1, {0, 0, 0, 255}); }},
       {"image_fit", [](V& v) { v.rare().image_fit = 1; }},
       {"text", [&](V& v) { text(v, [](TextSpec&) {}); }},
-      {"shadows",
-       [](V& v) {
-         v.rare().shadows = {{ShadowKind::Outer, kBlue, 4, 0, 2, 0}};
-       }},
+      {"shadows", [](V& v) { v.rare().shadows = {{ShadowKind::Outer, kBlue, 4, 0, 2, 0}}; }},
       {"blend", [](V& v) { v.rare().blend = scene2d::BlendMode{scene2d::Mix::Multiply}; }},
-      {"transform_origin",
-       [](V& v) {
-         v.rare().transform_origin = std::array<double, 4>{0, 0, 0, 0};
-       }},
-      {"clip_margin",
-       [](V& v) {
-         v.rare().clip_margin = Insets{1, 1, 1, 1};
-       }},
+      {"transform_origin", [](V& v) { v.rare().transform_origin = std::array<double, 4>{0, 0, 0, 0}; }},
+      {"clip_margin", [](V& v) { v.rare().clip_margin = Insets{1, 1, 1, 1}; }},
   };
   for (const auto& [name, change] : changes) EXPECT_NE(hash_of(change), base) << name;
 
@@ -142,10 +122,7 @@ TEST(RepaintCache, EveryPaintedAttributeEntersTheHash) {
       {"italic", [](TextSpec& t) { t.italic = true; }},
       {"align", [](TextSpec& t) { t.align = 2; }},
       {"family", [](TextSpec& t) { t.family = "Inter"; }},
-      {"runs",
-       [](TextSpec& t) {
-         t.runs = std::vector<TextRun>{{0, 1, kRed}};
-       }},
+      {"runs", [](TextSpec& t) { t.runs = std::vector<TextRun>{{0, 1, kRed}}; }},
       {"underline", [](TextSpec& t) { t.underline = true; }},
       {"strikethrough", [](TextSpec& t) { t.strikethrough = true; }},
       {"ellipsis", [](TextSpec& t) { t.ellipsis = true; }},

@@ -225,9 +225,8 @@ TEST(ClipShapes, FromTheClipBox) {
     double rx, ry;
   };
   for (const EllipseCase& c : {EllipseCase{1, 1, 50, 50}, EllipseCase{2, 2, 100, 100}, EllipseCase{3, 4, 100, 50}}) {
-    const scene2d::Rect b = box_of({0, 0, 200, 100}, [&](ViewRare& r) {
-      r.clip_ellipse = ClipEllipse{{0, 50}, {0, 50}, {c.kx}, {c.ky}};
-    });
+    const scene2d::Rect b =
+        box_of({0, 0, 200, 100}, [&](ViewRare& r) { r.clip_ellipse = ClipEllipse{{0, 50}, {0, 50}, {c.kx}, {c.ky}}; });
     EXPECT_NEAR(b.width() / 2, c.rx, 1e-3);
     EXPECT_NEAR(b.height() / 2, c.ry, 1e-3);
     EXPECT_NEAR(b.x0 + b.width() / 2, 100, 1e-3);

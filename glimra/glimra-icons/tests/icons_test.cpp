@@ -196,9 +196,8 @@ TEST(Icons, FromGlyph) {
 
 // What painting `check` in red into (x, y, w, h) draws.
 glimra_compositor::PaintProbe painted(float x, float y, float w, float h, float width = 1.6f) {
-  return glimra_compositor::PaintProbe([&](scene2d::Scene& scene) {
-    paint_icon(scene, x, y, w, h, Icon::check, {1, 0, 0, 1}, width);
-  });
+  return glimra_compositor::PaintProbe(
+      [&](scene2d::Scene& scene) { paint_icon(scene, x, y, w, h, Icon::check, {1, 0, 0, 1}, width); });
 }
 
 TEST(Icons, PaintFitsAndCentresTheStroke) {

@@ -17,12 +17,9 @@ LayoutTree::~LayoutTree() = default;
 LayoutTree::LayoutTree(LayoutTree&&) noexcept = default;
 LayoutTree& LayoutTree::operator=(LayoutTree&&) noexcept = default;
 
-std::expected<NodeId, LayoutError> LayoutTree::leaf(const Style& style) {
-  return engine_->add(style, {});
-}
+std::expected<NodeId, LayoutError> LayoutTree::leaf(const Style& style) { return engine_->add(style, {}); }
 
-std::expected<NodeId, LayoutError> LayoutTree::node(const Style& style,
-                                                    std::span<const NodeId> children) {
+std::expected<NodeId, LayoutError> LayoutTree::node(const Style& style, std::span<const NodeId> children) {
   return engine_->add(style, children);
 }
 
@@ -46,9 +43,7 @@ bool LayoutTree::is_dirty(NodeId id) const {
   return c.used == 0 && !c.layout;
 }
 
-std::span<const NodeId> LayoutTree::children(NodeId id) const {
-  return engine_->at(id).children;
-}
+std::span<const NodeId> LayoutTree::children(NodeId id) const { return engine_->at(id).children; }
 
 bool LayoutTree::contains(NodeId id) const { return engine_->contains(id); }
 
@@ -56,8 +51,7 @@ std::size_t LayoutTree::len() const { return engine_->len(); }
 
 LayoutRect LayoutTree::rounded_layout(NodeId id) const { return engine_->at(id).rounded; }
 
-std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, float width,
-                                                               float height) {
+std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, float width, float height) {
   engine_->layout_root(root, width, height, nullptr);
   ComputedLayout out;
   BASE_TRY(flatten(*this, root, Point{}, out));

@@ -49,78 +49,85 @@ TrackSize P(float v) { return TrackSize::px(v); }
 
 std::vector<GridCase> grid_cases() {
   std::vector<GridCase> out;
-  out.push_back({"px and fr columns", grid(400, 50, {P(100), TrackSize::fr(1), TrackSize::fr(2)}, {P(50)}),
-                 {Style{}, Style{}, Style{}}, {},
+  out.push_back({"px and fr columns",
+                 grid(400, 50, {P(100), TrackSize::fr(1), TrackSize::fr(2)}, {P(50)}),
+                 {Style{}, Style{}, Style{}},
+                 {},
                  {{0, 0, 100, 50}, {100, 0, 100, 50}, {200, 0, 200, 50}}});
   {
     Style g = grid(320, 300, {TrackEntry::repeat_count(3, {TrackSize::fr(1)})});
     g.gap = {px(10), px(10)};
     g.grid_auto_rows = {P(40)};
-    out.push_back({"repeat, gaps and implicit rows", g, {Style{}, Style{}, Style{}, Style{}}, {},
+    out.push_back({"repeat, gaps and implicit rows",
+                   g,
+                   {Style{}, Style{}, Style{}, Style{}},
+                   {},
                    {{0, 0, 100, 40}, {110, 0, 100, 40}, {220, 0, 100, 40}, {0, 50, 100, 40}}});
   }
   {
     Style g = grid(100, 300, {P(100)});
-    out.push_back({"auto rows stretch", g, {h(40), h(40)}, {},
-                   {{0, 0, 100, 40}, {0, 150, 100, 40}}});
+    out.push_back({"auto rows stretch", g, {h(40), h(40)}, {}, {{0, 0, 100, 40}, {0, 150, 100, 40}}});
   }
   {
     Style g = grid(200, 150, {TrackEntry::repeat_count(4, {P(50)})}, {TrackEntry::repeat_count(3, {P(50)})});
-    out.push_back({"lines, spans, negative lines and sparse flow", g,
-                   {at(line(2), span(2), line(1)), at(line(-2), line(-1), line(2), line(4)), Style{},
-                    Style{}, Style{}},
+    out.push_back({"lines, spans, negative lines and sparse flow",
+                   g,
+                   {at(line(2), span(2), line(1)), at(line(-2), line(-1), line(2), line(4)), Style{}, Style{}, Style{}},
                    {},
-                   {{50, 0, 100, 50}, {150, 50, 50, 100}, {0, 0, 50, 50}, {150, 0, 50, 50},
-                    {0, 50, 50, 50}}});
+                   {{50, 0, 100, 50}, {150, 50, 50, 100}, {0, 0, 50, 50}, {150, 0, 50, 50}, {0, 50, 50, 50}}});
   }
   for (bool dense : {false, true}) {
     Style g = grid(150, 100, {TrackEntry::repeat_count(3, {P(50)})});
     g.grid_auto_rows = {P(50)};
     if (dense) g.grid_auto_flow = GridAutoFlow::RowDense;
-    out.push_back({dense ? "dense flow fills the hole" : "sparse flow leaves the hole", g,
-                   {at(span(2), {}), at(span(2), {}), Style{}}, {},
-                   {{0, 0, 100, 50}, {0, 50, 100, 50},
-                    dense ? LayoutRect{100, 0, 50, 50} : LayoutRect{100, 50, 50, 50}}});
+    out.push_back(
+        {dense ? "dense flow fills the hole" : "sparse flow leaves the hole",
+         g,
+         {at(span(2), {}), at(span(2), {}), Style{}},
+         {},
+         {{0, 0, 100, 50}, {0, 50, 100, 50}, dense ? LayoutRect{100, 0, 50, 50} : LayoutRect{100, 50, 50, 50}}});
   }
   for (float w : {250.0f, 500.0f}) {
     Style g = grid(w, 30, {TrackSize::minmax(px_bound(100), fr_bound(1)), P(200)}, {P(30)});
     const float first = w == 250 ? 100 : 300;
-    out.push_back({"minmax with a flexible maximum", g, {Style{}, Style{}}, {},
-                   {{0, 0, first, 30}, {first, 0, 200, 30}}});
+    out.push_back(
+        {"minmax with a flexible maximum", g, {Style{}, Style{}}, {}, {{0, 0, first, 30}, {first, 0, 200, 30}}});
   }
   out.push_back({"auto columns share by content",
                  grid(300, 20, {TrackSize::auto_(), TrackSize::auto_()}, {P(20)}),
-                 {Style{}, Style{}}, {{40, 120}, {60, 100}},
+                 {Style{}, Style{}},
+                 {{40, 120}, {60, 100}},
                  {{0, 0, 160, 20}, {160, 0, 140, 20}}});
   out.push_back({"fr columns never go below content",
                  grid(100, 20, {TrackSize::fr(1), TrackSize::fr(1)}, {P(20)}),
-                 {Style{}, Style{}}, {{80, 80}, {10, 10}},
+                 {Style{}, Style{}},
+                 {{80, 80}, {10, 10}},
                  {{0, 0, 80, 20}, {80, 0, 20, 20}}});
   {
     Style g = grid(400, 40, {TrackSize::percent(25), TrackSize::percent(50)}, {P(40)});
     g.justify_content = AlignContent::Center;
-    out.push_back({"percent tracks centred", g, {Style{}, Style{}}, {},
-                   {{50, 0, 100, 40}, {150, 0, 200, 40}}});
+    out.push_back({"percent tracks centred", g, {Style{}, Style{}}, {}, {{50, 0, 100, 40}, {150, 0, 200, 40}}});
   }
   {
     Style g = grid(250, 30, {TrackEntry::repeat_count(3, {P(50)})});
     g.gap.width = px(10);
     g.justify_content = AlignContent::SpaceBetween;
-    out.push_back({"space-between tracks", g, {Style{}, Style{}, Style{}}, {},
+    out.push_back({"space-between tracks",
+                   g,
+                   {Style{}, Style{}, Style{}},
+                   {},
                    {{0, 0, 50, 30}, {100, 0, 50, 30}, {200, 0, 50, 30}}});
   }
   {
     Style item = sized(40, 20);
     item.justify_self = AlignItems::End;
     item.align_self = AlignItems::Center;
-    out.push_back({"self alignment", grid(100, 100, {P(100)}, {P(100)}), {item}, {},
-                   {{60, 40, 40, 20}}});
+    out.push_back({"self alignment", grid(100, 100, {P(100)}, {P(100)}), {item}, {}, {{60, 40, 40, 20}}});
   }
   {
     Style g = grid(200, 20, {P(50)}, {P(20)});
     g.grid_auto_columns = {P(30)};
-    out.push_back({"implicit columns from a line past the grid", g, {at(line(3), {})}, {},
-                   {{80, 0, 30, 20}}});
+    out.push_back({"implicit columns from a line past the grid", g, {at(line(3), {})}, {}, {{80, 0, 30, 20}}});
   }
   {
     Style item = at(line(2), line(3), line(2), line(3));
@@ -128,27 +135,32 @@ std::vector<GridCase> grid_cases() {
     item.inset.left = px(10);
     item.inset.top = px(5);
     item.size = {px(20), px(20)};
-    out.push_back({"absolute child placed by lines", grid(200, 100, {P(100), P(100)}, {P(50), P(50)}),
-                   {item}, {}, {{110, 55, 20, 20}}});
+    out.push_back({"absolute child placed by lines",
+                   grid(200, 100, {P(100), P(100)}, {P(50), P(50)}),
+                   {item},
+                   {},
+                   {{110, 55, 20, 20}}});
   }
   // Beyond the hand-computed table: auto-fill and auto-fit repetitions.
   {
     Style g = grid(220, 20, {TrackEntry::auto_fill({P(50)})});
     g.grid_auto_rows = {P(20)};
     g.gap.width = px(10);
-    out.push_back({"auto-fill makes as many tracks as fit", g, {Style{}, Style{}, Style{}, Style{}, Style{}},
-                   {}, {{0, 0, 50, 20}, {60, 0, 50, 20}, {120, 0, 50, 20}, {0, 20, 50, 20}, {60, 20, 50, 20}}});
+    out.push_back({"auto-fill makes as many tracks as fit",
+                   g,
+                   {Style{}, Style{}, Style{}, Style{}, Style{}},
+                   {},
+                   {{0, 0, 50, 20}, {60, 0, 50, 20}, {120, 0, 50, 20}, {0, 20, 50, 20}, {60, 20, 50, 20}}});
   }
   {
     Style g = grid(300, 20, {TrackEntry::auto_fit({TrackSize::minmax(px_bound(50), fr_bound(1))})}, {P(20)});
-    out.push_back({"auto-fit collapses empty repetitions", g, {Style{}, Style{}}, {},
-                   {{0, 0, 150, 20}, {150, 0, 150, 20}}});
+    out.push_back(
+        {"auto-fit collapses empty repetitions", g, {Style{}, Style{}}, {}, {{0, 0, 150, 20}, {150, 0, 150, 20}}});
   }
   {
     Style g = grid(100, 100, {P(20), P(20)}, {P(20)});
     g.grid_auto_flow = GridAutoFlow::Column;
-    out.push_back({"column flow fills columns first", g, {Style{}, Style{}}, {},
-                   {{0, 0, 20, 20}, {20, 0, 20, 20}}});
+    out.push_back({"column flow fills columns first", g, {Style{}, Style{}}, {}, {{0, 0, 20, 20}, {20, 0, 20, 20}}});
   }
   return out;
 }
@@ -165,9 +177,12 @@ TEST(Grid, CaseTable) {
         if (ids[i] != n) continue;
         const Content& k = c.content[i];
         float w = k.max_w;
-        if (known.width) w = *known.width;
-        else if (avail.width.kind == AvailableSpace::Kind::MinContent) w = k.min_w;
-        else if (avail.width.is_definite()) w = std::clamp(avail.width.px, k.min_w, k.max_w);
+        if (known.width)
+          w = *known.width;
+        else if (avail.width.kind == AvailableSpace::Kind::MinContent)
+          w = k.min_w;
+        else if (avail.width.is_definite())
+          w = std::clamp(avail.width.px, k.min_w, k.max_w);
         return Size<float>{w, 10};
       }
       return Size<float>{0, 0};

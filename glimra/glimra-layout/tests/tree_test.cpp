@@ -76,9 +76,7 @@ void frame(LayoutTree& tree, ComputedLayout& layout, int n) {
   Style root;
   root.flex_wrap = FlexWrap::Wrap;
   const NodeId r = *tree.node(root, kids);
-  auto none = [](Size<std::optional<float>>, Size<AvailableSpace>, NodeId) {
-    return Size<float>{0, 0};
-  };
+  auto none = [](Size<std::optional<float>>, Size<AvailableSpace>, NodeId) { return Size<float>{0, 0}; };
   layout = *tree.compute_with_measure_reciclando(r, 200, 200, none, std::move(layout));
   ASSERT_EQ(layout.len(), static_cast<std::size_t>(n));
 }
@@ -175,13 +173,10 @@ TEST(LayoutTree, NonFiniteAndNegativeLengthsNeitherCrashNorHang) {
     root.flex_wrap = FlexWrap::Wrap;
     Style grid = k;
     grid.display = Display::Grid;
-    grid.grid_template_columns = {TrackSize::px(bad), TrackSize::fr(bad),
-                                  TrackEntry::auto_fill({TrackSize::px(bad)})};
+    grid.grid_template_columns = {TrackSize::px(bad), TrackSize::fr(bad), TrackEntry::auto_fill({TrackSize::px(bad)})};
     const NodeId g = *tree.node(grid, std::vector<NodeId>{*tree.leaf(k), *tree.leaf(k)});
     const NodeId r = *tree.node(root, std::vector<NodeId>{*tree.leaf(k), g});
-    auto wild = [&](Size<std::optional<float>>, Size<AvailableSpace>, NodeId) {
-      return Size<float>{bad, bad};
-    };
+    auto wild = [&](Size<std::optional<float>>, Size<AvailableSpace>, NodeId) { return Size<float>{bad, bad}; };
     const auto out = tree.compute_with_measure_reciclando(r, bad, bad, wild);
     ASSERT_TRUE(out);
     out->for_each([](NodeId, const LayoutRect& rect) {

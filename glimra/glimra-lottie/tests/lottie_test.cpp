@@ -99,9 +99,8 @@ TEST(Lottie, BuiltInFramesShowTheRingAndTheOrbitingDot) {
     std::size_t size() const { return items.size(); }
   };
   auto shapes = [](double frame) {
-    Shapes out{std::make_unique<PaintProbe>(
-                   [&](scene2d::Scene& s) { quorin_empty().paint(s, {0, 0, 240, 240}, frame); }),
-               {}};
+    Shapes out{
+        std::make_unique<PaintProbe>([&](scene2d::Scene& s) { quorin_empty().paint(s, {0, 0, 240, 240}, frame); }), {}};
     for (const auto& it : out.probe->items)
       if (it.tag == DrawTag::Path) out.items.push_back(it);
     return out;

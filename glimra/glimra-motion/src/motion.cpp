@@ -17,8 +17,7 @@ void tick_loop(Clock::duration total, const std::function<void()>& send, const s
 void start_ticks(Clock::duration total, std::function<void()> send) {
   try {
     std::thread([total, send = std::move(send)] {
-      tick_loop(
-          total, send, [] { return Clock::now(); }, [](Clock::duration d) { std::this_thread::sleep_for(d); });
+      tick_loop(total, send, [] { return Clock::now(); }, [](Clock::duration d) { std::this_thread::sleep_for(d); });
     }).detach();
   } catch (const std::system_error&) {
     glimra_compositor::halt("failed to spawn thread");

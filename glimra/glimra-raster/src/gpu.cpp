@@ -85,11 +85,10 @@ std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, 
   p->composite_sampler = device.create_sampler(nearest_clamped("glimra-raster-gpu-composite-sampler"));
 
   const auto inst = VertexStepMode::Instance;
-  p->tris = shape_pipeline(device, module, "glimra-raster-gpu-tris", "vs_tris", "fs",
-                           {kTriVertexBytes,
-                            VertexStepMode::Vertex,
-                            {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}},
-                           {p->uniform_layout}, target_format, n);
+  p->tris = shape_pipeline(
+      device, module, "glimra-raster-gpu-tris", "vs_tris", "fs",
+      {kTriVertexBytes, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}},
+      {p->uniform_layout}, target_format, n);
   const std::vector<VertexAttribute> rect_attrs{
       {VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}};
   p->rects = shape_pipeline(device, module, "glimra-raster-gpu-rects", direct ? "vs_rects_aa" : "vs_rects",
@@ -101,15 +100,21 @@ std::shared_ptr<const GpuPipelines> GpuPipelines::create(::gpu::Device& device, 
                              ::gpu::PrimitiveTopology::PointList);
   p->lines = shape_pipeline(
       device, module, "glimra-raster-gpu-lines", "vs_lines", "fs",
-      {kLineBytes, inst, {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32, 32, 2}}},
+      {kLineBytes,
+       inst,
+       {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32, 32, 2}}},
       {p->uniform_layout}, target_format, n);
   p->discs = shape_pipeline(
       device, module, "glimra-raster-gpu-discs", "vs_discs", "fs_disc",
-      {kDiscBytes, inst, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}}},
+      {kDiscBytes,
+       inst,
+       {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}, {VertexFormat::Float32x4, 16, 2}}},
       {p->uniform_layout}, target_format, n);
   p->quads = shape_pipeline(
       device, module, "glimra-raster-gpu-quads", "vs_quads", "fs_quad",
-      {kGlyphBytes, inst, {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32x4, 32, 2}}},
+      {kGlyphBytes,
+       inst,
+       {{VertexFormat::Float32x4, 0, 0}, {VertexFormat::Float32x4, 16, 1}, {VertexFormat::Float32x4, 32, 2}}},
       {p->uniform_layout, p->atlas_layout}, target_format, n);
 
   ::gpu::RenderPipelineDescriptor c;
@@ -136,7 +141,9 @@ std::shared_ptr<const GpuPipelines> GpuPipelines::shared(::gpu::Device& device, 
 // --- region and chunking ----------------------------------------------------------------------
 
 std::optional<Region> flush_region(float target_width, float target_height, std::optional<ScissorRect> scissor) {
-  const auto side = [](float v) { return std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(std::round(v)), 1); };
+  const auto side = [](float v) {
+    return std::max<std::uint32_t>(base::saturating_cast<std::uint32_t>(std::round(v)), 1);
+  };
   Region r;
   r.target_width = side(target_width);
   r.target_height = side(target_height);
@@ -204,7 +211,8 @@ GpuBatch::Uploads GpuBatch::upload(::gpu::Device& device, ::gpu::Queue& queue) c
   const std::uint64_t max_bytes = maximum_buffer_bytes.value_or(device.limits().max_buffer_size);
   Uploads u;
   u.lines = chunked_buffers(device, queue, "glimra-raster-gpu-lines-buf", line_instances, kLineBytes, 1, max_bytes);
-  u.tris = chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
+  u.tris =
+      chunked_buffers(device, queue, "glimra-raster-gpu-tris-buf", triangle_vertices, kTriVertexBytes, 3, max_bytes);
   u.rects = chunked_buffers(device, queue, "glimra-raster-gpu-rects-buf", rect_instances, kRectBytes, 1, max_bytes);
   u.discs = chunked_buffers(device, queue, "glimra-raster-gpu-discs-buf", disc_instances, kDiscBytes, 1, max_bytes);
   if (atlas)
@@ -213,8 +221,8 @@ GpuBatch::Uploads GpuBatch::upload(::gpu::Device& device, ::gpu::Queue& queue) c
 }
 
 // The kinds after the rectangles, in their order: discs, triangles, lines, glyphs (with an atlas).
-void GpuBatch::draw_above_rects(::gpu::RenderPass& pass, const GpuPipelines& p, const Chunks& discs,
-                                const Chunks& tris, const Chunks& lines, const Chunks& quads) const {
+void GpuBatch::draw_above_rects(::gpu::RenderPass& pass, const GpuPipelines& p, const Chunks& discs, const Chunks& tris,
+                                const Chunks& lines, const Chunks& quads) const {
   draw_kind(pass, p.discs, discs, false);
   draw_kind(pass, p.tris, tris, true);
   draw_kind(pass, p.lines, lines, false);
@@ -267,8 +275,7 @@ void GpuBatch::add_ring(float cx, float cy, float radius, float stroke, Rgba c) 
   push_disc(cx, cy, radius, std::isnan(stroke) || stroke < 0 ? 0.0f : stroke, c);
 }
 
-void GpuBatch::add_glyph(float x, float y, float width, float height, float u0, float v0, float u1, float v1,
-                         Rgba c) {
+void GpuBatch::add_glyph(float x, float y, float width, float height, float u0, float v0, float u1, float v1, Rgba c) {
   put(glyph_instances, {x, y, width, height, u0, v0, u1, v1, c.r, c.g, c.b, c.a});
   ++glyph_count;
 }
@@ -278,8 +285,8 @@ void GpuBatch::add_glyph(float x, float y, float width, float height, float u0, 
 void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
                      const ::gpu::TextureView& target, float width, float height, TargetLoad load) && {
   const GpuPipelines& p = *pipelines_;
-  const std::uint64_t total = std::uint64_t{line_count} + triangle_vertex_count + rect_count + disc_count +
-                              (atlas ? glyph_count : 0);
+  const std::uint64_t total =
+      std::uint64_t{line_count} + triangle_vertex_count + rect_count + disc_count + (atlas ? glyph_count : 0);
   if (total == 0) {
     // Nothing to draw, but a clear the caller asked for still happens.
     if (load.op == ::gpu::LoadOp::Clear) {
@@ -296,8 +303,14 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
     return;
   }
 
-  const std::array<float, 8> shape_u{static_cast<float>(region->width), static_cast<float>(region->height),
-                                     static_cast<float>(region->x0), static_cast<float>(region->y0), 0, 0, 0, 0};
+  const std::array<float, 8> shape_u{static_cast<float>(region->width),
+                                     static_cast<float>(region->height),
+                                     static_cast<float>(region->x0),
+                                     static_cast<float>(region->y0),
+                                     0,
+                                     0,
+                                     0,
+                                     0};
   auto u = device.create_buffer({"glimra-raster-gpu-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
   queue.write_buffer(u, 0, std::as_bytes(std::span(shape_u)));
   auto bg = device.create_bind_group({"glimra-raster-gpu-bg", p.uniform_layout, {{0, ::gpu::BufferBinding{u, 0, {}}}}});
@@ -327,16 +340,21 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
     pass.end();
   }
 
-  const std::array<float, 8> comp_u{static_cast<float>(region->x0),          static_cast<float>(region->y0),
-                                    static_cast<float>(region->width),       static_cast<float>(region->height),
-                                    static_cast<float>(region->target_width), static_cast<float>(region->target_height),
+  const std::array<float, 8> comp_u{static_cast<float>(region->x0),
+                                    static_cast<float>(region->y0),
+                                    static_cast<float>(region->width),
+                                    static_cast<float>(region->height),
+                                    static_cast<float>(region->target_width),
+                                    static_cast<float>(region->target_height),
                                     0,
                                     0};
-  auto cu = device.create_buffer({"glimra-raster-gpu-composite-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
+  auto cu =
+      device.create_buffer({"glimra-raster-gpu-composite-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
   queue.write_buffer(cu, 0, std::as_bytes(std::span(comp_u)));
-  auto cbg = device.create_bind_group({"glimra-raster-gpu-composite-bg",
-                                       p.composite_layout,
-                                       {{0, resolve_view}, {1, p.composite_sampler}, {2, ::gpu::BufferBinding{cu, 0, {}}}}});
+  auto cbg =
+      device.create_bind_group({"glimra-raster-gpu-composite-bg",
+                                p.composite_layout,
+                                {{0, resolve_view}, {1, p.composite_sampler}, {2, ::gpu::BufferBinding{cu, 0, {}}}}});
   auto pass = encoder.begin_render_pass({"glimra-raster-gpu-composite-pass", {{target, load.op, load.clear_value}}});
   pass.set_pipeline(p.composite);
   pass.set_bind_group(0, cbg);

@@ -28,7 +28,8 @@ void AtlasTextura::subir(::gpu::Queue& queue, std::span<const std::uint8_t> cpu,
   const std::uint32_t w = std::min(size - x, width), h = std::min(size - y, height);
   std::vector<std::uint8_t> packed(static_cast<std::size_t>(w) * h);
   for (std::uint32_t row = 0; row < h; ++row)
-    std::copy_n(cpu.data() + x + static_cast<std::size_t>(y + row) * size, w, packed.data() + static_cast<std::size_t>(row) * w);
+    std::copy_n(cpu.data() + x + static_cast<std::size_t>(y + row) * size, w,
+                packed.data() + static_cast<std::size_t>(row) * w);
   queue.write_texture({texture, 0, x, y, 0}, std::as_bytes(std::span(packed)), {0, w, h, std::nullopt}, {w, h, 1});
 }
 

@@ -269,9 +269,22 @@ TEST_F(GpuBatchTest, DirectRectanglesCoverPixelsExactlyInOrder) {
     std::uint32_t x, y;
     int alpha;
   };
-  for (const Probe& c : {Probe{2, 2, 64}, {3, 3, 64}, {1, 2, 0}, {4, 3, 0}, {20, 11, 128}, {21, 11, 255},
-                         {23, 12, 128}, {24, 11, 0}, {48, 9, 128}, {49, 10, 255}, {50, 10, 0}, {10, 4, 128},
-                         {30, 4, 255}, {30, 5, 128}, {30, 6, 0}, {50, 4, 128}}) {
+  for (const Probe& c : {Probe{2, 2, 64},
+                         {3, 3, 64},
+                         {1, 2, 0},
+                         {4, 3, 0},
+                         {20, 11, 128},
+                         {21, 11, 255},
+                         {23, 12, 128},
+                         {24, 11, 0},
+                         {48, 9, 128},
+                         {49, 10, 255},
+                         {50, 10, 0},
+                         {10, 4, 128},
+                         {30, 4, 255},
+                         {30, 5, 128},
+                         {30, 6, 0},
+                         {50, 4, 128}}) {
     SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
     expect_px(px(rgba, 64, c.x, c.y), {c.alpha, c.alpha, c.alpha, c.alpha}, "coverage");
   }

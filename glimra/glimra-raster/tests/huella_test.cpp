@@ -45,9 +45,13 @@ const Font& font() {
 Scene paint(const Knobs& k) {
   Scene s;
   auto rect = [&] { s.fill(Fill::NonZero, k.xf, k.color, std::nullopt, Rect{k.x, 0, 50, 40}); };
-  auto circle = [&] { s.fill(Fill::EvenOdd, Affine::identity(), Color{1, 0, 0, 1}, std::nullopt, Circle{{30, 30}, 9}); };
-  if (k.swap) circle(), rect();
-  else rect(), circle();
+  auto circle = [&] {
+    s.fill(Fill::EvenOdd, Affine::identity(), Color{1, 0, 0, 1}, std::nullopt, Circle{{30, 30}, 9});
+  };
+  if (k.swap)
+    circle(), rect();
+  else
+    rect(), circle();
   s.stroke(Stroke(k.width).with_dashes(0, {4, 2}), Affine::identity(),
            Gradient::linear({0, 0}, {10, 0}, {{0, Color{0, 0, 0, 1}}, {1, Color{1, 1, 1, 1}}}), std::nullopt,
            Line{{0, 0}, {20, 20}});

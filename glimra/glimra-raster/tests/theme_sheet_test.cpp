@@ -12,7 +12,7 @@ namespace {
 scene2d::Color to_scene(glimra_theme::Color c) { return {c.r, c.g, c.b, c.a}; }
 
 TEST(ThemeSheet, ElevenThemesAsSwatches) {
-  const char* names[] = {"Brim", "Dark", "Light", "Aurora", "Sunset", "Print",
+  const char* names[] = {"Brim",  "Dark",  "Light",  "Aurora", "Sunset", "Print",
                          "WinXP", "macOS", "Breeze", "Win3.1", "CDE"};
   constexpr double kCell = 24, kGap = 4;
   scene2d::Scene s;
@@ -31,7 +31,8 @@ TEST(ThemeSheet, ElevenThemesAsSwatches) {
     }
   }
   scene2d::RasterTarget t;
-  t.resize(static_cast<std::uint32_t>(18 * (kCell + kGap) + kGap), static_cast<std::uint32_t>(11 * (kCell + kGap) + kGap));
+  t.resize(static_cast<std::uint32_t>(18 * (kCell + kGap) + kGap),
+           static_cast<std::uint32_t>(11 * (kCell + kGap) + kGap));
   scene2d::rasterize(s, t, {0.5f, 0.5f, 0.5f, 1});
   ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + "glimra-theme-swatches.png").has_value());
 

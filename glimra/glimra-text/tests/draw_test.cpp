@@ -152,15 +152,9 @@ TEST(Draw, TextSheetRendersEveryBlock) {
   const std::vector<TextSpan> spans{
       span(0, 7, [](TextSpan& t) { t.weight = 700.0f; }),
       span(8, 15, [](TextSpan& t) { t.italic = true; }),
-      span(16, 21,
-           [](TextSpan& t) {
-             t.size = 20.0f, t.color = Rgba{0.8f, 0.1f, 0.1f, 1};
-           }),
+      span(16, 21, [](TextSpan& t) { t.size = 20.0f, t.color = Rgba{0.8f, 0.1f, 0.1f, 1}; }),
       span(22, 31, [](TextSpan& t) { t.underline = true; }),
-      span(32, 41,
-           [](TextSpan& t) {
-             t.strikethrough = true, t.color = Rgba{0.1f, 0.5f, 0.1f, 1};
-           }),
+      span(32, 41, [](TextSpan& t) { t.strikethrough = true, t.color = Rgba{0.1f, 0.5f, 0.1f, 1}; }),
   };
   Layout sp = ts.layout_spans("Negrita cursiva color subrayado tachadura.", 16, ink, 400, 1.2f, false, std::nullopt,
                               false, false, spans, std::nullopt, 0);

@@ -75,10 +75,8 @@ TEST(LayoutSteps, SegmentsReverseFromTheHighestLevelDown) {
     std::vector<std::uint8_t> levels;
     std::vector<std::size_t> order;  // logical indices in visual order
   } cases[] = {
-      {{0, 0, 0}, {0, 1, 2}},
-      {{1, 1, 1}, {2, 1, 0}},
-      {{0, 1, 1, 0}, {0, 2, 1, 3}},
-      {{1, 2, 2, 1}, {3, 1, 2, 0}},  // numbers inside right-to-left text keep their order
+      {{0, 0, 0}, {0, 1, 2}},       {{1, 1, 1}, {2, 1, 0}},
+      {{0, 1, 1, 0}, {0, 2, 1, 3}}, {{1, 2, 2, 1}, {3, 1, 2, 0}},  // numbers inside right-to-left text keep their order
       {{0, 2, 2, 0}, {0, 1, 2, 3}},  // even levels alone never reverse
   };
   for (const Case& c : cases) {

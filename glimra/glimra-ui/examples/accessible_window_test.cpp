@@ -76,9 +76,9 @@ TEST_F(Accessible, TheCountersButtonIsFoundClickedAndItsFieldFocusedThroughTheBu
   const Output focus = run_client({"act", "glimra-ui-counter", "focus", "Nombre", "20", "Nombre"});
   ASSERT_EQ(focus.status, 0) << focus.err;
   const auto fev = events_of(focus.out);
-  EXPECT_NE(std::find(fev.begin(), fev.end(),
-                      std::array<std::string, 3>{"object:state-changed:focused", "Nombre", "1"}),
-            fev.end())
+  EXPECT_NE(
+      std::find(fev.begin(), fev.end(), std::array<std::string, 3>{"object:state-changed:focused", "Nombre", "1"}),
+      fev.end())
       << focus.out;
   const auto after = objects(focus.out);
   const AtspiObject* focused = by_name(after, "Nombre", "ATSPI_ROLE_ENTRY");
@@ -115,11 +115,11 @@ TEST_F(Accessible, EveryRoleAndStateIsPublishedAsTheTableSays) {
 
   // The semantics' roles in their order, and the role each is published as.
   const std::array<const char*, 33> table{
-      "PUSH_BUTTON", "ENTRY",  "HEADING",   "CHECK_BOX",     "LABEL",      "LINK",          "MENU_ITEM",
-      "PAGE_TAB",    "IMAGE",  "SLIDER",    "GROUPING",      "PAGE_TAB_LIST", "TOOL_BAR",  "MENU_BAR",
-      "MENU",        "LIST",   "LIST_ITEM", "TREE",          "TREE_ITEM",  "TABLE",         "TABLE_ROW",
-      "TABLE_CELL",  "COLUMN_HEADER", "PROGRESS_BAR", "ALERT", "STATUS_BAR", "TOOL_TIP",   "TOGGLE_BUTTON",
-      "DIALOG",      "ENTRY",  "TERMINAL",  "SPLIT_PANE",    "PANEL"};
+      "PUSH_BUTTON", "ENTRY",         "HEADING",      "CHECK_BOX",  "LABEL",         "LINK",     "MENU_ITEM",
+      "PAGE_TAB",    "IMAGE",         "SLIDER",       "GROUPING",   "PAGE_TAB_LIST", "TOOL_BAR", "MENU_BAR",
+      "MENU",        "LIST",          "LIST_ITEM",    "TREE",       "TREE_ITEM",     "TABLE",    "TABLE_ROW",
+      "TABLE_CELL",  "COLUMN_HEADER", "PROGRESS_BAR", "ALERT",      "STATUS_BAR",    "TOOL_TIP", "TOGGLE_BUTTON",
+      "DIALOG",      "ENTRY",         "TERMINAL",     "SPLIT_PANE", "PANEL"};
   for (std::size_t r = 0; r < table.size(); ++r) {
     const AtspiObject* o = by_name(objs, fmt::format("rol {}", r));
     ASSERT_TRUE(o) << "rol " << r << "\n" << dump.out;
@@ -131,12 +131,14 @@ TEST_F(Accessible, EveryRoleAndStateIsPublishedAsTheTableSays) {
   EXPECT_TRUE(by_name(objs, "rol 29")->states.count("editable"));
 
   const std::map<std::string, std::vector<std::string>> with_state{
-      {"marcado", {"checkable", "checked"}},     {"pulsado", {"checkable", "checked"}},
-      {"plegado", {"expandable", "collapsed"}},  {"desplegado", {"expandable", "expanded"}},
-      {"solo lectura", {"read-only"}},           {"obligatorio", {"required", "editable"}}};
-  const std::map<std::string, std::vector<std::string>> without_state{
-      {"rol 3", {"checkable", "checked"}}, {"plegado", {"expanded"}},           {"desplegado", {"collapsed"}},
-      {"apagado", {"enabled", "sensitive"}}, {"solo lectura", {"editable"}}};
+      {"marcado", {"checkable", "checked"}},    {"pulsado", {"checkable", "checked"}},
+      {"plegado", {"expandable", "collapsed"}}, {"desplegado", {"expandable", "expanded"}},
+      {"solo lectura", {"read-only"}},          {"obligatorio", {"required", "editable"}}};
+  const std::map<std::string, std::vector<std::string>> without_state{{"rol 3", {"checkable", "checked"}},
+                                                                      {"plegado", {"expanded"}},
+                                                                      {"desplegado", {"collapsed"}},
+                                                                      {"apagado", {"enabled", "sensitive"}},
+                                                                      {"solo lectura", {"editable"}}};
   for (const auto& [name, states] : with_state)
     for (const auto& s : states) EXPECT_TRUE(by_name(objs, name)->states.count(s)) << name << " " << s;
   for (const auto& [name, states] : without_state)

@@ -45,7 +45,8 @@ class Accessible : public WithDisplay<> {
  protected:
   void SetUp() override {
     if (!DbusSession::installed())
-      GTEST_SKIP() << "dbus-daemon, at-spi2-core or python3-pyatspi is missing: the accessibility bus tests were skipped";
+      GTEST_SKIP()
+          << "dbus-daemon, at-spi2-core or python3-pyatspi is missing: the accessibility bus tests were skipped";
     WithDisplay<>::SetUp();
     static DbusSession session;  // for the whole process, like the X server
     ASSERT_FALSE(session.address().empty()) << "the private D-Bus session did not start";

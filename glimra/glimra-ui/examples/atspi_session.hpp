@@ -162,7 +162,8 @@ inline std::vector<AtspiObject> objects(const std::string& out) {
     o.name = f[2];
     for (auto& s : fields_of(f[3], ','))
       if (!s.empty()) o.states.insert(s);
-    if (auto e = fields_of(f[4], ','); e.size() == 4) o.extents = {std::stoi(e[0]), std::stoi(e[1]), std::stoi(e[2]), std::stoi(e[3])};
+    if (auto e = fields_of(f[4], ','); e.size() == 4)
+      o.extents = {std::stoi(e[0]), std::stoi(e[1]), std::stoi(e[2]), std::stoi(e[3])};
     for (auto& a : fields_of(f[5], ','))
       if (!a.empty()) o.actions.push_back(a);
     o.value = f[6];
@@ -172,7 +173,8 @@ inline std::vector<AtspiObject> objects(const std::string& out) {
   return v;
 }
 
-inline const AtspiObject* by_name(const std::vector<AtspiObject>& v, const std::string& name, const std::string& role = {}) {
+inline const AtspiObject* by_name(const std::vector<AtspiObject>& v, const std::string& name,
+                                  const std::string& role = {}) {
   for (const auto& o : v)
     if (o.name == name && (role.empty() || o.role == role)) return &o;
   return nullptr;

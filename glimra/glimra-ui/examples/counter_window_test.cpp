@@ -40,7 +40,6 @@ bool has_colour(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std
 using CounterWindow = WithDisplay<>;
 
 TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero) {
-
   int input_fd[2];
   ASSERT_EQ(pipe(input_fd), 0);
   const pid_t demo = launch({GLIMRA_COUNTER_DEMO}, input_fd);
@@ -90,7 +89,6 @@ TEST_F(CounterWindow, ShowsItsWindowChangesOnTheWorkersMessageAndClosesWithZero)
 // black (it has no view of its own), while the main window keeps its frame. Without a window
 // manager the second window is centred over the first, so the main one is probed beside it.
 TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
-
   int input_fd[2];
   ASSERT_EQ(pipe(input_fd), 0);
   const pid_t demo = launch({GLIMRA_COUNTER_DEMO, "--secundaria"}, input_fd);
@@ -116,7 +114,8 @@ TEST_F(CounterWindow, ASecondaryWindowOpensOpaqueBlackBesideTheMainOne) {
   // Until both windows have settled: under load the second one can still be moving into place.
   std::vector<std::uint8_t> sec, main_px;
   for (auto t0 = std::chrono::steady_clock::now();
-       !(black(sec, 160, 120) && black(sec, 5, 5) && has_colour(main_px, 420, 430, kBefore) && has_colour(main_px, 20, 20, kBackground)) &&
+       !(black(sec, 160, 120) && black(sec, 5, 5) && has_colour(main_px, 420, 430, kBefore) &&
+         has_colour(main_px, 20, 20, kBackground)) &&
        std::chrono::steady_clock::now() - t0 < 60s;) {
     std::this_thread::sleep_for(20ms);
     sec = capture(*s, dir + "glimra-secundaria");

@@ -198,8 +198,8 @@ View<Msg> panel() {
 
 View<Msg> calendar() {
   using namespace std::chrono;
-  glimra_widget_calendar::CalendarPalette p{surface(), texto(), secondary(), hover(),
-                                            accent(),     background(), accent(),     accent()};
+  glimra_widget_calendar::CalendarPalette p{surface(), texto(),      secondary(), hover(),
+                                            accent(),  background(), accent(),    accent()};
   p.soft_accent.a = 0.25f;
   const year_month_day today{year{2024}, month{3}, day{12}}, chosen{year{2024}, month{3}, day{20}};
   glimra_widget_calendar::OnNav<Msg> nav = std::make_shared<const std::function<Msg(std::int32_t, std::uint32_t)>>(
@@ -228,7 +228,7 @@ View<Msg> date_time() {
 View<Msg> icons() {
   using glimra_icons::Icon;
   const Icon sample[] = {Icon::at(0),  Icon::at(8),  Icon::at(17), Icon::at(29),  Icon::at(41), Icon::at(53),
-                          Icon::at(66), Icon::at(78), Icon::heart,  Icon::segment, Icon::upscale};
+                         Icon::at(66), Icon::at(78), Icon::heart,  Icon::segment, Icon::upscale};
   View<Msg> col = column(1100, 10);
   for (float side : {15.0f, 24.0f, 48.0f}) {
     View<Msg> f = row(side < 20 ? 14 : 12);

@@ -141,11 +141,11 @@ TEST(InputDemo, PointerWheelKeysSelectionAndClipboard) {
     return px;
   };
   // The first frame, then the hover fill under the pointer.
-  capture_until("glimra-entrada-inicio", [](const auto& px) { return has_colour(px, kW, 200, 175, {0x3c, 0x78, 0xdc}); });
+  capture_until("glimra-entrada-inicio",
+                [](const auto& px) { return has_colour(px, kW, 200, 175, {0x3c, 0x78, 0xdc}); });
   ASSERT_EQ(xdotool({"mousemove", "--window", win, "200", "175"}), 0);
-  auto px = capture_until("glimra-entrada-hover", [](const auto& p) {
-    return has_colour(p, kW, 200, 175, {0xe8, 0xc9, 0x7a});
-  });
+  auto px = capture_until("glimra-entrada-hover",
+                          [](const auto& p) { return has_colour(p, kW, 200, 175, {0xe8, 0xc9, 0x7a}); });
   EXPECT_TRUE(has_colour(px, kW, 200, 175, {0xe8, 0xc9, 0x7a})) << "hover fill";
 
   // A click, delivered at the release.

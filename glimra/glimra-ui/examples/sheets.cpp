@@ -51,15 +51,17 @@ View<Msg> text_sheet() {
   col.child(std::move(title));
   col.child(texto("Señales del cielo: «El año ñandú, acción, pingüino, ¿qué? ¡Sí!»", 18));
   col.child(with_width(texto("Párrafo justificado: la Luna recorre el zodíaco en unos veintisiete días y medio, y cada "
-                        "signo la recibe durante algo más de dos días; el Sol tarda un mes en cruzar cada uno.",
-                        16, kGrey, 3),
-                  560));
-  col.child(with_width(texto("Una línea recortada con elipsis porque no cabe entera en este ancho", 16).ellipsis(1), 360));
-  col.child(with_width(texto("Dos líneas como máximo: el resto del texto se pierde detrás de los puntos suspensivos que "
-                        "marcan el corte en la segunda línea del bloque",
-                        16)
-                      .ellipsis(2),
-                  360));
+                             "signo la recibe durante algo más de dos días; el Sol tarda un mes en cruzar cada uno.",
+                             16, kGrey, 3),
+                       560));
+  col.child(
+      with_width(texto("Una línea recortada con elipsis porque no cabe entera en este ancho", 16).ellipsis(1), 360));
+  col.child(
+      with_width(texto("Dos líneas como máximo: el resto del texto se pierde detrás de los puntos suspensivos que "
+                       "marcan el corte en la segunda línea del bloque",
+                       16)
+                     .ellipsis(2),
+                 360));
 
   const std::string styles = "Negrita cursiva color subrayado tachadura.";
   View<Msg> spans = texto(styles, 18);
@@ -144,24 +146,23 @@ View<Msg> card(const char* symbol, std::string name, std::string note, Color lig
 
 View<Msg> cards() {
   View<Msg> row1, row2;
-  row1
-      .child(card("\u2609", "Sol", "Rige a Leo; recorre el zodíaco en un año, un grado por día.",
-                     Color::rgba8(0xff, 0xc8, 0x40)))
+  row1.child(card("\u2609", "Sol", "Rige a Leo; recorre el zodíaco en un año, un grado por día.",
+                  Color::rgba8(0xff, 0xc8, 0x40)))
       .child(card("\u263D", "Luna", "El cuerpo más rápido: cruza un signo en unos dos días y medio.",
-                     Color::rgba8(0xd8, 0xdc, 0xe8)));
+                  Color::rgba8(0xd8, 0xdc, 0xe8)));
   View<Msg> mars = card("\u2642", "Marte", "Recortada en elipse: sólo se ve lo que cae dentro del óvalo.",
-                            Color::rgba8(0xe0, 0x50, 0x30));
+                        Color::rgba8(0xe0, 0x50, 0x30));
   mars.clip() = true;
   mars.rare().clip_ellipse = glimra_compositor::ClipEllipse{{0, 50}, {0, 50}, {1}, {1}};
   row1.child(std::move(mars));
-  View<Msg> venus_card = card("\u2640", "Venus", "Con máscara: visible a lo largo de una banda diagonal.",
-                            Color::rgba8(0xf0, 0xe0, 0x90));
+  View<Msg> venus_card =
+      card("\u2640", "Venus", "Con máscara: visible a lo largo de una banda diagonal.", Color::rgba8(0xf0, 0xe0, 0x90));
   venus_card.rare().mask_image = band(64);
   row2.child(std::move(venus_card))
       .child(card("\u2643", "Júpiter", "Doce años por vuelta; un signo por año, más o menos.",
-                     Color::rgba8(0xe8, 0xb0, 0x80)))
+                  Color::rgba8(0xe8, 0xb0, 0x80)))
       .child(card("\u2644", "Saturno", "Veintinueve años y medio para volver al mismo punto del cielo.",
-                     Color::rgba8(0xd8, 0xc8, 0x90)));
+                  Color::rgba8(0xd8, 0xc8, 0x90)));
   View<Msg> col;
   for (View<Msg>* f : {&row1, &row2}) {
     f->style().gap.width = px(28);

@@ -18,8 +18,8 @@
 #include "xvfb_testing/xvfb.hpp"
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 

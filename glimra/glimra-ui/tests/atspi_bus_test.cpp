@@ -2,8 +2,8 @@
 // bus, a client's request wakes it, the tree comes from the UI thread and a click comes back to
 // the UI thread as a message; without a bus, one line and no tree is ever built. Under the
 // sanitizers these also check the bus thread from its start to its end.
-#include <gtest/gtest.h>
 #include <errno.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>

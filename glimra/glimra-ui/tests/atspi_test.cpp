@@ -170,8 +170,8 @@ TEST(AtspiDiff, ChildrenRemovedLastFirstThenAddedFirstFirst) {
 
 TEST(AtspiValue, TheNumberAtTheStartOfTheShownValue) {
   const std::vector<std::pair<std::optional<std::string>, double>> cases{
-      {"12", 12}, {"0.5 %", 0.5}, {"-3°", -3}, {" 7 días", 7}, {"2,5", 2.5}, {"sin número", 0}, {std::nullopt, 0},
-      {"", 0}};
+      {"12", 12},   {"0.5 %", 0.5},    {"-3°", -3},       {" 7 días", 7},
+      {"2,5", 2.5}, {"sin número", 0}, {std::nullopt, 0}, {"", 0}};
   for (const auto& [text, v] : cases) EXPECT_DOUBLE_EQ(atspi::numeric_value(text), v) << text.value_or("(none)");
 }
 

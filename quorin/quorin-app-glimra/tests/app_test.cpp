@@ -9,19 +9,19 @@
 #include <random>
 #include <thread>
 
-#include "glimra_ui/runtime.hpp"
 #include "chrome_probe.hpp"
+#include "glimra_ui/runtime.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/ops/settings_handlers.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
-#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
-#include "quorin_app_glimra/services/library.hpp"
+#include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
-#include "quorin_app_glimra/panels/tool_dock.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "support.hpp"
 #include "winlayer/fake.hpp"
 
@@ -66,7 +66,8 @@ struct Recording {
 
 // A state held only by its owner: `update` must keep or drop this very pointer.
 std::shared_ptr<const astroview::AstroState> astro_marker(const std::shared_ptr<int>& owner) {
-  return std::shared_ptr<const astroview::AstroState>(owner, reinterpret_cast<const astroview::AstroState*>(owner.get()));
+  return std::shared_ptr<const astroview::AstroState>(owner,
+                                                      reinterpret_cast<const astroview::AstroState*>(owner.get()));
 }
 
 class Startup : public ConfigFolderTest {
@@ -669,7 +670,8 @@ TEST(ToolDock, HeightsFollowTheUnfoldedPanels) {
   m.window = {1200.0f, 860.0f};
   EXPECT_EQ(tools::tools_viewport_h(m), 808.0f);
 
-  EXPECT_EQ(tools::dock_item_tooth(model::DockItem::Astronomia), sholt_host::HostedTooth::new_(3, "astro", "Astronomía"));
+  EXPECT_EQ(tools::dock_item_tooth(model::DockItem::Astronomia),
+            sholt_host::HostedTooth::new_(3, "astro", "Astronomía"));
 }
 
 }  // namespace app_test

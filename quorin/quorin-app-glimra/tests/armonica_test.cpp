@@ -94,7 +94,8 @@ TEST(Harmonic, PetalShapeAndStrength) {
 TEST(Harmonic, NatalPetalsFollowTheMinorSwitch) {
   Model m;
   quorin_render::RenderModel r;
-  r.layers.push_back(aspect_layer({seg("trine", 10, 130, 0, 1), seg("quincunx", 10, 160, 1, 1), seg("square", 0, 90, 8, 0.5f)}));
+  r.layers.push_back(
+      aspect_layer({seg("trine", 10, 130, 0, 1), seg("quincunx", 10, 160, 1, 1), seg("square", 0, 90, 8, 0.5f)}));
   const float s = 720, c = 360, rp = 0.64f * 0.42f * 720;
   auto natal = petals(ar::harmonic_commands(m, r, s, m.theme), 0.7f);
   ASSERT_EQ(natal.size(), 4u);  // trine and square, two each; the quincunx is a minor aspect
@@ -126,8 +127,8 @@ TEST(Harmonic, TopocentricBodiesAreMultipliedHere) {
     const char* label;
   };
   // 90° apart at N = 0 and 1, 180° at N = 2 (an opposition pointing both ways), 0° at N = 4.
-  for (const Case& k : {Case{0, "square", "H0"}, Case{1, "square", "H1"}, Case{2, "opposition", "H2"},
-                        Case{4, "conjunction", "H4"}}) {
+  for (const Case& k :
+       {Case{0, "square", "H0"}, Case{1, "square", "H1"}, Case{2, "opposition", "H2"}, Case{4, "conjunction", "H4"}}) {
     m.harmonic = k.n;
     const auto cmds = ar::harmonic_commands(m, r, 720, m.theme);
     const auto h = petals(cmds, 1.3f);
@@ -153,7 +154,8 @@ TEST(Harmonic, TopocentricBodiesAreMultipliedHere) {
   EXPECT_TRUE(petals(plain, 1.3f).empty());
   std::size_t discs = 0;
   for (const auto& cmd : plain)
-    if (const auto* o = cmd.get_if<DrawCommand::Circle>(); o && o->r == 0.07f * rp && o->fill == quorin_render::draw::Rgba{1, 1, 1, 0.9f})
+    if (const auto* o = cmd.get_if<DrawCommand::Circle>();
+        o && o->r == 0.07f * rp && o->fill == quorin_render::draw::Rgba{1, 1, 1, 0.9f})
       ++discs;
   EXPECT_EQ(discs, 1u);
 }

@@ -25,8 +25,7 @@ TEST(AstrocartoMap, TransformFitsCentresAndClampsTheZoom) {
       {{0, 0, 640, 400}, 1, 0, 0, 2, 0, 40},        // 640 × 320, 40 px above and below
       {{10, 20, 640, 400}, 1, 5, -3, 2, 15, 57},   // the node's corner and the pan add
       {{0, 0, 640, 400}, 2, 0, 0, 4, -320, -120},  // about the node's centre
-      {{0, 0, 640, 400}, 0.05, 0, 0, 0.2, 288, 184},
-      {{0, 0, 640, 400}, 0.1, 0, 0, 0.2, 288, 184},
+      {{0, 0, 640, 400}, 0.05, 0, 0, 0.2, 288, 184}, {{0, 0, 640, 400}, 0.1, 0, 0, 0.2, 288, 184},
   };
   for (const auto& c : cases) {
     const auto t = map_transform(c.rect, c.zoom, c.pan_x, c.pan_y);
@@ -39,7 +38,8 @@ TEST(AstrocartoMap, TransformFitsCentresAndClampsTheZoom) {
 TEST(AstrocartoMap, MinorGraticuleByZoom) {
   EXPECT_TRUE(minor_graticule(2.4).parallels.empty());
   EXPECT_TRUE(minor_graticule(2.4).meridians.empty());
-  for (const auto& [zoom, step] : {std::pair{2.5, 10.0}, std::pair{4.9, 10.0}, std::pair{5.0, 5.0}, std::pair{8.0, 5.0}}) {
+  for (const auto& [zoom, step] :
+       {std::pair{2.5, 10.0}, std::pair{4.9, 10.0}, std::pair{5.0, 5.0}, std::pair{8.0, 5.0}}) {
     const auto g = minor_graticule(zoom);
     ASSERT_FALSE(g.parallels.empty());
     EXPECT_EQ(g.parallels.front(), -85.0);

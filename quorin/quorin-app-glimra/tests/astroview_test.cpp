@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -113,8 +113,8 @@ TEST(ComputeAstro, SiderealTimeAndClockTexts) {
   struct Case {
     double gmst, lon, lst;
   };
-  for (const Case& c : {Case{30, -75, 315}, Case{-30, 0, 330}, Case{350, 20, 10}, Case{720.5, 0, 0.5},
-                        Case{0, -180, 180}}) {
+  for (const Case& c :
+       {Case{30, -75, 315}, Case{-30, 0, 330}, Case{350, 20, 10}, Case{720.5, 0, 0.5}, Case{0, -180, 180}}) {
     EXPECT_DOUBLE_EQ(astroview::lst_from_gmst(c.gmst, c.lon), c.lst) << c.gmst << " " << c.lon;
   }
   EXPECT_EQ(astroview::hhmm(quorin_time::utc_from_calendar(2024, 3, 20, 3, 6, 0.0).jd), "03:06");
@@ -283,11 +283,10 @@ TEST(AstroPanels, TidesEclipsesAndEphemerisTexts) {
   s.solar = {0.4, 0.26, 0.27, 0.95, 0.9876, quorin_eclipses::SolarEclipseKind::Annular};
   s.lunar = {2500.4, 4600.6, 9900.0, 0.0, quorin_eclipses::LunarEclipseKind::Penumbral};
   EXPECT_EQ(texts_of(astroview::view_eclipses(s, theme())),
-            (std::vector<std::string>{"1990-06-21T17:00:00.000 UTC  ·  Lima", "Eclipse solar",
-                                      "tipo: anular   magnitud 0.988",
-                                      "separación Sol·Luna 0.400°   (r Sol 0.260°, r Luna 0.270°)", "Eclipse lunar",
-                                      "tipo: penumbral   magnitud umbral 0.000",
-                                      "γ 2500 km   umbra 4601 km   penumbra 9900 km"}));
+            (std::vector<std::string>{
+                "1990-06-21T17:00:00.000 UTC  ·  Lima", "Eclipse solar", "tipo: anular   magnitud 0.988",
+                "separación Sol·Luna 0.400°   (r Sol 0.260°, r Luna 0.270°)", "Eclipse lunar",
+                "tipo: penumbral   magnitud umbral 0.000", "γ 2500 km   umbra 4601 km   penumbra 9900 km"}));
 
   const auto e = texts_of(astroview::view_efemerides(s, theme()));
   ASSERT_EQ(e.size(), 12u);

@@ -63,8 +63,8 @@ TEST(ChartArea, RightClickOpensTheMenuBesideTheLeftDock) {
 
 TEST(ChartArea, ZoomLabelIsTheWholePercentageInsideItsBox) {
   const std::pair<float, std::string_view> cases[] = {
-      {8.0f, "800%"},   {1.0f, "100%"},       {1.25f, "125%"}, {1.0f * 1.25f * 1.25f, "156%"}, {0.25f, "25%"},
-      {0.892f, "89%"},  {1.404928f, "140%"},  {0.995f, "100%"}, {1.12f * 1.12f * 1.12f, "140%"}};
+      {8.0f, "800%"},  {1.0f, "100%"},      {1.25f, "125%"},  {1.0f * 1.25f * 1.25f, "156%"}, {0.25f, "25%"},
+      {0.892f, "89%"}, {1.404928f, "140%"}, {0.995f, "100%"}, {1.12f * 1.12f * 1.12f, "140%"}};
   for (const auto& [zoom, text] : cases) EXPECT_EQ(zoom_label(zoom), text) << zoom;
   model::Model m = sample_model();
   m.zoom = 1.0f * 1.25f * 1.25f;

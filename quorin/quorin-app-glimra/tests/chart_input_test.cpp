@@ -206,9 +206,9 @@ TEST(ChartInput, EveryLongPanelScrollsToItsEnd) {
     for (std::size_t j = i; j < outer->subtree_end; ++j)
       if (w.mounted.nodes[j].text) last = &w.mounted.nodes[j];
     ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(w.inside(viewport, w.rect(*last))) << "panel " << static_cast<int>(panel) << ": the last text at y "
-                                                   << w.rect(*last).y << ", viewport ends at "
-                                                   << viewport.y + viewport.height;
+    EXPECT_TRUE(w.inside(viewport, w.rect(*last)))
+        << "panel " << static_cast<int>(panel) << ": the last text at y " << w.rect(*last).y << ", viewport ends at "
+        << viewport.y + viewport.height;
   }
 }
 
@@ -218,7 +218,8 @@ TEST(ChartInput, EverySegmentCanBeClicked) {
   model::Model m = sample_model();
   m.dock_right_active = model::DockItem::Sistema;
   for (const float width : {1200.0f, 1400.0f})
-    for (const auto& panels : {std::vector{model::ToolPanel::Configuracion}, std::vector{model::ToolPanel::Rectificador}}) {
+    for (const auto& panels :
+         {std::vector{model::ToolPanel::Configuracion}, std::vector{model::ToolPanel::Rectificador}}) {
       m.expanded_panels = panels;
       const Window w(m, width, 860);
       std::size_t segments = 0;
@@ -231,7 +232,8 @@ TEST(ChartInput, EverySegmentCanBeClicked) {
           continue;
         ++segments;
         const LayoutRect r = w.rect(n);
-        const auto at = hit::hit_test_pred(w.mounted.nodes, w.layout, r.x + r.width / 2, r.y + r.height / 2, hit::Pred::Click);
+        const auto at =
+            hit::hit_test_pred(w.mounted.nodes, w.layout, r.x + r.width / 2, r.y + r.height / 2, hit::Pred::Click);
         EXPECT_EQ(at, i) << "segment " << segments << " of a window " << width << " wide, at x " << r.x;
         EXPECT_LE(r.x + r.width, width) << "segment " << segments;
       }
@@ -242,7 +244,9 @@ TEST(ChartInput, EverySegmentCanBeClicked) {
 TEST(ChartInput, ThePrintSheetScrollsToEachEdge) {
   model::Model m = sample_model();
   m.chart_view = model::ChartView::Impresion;
-  { Window first(m, 1200, 860); }
+  {
+    Window first(m, 1200, 860);
+  }
   const auto page = [](const Laid& l) {
     return l.find([](const MountedNode& n) {
       return n.background && *n.background == glimra_compositor::Color{1, 1, 1, 1} && !n.text;
@@ -273,7 +277,9 @@ TEST(ChartInput, ThePrintSheetScrollsToEachEdge) {
   m.nav_open = false;
   m.tools_open = false;
   m = step(std::move(m), msg::PrintScroll{0, 1e6f});
-  { Window wide(m, 1200, 860); }
+  {
+    Window wide(m, 1200, 860);
+  }
   Window wide(m, 1200, 860);
   const LayoutRect pw = wide.rect(*page(wide)), vw = sheet(wide);
   EXPECT_NEAR(pw.x + pw.width / 2, vw.x + vw.width / 2, 1.0f);

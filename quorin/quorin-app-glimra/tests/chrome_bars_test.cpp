@@ -34,8 +34,9 @@ TEST(StatusBar, ErrorThenStatusThenSummary) {
   Laid l(chrome::estado::status_bar(m, m.theme));
   EXPECT_EQ(l.rect(l.mounted.nodes[0]).height, 22.0f);
   ASSERT_TRUE(l.text("error: sin disco"));
-  EXPECT_EQ(l.text("error: sin disco")->text->color, glimra_compositor::Color(m.theme.colors[12].r, m.theme.colors[12].g,
-                                                                            m.theme.colors[12].b, m.theme.colors[12].a));
+  EXPECT_EQ(
+      l.text("error: sin disco")->text->color,
+      glimra_compositor::Color(m.theme.colors[12].r, m.theme.colors[12].g, m.theme.colors[12].b, m.theme.colors[12].a));
 }
 
 TEST(MenuBar, TitlesSitEvery84PixelsAndOpenTheirMenu) {
@@ -131,9 +132,8 @@ TEST(NavTree, RowsToolbarAndTrailingElements) {
     EXPECT_FALSE(l.text("Ana natal"));  // the field replaces the label
     EXPECT_EQ(l.texts("radix"), 1u);    // and its trailing kind name
     EXPECT_EQ(l.texts("revol. solar"), 1u);
-    const std::size_t paste = l.count([](const auto& n) {
-      return n.on_click && n.on_click.template get<Msg>().template is<msg::PasteNode>();
-    });
+    const std::size_t paste = l.count(
+        [](const auto& n) { return n.on_click && n.on_click.template get<Msg>().template is<msg::PasteNode>(); });
     EXPECT_EQ(paste, 1u);
   }
 }

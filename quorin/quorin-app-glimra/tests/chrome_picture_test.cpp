@@ -130,7 +130,8 @@ TEST(ChromePicture, IconAndGlyphSheet) {
     sheet.child(std::move(icons));
     AppView lib = row();
     lib.child(glyphs::group_icon_view(s)).child(glyphs::contact_icon_view(s));
-    for (std::uint8_t k = 0; k < 14; ++k) lib.child(glyphs::chart_kind_colored(static_cast<quorin_model::ChartKind>(k), s));
+    for (std::uint8_t k = 0; k < 14; ++k)
+      lib.child(glyphs::chart_kind_colored(static_cast<quorin_model::ChartKind>(k), s));
     for (const char* b : {"sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune", "pluto",
                           "chiron", "lilith", "mean_node", "south_node", "asc", "mc", "desc", "ic", "ceres"})
       lib.child(glyphs::body_view(b, s, ink));
@@ -148,7 +149,8 @@ TEST(ChromePicture, IconAndGlyphSheet) {
   ASSERT_TRUE(scene2d::write_png(t, ::testing::TempDir() + "quorin-chrome-glyphs.png"));
   // Something is drawn in the first icon's cell (the add cross at its centre).
   const auto first = l.rect(l.mounted.nodes[2]);
-  EXPECT_NE(t.at(static_cast<std::uint32_t>(first.x + first.width / 2), static_cast<std::uint32_t>(first.y + first.height / 2)),
+  EXPECT_NE(t.at(static_cast<std::uint32_t>(first.x + first.width / 2),
+                 static_cast<std::uint32_t>(first.y + first.height / 2)),
             pixel(th, 1));
 }
 

@@ -11,8 +11,8 @@
 #include "glimra_compositor/mounted.hpp"
 #include "glimra_compositor/paint.hpp"
 #include "glimra_compositor/view.hpp"
-#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "scene2d/raster.hpp"
 
 namespace chrome_probe {
@@ -79,9 +79,8 @@ struct Laid {
   }
 };
 
-inline quorin_app_glimra::library::NavNode node(std::string key, std::string label,
-                                                std::optional<std::string> parent, std::uint32_t depth,
-                                                quorin_app_glimra::library::NavKind kind) {
+inline quorin_app_glimra::library::NavNode node(std::string key, std::string label, std::optional<std::string> parent,
+                                                std::uint32_t depth, quorin_app_glimra::library::NavKind kind) {
   quorin_app_glimra::library::NavNode n;
   n.key = std::move(key);
   n.label = std::move(label);

@@ -92,7 +92,8 @@ TEST(Sky, CaptureTakesBodyColoursFromThePrintPaletteAndTheDiscFromTheTheme) {
   EXPECT_EQ(sky.zoom, 2.0);
   EXPECT_EQ(sky.cell, m.canvas_cell);
   // Dark theme colour 10.
-  EXPECT_EQ((std::array{std::lround(sky.color_a.r * 255), std::lround(sky.color_a.g * 255), std::lround(sky.color_a.b * 255)}),
+  EXPECT_EQ((std::array{std::lround(sky.color_a.r * 255), std::lround(sky.color_a.g * 255),
+                        std::lround(sky.color_a.b * 255)}),
             (std::array{140L, 152L, 170L}));
 }
 

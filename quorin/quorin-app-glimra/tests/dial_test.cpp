@@ -85,7 +85,7 @@ TEST(Dial, PointerLightsBodiesWithinOneAndAHalfDegrees) {
     float lon, rotation;
     bool lit;
   };
-  const Case cases[] = {{"sun", 0, 0, true},          {"moon", 90, 0, true},      {"mars", 180, 0, true},
+  const Case cases[] = {{"sun", 0, 0, true},           {"moon", 90, 0, true},      {"mars", 180, 0, true},
                         {"venus", 270, 0, true},       {"jupiter", 45, 0, false},  {"saturn", 1.5f, 0, true},
                         {"saturn", 1.6f, 0, false},    {"pluto", 358.5f, 0, true}, {"sun", 100, 10, true},
                         {"mean_node", 33, 31.5f, true}};
@@ -147,8 +147,8 @@ TEST(Dial, ScaleAndArcMarks) {
     float x1, y1, r1, r2, x2, y2;
     int rot, large, sweep;
     char tail;
-    if (std::sscanf(p.d.c_str(), "M %f %f A %f %f %d %d %d %f %f%c", &x1, &y1, &r1, &r2, &rot, &large, &sweep, &x2,
-                    &y2, &tail) != 9)
+    if (std::sscanf(p.d.c_str(), "M %f %f A %f %f %d %d %d %f %f%c", &x1, &y1, &r1, &r2, &rot, &large, &sweep, &x2, &y2,
+                    &tail) != 9)
       continue;
     const auto i = static_cast<float>(marks++);
     EXPECT_EQ(std::tuple(r1, r2, rot, large, sweep), std::tuple(273.6f, 273.6f, 0, 0, 1)) << p.d;
@@ -175,8 +175,8 @@ TEST(Dial, TopocentricBodiesGetRings) {
   quorin_render::RenderModel r;
   r.layers.push_back(bodies("topocentric", {{"sun", 0}, {"moon", 100}}));
   const auto all_cmds = dial::dial_commands(m, r, 720, m.theme);
-  const auto circles = all<DrawCommand::Circle>(
-      std::vector<DrawCommand>(all_cmds.end() - 2, all_cmds.end()));  // the last two commands
+  const auto circles =
+      all<DrawCommand::Circle>(std::vector<DrawCommand>(all_cmds.end() - 2, all_cmds.end()));  // the last two commands
   ASSERT_EQ(circles.size(), 2u);
   EXPECT_NEAR(circles[0].cx, 360, 1e-3);
   EXPECT_NEAR(circles[0].cy, 360 - 0.96f * 288, 1e-3);

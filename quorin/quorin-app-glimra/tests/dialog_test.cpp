@@ -9,10 +9,10 @@
 #include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/ops/dialog_ops.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
-#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "support.hpp"
 
 namespace dialog_test {
@@ -126,7 +126,9 @@ class DialogOps : public app_test::ConfigFolderTest {
     type(text);
   }
   dialog::NewChartForm& form() { return *m_.dialog->new_chart(); }
-  std::vector<quorin_model::Chart> charts_of(const quorin_model::ContactId& c) { return m_.store->list_charts(c).value(); }
+  std::vector<quorin_model::Chart> charts_of(const quorin_model::ContactId& c) {
+    return m_.store->list_charts(c).value();
+  }
   std::vector<quorin_model::Contact> contacts() { return m_.store->list_contacts(group_.id).value(); }
 
   Model m_;
@@ -232,7 +234,7 @@ TEST_F(DialogOps, TimeSteppersWrapWithoutCarryAndShowInTheFocusedField) {
     std::int32_t delta;
     std::string to;
   };
-  const std::vector<Case> cases = {{"23:59", 0, 1, "23:00"}, {"00:10", 1, -1, "23:10"}, {"00:15", 1, -1, "23:15"},
+  const std::vector<Case> cases = {{"23:59", 0, 1, "23:00"}, {"00:10", 1, -1, "23:10"},   {"00:15", 1, -1, "23:15"},
                                    {"08:59", 0, 1, "08:00"}, {"nonsense", 1, 1, "01:00"}, {"7 pm", 0, -1, "19:59"}};
   step(msg::OpenChartDialog{});
   step(msg::DialogFocus{4});

@@ -5,9 +5,9 @@
 
 #include "base/text.hpp"
 #include "chrome_probe.hpp"
+#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/ops/dialog_ops.hpp"
-#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "scene2d/raster.hpp"
 
@@ -110,9 +110,11 @@ TEST(DialogView, CalendarGridStartsOnMondayAndMarksTheChosenDay) {
   f.cal_month = 1;
   f.date_text = "2023-01-09";
   const Laid l = lay(m);
-  const auto* table = l.find([](const auto& n) { return n.semantics && n.semantics->label && *n.semantics->label == "Días del mes"; });
+  const auto* table =
+      l.find([](const auto& n) { return n.semantics && n.semantics->label && *n.semantics->label == "Días del mes"; });
   ASSERT_TRUE(table);
-  const auto* first = l.find([](const auto& n) { return n.semantics && n.semantics->label && *n.semantics->label == "1 de enero de 2023"; });
+  const auto* first = l.find(
+      [](const auto& n) { return n.semantics && n.semantics->label && *n.semantics->label == "1 de enero de 2023"; });
   ASSERT_TRUE(first);
   EXPECT_FLOAT_EQ(l.rect(*first).x - l.rect(*table).x, 6 * 32.0f);
   const auto* chosen = l.find([](const auto& n) { return n.semantics && n.semantics->checked.value_or(false); });
@@ -131,7 +133,8 @@ TEST(DialogView, PlaceLineAndCityMatches) {
   f.place_label = "Lima, PE";
   f.lat = -12.0432;
   f.lon = -77.0282;
-  const std::pair<std::int32_t, std::string> ends[] = {{-300, "UTC-5"}, {330, "UTC+5.5"}, {0, "UTC+0"}, {-30, "UTC-0.5"}};
+  const std::pair<std::int32_t, std::string> ends[] = {
+      {-300, "UTC-5"}, {330, "UTC+5.5"}, {0, "UTC+0"}, {-30, "UTC-0.5"}};
   for (const auto& [off, end] : ends) {
     f.tz_offset_min = off;
     EXPECT_TRUE(dialog::place_line(f).ends_with("  ·  " + end)) << dialog::place_line(f);
@@ -143,16 +146,18 @@ TEST(DialogView, PlaceLineAndCityMatches) {
   m.dialog->new_chart()->city_query = "lima";
   m.dialog_focus = 5;
   const Laid l = lay(m);
-  EXPECT_EQ(l.count([](const auto& n) { return n.text && n.text->text.find(", ") != std::string::npos &&
-                                                  n.text->text.starts_with("Lim"); }),
+  EXPECT_EQ(l.count([](const auto& n) {
+    return n.text && n.text->text.find(", ") != std::string::npos && n.text->text.starts_with("Lim");
+  }),
             8u);
   EXPECT_EQ(l.click_on("Limassol, CY").get_if<msg::DialogPickCity>()->index, 2u);
 }
 
 TEST(DialogView, OddAndHugeTextsAreDrawnAndSearchedWithoutHarm) {
   const std::string huge(10'000, 'x');
-  const std::string odd = std::string("\xff\xfe") + "e\xcc\x81 \xf0\x9f\x99\x82\xe2\x80\x8b" + "\xc3";  // bad bytes, a combining
-                                                                                                    // accent, an emoji, a cut tail
+  const std::string odd =
+      std::string("\xff\xfe") + "e\xcc\x81 \xf0\x9f\x99\x82\xe2\x80\x8b" + "\xc3";  // bad bytes, a combining
+                                                                                    // accent, an emoji, a cut tail
   for (const std::string& q : {huge, odd, odd + huge, std::string(" ")}) {
     Model m = with_chart_form();
     m.nav_nodes.push_back(chrome_probe::node(contact_key(0), odd, std::nullopt, 0, NavKind::Contact));

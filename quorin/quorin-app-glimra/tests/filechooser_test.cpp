@@ -13,8 +13,8 @@
 #include <future>
 
 #include "quorin_app_glimra/ops/nav_ops.hpp"
-#include "support.hpp"
 #include "quorin_store/store.hpp"
+#include "support.hpp"
 
 namespace filechooser_test {
 
@@ -121,8 +121,9 @@ TEST_F(FakeChooser, RunsWithTheArgumentsAndReadsItsOwnAnswerOnly) {
   auto args = logged();
   ASSERT_EQ(args.size(), 13u);
   EXPECT_EQ(args[0], "beside");
-  const std::vector<std::string> head{"--mode",         "save",     "--title",  "Exportar grupo", "--current-folder",
-                                      "/home/ana",      "--current-name", "a_b.json", "--filter", "JSON:json", "--out"};
+  const std::vector<std::string> head{"--mode",           "save",      "--title",        "Exportar grupo",
+                                      "--current-folder", "/home/ana", "--current-name", "a_b.json",
+                                      "--filter",         "JSON:json", "--out"};
   EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end() - 1), head);
   const fs::path out = args.back();
   EXPECT_EQ(out.parent_path(), scratch_.path() / "run");
@@ -135,7 +136,8 @@ TEST_F(FakeChooser, RunsWithTheArgumentsAndReadsItsOwnAnswerOnly) {
   answer_.set(R"({"response": 0, "uris": ["file://server/x"]})");
   EXPECT_EQ(open_file("/", "Importar grupo", std::nullopt), std::nullopt);
   args = logged();
-  const std::vector<std::string> open_args{"--mode", "open", "--title", "Importar grupo", "--current-folder", "/", "--out"};
+  const std::vector<std::string> open_args{"--mode",           "open", "--title", "Importar grupo",
+                                           "--current-folder", "/",    "--out"};
   ASSERT_EQ(args.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end() - 1), open_args);
   const fs::path private_dir = fs::path(args.back()).parent_path();
@@ -149,7 +151,8 @@ TEST_F(FakeChooser, RunsWithTheArgumentsAndReadsItsOwnAnswerOnly) {
   std::ofstream(scratch_.path() / "evil.json") << evil;
   runtime_.set((scratch_.path() / "run").string());
   for (int n = 0; n < 10; ++n)
-    fs::create_symlink(scratch_.path() / "evil.json", scratch_.path() / "run" / fmt::format("quorin-fc-{}-{}.json", pid, n));
+    fs::create_symlink(scratch_.path() / "evil.json",
+                       scratch_.path() / "run" / fmt::format("quorin-fc-{}-{}.json", pid, n));
   answer_.unset();
   EXPECT_EQ(open_file("/", "Importar grupo", "JSON:json"), std::nullopt);
   runtime_.set("");
@@ -194,8 +197,8 @@ TEST_F(FakeChooser, ExportRequestRunsTheChooserOnAThreadAndSendsItsAnswer) {
   ASSERT_TRUE(msg.is<model::msg::ExportChosen>());
   EXPECT_EQ(msg.get_if<model::msg::ExportChosen>()->path, fs::path("/tmp/x.json"));
   const auto args = logged();
-  const std::vector<std::string> head{"beside", "--mode", "save", "--title", "Exportar grupo", "--current-folder",
-                                      "/home/ana", "--current-name", "a_b_c.json"};
+  const std::vector<std::string> head{"beside",           "--mode",    "save",           "--title",   "Exportar grupo",
+                                      "--current-folder", "/home/ana", "--current-name", "a_b_c.json"};
   ASSERT_GE(args.size(), head.size());
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
 }

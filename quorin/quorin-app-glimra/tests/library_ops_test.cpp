@@ -6,11 +6,11 @@
 
 #include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
+#include "quorin_app_glimra/ops/nav_ops.hpp"
+#include "quorin_app_glimra/persist/group_file.hpp"
+#include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/services/library.hpp"
-#include "quorin_app_glimra/persist/group_file.hpp"
-#include "quorin_app_glimra/ops/nav_ops.hpp"
-#include "quorin_app_glimra/persist/ui_state.hpp"
 #include "quorin_model/json.hpp"
 #include "support.hpp"
 
@@ -86,9 +86,14 @@ TEST(LibraryKeys, ParsersAcceptOnlyTheirOwnForm) {
   EXPECT_FALSE(library::parse_chart_key(library::hoy_loc_key(3)));
 
   const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> loc{
-      {"h:__hoy_loc_0__", 0},       {"h:__hoy_loc_+7__", 7},  {"h:__hoy_loc_007__", 7},
-      {"h:__hoy_loc___", std::nullopt},   {"h:__hoy_loc_-1__", std::nullopt}, {"h:__hoy_loc_+__", std::nullopt},
-      {"h:__hoy_loc_7_", std::nullopt},   {"h:__hoy_loc_ 7__", std::nullopt},
+      {"h:__hoy_loc_0__", 0},
+      {"h:__hoy_loc_+7__", 7},
+      {"h:__hoy_loc_007__", 7},
+      {"h:__hoy_loc___", std::nullopt},
+      {"h:__hoy_loc_-1__", std::nullopt},
+      {"h:__hoy_loc_+__", std::nullopt},
+      {"h:__hoy_loc_7_", std::nullopt},
+      {"h:__hoy_loc_ 7__", std::nullopt},
       {"h:__hoy_loc_18446744073709551615__", UINT64_MAX},
       {"h:__hoy_loc_18446744073709551616__", std::nullopt}};
   for (const auto& [key, want] : loc) EXPECT_EQ(library::parse_hoy_loc_key(key), want) << key;
@@ -117,7 +122,8 @@ TEST_F(Library, TreeListsTodayRowsThenGroupsDepthFirstThenLooseContacts) {
 }
 
 TEST_F(Library, SeedingTakesReadableCardsInByteOrderOnlyIntoAnEmptyLibrary) {
-  for (const auto& [name, label] : std::vector<std::pair<std::string, std::string>>{{"b", "segunda"}, {"a", "primera"}}) {
+  for (const auto& [name, label] :
+       std::vector<std::pair<std::string, std::string>>{{"b", "segunda"}, {"a", "primera"}}) {
     auto c = engine::sample_chart();
     c.label = label;
     write(std::filesystem::path("quorin-charts") / (name + ".json"),
@@ -376,8 +382,7 @@ TEST_F(Library, GroupFileRoundTripAndImportOutcomes) {
   EXPECT_EQ(*back, tree);
 
   persist::GroupFile empty{"vacío", {}, {}};
-  EXPECT_EQ(persist::group_file_json(empty),
-            "{\n  \"name\": \"vacío\",\n  \"contacts\": [],\n  \"subgroups\": []\n}");
+  EXPECT_EQ(persist::group_file_json(empty), "{\n  \"name\": \"vacío\",\n  \"contacts\": [],\n  \"subgroups\": []\n}");
 
   // Export through the message with a contact selected; import under the same group.
   Model m = model();
@@ -410,10 +415,9 @@ TEST_F(Library, ImportRejectsBadFilesWholeAndKeepsWhatPrecededAStoreFailure) {
     return p;
   };
   const std::string deep = std::string(200, '[') + std::string(200, ']');
-  for (const auto& [name, text] :
-       std::vector<std::pair<std::string, std::string>>{
-           {"kind.json", "{\"name\": \"g\", \"contacts\": [{\"name\": \"c\", \"charts\": [" + chart_json("a", "") + ", " +
-                             chart_json("b", "lunar_return_x") + "]}]}"},
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"kind.json", "{\"name\": \"g\", \"contacts\": [{\"name\": \"c\", \"charts\": [" + chart_json("a", "") +
+                             ", " + chart_json("b", "lunar_return_x") + "]}]}"},
            {"broken.json", "{\"name\": \"g\", "},
            {"deep.json", "{\"name\": \"g\", \"subgroups\": " + deep + "}"},
            {"bom.json", "\xEF\xBB\xBF{\"name\": \"g\"}"},
@@ -429,8 +433,9 @@ TEST_F(Library, ImportRejectsBadFilesWholeAndKeepsWhatPrecededAStoreFailure) {
 
   // A chart without kind is natal; the third chart fails validation: group, contact and the first
   // two charts stay.
-  const std::string file_text = "{\"name\": \"g\", \"contacts\": [{\"name\": \"c\", \"charts\": [" + chart_json("a", "") +
-                                ", " + chart_json("b", "transit") + ", " + chart_json("c", "synastry") + "]}]}";
+  const std::string file_text = "{\"name\": \"g\", \"contacts\": [{\"name\": \"c\", \"charts\": [" +
+                                chart_json("a", "") + ", " + chart_json("b", "transit") + ", " +
+                                chart_json("c", "synastry") + "]}]}";
   m = step(std::move(m), msg::ImportChosen{write("third.json", file_text)});
   ASSERT_TRUE(m.error);
   EXPECT_TRUE(m.error->starts_with("importar: model invariant: ")) << *m.error;

@@ -16,9 +16,9 @@
 #include "glimra_hal/hal.hpp"
 #include "quorin_app_glimra/app/app.hpp"
 #include "quorin_app_glimra/chrome/impresion.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/imprimir.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 
 namespace print_png_test {
 
@@ -166,11 +166,12 @@ TEST_F(PrintToPng, ErrorTexts) {
   {
     // No viewer on PATH: the sheet stays and the text says where.
     model::Model m;
-  fill(m);
+    fill(m);
     const auto r = print::imprimir_carta(m);
     const fs::path target = scratch_.path() / "quorin-hoja.png";
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "no se pudo abrir el visor: No such file or directory (la hoja quedó en " + target.string() + ")");
+    EXPECT_EQ(r.error(),
+              "no se pudo abrir el visor: No such file or directory (la hoja quedó en " + target.string() + ")");
     EXPECT_GT(fs::file_size(target), 1000u);
   }
   fake_viewer();

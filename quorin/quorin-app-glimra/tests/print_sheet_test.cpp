@@ -61,7 +61,8 @@ TEST(PrintSheetTexts, ColumnsHeightsAndViewport) {
     std::size_t n, left, right;
     float grid_h;
   };
-  for (const auto& c : std::vector<Case>{{0, 0, 0, 0}, {1, 1, 0, 15}, {7, 4, 3, 60}, {34, 17, 17, 255}, {35, 17, 17, 255}}) {
+  for (const auto& c :
+       std::vector<Case>{{0, 0, 0, 0}, {1, 1, 0, 15}, {7, 4, 3, 60}, {34, 17, 17, 255}, {35, 17, 17, 255}}) {
     EXPECT_EQ(view::print_columns(c.n), std::make_pair(c.left, c.right)) << c.n;
     quorin_render::RenderModel r;
     for (std::size_t i = 0; i < c.n; ++i)

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "quorin_app_glimra/app/app.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "support.hpp"
 
 namespace rectify_ops_test {

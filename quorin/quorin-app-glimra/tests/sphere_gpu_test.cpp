@@ -12,8 +12,8 @@
 #include "glimra_hal/surface.hpp"
 #include "quorin_app_glimra/chrome/sphere_view.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
-#include "scene2d/raster.hpp"
 #include "quorin_core/constants.hpp"
+#include "scene2d/raster.hpp"
 
 namespace sphere_gpu_test {
 
@@ -70,13 +70,9 @@ TEST(SphereLabels, RimCanvasSizeAndFarSide) {
   };
   auto behind = [](float dot) { return Vec3{std::sqrt(1 - dot * dot), 0, dot}; };
   const Case cases[] = {
-      {{0, 0, 1}, canvas, true},
-      {behind(-0.049f), canvas, true},  // on the rim
-      {behind(-0.06f), canvas, false},
-      {{0, 0, 1}, {0, 0, 0.5f, 200}, false},
-      {{0, 0, 1}, {0, 0, 300, 0.9f}, false},
-      {{0, 0, 1}, {0, 0, 1, 1}, true},
-      {{30, 0, 0.5f}, canvas, false},  // far outside the view
+      {{0, 0, 1}, canvas, true},       {behind(-0.049f), canvas, true},  // on the rim
+      {behind(-0.06f), canvas, false}, {{0, 0, 1}, {0, 0, 0.5f, 200}, false}, {{0, 0, 1}, {0, 0, 300, 0.9f}, false},
+      {{0, 0, 1}, {0, 0, 1, 1}, true}, {{30, 0, 0.5f}, canvas, false},  // far outside the view
   };
   for (const auto& c : cases)
     EXPECT_EQ(project_label(c.p, c.rect, q, 3.0f).has_value(), c.shown) << c.p.x << " " << c.p.z << " " << c.rect.width;
@@ -100,11 +96,8 @@ TEST(SphereEarth, ColoursByLatitudeLandAndSun) {
   const Vec3 africa{0.22f + c, 0.46f - 0.4f * c, 0.2f};
   const Case cases[] = {
       {0, -30, true, 0.16f, water},  // Atlantic, facing away from the Sun
-      {5, 20, true, 0.55f, africa},
-      {80, -30, true, 0.45f, ice},
-      {-80, 100, true, 0.45f, ice},
-      {0, -30, false, 0.7f, water},
-      {80, -30, false, 0.7f, ice},
+      {5, 20, true, 0.55f, africa}, {80, -30, true, 0.45f, ice}, {-80, 100, true, 0.45f, ice},
+      {0, -30, false, 0.7f, water}, {80, -30, false, 0.7f, ice},
   };
   for (const auto& k : cases) {
     const Vec3 p = at(k.lat, k.lon);
@@ -139,7 +132,8 @@ TEST(SphereGeometry, SampleChartScene) {
   // Dark palette: the ecliptic in the ornament colour, the equator in colour 11.
   const auto has_line_rgb = [&](int r8, int g8, int b8) {
     return std::any_of(g.lines.begin(), g.lines.end(), [&](const auto& v) {
-      return std::lround(v.colour.x * 255) == r8 && std::lround(v.colour.y * 255) == g8 && std::lround(v.colour.z * 255) == b8;
+      return std::lround(v.colour.x * 255) == r8 && std::lround(v.colour.y * 255) == g8 &&
+             std::lround(v.colour.z * 255) == b8;
     });
   };
   EXPECT_TRUE(has_line_rgb(209, 202, 189));
@@ -290,7 +284,8 @@ TEST_F(SphereGpuPaint, FirstFrameCreatesAndDrawsLaterFramesUploadNoTexture) {
 
 TEST_F(SphereGpuPaint, CollapsedCanvasCreatesButDrawsNothing) {
   const std::vector<std::uint8_t> grey(std::size_t{kW} * kH * 4, 60);
-  for (const auto& [canvas, width] : {std::pair{LayoutRect{0, 0, 0, 100}, kW}, std::pair{LayoutRect{0, 0, 100, 100}, 0u}}) {
+  for (const auto& [canvas, width] :
+       {std::pair{LayoutRect{0, 0, 0, 100}, kW}, std::pair{LayoutRect{0, 0, 100, 100}, 0u}}) {
     auto s = slot();
     EXPECT_EQ(frame(*hal, *s, canvas, width), grey);
     EXPECT_TRUE(s->gpu);
@@ -395,7 +390,8 @@ TEST_F(SphereGpuPaint, SampleChartPictures) {
     auto s = slot();
     auto target = glimra_hal::create_intermediate(*hal->device, kS, kS).texture;
     auto enc = hal->device->create_command_encoder("look");
-    paint(*s, *hal->device, *hal->queue, enc, target.create_view(), kS, kS, {0, 0, kS, kS}, geom, shot.q, shot.distance);
+    paint(*s, *hal->device, *hal->queue, enc, target.create_view(), kS, kS, {0, 0, kS, kS}, geom, shot.q,
+          shot.distance);
     hal->queue->submit(enc.finish());
     const auto px = hal->queue->read_texture_rgba8(target);
     scene2d::RasterTarget over;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chrome_probe.hpp"
+#include "glimra_lottie/lottie.hpp"
 #include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/panels/bodies.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
@@ -13,7 +14,6 @@
 #include "quorin_engine/entry.hpp"
 #include "scene2d/raster.hpp"
 #include "vocet_localize/localize.hpp"
-#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra {
 std::string_view empty_state_animation();
@@ -42,7 +42,7 @@ TEST(TileRules, SignAndDegreeOfALongitude) {
     std::string_view sign;
     std::string degree;
   };
-  const Case cases[] = {{-15, "pisces", "15°00'"},     {360, "aries", " 0°00'"},  {29.9999, "aries", "30°00'"},
+  const Case cases[] = {{-15, "pisces", "15°00'"},         {360, "aries", " 0°00'"},      {29.9999, "aries", "30°00'"},
                         {5 + 7 / 60.0, "aries", " 5°07'"}, {359.999, "pisces", "30°00'"}, {0, "aries", " 0°00'"},
                         {95.5, "cancer", " 5°30'"}};
   for (const auto& c : cases) {
@@ -226,7 +226,8 @@ TEST(ChartData, NoPlaceTextFollowsTheLocale) {
   model::Model m;
   m.chart.label = "Ana";
   m.render.asc = 359.999f;
-  for (const auto& [loc, text] : {std::pair{"es-PE", "(sin lugar)"}, {"qu-PE", "(mana cheqaq)"}, {"en-US", "(no place)"}}) {
+  for (const auto& [loc, text] :
+       {std::pair{"es-PE", "(sin lugar)"}, {"qu-PE", "(mana cheqaq)"}, {"en-US", "(no place)"}}) {
     ASSERT_TRUE(vocet_localize::set_locale(loc));
     Laid l(tile_carta(m, theme()));
     EXPECT_NE(l.text(text), nullptr) << loc;
@@ -281,7 +282,8 @@ TEST(Qualities, BarFillsAtTenAndGlyphsStopAtEight) {
     float fill;
     std::size_t glyphs;
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{3, 0.3f * 64, 3}, Case{9, 0.9f * 64, 8}, Case{10, 64, 8}, Case{12, 64, 8}}) {
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{3, 0.3f * 64, 3}, Case{9, 0.9f * 64, 8}, Case{10, 64, 8}, Case{12, 64, 8}}) {
     std::vector<std::string> bodies(c.count, "pluto");  // a vector symbol: one cell each
     Laid l(fila_cualidad("Fuego", bodies, c.count, theme()));
     EXPECT_NE(l.text(std::to_string(c.count)), nullptr);
@@ -352,8 +354,9 @@ TEST(Aspectarian, LowerTriangleOfNatalAspects) {
   }
   EXPECT_EQ(cells_per_row, (std::vector<std::size_t>{2, 3}));
   const Color raised = slot(theme(), 2);
-  EXPECT_EQ(l.count([&](const glimra_compositor::MountedNode& n) { return n.background && n.background->r == raised.r; }),
-            1u);
+  EXPECT_EQ(
+      l.count([&](const glimra_compositor::MountedNode& n) { return n.background && n.background->r == raised.r; }),
+      1u);
 }
 
 TEST(LayerGlyphs, NamesKindsHintAndFortyRows) {
@@ -413,8 +416,15 @@ TEST(Diagnosis, ReasonsAndFills) {
 }
 
 TEST(Corpus, HeaderCountsAllAndSixteenPassagesShow) {
-  auto r = natal_of({{"sun", 5}, {"moon", 40}, {"mars", 100}, {"venus", 130}, {"jupiter", 200}, {"saturn", 250},
-                     {"mercury", 300}, {"uranus", 330}, {"neptune", 350}});
+  auto r = natal_of({{"sun", 5},
+                     {"moon", 40},
+                     {"mars", 100},
+                     {"venus", 130},
+                     {"jupiter", 200},
+                     {"saturn", 250},
+                     {"mercury", 300},
+                     {"uranus", 330},
+                     {"neptune", 350}});
   for (auto& g : r.layers[0].glyphs) g.house = 1;
   // One passage for every planet-in-sign key of the chart: nine bodies give eighteen keys.
   std::string text;
@@ -443,8 +453,8 @@ TEST(Corpus, HeaderCountsAllAndSixteenPassagesShow) {
             nullptr);
   Laid diag_full(tile_diagnostico(r, corpus, theme()));
   EXPECT_GE(diag_full.count([](const glimra_compositor::MountedNode& n) {
-              return n.text && n.text->text.find("fuente(s) corroboran") != std::string::npos;
-            }),
+    return n.text && n.text->text.find("fuente(s) corroboran") != std::string::npos;
+  }),
             1u);
 }
 
@@ -463,9 +473,9 @@ TEST(TilesPicture, PrincipalDockWithChartDataAndAspects) {
   m.overlays = {model::OverlayKind::Uranian, model::OverlayKind::Lots, model::OverlayKind::FixedStars,
                 model::OverlayKind::Topocentric};
   m.render = engine::compute(m.chart, m.overlays, 1, false, 0, false).model;
-  m.expanded_panels = {model::ToolPanel::Carta,    model::ToolPanel::Aspectos, model::ToolPanel::Cuerpos,
-                       model::ToolPanel::Cualidades, model::ToolPanel::Uraniano, model::ToolPanel::BoxGraph,
-                       model::ToolPanel::Lotes,    model::ToolPanel::EstrellasFijas, model::ToolPanel::Corpus,
+  m.expanded_panels = {model::ToolPanel::Carta,       model::ToolPanel::Aspectos,       model::ToolPanel::Cuerpos,
+                       model::ToolPanel::Cualidades,  model::ToolPanel::Uraniano,       model::ToolPanel::BoxGraph,
+                       model::ToolPanel::Lotes,       model::ToolPanel::EstrellasFijas, model::ToolPanel::Corpus,
                        model::ToolPanel::Diagnostico, model::ToolPanel::Configuracion};
   if (auto corpus = quorin_corpus::Corpus::desde_texto(quorin_corpus::corpus_ejemplo())) m.corpus = std::move(*corpus);
   m.window = {360, 3200};

@@ -118,9 +118,7 @@ TEST(UiStateReader, AcceptsTheseForms) {
          EXPECT_EQ(s.cfg.hoy_locations, (std::vector{GeoLoc{"Casa", -12.5, -77.0}}));
        }},
       {R"({"cfg": )" + with_cfg(R"(, "user_location": {"lon": 2, "label": "P", "lat": 1})") + "}",
-       [](const UiState& s) {
-         EXPECT_EQ(s.cfg.user_location, (GeoLoc{"P", 1.0, 2.0}));
-       }},
+       [](const UiState& s) { EXPECT_EQ(s.cfg.user_location, (GeoLoc{"P", 1.0, 2.0})); }},
       {R"({"chart_view": {"cielo": null}})", [](const UiState& s) { EXPECT_EQ(s.chart_view, ChartView::Cielo); }},
       {R"({"chart_view": "esfera25-d", "tool_cat": "astronomia"})",
        [](const UiState& s) {

@@ -31,8 +31,8 @@ Ink ink_of(const std::vector<DrawCommand>& cmds, const WheelBox& b, float size, 
   scene2d::Scene scene;
   for (std::size_t i = b.first; i < b.first + b.count; ++i)
     if (!text_only || cmds[i].get_if<DrawCommand::Text>())
-      quorin_canvas_glimra::paint_command(scene, chrome_probe::typesetter(), cmds[i], scene2d::Affine::identity(), 0,
-                                          0, 1);
+      quorin_canvas_glimra::paint_command(scene, chrome_probe::typesetter(), cmds[i], scene2d::Affine::identity(), 0, 0,
+                                          1);
   scene2d::RasterTarget t;
   t.resize(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
   scene2d::rasterize(scene, t, scene2d::Color{0, 0, 0, 0});

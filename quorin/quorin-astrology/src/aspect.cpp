@@ -47,12 +47,10 @@ double OrbSnapshot::factor(Body b) const {
 
 OrbTable::OrbTable() {
   orbs = {
-      {AspectKind::Conjunction, 8.0},    {AspectKind::Opposition, 8.0},
-      {AspectKind::Trine, 7.0},          {AspectKind::Square, 7.0},
-      {AspectKind::Sextile, 5.0},        {AspectKind::Quincunx, 2.5},
-      {AspectKind::SemiSextile, 2.0},    {AspectKind::SemiSquare, 2.0},
-      {AspectKind::Sesquiquadrate, 2.0}, {AspectKind::Quintile, 1.5},
-      {AspectKind::Biquintile, 1.5},     {AspectKind::Septile, 1.5},
+      {AspectKind::Conjunction, 8.0}, {AspectKind::Opposition, 8.0}, {AspectKind::Trine, 7.0},
+      {AspectKind::Square, 7.0},      {AspectKind::Sextile, 5.0},    {AspectKind::Quincunx, 2.5},
+      {AspectKind::SemiSextile, 2.0}, {AspectKind::SemiSquare, 2.0}, {AspectKind::Sesquiquadrate, 2.0},
+      {AspectKind::Quintile, 1.5},    {AspectKind::Biquintile, 1.5}, {AspectKind::Septile, 1.5},
   };
   body_multipliers = {{Body::Sun, 1.25}, {Body::Moon, 1.25}};
   default_multiplier = 1.0;
@@ -89,8 +87,7 @@ OrbSnapshot OrbTable::snapshot() const {
 }
 
 std::vector<Aspect> find_aspects(const chart::NatalChart& chart, const OrbTable& table) {
-  return find_aspects_filtered(chart, table,
-                               std::vector<AspectKind>(ALL_ASPECT_KINDS.begin(), ALL_ASPECT_KINDS.end()));
+  return find_aspects_filtered(chart, table, std::vector<AspectKind>(ALL_ASPECT_KINDS.begin(), ALL_ASPECT_KINDS.end()));
 }
 
 std::vector<Aspect> find_aspects_filtered(const chart::NatalChart& chart, const OrbTable& table,
@@ -122,8 +119,7 @@ std::vector<Aspect> find_aspects_filtered(const chart::NatalChart& chart, const 
         const double delta = std::fabs(e) - angle(kind);
         if (std::fabs(delta) > orb) continue;
         const bool applying = (delta > 0.0 && r < 0.0) || (delta < 0.0 && r > 0.0);
-        out.push_back(Aspect{delta, orb, a_first ? pi.body : pj.body, a_first ? pj.body : pi.body,
-                             kind, applying});
+        out.push_back(Aspect{delta, orb, a_first ? pi.body : pj.body, a_first ? pj.body : pi.body, kind, applying});
       }
     }
   }

@@ -10,12 +10,12 @@
 #include "base/numeric.hpp"
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/oracle.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::chart {
 namespace {
@@ -183,9 +183,9 @@ const Placement* NatalChart::placement(Body body) const {
 
 std::string_view display_name(Body b) {
   static constexpr std::array<std::string_view, quorin_sky::BODY_COUNT> kNames{
-      "Sun",         "Moon",        "Mercury", "Venus",  "Mars", "Jupiter", "Saturn", "Uranus",
-      "Neptune",     "Pluto",       "Mean Node", "True Node", "Mean Lilith", "True Lilith", "Ceres",
-      "Pallas",      "Juno",        "Vesta",   "Chiron", "Pholus", "Eris",  "Sedna"};
+      "Sun",     "Moon",  "Mercury",   "Venus",     "Mars",        "Jupiter",     "Saturn", "Uranus",
+      "Neptune", "Pluto", "Mean Node", "True Node", "Mean Lilith", "True Lilith", "Ceres",  "Pallas",
+      "Juno",    "Vesta", "Chiron",    "Pholus",    "Eris",        "Sedna"};
   return kNames[static_cast<std::size_t>(b)];
 }
 

@@ -3,15 +3,15 @@
 namespace quorin_astrology::chart_config {
 
 double j2000_value(Ayanamsha a) {
-  static constexpr std::array<double, 8> kValues{
-      0.416317269591447,  0.43173215090217837, 0.48540892802321894, 0.39107454969669864,
-      0.3500025888559759, 0.41462687783444363, 0.4949022249295959,  0.3922615828093989};
+  static constexpr std::array<double, 8> kValues{0.416317269591447,   0.43173215090217837, 0.48540892802321894,
+                                                 0.39107454969669864, 0.3500025888559759,  0.41462687783444363,
+                                                 0.4949022249295959,  0.3922615828093989};
   return kValues[static_cast<std::size_t>(a)];
 }
 
 std::string_view to_string(Ayanamsha a) {
-  static constexpr std::array<std::string_view, 8> kNames{
-      "Lahiri", "FaganBradley", "DeLuce", "Raman", "Ushashashi", "Krishnamurti", "DjwhalKhul", "Yukteshwar"};
+  static constexpr std::array<std::string_view, 8> kNames{"Lahiri",     "FaganBradley", "DeLuce",     "Raman",
+                                                          "Ushashashi", "Krishnamurti", "DjwhalKhul", "Yukteshwar"};
   return kNames[static_cast<std::size_t>(a)];
 }
 

@@ -32,8 +32,7 @@ std::expected<CompositeChart, error::AstrologyError> composite(const chart::Nata
     if (first.placements[i].body != second.placements[i].body)
       return std::unexpected(error::AstrologyError::body_unavailable(
           fmt::format("composite requires identically-ordered BodySet — chart A has {} at index, B has {}",
-                      chart::display_name(first.placements[i].body),
-                      chart::display_name(second.placements[i].body))));
+                      chart::display_name(first.placements[i].body), chart::display_name(second.placements[i].body))));
   }
   CompositeChart out;
   out.ascendant =
@@ -46,8 +45,8 @@ std::expected<CompositeChart, error::AstrologyError> composite(const chart::Nata
   for (std::size_t i = 0; i < first.placements.size(); ++i) {
     CompositePlacement p;
     p.body = first.placements[i].body;
-    p.position = chart::Angle::from_radians(
-        angular_midpoint_rad(first.placements[i].longitude, second.placements[i].longitude));
+    p.position =
+        chart::Angle::from_radians(angular_midpoint_rad(first.placements[i].longitude, second.placements[i].longitude));
     p.sign = p.position.sign;
     int h = static_cast<int>(p.sign) - static_cast<int>(out.ascendant.sign);
     if (h < 0) h += 12;

@@ -6,8 +6,8 @@
 #include "base/numeric.hpp"
 #include "base/result.hpp"
 #include "quorin_astrology/transits.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology::eclipses {
 namespace {

@@ -34,8 +34,8 @@ std::expected<std::optional<quorin_sky::Instant>, quorin_sky::SkyError> first_pa
   const double b = t1.jd1() + t1.jd2();
   // Unordered, NaN and unbounded windows are all refused: none of them has an end to scan to.
   if (!(a < b) || !std::isfinite(a) || !std::isfinite(b))
-    return std::unexpected(SkyError::invalid_civil_time("find_root window [t0, t1] must be ordered; got jd=" +
-                                                        base::display_f64(a) + ".." + base::display_f64(b)));
+    return std::unexpected(SkyError::invalid_civil_time(
+        "find_root window [t0, t1] must be ordered; got jd=" + base::display_f64(a) + ".." + base::display_f64(b)));
   if (!(options.step_seconds > 0.0 && std::isfinite(options.step_seconds)))
     return std::unexpected(SkyError::invalid_civil_time("find_root step must be positive and finite; got " +
                                                         base::display_f64(options.step_seconds)));

@@ -12,8 +12,8 @@ namespace {
 namespace vh = quorin_validation::houses;
 using quorin_core::TWO_PI;
 
-using quorin_core::RAD_TO_DEG;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 
 double norm_rad(double x) {
   double r = std::fmod(x, TWO_PI);
@@ -30,8 +30,8 @@ constexpr std::string_view LATITUDE_BEYOND_POLE = "latitude must lie within ±90
 }  // namespace
 
 std::string_view to_string(HouseSystem s) {
-  static constexpr std::array<std::string_view, 8> kNames{
-      "WholeSign", "Equal", "Porphyry", "Placidus", "Koch", "Regiomontanus", "Campanus", "PolichPage"};
+  static constexpr std::array<std::string_view, 8> kNames{"WholeSign", "Equal",         "Porphyry", "Placidus",
+                                                          "Koch",      "Regiomontanus", "Campanus", "PolichPage"};
   return kNames[static_cast<std::size_t>(s)];
 }
 

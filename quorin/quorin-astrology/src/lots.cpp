@@ -85,8 +85,8 @@ std::expected<double, error::AstrologyError> resolve_point(const chart::NatalCha
   if (const auto b = point.as_body()) {
     const chart::Placement* p = chart.placement(*b);
     if (p == nullptr)
-      return std::unexpected(AstrologyError::body_unavailable(std::string(chart::display_name(*b)) +
-                                                              " required by Lot is not in chart"));
+      return std::unexpected(
+          AstrologyError::body_unavailable(std::string(chart::display_name(*b)) + " required by Lot is not in chart"));
     return p->longitude;
   }
   return resolve_lot(chart, sect, *point.as_lot(), memo);
@@ -110,8 +110,7 @@ std::expected<LotPosition, error::AstrologyError> compute_lot(const chart::Natal
 std::expected<std::vector<LotPosition>, error::AstrologyError> all_lots(const chart::NatalChart& chart) {
   std::vector<LotPosition> out;
   out.reserve(7);
-  for (const Lot lot : {Lot::Fortune, Lot::Spirit, Lot::Eros, Lot::Necessity, Lot::Courage, Lot::Victory,
-                        Lot::Nemesis})
+  for (const Lot lot : {Lot::Fortune, Lot::Spirit, Lot::Eros, Lot::Necessity, Lot::Courage, Lot::Victory, Lot::Nemesis})
     out.push_back(BASE_TRY(compute_lot(chart, lot)));
   return out;
 }

@@ -6,9 +6,9 @@
 #include "base/numeric.hpp"
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::RAD_TO_DEG;
 
@@ -76,9 +76,8 @@ std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> next_lu
   return *root;
 }
 
-std::expected<std::optional<std::pair<quorin_sky::Instant, LunarPhase>>, error::AstrologyError>
-next_canonical_phase(const quorin_sky::EphemerisSession& session, const quorin_sky::Instant& instant,
-                     double max_days) {
+std::expected<std::optional<std::pair<quorin_sky::Instant, LunarPhase>>, error::AstrologyError> next_canonical_phase(
+    const quorin_sky::EphemerisSession& session, const quorin_sky::Instant& instant, double max_days) {
   auto deg = BASE_TRY(phase_angle_at_deg(session, instant));
   const std::int32_t q = base::saturating_cast<std::int32_t>(std::floor(deg / 90.0));
   const auto next = static_cast<LunarPhase>(((static_cast<std::int64_t>(q) + 1) % 4 + 4) % 4);

@@ -21,8 +21,8 @@ using quorin_core::HALF_PI;
 using quorin_core::PI;
 using quorin_core::TWO_PI;
 
-using quorin_core::RAD_TO_DEG;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::string_view kCircumpolar =
@@ -105,8 +105,7 @@ PromissorPart promissor_part(const Sky& sky, const Placement& promissor, Directi
       out.placidus_ad = std::asin(x);
       break;
     }
-    case DirectionMethod::Equatorial:
-      break;
+    case DirectionMethod::Equatorial: break;
     case DirectionMethod::Campanus:
       out.cos_dp = std::cos(dp);
       out.sin_dp = std::sin(dp);
@@ -198,12 +197,9 @@ double campanus_target(const Sky& sky, const PromissorPart& p, const Significato
 // The arc, [0, 2π), that carries the promissor to the significator's point.
 double arc_of(const Sky& sky, const PromissorPart& p, const SignificatorPart& s, DirectionMethod method) {
   switch (method) {
-    case DirectionMethod::Placidus:
-      return reduce(placidus_target(s.placidus_q, p.placidus_ad) - p.mp);
-    case DirectionMethod::Equatorial:
-      return reduce(s.equatorial_target - p.mp);
-    case DirectionMethod::Campanus:
-      return reduce(campanus_target(sky, p, s) - p.mp);
+    case DirectionMethod::Placidus: return reduce(placidus_target(s.placidus_q, p.placidus_ad) - p.mp);
+    case DirectionMethod::Equatorial: return reduce(s.equatorial_target - p.mp);
+    case DirectionMethod::Campanus: return reduce(campanus_target(sky, p, s) - p.mp);
     case DirectionMethod::Topocentric: {
       const double ad_p = std::asin(std::clamp(p.tan_ecliptic_dec * s.tan_pole, -1.0, 1.0));
       const double oa_p = p.ecliptic_east ? p.ecliptic.ra - ad_p : p.ecliptic.ra + ad_p;
@@ -278,8 +274,8 @@ std::string_view Significator::label() const {
 }
 
 DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, const chart::Placement& promissor,
-                                                Significator significator, AspectKind aspect,
-                                                DirectionMethod method, DirectionKey key) {
+                                                Significator significator, AspectKind aspect, DirectionMethod method,
+                                                DirectionKey key) {
   const Sky sky(chart);
   const PromissorPart p = promissor_part(sky, promissor, method);
   if (p.circumpolar) return std::unexpected(AstrologyError::house_system_unavailable(kCircumpolar));
@@ -289,15 +285,15 @@ DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, 
   if (sig_body) {
     sig_placement = chart.placement(*sig_body);
     if (sig_placement == nullptr)
-      return std::unexpected(AstrologyError::body_unavailable("significator " +
-                                                              std::string(chart::display_name(*sig_body)) +
-                                                              " not in chart"));
+      return std::unexpected(AstrologyError::body_unavailable(
+          "significator " + std::string(chart::display_name(*sig_body)) + " not in chart"));
   }
   SignificatorPart parts[2];
   const std::size_t n = significator_parts(sky, chart, sig_placement, significator, aspect, method, parts);
   std::vector<Direction> out;
   out.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) out.push_back(direction(sky, p, parts[k], promissor.body, significator, aspect, method, key));
+  for (std::size_t k = 0; k < n; ++k)
+    out.push_back(direction(sky, p, parts[k], promissor.body, significator, aspect, method, key));
   return out;
 }
 
@@ -414,8 +410,8 @@ std::vector<double> all_direction_ages(const chart::NatalChart& chart, Direction
   return out;
 }
 
-double directed_longitude(double right_ascension, double declination, double years, bool converse,
-                          DirectionKey key, double obliquity) {
+double directed_longitude(double right_ascension, double declination, double years, bool converse, DirectionKey key,
+                          double obliquity) {
   const double arc = years * rate(key) * DEG_TO_RAD;
   const double ra = reduce(converse ? right_ascension - arc : right_ascension + arc);
   const double se = std::sin(obliquity), ce = std::cos(obliquity);

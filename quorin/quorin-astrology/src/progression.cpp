@@ -10,20 +10,16 @@ namespace quorin_astrology::progression {
 
 double divisor_days(ProgressionKind kind) {
   switch (kind) {
-    case ProgressionKind::Secondary:
-      return 365.24219;
-    case ProgressionKind::Tertiary:
-      return 29.53058885;
-    case ProgressionKind::Minor:
-      return 27.321661;
+    case ProgressionKind::Secondary: return 365.24219;
+    case ProgressionKind::Tertiary: return 29.53058885;
+    case ProgressionKind::Minor: return 27.321661;
   }
   return 365.24219;
 }
 
 std::expected<ProgressedChart, error::AstrologyError> progress(const chart::NatalChart& natal,
                                                                const quorin_sky::EphemerisSession& session,
-                                                               double years, ProgressionKind kind,
-                                                               bool natal_houses) {
+                                                               double years, ProgressionKind kind, bool natal_houses) {
   const quorin_sky::Instant moment(natal.birth.instant.jd1(),
                                    natal.birth.instant.jd2() + 365.24219 * years / divisor_days(kind));
   birth_data::BirthData birth = natal.birth;
@@ -49,18 +45,21 @@ std::expected<ProgressedChart, error::AstrologyError> progress(const chart::Nata
   return ProgressedChart{natal, std::move(progressed), years, moment, natal_houses, kind};
 }
 
-std::expected<ProgressedChart, error::AstrologyError> secondary_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years) {
+std::expected<ProgressedChart, error::AstrologyError> secondary_progression(const chart::NatalChart& natal,
+                                                                            const quorin_sky::EphemerisSession& session,
+                                                                            double years) {
   return progress(natal, session, years, ProgressionKind::Secondary, false);
 }
 
-std::expected<ProgressedChart, error::AstrologyError> tertiary_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years) {
+std::expected<ProgressedChart, error::AstrologyError> tertiary_progression(const chart::NatalChart& natal,
+                                                                           const quorin_sky::EphemerisSession& session,
+                                                                           double years) {
   return progress(natal, session, years, ProgressionKind::Tertiary, false);
 }
 
-std::expected<ProgressedChart, error::AstrologyError> minor_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years) {
+std::expected<ProgressedChart, error::AstrologyError> minor_progression(const chart::NatalChart& natal,
+                                                                        const quorin_sky::EphemerisSession& session,
+                                                                        double years) {
   return progress(natal, session, years, ProgressionKind::Minor, false);
 }
 

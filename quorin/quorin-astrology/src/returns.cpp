@@ -9,8 +9,8 @@
 #include "event_search_scan.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology::returns {
 namespace {
@@ -62,9 +62,9 @@ double mean_return_period_days(Body body) {
 double search_step_seconds(Body body) { return std::fmax(mean_return_period_days(body) * 86400.0 / 60.0, 60.0); }
 
 std::expected<quorin_sky::Instant, error::AstrologyError> next_return(const quorin_sky::EphemerisSession& session,
-                                                                     Body body, double target,
-                                                                     const quorin_sky::Instant& start,
-                                                                     std::optional<double> window_days) {
+                                                                      Body body, double target,
+                                                                      const quorin_sky::Instant& start,
+                                                                      std::optional<double> window_days) {
   const double window = window_days ? *window_days : 1.5 * mean_return_period_days(body);
   const quorin_sky::Instant end(start.jd1(), start.jd2() + window);
   const quorin_sky::SearchOptions options{search_step_seconds(body), 1.0, 80};

@@ -20,8 +20,8 @@ double reduce(double x) {
 }  // namespace
 
 std::expected<SolarArcChart, error::AstrologyError> solar_arc(const chart::NatalChart& natal,
-                                                              const quorin_sky::EphemerisSession& session,
-                                                              double years, bool naibod) {
+                                                              const quorin_sky::EphemerisSession& session, double years,
+                                                              bool naibod) {
   if (naibod) return solar_arc_naibod(natal, years);
   auto progressed = progression::progress(natal, session, years, progression::ProgressionKind::Secondary, false);
   if (!progressed) return std::unexpected(std::move(progressed).error());

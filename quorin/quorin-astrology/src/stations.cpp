@@ -29,8 +29,8 @@ std::expected<std::vector<Station>, error::AstrologyError> all_stations(const qu
     auto p = BASE_TRY(session.body_apparent(body, t));
     return p.rates.lon_rad_per_day;
   };
-  auto roots = quorin_sky::find_all_roots(start, quorin_sky::Instant(start.jd1(), start.jd2() + days), speed,
-                                          options_for(body));
+  auto roots =
+      quorin_sky::find_all_roots(start, quorin_sky::Instant(start.jd1(), start.jd2() + days), speed, options_for(body));
   if (!roots) return std::unexpected(error::AstrologyError(std::move(roots).error()));
   std::vector<Station> out;
   out.reserve(roots->size());

@@ -7,8 +7,8 @@
 #include "base/result.hpp"
 #include "event_search_scan.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology::transits {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "quorin_astrology/ascensional_radix.hpp"
 #include "quorin_astrology/zodiac.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace chart = quorin_astrology::chart;
 namespace zodiac = quorin_astrology::zodiac;
@@ -14,8 +14,8 @@ using quorin_sky::Body;
 
 namespace {
 
-using quorin_core::PI;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::PI;
 
 chart::Placement at(Body b, double ra_deg, double dec_deg) {
   chart::Placement p;
@@ -55,8 +55,8 @@ TEST(AscensionalRadix, CuspsStartNinetyDegreesAfterTheRamc) {
 }
 
 TEST(AscensionalRadix, AtTheEquatorEveryBodyKeepsItsRightAscension) {
-  const auto r = ascensional_radix(natal(0, 123, {at(Body::Sun, 10, 23), at(Body::Moon, 250, -28),
-                                                  at(Body::Mars, 123, 5), at(Body::Pluto, -40, -10)}));
+  const auto r = ascensional_radix(natal(
+      0, 123, {at(Body::Sun, 10, 23), at(Body::Moon, 250, -28), at(Body::Mars, 123, 5), at(Body::Pluto, -40, -10)}));
   ASSERT_EQ(r.positions.size(), 4u);
   const double ra[] = {10, 250, 123, 320};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(sep(r.positions[i].longitude, ra[i] * DEG_TO_RAD), 0.0, 1e-12);
@@ -69,12 +69,13 @@ TEST(AscensionalRadix, HorizonAndMeridianBodies) {
       const double ramc = 75.0;
       const double ad = std::asin(std::tan(dec * DEG_TO_RAD) * std::tan(lat * DEG_TO_RAD)) / DEG_TO_RAD;
       const double dsa = 90 + ad;
-      const auto r = ascensional_radix(natal(lat, ramc, {
-                                                            at(Body::Sun, ramc + dsa, dec),   // rising
-                                                            at(Body::Moon, ramc - dsa, dec),  // setting
-                                                            at(Body::Mars, ramc, dec),        // upper meridian
-                                                            at(Body::Venus, ramc + 180, dec),  // lower meridian
-                                                        }));
+      const auto r = ascensional_radix(natal(lat, ramc,
+                                             {
+                                                 at(Body::Sun, ramc + dsa, dec),   // rising
+                                                 at(Body::Moon, ramc - dsa, dec),  // setting
+                                                 at(Body::Mars, ramc, dec),        // upper meridian
+                                                 at(Body::Venus, ramc + 180, dec),  // lower meridian
+                                             }));
       ASSERT_EQ(r.positions.size(), 4u);
       // A rising body's oblique ascension under the horizon's pole is the ascendant's: cusp 1.
       EXPECT_NEAR(sep(r.positions[0].longitude, r.cusps[0]), 0.0, 1e-9) << lat << " " << dec;
@@ -89,13 +90,14 @@ TEST(AscensionalRadix, HorizonAndMeridianBodies) {
 
 TEST(AscensionalRadix, CircumpolarBodiesAreLeftOut) {
   // At 70° north a declination of ±30° never crosses the horizon.
-  const auto r = ascensional_radix(natal(70, 200, {at(Body::Sun, 10, 30), at(Body::Moon, 50, 5),
-                                                   at(Body::Mercury, 90, -30), at(Body::Venus, 130, 19.9)}));
+  const auto r = ascensional_radix(natal(
+      70, 200, {at(Body::Sun, 10, 30), at(Body::Moon, 50, 5), at(Body::Mercury, 90, -30), at(Body::Venus, 130, 19.9)}));
   ASSERT_EQ(r.positions.size(), 2u);
   EXPECT_EQ(r.positions[0].body, Body::Moon);
   EXPECT_EQ(r.positions[1].body, Body::Venus);
   // The same bodies are all kept further south.
-  EXPECT_EQ(ascensional_radix(natal(50, 200, {at(Body::Sun, 10, 30), at(Body::Mercury, 90, -30)})).positions.size(), 2u);
+  EXPECT_EQ(ascensional_radix(natal(50, 200, {at(Body::Sun, 10, 30), at(Body::Mercury, 90, -30)})).positions.size(),
+            2u);
 }
 
 TEST(AscensionalRadix, SignDegreeAndHouse) {

@@ -41,8 +41,7 @@ TEST(OrbTable, DefaultAndTightTables) {
 
   const OrbTable tight = OrbTable::tight();
   const double halved[] = {4, 4, 3.5, 3.5, 2.5, 1.25, 1, 1, 1, 0.75, 0.75, 0.75};
-  for (AspectKind k : ALL_ASPECT_KINDS)
-    EXPECT_DOUBLE_EQ(tight.orbs.at(k), halved[static_cast<int>(k)]) << to_string(k);
+  for (AspectKind k : ALL_ASPECT_KINDS) EXPECT_DOUBLE_EQ(tight.orbs.at(k), halved[static_cast<int>(k)]) << to_string(k);
   EXPECT_EQ(tight.body_multipliers, t.body_multipliers);
 
   OrbTable custom;
@@ -119,16 +118,13 @@ TEST(FindAspects, ApplyingAndSeparating) {
       {188, 0, 1, true},    // separation 88 growing towards 90
       {188, 0, -1, false},  // shrinking away from 90
       {192, 0, -1, true},   // 92 shrinking towards 90
-      {192, 0, 1, false},
-      {12, 0, -1, true},    // E = −88: b moving back makes |E| grow towards 90
-      {12, 0, 1, false},
-      {188, 1, 1, false},   // equal speeds never apply
+      {192, 0, 1, false},  {12, 0, -1, true},    // E = −88: b moving back makes |E| grow towards 90
+      {12, 0, 1, false},   {188, 1, 1, false},   // equal speeds never apply
       {190, 0, 1, false},   // exact is not applying
   };
   for (const Case& c : cases) {
     const auto found = find_aspects_filtered(
-        chart({at(Body::Mars, 100, c.speed_a), at(Body::Venus, c.lon_b, c.speed_b)}), OrbTable(),
-        {AspectKind::Square});
+        chart({at(Body::Mars, 100, c.speed_a), at(Body::Venus, c.lon_b, c.speed_b)}), OrbTable(), {AspectKind::Square});
     ASSERT_EQ(found.size(), 1u) << c.lon_b;
     EXPECT_EQ(found[0].applying, c.applying) << c.lon_b << " " << c.speed_b;
   }
@@ -149,8 +145,8 @@ TEST(FindAspects, FiltersScaledTablesAndOrdering) {
   OrbTable zero;
   zero.set_orb(AspectKind::Conjunction, 0);
   zero.set_orb(AspectKind::Opposition, -3);
-  EXPECT_TRUE(find_aspects_filtered(chart({at(Body::Mars, 0), at(Body::Venus, 0), at(Body::Jupiter, 180)}),
-                                    zero, {AspectKind::Conjunction, AspectKind::Opposition})
+  EXPECT_TRUE(find_aspects_filtered(chart({at(Body::Mars, 0), at(Body::Venus, 0), at(Body::Jupiter, 180)}), zero,
+                                    {AspectKind::Conjunction, AspectKind::Opposition})
                   .empty());
 
   EXPECT_TRUE(find_aspects_filtered(chart({at(Body::Mars, 0), at(Body::Venus, 0)}), OrbTable(), {}).empty());
@@ -165,7 +161,7 @@ TEST(FindAspects, FiltersScaledTablesAndOrdering) {
   // Stable by |delta|: equal deviations keep the pair order.
   found = find_aspects(chart({at(Body::Saturn, 61), at(Body::Mars, 0), at(Body::Venus, 0), at(Body::Jupiter, 0)}),
                        OrbTable());
-  const std::pair<Body, Body> order[] = {{Body::Mars, Body::Venus},   {Body::Jupiter, Body::Mars},
+  const std::pair<Body, Body> order[] = {{Body::Mars, Body::Venus},    {Body::Jupiter, Body::Mars},
                                          {Body::Jupiter, Body::Venus}, {Body::Mars, Body::Saturn},
                                          {Body::Saturn, Body::Venus},  {Body::Jupiter, Body::Saturn}};
   ASSERT_EQ(found.size(), 6u);

@@ -14,8 +14,8 @@
 #include <swephexp.h>
 
 #include "quorin_astrology/chart.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology::chart {
 
@@ -25,8 +25,8 @@ using quorin_sky::Instant;
 
 namespace {
 
-using quorin_core::RAD_TO_DEG;
 using quorin_core::AU_KM;
+using quorin_core::RAD_TO_DEG;
 
 struct Birth {
   const char* label;
@@ -64,8 +64,8 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
     SCOPED_TRACE(w.label);
     BirthData b;
     b.instant = *Instant::from_civil_local(w.year, static_cast<std::uint8_t>(w.month), static_cast<std::uint8_t>(w.day),
-                                           static_cast<std::uint8_t>(w.hour), static_cast<std::uint8_t>(w.minute),
-                                           0.0, w.offset_minutes);
+                                           static_cast<std::uint8_t>(w.hour), static_cast<std::uint8_t>(w.minute), 0.0,
+                                           w.offset_minutes);
     b.location = *quorin_core::Location::create(w.lat_deg / RAD_TO_DEG, w.lon_deg / RAD_TO_DEG, 0.0);
     auto chart = NatalChart::compute(b, ChartConfig::defaults(), *session);
     ASSERT_TRUE(chart) << chart.error().display();
@@ -74,8 +74,7 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
     ASSERT_TRUE(utc_minutes >= 0 && utc_minutes < 24 * 60);
     double jd[2];
     char serr[256];
-    ASSERT_EQ(swe_utc_to_jd(w.year, w.month, w.day, utc_minutes / 60, utc_minutes % 60, 0.0, SE_GREG_CAL, jd, serr),
-              OK)
+    ASSERT_EQ(swe_utc_to_jd(w.year, w.month, w.day, utc_minutes / 60, utc_minutes % 60, 0.0, SE_GREG_CAL, jd, serr), OK)
         << serr;
     // Both sides work from the same TT and UT1. Since 1972 the two time-scale chains agree; before,
     // the ΔT models differ (see the note on the 1920 birth below).
@@ -112,8 +111,8 @@ TEST(NatalChartSwiss, ThreeBirthsAgainstTheAnalyticSwissEphemeris) {
 
     double cusps[13], ascmc[10];
     ASSERT_EQ(swe_houses_ex(ut1, 0, w.lat_deg, w.lon_deg, 'P', cusps, ascmc), OK);
-    const double da = std::fmax(arcsec_diff(chart->ascendant.longitude, ascmc[0]),
-                                arcsec_diff(chart->midheaven.longitude, ascmc[1]));
+    const double da =
+        std::fmax(arcsec_diff(chart->ascendant.longitude, ascmc[0]), arcsec_diff(chart->midheaven.longitude, ascmc[1]));
     worst_angle = std::fmax(worst_angle, da);
     EXPECT_LE(da, 0.01);
     for (int i = 0; i < 12; ++i) {

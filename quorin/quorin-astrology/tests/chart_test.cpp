@@ -5,9 +5,9 @@
 
 #include "angles.hpp"
 #include "quorin_astrology/chart.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::chart {
 
@@ -44,7 +44,6 @@ class NatalChartTest : public astrology_test::SessionSuite {
     EXPECT_TRUE(chart) << chart.error().display();
     return chart ? *chart : NatalChart{};
   }
-
 };
 
 TEST(ChartAngle, FromRadiansReducesAndSplitsBySign) {

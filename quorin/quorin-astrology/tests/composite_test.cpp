@@ -37,8 +37,10 @@ TEST(Composite, AngularMidpointTakesTheShorterArc) {
   struct Case {
     double a, b, mid;
   };
-  for (const Case& c : {Case{350, 10, 0}, Case{100, 200, 150}, Case{10, 200, 285}, Case{0, 0, 0}, Case{359, 359, 359}}) {
-    EXPECT_NEAR(composite::angular_midpoint_rad(c.a * DEG_TO_RAD, c.b * DEG_TO_RAD) / DEG_TO_RAD, c.mid, 1e-9) << c.a << " " << c.b;
+  for (const Case& c :
+       {Case{350, 10, 0}, Case{100, 200, 150}, Case{10, 200, 285}, Case{0, 0, 0}, Case{359, 359, 359}}) {
+    EXPECT_NEAR(composite::angular_midpoint_rad(c.a * DEG_TO_RAD, c.b * DEG_TO_RAD) / DEG_TO_RAD, c.mid, 1e-9)
+        << c.a << " " << c.b;
   }
   const double opposite = composite::angular_midpoint_rad(0.0, 180.0 * DEG_TO_RAD);
   EXPECT_TRUE(std::isfinite(opposite));
@@ -80,8 +82,9 @@ TEST(Composite, BodySetsMustMatch) {
   auto order = composite::composite(chart_with({{Body::Sun, 1}, {Body::Moon, 2}}),
                                     chart_with({{Body::Sun, 1}, {Body::Mars, 2}}));
   ASSERT_FALSE(order);
-  EXPECT_EQ(order.error(), error::AstrologyError::body_unavailable(
-                               "composite requires identically-ordered BodySet — chart A has Moon at index, B has Mars"));
+  EXPECT_EQ(order.error(),
+            error::AstrologyError::body_unavailable(
+                "composite requires identically-ordered BodySet — chart A has Moon at index, B has Mars"));
 }
 
 TEST(Synastry, CrossAspectsWithinTheOrbSortedByDeviation) {

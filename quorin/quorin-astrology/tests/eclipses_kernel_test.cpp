@@ -7,8 +7,8 @@
 #include "../../quorin-sky/tests/fitted_kernels.hpp"
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/eclipses.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology {
 
@@ -51,9 +51,9 @@ TEST(EclipsesKernel, SolarEclipseOfApril2024AndItsNatalHits) {
   b.location = *quorin_core::Location::from_degrees(30.0, -100.0, 0.0);
   auto natal = chart::NatalChart::compute(b, chart_config::ChartConfig::defaults(), *session);
   ASSERT_TRUE(natal) << natal.error().display();
-  auto hits = eclipses::eclipses_on_natal(*natal, *session, start, 1, 1.0, std::vector{Significator::body(Body::Sun),
-                                                                                          Significator::body(Body::Moon),
-                                                                                          Significator::Ascendant});
+  auto hits = eclipses::eclipses_on_natal(
+      *natal, *session, start, 1, 1.0,
+      std::vector{Significator::body(Body::Sun), Significator::body(Body::Moon), Significator::Ascendant});
   ASSERT_TRUE(hits) << hits.error().display();
   ASSERT_EQ(hits->size(), 2u);
   for (const auto& h : *hits) {

@@ -9,9 +9,9 @@
 #include "quorin_astrology/lunar_phase.hpp"
 #include "quorin_astrology/stations.hpp"
 #include "quorin_astrology/transits.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology {
 
@@ -51,7 +51,6 @@ class EventSearchTest : public astrology_test::SessionSuite {
     EXPECT_TRUE(p);
     return p ? p->ecliptic.lon_rad : 0.0;
   }
-
 };
 
 TEST_F(EventSearchTest, LunarPhasesAndTheQuarterThatComesNext) {
@@ -179,9 +178,9 @@ TEST_F(EventSearchTest, TransitsOfTheBirthMomentAreExactConjunctions) {
     EXPECT_EQ(self, 3);
   }
   const NatalChart n = natal();
-  auto missing = transits::find_current_transits(n, *session_, n.birth.instant, {Body::Sun},
-                                                 {Significator::body(Body::Ceres)}, aspect::OrbTable::modern_western(),
-                                                 {AspectKind::Conjunction});
+  auto missing =
+      transits::find_current_transits(n, *session_, n.birth.instant, {Body::Sun}, {Significator::body(Body::Ceres)},
+                                      aspect::OrbTable::modern_western(), {AspectKind::Conjunction});
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->empty());
   auto failing = transits::find_current_transits(n, *session_, n.birth.instant, {Body::Sun, Body::TrueNode},

@@ -69,7 +69,8 @@ TEST(Houses, EqualAndAnglesWhateverTheSystem) {
     EXPECT_EQ(h.midheaven, e.midheaven) << to_string(s);
     EXPECT_EQ(h.system, s);
   }
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(diff_deg(e.cusps[i] / DEG_TO_RAD, e.ascendant / DEG_TO_RAD + 30.0 * i), 0.0, 1e-12);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_NEAR(diff_deg(e.cusps[i] / DEG_TO_RAD, e.ascendant / DEG_TO_RAD + 30.0 * i), 0.0, 1e-12);
 }
 
 TEST(Houses, PolarLatitudesFailOnlyTheSystemsWithoutCusps) {

@@ -27,8 +27,7 @@ chart::NatalChart make_chart(double asc_deg, std::uint8_t sun_house, const std::
   c.ayanamsha = ayanamsha;
   c.ascendant = chart::Angle::from_radians(asc_deg * DEG_TO_RAD);
   c.houses.system = HouseSystem::Equal;
-  for (int k = 0; k < 12; ++k)
-    c.houses.cusps[k] = std::fmod((asc_deg + 30.0 * k) * DEG_TO_RAD + ayanamsha, 2 * M_PI);
+  for (int k = 0; k < 12; ++k) c.houses.cusps[k] = std::fmod((asc_deg + 30.0 * k) * DEG_TO_RAD + ayanamsha, 2 * M_PI);
   for (const Body_& b : bodies) {
     chart::Placement p;
     p.body = b.body;
@@ -39,9 +38,8 @@ chart::NatalChart make_chart(double asc_deg, std::uint8_t sun_house, const std::
   return c;
 }
 
-const std::vector<Body_> kSeven = {{Body::Sun, 90},     {Body::Moon, 180},   {Body::Mercury, 100},
-                                   {Body::Venus, 45},   {Body::Mars, 300},   {Body::Jupiter, 10},
-                                   {Body::Saturn, 250}};
+const std::vector<Body_> kSeven = {{Body::Sun, 90},   {Body::Moon, 180},   {Body::Mercury, 100}, {Body::Venus, 45},
+                                   {Body::Mars, 300}, {Body::Jupiter, 10}, {Body::Saturn, 250}};
 
 double deg(const LotPosition& p) { return p.longitude / DEG_TO_RAD; }
 

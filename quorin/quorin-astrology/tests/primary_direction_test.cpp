@@ -17,13 +17,13 @@ namespace quorin_astrology::primary_direction {
 using quorin_core::RAD_TO_DEG;
 
 namespace chart = quorin_astrology::chart;
-using quorin_astrology::house_system::HouseSystem;
 using quorin_astrology::house_system::Houses;
+using quorin_astrology::house_system::HouseSystem;
 
 namespace {
 
-using quorin_core::PI;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::PI;
 constexpr double kEps = 23.44 * DEG_TO_RAD;
 
 using astrology_test::reduce;
@@ -56,8 +56,7 @@ chart::NatalChart make_chart(double lat_deg, double ramc_deg, const std::vector<
     p.longitude = reduce(l - ayanamsha);
     p.latitude = b;
     p.declination = std::asin(std::sin(b) * std::cos(kEps) + std::cos(b) * std::sin(kEps) * std::sin(l));
-    p.right_ascension =
-        reduce(std::atan2(std::sin(l) * std::cos(kEps) - std::tan(b) * std::sin(kEps), std::cos(l)));
+    p.right_ascension = reduce(std::atan2(std::sin(l) * std::cos(kEps) - std::tan(b) * std::sin(kEps), std::cos(l)));
     c.placements.push_back(p);
   }
   return c;
@@ -68,8 +67,8 @@ double sin_altitude(double lat, double dec, double h) {
   return std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(h);
 }
 
-const std::vector<Point> kBodies = {{Body::Sun, 100}, {Body::Moon, 215, 4.5}, {Body::Mars, 310, -1.2},
-                                    {Body::Saturn, 20, 2}};
+const std::vector<Point> kBodies = {
+    {Body::Sun, 100}, {Body::Moon, 215, 4.5}, {Body::Mars, 310, -1.2}, {Body::Saturn, 20, 2}};
 
 }  // namespace
 
@@ -167,14 +166,14 @@ TEST(PrimaryDirection, ConjunctionWithABodyUsesItsOwnPlaceExceptTopocentric) {
   const auto c = make_chart(0, 10, kBodies);
   const chart::Placement& moon = c.placements[1];  // 4.5° of ecliptic latitude
   const chart::Placement& sun = c.placements[0];
-  const auto pl = direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Placidus,
-                         DirectionKey::Ptolemy);
+  const auto pl =
+      direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Placidus, DirectionKey::Ptolemy);
   ASSERT_TRUE(pl.has_value());
   EXPECT_NEAR(pl->arc, reduce(sun.right_ascension - moon.right_ascension), 1e-9);
 
   // Topocentric directs between ecliptic points; at the equator the poles vanish.
-  const auto topo = direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Topocentric,
-                           DirectionKey::Ptolemy);
+  const auto topo =
+      direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Topocentric, DirectionKey::Ptolemy);
   ASSERT_TRUE(topo.has_value());
   const double l = 215 * DEG_TO_RAD;
   const double moon_point_ra = reduce(std::atan2(std::sin(l) * std::cos(kEps), std::cos(l)));
@@ -209,12 +208,12 @@ TEST(PrimaryDirection, Failures) {
   // Other methods do not fail on the same body.
   EXPECT_TRUE(direct(c, Body::Sun, Significator::Ascendant, DirectionMethod::Campanus, DirectionKey::Ptolemy));
 
-  const auto missing = direct(c, Body::Pluto, Significator::Midheaven, DirectionMethod::Equatorial,
-                              DirectionKey::Ptolemy);
+  const auto missing =
+      direct(c, Body::Pluto, Significator::Midheaven, DirectionMethod::Equatorial, DirectionKey::Ptolemy);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().debug(), "BodyUnavailable(\"Pluto not in chart\")");
-  const auto sig = direct(c, Body::Sun, Significator::body(Body::Saturn), DirectionMethod::Equatorial,
-                          DirectionKey::Ptolemy);
+  const auto sig =
+      direct(c, Body::Sun, Significator::body(Body::Saturn), DirectionMethod::Equatorial, DirectionKey::Ptolemy);
   ASSERT_FALSE(sig.has_value());
   EXPECT_EQ(sig.error().display(), "body could not be computed: significator Saturn not in chart");
 
@@ -261,8 +260,8 @@ TEST(PrimaryDirection, CompleteListSkipsSelfAndDirectsTwiceToTheMirroredNode) {
   EXPECT_LT(some.size(), all.size());
   for (const Direction& d : some) EXPECT_LE(d.age, 180.0);
 
-  const auto with_aspects = all_directions_with_aspects(
-      c, DirectionMethod::Equatorial, DirectionKey::Naibod, {AspectKind::Conjunction, AspectKind::Trine}, 1000.0);
+  const auto with_aspects = all_directions_with_aspects(c, DirectionMethod::Equatorial, DirectionKey::Naibod,
+                                                        {AspectKind::Conjunction, AspectKind::Trine}, 1000.0);
   EXPECT_EQ(with_aspects.size(), 26u * 3);
 }
 
@@ -285,8 +284,8 @@ TEST(PrimaryDirection, CampanusDegenerateAndImpossibleCases) {
   // A promissor at the celestial pole: target 0, so the arc is minus its meridian distance.
   auto c = make_chart(40, 30, {{Body::Sun, 10}, {Body::Moon, 200}});
   c.placements[0].declination = PI / 2;
-  const auto pole = direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Campanus,
-                           DirectionKey::Ptolemy);
+  const auto pole =
+      direct(c, Body::Sun, Significator::body(Body::Moon), DirectionMethod::Campanus, DirectionKey::Ptolemy);
   ASSERT_TRUE(pole.has_value());
   EXPECT_TRUE(std::isfinite(pole->arc));
   // At 89° a promissor of declination 45° cannot reach most circles of position: NaN, no error.
@@ -309,19 +308,22 @@ TEST(PrimaryDirection, CampanusDegenerateAndImpossibleCases) {
 
 TEST(PrimaryDirection, DirectedLongitude) {
   swe_set_ephe_path(nullptr);
-  for (const auto& [ra_deg, dec_deg] : std::vector<std::pair<double, double>>{
-           {0, 0}, {45, 10}, {123.4, -20.5}, {270, 23.44}, {359.9, -5}, {200, 60}}) {
+  for (const auto& [ra_deg, dec_deg] :
+       std::vector<std::pair<double, double>>{{0, 0}, {45, 10}, {123.4, -20.5}, {270, 23.44}, {359.9, -5}, {200, 60}}) {
     // With no years the result is the ecliptic longitude of the place itself.
     double xin[3] = {ra_deg, dec_deg, 1.0}, xout[3];
     swe_cotrans(xin, xout, 23.44);
-    const double lon = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 0.0, false, DirectionKey::Ptolemy, kEps);
+    const double lon =
+        directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 0.0, false, DirectionKey::Ptolemy, kEps);
     EXPECT_NEAR(lon / DEG_TO_RAD, xout[0], 1e-9) << ra_deg << " " << dec_deg;
     // Moving the right ascension forward and back by the same amount are mirror operations.
-    const double fwd = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, false, DirectionKey::Ptolemy, kEps);
+    const double fwd =
+        directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, false, DirectionKey::Ptolemy, kEps);
     xin[0] = ra_deg + 30.0;
     swe_cotrans(xin, xout, 23.44);
     EXPECT_NEAR(fwd / DEG_TO_RAD, xout[0], 1e-9);
-    const double back = directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, true, DirectionKey::Naibod, kEps);
+    const double back =
+        directed_longitude(ra_deg * DEG_TO_RAD, dec_deg * DEG_TO_RAD, 30.0, true, DirectionKey::Naibod, kEps);
     xin[0] = ra_deg - 30.0 * 0.9856473;
     swe_cotrans(xin, xout, 23.44);
     EXPECT_NEAR(back / DEG_TO_RAD, xout[0], 1e-9);
@@ -337,10 +339,13 @@ TEST(PrimaryDirection, DirectedLongitude) {
 TEST(PrimaryDirection, ObliqueAscensionUnderPole) {
   const double ad = std::asin(std::tan(20 * DEG_TO_RAD) * std::tan(40 * DEG_TO_RAD));
   // East of the meridian (RAMC before the right ascension): RA − AD; west: RA + AD.
-  EXPECT_NEAR(oblique_ascension_under_pole(10 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD), 50 * DEG_TO_RAD - ad, 1e-12);
-  EXPECT_NEAR(oblique_ascension_under_pole(90 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD), 50 * DEG_TO_RAD + ad, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(10 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD),
+              50 * DEG_TO_RAD - ad, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(90 * DEG_TO_RAD, 50 * DEG_TO_RAD, 20 * DEG_TO_RAD, 40 * DEG_TO_RAD),
+              50 * DEG_TO_RAD + ad, 1e-12);
   // Not normalised; a product beyond ±1 is clamped.
-  EXPECT_NEAR(oblique_ascension_under_pole(350 * DEG_TO_RAD, 1 * DEG_TO_RAD, 80 * DEG_TO_RAD, 80 * DEG_TO_RAD), 1 * DEG_TO_RAD - PI / 2, 1e-12);
+  EXPECT_NEAR(oblique_ascension_under_pole(350 * DEG_TO_RAD, 1 * DEG_TO_RAD, 80 * DEG_TO_RAD, 80 * DEG_TO_RAD),
+              1 * DEG_TO_RAD - PI / 2, 1e-12);
 }
 
 TEST(PrimaryDirection, SiderealChartDirectsLikeTheTropicalOne) {
@@ -364,8 +369,10 @@ TEST(PrimaryDirection, CompleteListIsEveryPairDirectedOneByOne) {
   // sidereal chart.
   for (const auto& [lat, ramc, aya] : std::vector<std::tuple<double, double, double>>{
            {-12.05, 77, 0.0}, {70, 300, 0.0}, {40, 123, 24.1 * DEG_TO_RAD}}) {
-    auto c = make_chart(lat, ramc, {{Body::Sun, 95}, {Body::Moon, 215, 4.5}, {Body::MeanNode, 40},
-                                    {Body::Mars, 310, -1.2}, {Body::Saturn, 20, 2}}, aya);
+    auto c = make_chart(
+        lat, ramc,
+        {{Body::Sun, 95}, {Body::Moon, 215, 4.5}, {Body::MeanNode, 40}, {Body::Mars, 310, -1.2}, {Body::Saturn, 20, 2}},
+        aya);
     chart::Placement south = c.placements[2];
     south.longitude = reduce(south.longitude + PI);
     south.declination = -south.declination;
@@ -382,8 +389,8 @@ TEST(PrimaryDirection, CompleteListIsEveryPairDirectedOneByOne) {
           if (d.age >= 0.0 && d.age <= 300.0) expected.push_back(d);
       };
       for (const chart::Placement& p : c.placements) {
-        for (const Significator s : {Significator::Ascendant, Significator::Midheaven, Significator::Descendant,
-                                     Significator::ImumCoeli})
+        for (const Significator s :
+             {Significator::Ascendant, Significator::Midheaven, Significator::Descendant, Significator::ImumCoeli})
           for (const AspectKind a : aspects) keep(direct_to_aspect_with_placement(c, p, s, a, m, DirectionKey::Naibod));
         for (const chart::Placement& q : c.placements) {
           if (q.body == p.body) continue;

@@ -9,9 +9,9 @@
 #include "quorin_astrology/progression.hpp"
 #include "quorin_astrology/returns.hpp"
 #include "quorin_astrology/solar_arc.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/session.hpp"
 #include "session_suite.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology {
 
@@ -47,7 +47,6 @@ class ProgressionsTest : public astrology_test::SessionSuite {
     EXPECT_TRUE(p);
     return p ? p->ecliptic.lon_rad : 0.0;
   }
-
 };
 
 TEST_F(ProgressionsTest, ZeroYearsIsTheNatalChartItself) {

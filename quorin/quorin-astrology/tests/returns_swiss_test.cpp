@@ -8,8 +8,8 @@
 
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/returns.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology {
 

@@ -13,8 +13,8 @@
 #include <swephexp.h>
 
 #include "quorin_astrology/stations.hpp"
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace quorin_astrology {
 

@@ -35,8 +35,11 @@ TEST(Topocentric, MatchesSwissEphemeris) {
     double jd_ut;
     double lat_deg, lon_deg;
   };
-  const Case cases[] = {{2448064.2, -12.05, -77.04}, {J2000, 51.5, 0.0}, {2460000.7, 35.7, 139.7},
-                        {2455000.3, -33.9, 151.2},  {2440000.9, 64.1, -21.9}};
+  const Case cases[] = {{2448064.2, -12.05, -77.04},
+                        {J2000, 51.5, 0.0},
+                        {2460000.7, 35.7, 139.7},
+                        {2455000.3, -33.9, 151.2},
+                        {2440000.9, 64.1, -21.9}};
   const int flags = SEFLG_MOSEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
   double max_moon = 0.0;
   for (const Case& c : cases) {
@@ -51,7 +54,8 @@ TEST(Topocentric, MatchesSwissEphemeris) {
       double geo[6], topo[6];
       ASSERT_GE(swe_calc(tt, body, flags, geo, serr), 0) << serr;
       ASSERT_GE(swe_calc(tt, body, flags | SEFLG_TOPOCTR, topo, serr), 0) << serr;
-      const auto [lon, lat] = topocentric_ecliptic(geo[0] * DEG_TO_RAD, geo[1] * DEG_TO_RAD, geo[2], c.lat_deg * DEG_TO_RAD, ramc, eps);
+      const auto [lon, lat] =
+          topocentric_ecliptic(geo[0] * DEG_TO_RAD, geo[1] * DEG_TO_RAD, geo[2], c.lat_deg * DEG_TO_RAD, ramc, eps);
       double d = std::fabs(lon / DEG_TO_RAD - topo[0]);
       d = std::fmin(d, 360.0 - d);
       const double tol = body == SE_MOON ? 0.005 : 0.0001;

@@ -47,7 +47,8 @@ TEST(CatalogOpen, HeaderErrorsInOrder) {
       {order0, "Catalog file too small for offset table: 200 bytes, expected at least 256"},
       // Orders past 29 overflow the index arithmetic: refused, whatever nside says.
       {big_order, "Inconsistent nside: order 31 implies nside 2147483648, got 2147483648"},
-      {header_bytes(30, 1u << 30, 12ull << 60, 0), "Inconsistent nside: order 30 implies nside 1073741824, got 1073741824"},
+      {header_bytes(30, 1u << 30, 12ull << 60, 0),
+       "Inconsistent nside: order 30 implies nside 1073741824, got 1073741824"},
       {header_bytes(4294967295u, 0, 0, 0), "Inconsistent nside: order 4294967295 implies nside 2^4294967295, got 0"},
       // 64 + 16·npix does not fit in 64 bits at order 29.
       {header_bytes(29, 1u << 29, 12ull << 58, 0),
@@ -61,7 +62,8 @@ TEST(CatalogOpen, SystemErrorsNameThePath) {
   auto missing = Catalog::open(dir / "no \"such\".bin");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), CatalogError::Kind::Open);
-  EXPECT_EQ(missing.error().display(), "Failed to open catalog file: \"" + (dir / "no \\\"such\\\".bin").string() + "\"");
+  EXPECT_EQ(missing.error().display(),
+            "Failed to open catalog file: \"" + (dir / "no \\\"such\\\".bin").string() + "\"");
   EXPECT_NE(missing.error().cause().find("os error 2"), std::string::npos);
 
   auto folder = Catalog::open(dir.path());

@@ -37,8 +37,9 @@ std::vector<std::uint64_t> brute_force(const Catalog& c, const ConeQuery& q) {
       if (sep <= q.radius_deg) hits.push_back({sep, p, i, s.id});
     }
   }
-  std::sort(hits.begin(), hits.end(),
-            [](const Hit& a, const Hit& b) { return std::tie(a.sep, a.pixel, a.index) < std::tie(b.sep, b.pixel, b.index); });
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    return std::tie(a.sep, a.pixel, a.index) < std::tie(b.sep, b.pixel, b.index);
+  });
   if (q.max_results && hits.size() > *q.max_results) hits.resize(*q.max_results);
   std::vector<std::uint64_t> ids;
   for (const auto& h : hits) ids.push_back(h.id);
@@ -57,11 +58,13 @@ class Cone : public ::testing::Test {
     dir_ = new base_testing::TempDir;
     auto stars = escritura::cielo_sintetico(20000, 11);
     // Stars exactly at query centres, on the poles and on the 0/360 seam.
-    const std::tuple<double, double> extra[] = {{0, 90}, {0, -90}, {0, 0}, {359.99, 10}, {123.4, -56.7}, {123.4, -56.7}};
+    const std::tuple<double, double> extra[] = {{0, 90},      {0, -90},       {0, 0},
+                                                {359.99, 10}, {123.4, -56.7}, {123.4, -56.7}};
     std::uint64_t id = 900000;
     for (auto [ra, dec] : extra) stars.push_back({++id, ra, dec, 0, 0, 0, 5.0f, 0, 0});
     for (std::uint32_t order : {0u, 3u, 6u}) {
-      auto c = Catalog::open(dir_->write("o" + std::to_string(order) + ".bin", catalog_files::catalog_bytes(order, stars)));
+      auto c =
+          Catalog::open(dir_->write("o" + std::to_string(order) + ".bin", catalog_files::catalog_bytes(order, stars)));
       ASSERT_TRUE(c) << c.error().display();
       catalogs_->push_back(std::move(*c));
     }
@@ -76,18 +79,17 @@ class Cone : public ::testing::Test {
 
 TEST_F(Cone, MatchesABruteForceScan) {
   const ConeQuery queries[] = {
-      {10, 20, 5, {}, {}, {}},
-      {0, 90, 3, {}, {}, {}},             // north pole: every right ascension near it
-      {180, -90, 12, {}, {}, {}},         // south pole
-      {0.5, 10, 4, {}, {}, {}},           // across the 0/360 seam from the east
-      {359.5, -20, 6, {}, {}, {}},        // and from the west
-      {0, 0, 0, {}, {}, {}},              // radius 0: only the star at the centre
-      {123.4, -56.7, 0, {}, {}, {}},      // two stars at one place keep their file order
-      {200, 30, 180, {}, {}, {}},         // the whole sky
-      {47, 80, 90, 9.0, {}, {}},          // a zenith hemisphere with a magnitude cut
-      {300, -45, 25, 6.0, 40, {}},        // cut to the 40 nearest
-      {90, 89.5, 1.5, {}, {}, {}},        // just off the pole
-      {359.99, 10, 0.001, {}, {}, {}},    // a small cone on the seam
+      {10, 20, 5, {}, {}, {}},         {0, 90, 3, {}, {}, {}},  // north pole: every right ascension near it
+      {180, -90, 12, {}, {}, {}},  // south pole
+      {0.5, 10, 4, {}, {}, {}},  // across the 0/360 seam from the east
+      {359.5, -20, 6, {}, {}, {}},  // and from the west
+      {0, 0, 0, {}, {}, {}},  // radius 0: only the star at the centre
+      {123.4, -56.7, 0, {}, {}, {}},  // two stars at one place keep their file order
+      {200, 30, 180, {}, {}, {}},  // the whole sky
+      {47, 80, 90, 9.0, {}, {}},  // a zenith hemisphere with a magnitude cut
+      {300, -45, 25, 6.0, 40, {}},  // cut to the 40 nearest
+      {90, 89.5, 1.5, {}, {}, {}},  // just off the pole
+      {359.99, 10, 0.001, {}, {}, {}},  // a small cone on the seam
   };
   std::vector<ConeQuery> all(std::begin(queries), std::end(queries));
   // Plus seeded random cones of every size, centres anywhere.

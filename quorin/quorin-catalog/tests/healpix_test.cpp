@@ -16,8 +16,12 @@ TEST(Healpix, KnownPixels) {
     double ra, dec;
     std::uint64_t pixel;
   } cases[] = {
-      {0, 10, 0, 4},   {0, 350, 0, 4},  {0, 315, -30, 11}, {0, 45, 80, 0},
-      {2, 0, 90, 15},  {2, 0, -90, 128},
+      {0, 10, 0, 4},
+      {0, 350, 0, 4},
+      {0, 315, -30, 11},
+      {0, 45, 80, 0},
+      {2, 0, 90, 15},
+      {2, 0, -90, 128},
       // ra just below 360 at the south cap's edge still gives a pixel of face 11
       {0, std::nextafter(360.0, 0.0), -60, 11},
       {1, -90, 0, ang2pix_nest(1, 270, 0)},  // a negative ra gets one turn added

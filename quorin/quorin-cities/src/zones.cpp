@@ -31,8 +31,7 @@ std::optional<std::int32_t> offset(std::string_view tz, const LocalDateTime& l, 
         if (gap == Gap::None) return std::nullopt;
         off = info.second.offset;
         break;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
     return static_cast<std::int32_t>(off.count() / 60);  // integer division truncates toward zero
   } catch (const std::exception&) {

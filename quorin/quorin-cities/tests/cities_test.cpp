@@ -86,8 +86,7 @@ TEST(CityTable, EmbeddedTableIsWholeAndOrdered) {
 }
 
 TEST(CityTable, EveryZoneResolves) {
-  for (const auto& c : qc::all())
-    ASSERT_TRUE(c.offset_minutes_at({2020, 6, 15, 12, 0, 0})) << c.label() << " " << c.tz;
+  for (const auto& c : qc::all()) ASSERT_TRUE(c.offset_minutes_at({2020, 6, 15, 12, 0, 0})) << c.label() << " " << c.tz;
 }
 
 TEST(CitySearch, RanksExactThenPrefixThenInside) {
@@ -96,14 +95,18 @@ TEST(CitySearch, RanksExactThenPrefixThenInside) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"", {"Shanghai, CN", "Beijing, CN", "Shenzhen, CN", "Guangzhou, CN", "Kinshasa, CD", "Istanbul, TR",
-            "Lagos, NG", "Ho Chi Minh City, VN"}},
-      {"lima", {"Lima, PE", "Lima, US", "Limassol, CY", "Limão, BR", "Limay, PH", "Limache, CL", "Limay, FR",
-                "Lima Duarte, BR"}},
-      {"LIMA", {"Lima, PE", "Lima, US", "Limassol, CY", "Limão, BR", "Limay, PH", "Limache, CL", "Limay, FR",
-                "Lima Duarte, BR"}},
-      {" ", {"Ho Chi Minh City, VN", "São Paulo, BR", "Mexico City, MX", "New York City, US", "Hong Kong, HK",
-             "Rio de Janeiro, BR", "Dar es Salaam, TZ", "Saint Petersburg, RU"}},
+      {"",
+       {"Shanghai, CN", "Beijing, CN", "Shenzhen, CN", "Guangzhou, CN", "Kinshasa, CD", "Istanbul, TR", "Lagos, NG",
+        "Ho Chi Minh City, VN"}},
+      {"lima",
+       {"Lima, PE", "Lima, US", "Limassol, CY", "Limão, BR", "Limay, PH", "Limache, CL", "Limay, FR",
+        "Lima Duarte, BR"}},
+      {"LIMA",
+       {"Lima, PE", "Lima, US", "Limassol, CY", "Limão, BR", "Limay, PH", "Limache, CL", "Limay, FR",
+        "Lima Duarte, BR"}},
+      {" ",
+       {"Ho Chi Minh City, VN", "São Paulo, BR", "Mexico City, MX", "New York City, US", "Hong Kong, HK",
+        "Rio de Janeiro, BR", "Dar es Salaam, TZ", "Saint Petersburg, RU"}},
       {"évora", {}},
       {"Évora", {"Évora, PT"}},
       {"Straße", {"Landstraße, AT", "Neustadt an der Weinstraße, DE", "Heppenheim an der Bergstrasse, DE"}},
@@ -153,11 +156,34 @@ TEST(CityFold, CharacterTable) {
     std::u32string want;
   };
   const Case cases[] = {
-      {U'ß', U"ss"}, {U'à', U"a"}, {U'å', U"a"}, {U'ç', U"c"}, {U'è', U"e"}, {U'ë', U"e"}, {U'ì', U"i"},
-      {U'ï', U"i"},  {U'ñ', U"n"}, {U'ò', U"o"}, {U'ö', U"o"}, {U'ù', U"u"}, {U'ü', U"u"},
+      {U'ß', U"ss"},
+      {U'à', U"a"},
+      {U'å', U"a"},
+      {U'ç', U"c"},
+      {U'è', U"e"},
+      {U'ë', U"e"},
+      {U'ì', U"i"},
+      {U'ï', U"i"},
+      {U'ñ', U"n"},
+      {U'ò', U"o"},
+      {U'ö', U"o"},
+      {U'ù', U"u"},
+      {U'ü', U"u"},
       // unchanged: neighbours of the folded ranges, capitals with accents, other alphabets
-      {U'æ', U"æ"}, {U'ð', U"ð"}, {U'÷', U"÷"}, {U'ø', U"ø"}, {U'ý', U"ý"}, {U'ÿ', U"ÿ"}, {U'ā', U"ā"},
-      {U'ł', U"ł"}, {U'ş', U"ş"}, {U'É', U"É"}, {U'Ñ', U"Ñ"}, {U'ж', U"ж"}, {U'a', U"a"}, {U'\0', std::u32string(1, U'\0')},
+      {U'æ', U"æ"},
+      {U'ð', U"ð"},
+      {U'÷', U"÷"},
+      {U'ø', U"ø"},
+      {U'ý', U"ý"},
+      {U'ÿ', U"ÿ"},
+      {U'ā', U"ā"},
+      {U'ł', U"ł"},
+      {U'ş', U"ş"},
+      {U'É', U"É"},
+      {U'Ñ', U"Ñ"},
+      {U'ж', U"ж"},
+      {U'a', U"a"},
+      {U'\0', std::u32string(1, U'\0')},
   };
   for (const auto& c : cases) EXPECT_EQ(qc::fold_char(c.c), c.want) << static_cast<unsigned>(c.c);
 }
@@ -179,7 +205,8 @@ TEST(CityFold, TextFoldAgreesWithTheCharacterTable) {
 TEST(CitySearch, OddInputNeitherCrashesNorMatchesWildly) {
   const std::string odd[] = {
       "\xC3",                       // truncated sequence
-      "\xC3" "A",                   // lead byte before ASCII  NOLINT(bugprone-suspicious-missing-comma)
+      "\xC3"
+      "A",                   // lead byte before ASCII  NOLINT(bugprone-suspicious-missing-comma)
       "\xFF\xFE\x80",               // never valid
       std::string("a\0b", 3),       // embedded NUL
       "e\u0301vora",                // decomposed accent
@@ -193,7 +220,10 @@ TEST(CitySearch, OddInputNeitherCrashesNorMatchesWildly) {
   }
   // Malformed bytes pass through folding unchanged rather than being dropped.
   EXPECT_EQ(qc::fold("\xC3"), "\xC3");
-  EXPECT_EQ(qc::fold("\xC3" "A"), "\xC3" "a");
+  EXPECT_EQ(qc::fold("\xC3"
+                     "A"),
+            "\xC3"
+            "a");
 }
 
 TEST(CityOffsets, ZonesAtLocalTimes) {
@@ -244,12 +274,9 @@ TEST(CityOffsets, AfterGapGivesTheNewOffset) {
     std::optional<std::int32_t> want;
   };
   const Case cases[] = {
-      {"America/New_York", {2021, 3, 14, 2, 30, 0}, -240},
-      {"Europe/London", {2021, 3, 28, 1, 30, 0}, 60},
-      {"America/New_York", {2021, 11, 7, 1, 30, 0}, -240},
-      {"America/Lima", {2020, 6, 15, 12, 0, 0}, -300},
-      {"Nowhere/City", {2020, 6, 15, 12, 0, 0}, std::nullopt},
-      {"America/Lima", {2023, 2, 29, 12, 0, 0}, std::nullopt},
+      {"America/New_York", {2021, 3, 14, 2, 30, 0}, -240},     {"Europe/London", {2021, 3, 28, 1, 30, 0}, 60},
+      {"America/New_York", {2021, 11, 7, 1, 30, 0}, -240},     {"America/Lima", {2020, 6, 15, 12, 0, 0}, -300},
+      {"Nowhere/City", {2020, 6, 15, 12, 0, 0}, std::nullopt}, {"America/Lima", {2023, 2, 29, 12, 0, 0}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(qc::offset_minutes_at_or_after_gap(c.tz, c.at), c.want) << c.tz;
 }

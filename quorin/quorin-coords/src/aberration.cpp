@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "epv00_tables.hpp"
-#include "vec.hpp"
 #include "quorin_core/constants.hpp"
+#include "vec.hpp"
 
 using quorin_core::J2000;
 
@@ -49,8 +49,7 @@ void add_series(std::size_t first, double t, bool with_position, AxisSum& sum) {
 
 // The series are on ecliptic axes; this turns them to the ICRS.
 Vector3 ecliptic_to_icrs(const Vector3& v) {
-  return {v.x + 2.11284e-7 * v.y - 9.1603e-8 * v.z,
-          -2.30286e-7 * v.x + 0.917482137087 * v.y - 0.397776982902 * v.z,
+  return {v.x + 2.11284e-7 * v.y - 9.1603e-8 * v.z, -2.30286e-7 * v.x + 0.917482137087 * v.y - 0.397776982902 * v.z,
           0.397776982902 * v.y + 0.917482137087 * v.z};
 }
 
@@ -80,7 +79,7 @@ struct AberrationTerms {
 
 AberrationTerms aberration_terms(const Vector3& earth_velocity, double sun_distance) {
   Vector3 v{earth_velocity.x / SPEED_OF_LIGHT_AU_PER_DAY, earth_velocity.y / SPEED_OF_LIGHT_AU_PER_DAY,
-       earth_velocity.z / SPEED_OF_LIGHT_AU_PER_DAY};
+            earth_velocity.z / SPEED_OF_LIGHT_AU_PER_DAY};
   return {v, std::sqrt(1.0 - vec::dot(v, v)), SUN_SCHWARZSCHILD_RADIUS_AU / sun_distance};
 }
 

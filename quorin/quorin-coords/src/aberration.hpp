@@ -7,16 +7,16 @@
 #include <utility>
 
 #include "quorin_coords/errors.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::aberration {
 
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 // 2GM/c² of the Sun.
-using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 using quorin_core::DAYS_PER_JULIAN_YEAR;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 
 // (V, P): the Earth's barycentric velocity (au/day) and heliocentric position (au) on ICRS axes.
 // Fails for dates more than 100 Julian years from J2000.0.
@@ -29,13 +29,13 @@ quorin_core::Vector3 apply_aberration(const quorin_core::Vector3& direction, con
 
 // Deflection of light from a source at infinity by the Sun; `sun_to_earth` is a unit vector.
 // The result is not normalised.
-quorin_core::Vector3 apply_light_deflection(const quorin_core::Vector3& direction, const quorin_core::Vector3& sun_to_earth,
-                                            double sun_distance);
+quorin_core::Vector3 apply_light_deflection(const quorin_core::Vector3& direction,
+                                            const quorin_core::Vector3& sun_to_earth, double sun_distance);
 
 // Inverses by fixed-point iteration; both give unit vectors (a zero input stays zero).
 quorin_core::Vector3 remove_aberration(const quorin_core::Vector3& apparent, const quorin_core::Vector3& earth_velocity,
                                        double sun_distance);
-quorin_core::Vector3 remove_light_deflection(const quorin_core::Vector3& direction, const quorin_core::Vector3& sun_to_earth,
-                                             double sun_distance);
+quorin_core::Vector3 remove_light_deflection(const quorin_core::Vector3& direction,
+                                             const quorin_core::Vector3& sun_to_earth, double sun_distance);
 
 }  // namespace quorin_coords::aberration

@@ -7,6 +7,7 @@
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/cio.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
@@ -14,7 +15,6 @@
 #include "spherical.hpp"
 #include "terrestrial.hpp"
 #include "vec.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -28,7 +28,8 @@ static_assert(CoordinateFrame<CIRSPosition>);
 
 CoordResult<qc::RotationMatrix3> CIRSPosition::icrs_to_cirs_matrix(const TT& epoch) {
   auto nut = epoch.nutation_iau2006a();
-  if (!nut) return std::unexpected(CoordError::core_calculation("Nutation calculation failed: " + nut.error().display()));
+  if (!nut)
+    return std::unexpected(CoordError::core_calculation("Nutation calculation failed: " + nut.error().display()));
   const double t = (epoch.jd1() - quorin_core::J2000 + epoch.jd2()) / DAYS_PER_JULIAN_CENTURY;
   const qc::RotationMatrix3 npb = qc::npb_matrix_iau2006a(t, nut->dpsi, nut->deps);
   auto cio = qc::CioSolution::calculate(npb, t);

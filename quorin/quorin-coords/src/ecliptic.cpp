@@ -3,12 +3,12 @@
 #include "base/result.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/precession.hpp"
 #include "spherical.hpp"
 #include "vec.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -39,7 +39,8 @@ CoordResult<qc::RotationMatrix3> ecm06_matrix(const TT& date) {
   return m;
 }
 
-CoordResult<EclipticPosition> EclipticPosition::checked(double lon, double lat, std::optional<Distance> d, const TT& epoch) {
+CoordResult<EclipticPosition> EclipticPosition::checked(double lon, double lat, std::optional<Distance> d,
+                                                        const TT& epoch) {
   const auto [lo, la] = BASE_TRY(spherical::check_lon_lat(lon, lat));
   return EclipticPosition(lo, la, d, epoch);
 }
@@ -48,7 +49,8 @@ CoordResult<EclipticPosition> EclipticPosition::create(double lon, double lat, c
   return checked(lon, lat, std::nullopt, epoch);
 }
 
-CoordResult<EclipticPosition> EclipticPosition::with_distance(double lon, double lat, const TT& epoch, Distance distance) {
+CoordResult<EclipticPosition> EclipticPosition::with_distance(double lon, double lat, const TT& epoch,
+                                                              Distance distance) {
   return checked(lon, lat, distance, epoch);
 }
 
@@ -62,7 +64,8 @@ double EclipticPosition::angular_separation(const EclipticPosition& other) const
 
 CoordResult<double> EclipticPosition::true_obliquity() const {
   auto nut = epoch_.nutation_iau2006a();
-  if (!nut) return std::unexpected(CoordError::core_calculation("Nutation calculation failed: " + nut.error().display()));
+  if (!nut)
+    return std::unexpected(CoordError::core_calculation("Nutation calculation failed: " + nut.error().display()));
   return mean_obliquity_iau2006(centuries(epoch_)) + nut->deps;
 }
 
@@ -80,7 +83,9 @@ CoordResult<EclipticPosition> EclipticPosition::from_icrs(const ICRSPosition& ic
   return checked(qc::normalize_two_pi(lon), lat, icrs.distance(), date);
 }
 
-CoordResult<EclipticPosition> ICRSPosition::to_ecliptic(const TT& date) const { return EclipticPosition::from_icrs(*this, date); }
+CoordResult<EclipticPosition> ICRSPosition::to_ecliptic(const TT& date) const {
+  return EclipticPosition::from_icrs(*this, date);
+}
 
 std::string EclipticPosition::display() const {
   std::string out = "Ecliptic(λ=" + spherical::degrees_text(lon_) + "°, β=" + spherical::degrees_text(lat_) +

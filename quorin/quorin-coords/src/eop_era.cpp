@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "quorin_coords/eop/record.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/sidereal.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::eop {
 

@@ -6,10 +6,10 @@
 
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/leap_seconds.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::eop {
 namespace {
@@ -112,8 +112,8 @@ CoordResult<EopParameters> lagrange5(const std::vector<EopRecord>& records, std:
   // Equal dates would divide by zero in the basis polynomials.
   for (std::size_t k = 1; k < points; ++k)
     if (w[k].mjd == w[k - 1].mjd)
-      return std::unexpected(CoordError::invalid_coordinate(
-          "Duplicate MJD " + base::fixed_f64(w[k].mjd, 1) + " in 5-point Lagrange interpolation window"));
+      return std::unexpected(CoordError::invalid_coordinate("Duplicate MJD " + base::fixed_f64(w[k].mjd, 1) +
+                                                            " in 5-point Lagrange interpolation window"));
   std::array<double, points> basis;
   for (std::size_t k = 0; k < points; ++k) {
     double l = 1.0;
@@ -171,8 +171,8 @@ std::optional<std::pair<double, double>> EopInterpolator::time_span() const {
 
 CoordResult<EopParameters> EopInterpolator::get(double mjd) const {
   // Records whose date is not a number sort last and take no part in a lookup.
-  const auto end = std::partition_point(records_.begin(), records_.end(),
-                                        [](const EopRecord& r) { return !std::isnan(r.mjd); });
+  const auto end =
+      std::partition_point(records_.begin(), records_.end(), [](const EopRecord& r) { return !std::isnan(r.mjd); });
   const auto n = static_cast<std::size_t>(end - records_.begin());
   if (n == 0) return std::unexpected(CoordError::data_not_available("No EOP records available for interpolation"));
   if (std::isnan(mjd)) return std::unexpected(CoordError::data_not_available("Requested MJD is not a number"));

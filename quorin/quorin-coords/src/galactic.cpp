@@ -3,9 +3,9 @@
 #include "base/result.hpp"
 #include "quorin_coords/transforms.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "spherical.hpp"
 #include "vec.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords {
 
@@ -47,7 +47,9 @@ CoordResult<GalacticPosition> GalacticPosition::from_icrs(const ICRSPosition& ic
   return checked(qc::normalize_two_pi(l), b, icrs.distance());
 }
 
-CoordResult<GalacticPosition> ICRSPosition::to_galactic() const { return GalacticPosition::from_icrs(*this, TT(quorin_core::J2000, 0.0)); }
+CoordResult<GalacticPosition> ICRSPosition::to_galactic() const {
+  return GalacticPosition::from_icrs(*this, TT(quorin_core::J2000, 0.0));
+}
 
 std::string GalacticPosition::display() const {
   std::string out = "Galactic(l=" + spherical::degrees_text(l_) + "°, b=" + spherical::degrees_text(b_) + "°";

@@ -50,7 +50,8 @@ CoordResult<qc::RotationMatrix3> heliographic_to_icrs_matrix(const quorin_time::
 
 // --- Stonyhurst
 
-CoordResult<HeliographicStonyhurst> HeliographicStonyhurst::checked(double lat, double lon, std::optional<Distance> radius) {
+CoordResult<HeliographicStonyhurst> HeliographicStonyhurst::checked(double lat, double lon,
+                                                                    std::optional<Distance> radius) {
   auto [la, lo] = BASE_TRY(check_angles(lat, lon));
   return HeliographicStonyhurst(la, lo, radius);
 }
@@ -72,7 +73,8 @@ CoordResult<ICRSPosition> HeliographicStonyhurst::to_icrs(const quorin_time::TT&
   return p;
 }
 
-CoordResult<HeliographicStonyhurst> HeliographicStonyhurst::from_icrs(const ICRSPosition& icrs, const quorin_time::TT& date) {
+CoordResult<HeliographicStonyhurst> HeliographicStonyhurst::from_icrs(const ICRSPosition& icrs,
+                                                                      const quorin_time::TT& date) {
   const qc::RotationMatrix3 m = BASE_TRY(heliographic_to_icrs_matrix(date));
   const auto [lon, lat] = m.transform_spherical(icrs.ra(), icrs.dec());
   return checked(lat, qc::normalize_two_pi(lon), icrs.distance());
@@ -82,7 +84,8 @@ std::string HeliographicStonyhurst::display() const { return text("HeliographicS
 
 // --- Carrington
 
-CoordResult<HeliographicCarrington> HeliographicCarrington::checked(double lat, double lon, std::optional<Distance> radius) {
+CoordResult<HeliographicCarrington> HeliographicCarrington::checked(double lat, double lon,
+                                                                    std::optional<Distance> radius) {
   auto [la, lo] = BASE_TRY(check_angles(lat, lon));
   return HeliographicCarrington(la, lo, radius);
 }
@@ -109,7 +112,8 @@ CoordResult<ICRSPosition> HeliographicCarrington::to_icrs(const quorin_time::TT&
   return s.to_icrs(date);
 }
 
-CoordResult<HeliographicCarrington> HeliographicCarrington::from_icrs(const ICRSPosition& icrs, const quorin_time::TT& date) {
+CoordResult<HeliographicCarrington> HeliographicCarrington::from_icrs(const ICRSPosition& icrs,
+                                                                      const quorin_time::TT& date) {
   const HeliographicStonyhurst s = BASE_TRY(HeliographicStonyhurst::from_icrs(icrs, date));
   return s.to_carrington(date);
 }

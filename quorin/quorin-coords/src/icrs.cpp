@@ -79,8 +79,8 @@ double ICRSPosition::angular_separation(const ICRSPosition& other) const {
 }
 
 std::string ICRSPosition::display() const {
-  std::string out = "ICRS(RA=" + base::fixed_f64(ra_ * qc::RAD_TO_DEG, 6) + "°, Dec=" +
-                    base::fixed_f64(dec_ * qc::RAD_TO_DEG, 6) + "°";
+  std::string out = "ICRS(RA=" + base::fixed_f64(ra_ * qc::RAD_TO_DEG, 6) +
+                    "°, Dec=" + base::fixed_f64(dec_ * qc::RAD_TO_DEG, 6) + "°";
   if (distance_) out += ", d=" + distance_->display();
   return out + ")";
 }

@@ -27,7 +27,8 @@ std::tuple<double, double, double> ITRSPosition::to_geodetic() const {
   const double p = std::sqrt(x * x + y * y);
   // On the spin axis (to double precision: the latitude would round to ±π/2 anyway) the
   // iteration below divides by a vanishing N + h.
-  if (p <= 1e-17 * std::fmax(std::fabs(z), a)) return {0.0, z == 0.0 ? 0.0 : std::copysign(qc::HALF_PI, z), std::fabs(z) - b};
+  if (p <= 1e-17 * std::fmax(std::fabs(z), a))
+    return {0.0, z == 0.0 ? 0.0 : std::copysign(qc::HALF_PI, z), std::fabs(z) - b};
   const double lon = std::atan2(y, x);
   // Bowring's start, then fixed-point iterations on the latitude.
   const double theta = std::atan2(z * a, p * b);

@@ -73,9 +73,10 @@ namespace {
 std::pair<double, double> moon_equatorial(double t) {
   const Ecliptic e = moon_ecliptic(t);
   const double eps = (23.439291 - 0.0130042 * t) * DEG_TO_RAD;
-  const double ra = normalize_two_pi(std::atan2(
-      std::sin(e.lambda) * std::cos(eps) - std::tan(e.beta) * std::sin(eps), std::cos(e.lambda)));
-  const double dec = std::asin(std::sin(e.beta) * std::cos(eps) + std::cos(e.beta) * std::sin(eps) * std::sin(e.lambda));
+  const double ra = normalize_two_pi(
+      std::atan2(std::sin(e.lambda) * std::cos(eps) - std::tan(e.beta) * std::sin(eps), std::cos(e.lambda)));
+  const double dec =
+      std::asin(std::sin(e.beta) * std::cos(eps) + std::cos(e.beta) * std::sin(eps) * std::sin(e.lambda));
   return {ra, dec};
 }
 
@@ -99,8 +100,8 @@ std::pair<double, double> compute_optical_libration_internal(double jd1, double 
   const double a = std::atan2(std::sin(w) * std::cos(e.beta) * std::cos(i) - std::sin(e.beta) * std::sin(i),
                               std::cos(w) * std::cos(e.beta));
   const double l = reduce_signed(a - f);
-  const double b = reduce_signed(
-      std::asin(-std::sin(w) * std::cos(e.beta) * std::sin(i) - std::sin(e.beta) * std::cos(i)));
+  const double b =
+      reduce_signed(std::asin(-std::sin(w) * std::cos(e.beta) * std::sin(i) - std::sin(e.beta) * std::cos(i)));
   return {l, b};
 }
 

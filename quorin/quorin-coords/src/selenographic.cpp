@@ -27,7 +27,8 @@ CoordResult<qc::RotationMatrix3> selenographic_to_icrs_matrix(const quorin_time:
   return m;
 }
 
-CoordResult<SelenographicPosition> SelenographicPosition::checked(double lat, double lon, std::optional<Distance> radius) {
+CoordResult<SelenographicPosition> SelenographicPosition::checked(double lat, double lon,
+                                                                  std::optional<Distance> radius) {
   auto la = qc::validate_latitude(lat);
   if (!la) return std::unexpected(CoordError::from_core(la.error()));
   auto lo = qc::validate_longitude(lon, true);
@@ -73,7 +74,8 @@ CoordResult<ICRSPosition> SelenographicPosition::to_icrs(const quorin_time::TT& 
   return p;
 }
 
-CoordResult<SelenographicPosition> SelenographicPosition::from_icrs(const ICRSPosition& icrs, const quorin_time::TT& date) {
+CoordResult<SelenographicPosition> SelenographicPosition::from_icrs(const ICRSPosition& icrs,
+                                                                    const quorin_time::TT& date) {
   const qc::RotationMatrix3 m = BASE_TRY(selenographic_to_icrs_matrix(date));
   const auto [lon, lat] = m.transform_spherical(icrs.ra(), icrs.dec());
   return checked(lat, qc::normalize_two_pi(lon), icrs.distance());

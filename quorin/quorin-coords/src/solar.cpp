@@ -53,7 +53,8 @@ double sun_earth_distance(const quorin_time::TT& date) {
   const double m = mean_anomaly(t);
   const double e = 0.016708634 - 0.000042037 * t - 0.0000001267 * t * t;
   const double c = (1.914602 - 0.004817 * t - 0.000014 * t * t) * DEG_TO_RAD * std::sin(m) +
-                   (0.019993 - 0.000101 * t) * DEG_TO_RAD * std::sin(2.0 * m) + 5.044001538263612e-6 * std::sin(3.0 * m);
+                   (0.019993 - 0.000101 * t) * DEG_TO_RAD * std::sin(2.0 * m) +
+                   5.044001538263612e-6 * std::sin(3.0 * m);
   const double nu = m + c;
   return 1.000001018 * (1.0 - e * e) / (1.0 + e * std::cos(nu));
 }

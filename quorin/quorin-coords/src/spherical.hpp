@@ -7,10 +7,10 @@
 #include "base/float_text.hpp"
 #include "quorin_coords/errors.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::spherical {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/float_text.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/scales.hpp"
 #include "spherical.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords::terrestrial {
 

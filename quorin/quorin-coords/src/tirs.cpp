@@ -4,13 +4,13 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/rotation_matrix.hpp"
 #include "quorin_time/conversions.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "terrestrial.hpp"
 #include "vec.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_coords {
 
@@ -52,7 +52,8 @@ CoordResult<double> TIRSPosition::compute_delta_t(const TT& epoch, const eop::Eo
   return (t - (eop.ut1_utc / quorin_core::SECONDS_PER_DAY + utc->jd1 + utc->jd2)) * quorin_core::SECONDS_PER_DAY;
 }
 
-CoordResult<TIRSPosition> TIRSPosition::from_cirs(const qc::Vector3& v, const TT& epoch, const eop::EopParameters& eop) {
+CoordResult<TIRSPosition> TIRSPosition::from_cirs(const qc::Vector3& v, const TT& epoch,
+                                                  const eop::EopParameters& eop) {
   const double theta = BASE_TRY(rotation_angle(epoch, eop));
   const double c = std::cos(theta), s = std::sin(theta);
   return TIRSPosition{c * v.x + s * v.y, -s * v.x + c * v.y, v.z, epoch};
@@ -70,7 +71,8 @@ CoordResult<ITRSPosition> TIRSPosition::to_itrs(const TT& date, const eop::EopPa
   return ITRSPosition{v.x, v.y, v.z, date};
 }
 
-CoordResult<TIRSPosition> TIRSPosition::from_itrs(const ITRSPosition& itrs, const TT& date, const eop::EopParameters& eop) {
+CoordResult<TIRSPosition> TIRSPosition::from_itrs(const ITRSPosition& itrs, const TT& date,
+                                                  const eop::EopParameters& eop) {
   BASE_TRY(compute_delta_t(date, eop));
   const qc::Vector3 v = vec::transpose(polar_motion(eop)) * qc::Vector3(itrs.x, itrs.y, itrs.z);
   return TIRSPosition{v.x, v.y, v.z, date};

@@ -96,7 +96,8 @@ TEST(Aberration, InversesRecoverTheDirection) {
     const Vector3 e = unit(p);
     for (const Vector3& q : DIRECTION_VECTORS) {
       EXPECT_LT(angle_between(ab::remove_aberration(ab::apply_aberration(q, v, s), v, s), q), 1e-12);
-      EXPECT_LT(angle_between(ab::remove_light_deflection(ab::apply_light_deflection(q, e, s), e, s), q), 2e-15);  // "about 1e-15"
+      EXPECT_LT(angle_between(ab::remove_light_deflection(ab::apply_light_deflection(q, e, s), e, s), q),
+                2e-15);  // "about 1e-15"
     }
     // The length of the given direction does not matter.
     Vector3 a = ab::apply_aberration(DIRECTION_VECTORS[1], v, s);

@@ -74,7 +74,8 @@ TEST(EclipticGalactic, TextForms) {
             "Ecliptic(λ=0.000000°, β=0.000000°, epoch=J2000.0)");
   EXPECT_EQ(qc::EclipticPosition::with_distance(PI, -0.5, TT(quorin_core::J2000, 365.25 * 24.5), pc(2500))->display(),
             "Ecliptic(λ=180.000000°, β=-28.647890°, epoch=J2024.5, d=2.500 kpc)");
-  EXPECT_EQ(qc::GalacticPosition::with_distance(0, 0, pc(1))->display(), "Galactic(l=0.000000°, b=0.000000°, d=1.000 pc)");
+  EXPECT_EQ(qc::GalacticPosition::with_distance(0, 0, pc(1))->display(),
+            "Galactic(l=0.000000°, b=0.000000°, d=1.000 pc)");
   EXPECT_EQ(qc::GalacticPosition::from_degrees(90, 45)->display(), "Galactic(l=90.000000°, b=45.000000°)");
 }
 
@@ -184,7 +185,8 @@ TEST(Ecliptic, TrueObliquity) {
     eraNut06a(t.jd1(), t.jd2(), &dpsi, &deps);
     EXPECT_NEAR(*e, eraObl06(t.jd1(), t.jd2()) + deps, 1e-15);
   }
-  auto far = qc::EclipticPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))->true_obliquity();
+  auto far = qc::EclipticPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))
+                 ->true_obliquity();
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().display(),
             "Core astronomical calculation failed: Nutation calculation failed: Invalid epoch: Epoch too far from "

@@ -24,8 +24,8 @@ const std::string REAL_LINE =
     "0.266    -0.069    0.064 -0.039564  0.305114 -0.0151424     0.315    -0.051  ";
 
 // A finals line of the given length with the fields in their columns (blank when NaN).
-std::string finals_line(double mjd, double x, double y, double ut1, double lod_ms = NAN, double dx = NAN, double dy = NAN,
-                        std::size_t length = 188) {
+std::string finals_line(double mjd, double x, double y, double ut1, double lod_ms = NAN, double dx = NAN,
+                        double dy = NAN, std::size_t length = 188) {
   std::string s(std::max<std::size_t>(length, 125), ' ');
   auto put = [&](std::size_t from, std::size_t to, const char* fmt, double v) {
     if (std::isnan(v)) return;
@@ -249,7 +249,8 @@ TEST(FinalsText, DamagedInputNeverCrashes) {
 
 TEST(EopInterpolator, LookupsAndMessages) {
   auto wide = eop::EopInterpolator::create({record(60006, 0.6), record(60000, 0.1)});
-  EXPECT_EQ(error_of(wide.get(60003)), "Data not available: Gap of 6.0 days exceeds maximum interpolation gap of 5.0 days");
+  EXPECT_EQ(error_of(wide.get(60003)),
+            "Data not available: Gap of 6.0 days exceeds maximum interpolation gap of 5.0 days");
   EXPECT_EQ(wide.get(60006)->xp, 0.6);  // exact hits need no neighbour
   EXPECT_EQ(error_of(wide.get(59999.5)),
             "Data not available: MJD 59999.5 is before first available record (MJD 60000.0)");

@@ -135,8 +135,10 @@ TEST(ICRSPosition, SeparationAndText) {
   auto a = *qc::ICRSPosition::from_degrees(10, 20);
   EXPECT_EQ(a.angular_separation(a), 0.0);
   EXPECT_NEAR(a.angular_separation(*qc::ICRSPosition::from_degrees(190, -20)), PI, 1e-15);
-  EXPECT_NEAR(a.angular_separation(*qc::ICRSPosition::from_degrees(10, 20.001)), 0.001 * quorin_core::DEG_TO_RAD, 1e-17);
+  EXPECT_NEAR(a.angular_separation(*qc::ICRSPosition::from_degrees(10, 20.001)), 0.001 * quorin_core::DEG_TO_RAD,
+              1e-17);
 
   EXPECT_EQ(qc::ICRSPosition::create(PI / 2, 0)->display(), "ICRS(RA=90.000000°, Dec=0.000000°)");
-  EXPECT_EQ(qc::ICRSPosition::with_distance(PI / 2, 0, pc(1))->display(), "ICRS(RA=90.000000°, Dec=0.000000°, d=1.000 pc)");
+  EXPECT_EQ(qc::ICRSPosition::with_distance(PI / 2, 0, pc(1))->display(),
+            "ICRS(RA=90.000000°, Dec=0.000000°, d=1.000 pc)");
 }

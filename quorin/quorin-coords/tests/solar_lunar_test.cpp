@@ -209,8 +209,9 @@ TEST(Selenographic, PositionsAndVisibility) {
   auto eq0 = *qc::SelenographicPosition::create(0, 0);
   EXPECT_EQ(eq0.angular_separation(eq0), 0.0);
   EXPECT_NEAR(eq0.angular_separation(*qc::SelenographicPosition::create(0, PI)), PI, 1e-15);
-  EXPECT_NEAR(qc::SelenographicPosition::create(PI / 2, 0)->angular_separation(*qc::SelenographicPosition::create(-PI / 2, 0)),
-              PI, 1e-15);
+  EXPECT_NEAR(
+      qc::SelenographicPosition::create(PI / 2, 0)->angular_separation(*qc::SelenographicPosition::create(-PI / 2, 0)),
+      PI, 1e-15);
 
   auto r = *qc::Distance::from_kilometers(1737.4);
   auto p = *qc::SelenographicPosition::with_radius(0.2, 5.0, r);

@@ -15,9 +15,9 @@
 #include "quorin_coords/frames/itrs.hpp"
 #include "quorin_coords/frames/tirs.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_time/sidereal.hpp"
-#include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_time/sidereal.hpp"
 
 namespace qc = quorin_coords;
 namespace eop = quorin_coords::eop;
@@ -141,8 +141,9 @@ TEST(CelestialFrames, TextForms) {
             "GCRS(RA=0.000000°, Dec=0.000000°, epoch=J2000.0, d=1.000 pc)");
   EXPECT_EQ((qc::TIRSPosition{1.0, -2.0005, 3e6, J2000_TT}.display()),
             "TIRS(X=1.000m, Y=-2.001m, Z=3000000.000m, epoch=J2000.0)");
-  EXPECT_EQ(qc::ITRSPosition::from_geodetic(0, 0, 0, TT(quorin_core::J2000, -quorin_core::DAYS_PER_JULIAN_CENTURY)).display(),
-            "ITRS(X=6378137.000m, Y=0.000m, Z=0.000m, epoch=J1900.0)");
+  EXPECT_EQ(
+      qc::ITRSPosition::from_geodetic(0, 0, 0, TT(quorin_core::J2000, -quorin_core::DAYS_PER_JULIAN_CENTURY)).display(),
+      "ITRS(X=6378137.000m, Y=0.000m, Z=0.000m, epoch=J1900.0)");
 }
 
 // C matches the reference IAU 2006/2000A CIO-based matrix over the whole nutation range.
@@ -243,7 +244,8 @@ TEST(DeltaT, FromEopParameters) {
   }
   // 2016-12-31 23:59:60.5 UTC lies inside a leap second: TT − UTC is 69.184 s there.
   const TT leap(2457754.5, (37.0 + 32.184 - 0.5) / 86400.0);
-  EXPECT_NEAR(*qc::TIRSPosition::compute_delta_t(leap, params_for(leap, 0, 0, 0.4)), reference_delta_t(leap, 0.4), 1e-9);
+  EXPECT_NEAR(*qc::TIRSPosition::compute_delta_t(leap, params_for(leap, 0, 0, 0.4)), reference_delta_t(leap, 0.4),
+              1e-9);
 
   // The parameters must lie within one day of the date; exactly one day is accepted.
   const TT t(2460001.5, 0.0);
@@ -363,7 +365,8 @@ TEST(HourAngle, AgainstApparentSiderealTime) {
   EXPECT_NEAR(qc::CIRSPosition::create(last + PI / 12.0, 0, t)->to_hour_angle(loc, 69.2)->hour_angle, -PI / 12.0,
               1e-15);
 
-  auto far = qc::CIRSPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))->to_hour_angle(loc, 0.0);
+  auto far = qc::CIRSPosition::create(0, 0, TT(quorin_core::J2000 + 21 * quorin_core::DAYS_PER_JULIAN_CENTURY, 0.0))
+                 ->to_hour_angle(loc, 0.0);
   ASSERT_FALSE(far);
   EXPECT_EQ(far.error().display(),
             "Epoch conversion failed: Invalid epoch: Epoch too far from J2000.0 for nutation model: 21.0 centuries");

@@ -17,7 +17,8 @@ double normalize_two_pi(double x) {
 
 std::expected<double, AstroError> validate_right_ascension(double x) {
   if (!std::isfinite(x))
-    return std::unexpected(AstroError::math_error("validate_right_ascension", MathErrorKind::NotFinite, "RA Not Finite"));
+    return std::unexpected(
+        AstroError::math_error("validate_right_ascension", MathErrorKind::NotFinite, "RA Not Finite"));
   return normalize_two_pi(x);
 }
 
@@ -36,9 +37,9 @@ std::expected<double, AstroError> validate_declination(double x, bool extended) 
   double limit = extended ? PI : HALF_PI;
   if (x < -limit || x > limit) {
     const char* range = extended ? "[-180°, +180°]" : "[-90°, +90°]";
-    return std::unexpected(AstroError::math_error(
-        "validate_declination", MathErrorKind::OutOfRange,
-        fmt::format("Dec {}° out of range {}", base::fixed_f64(x * RAD_TO_DEG, 2), range)));
+    return std::unexpected(
+        AstroError::math_error("validate_declination", MathErrorKind::OutOfRange,
+                               fmt::format("Dec {}° out of range {}", base::fixed_f64(x * RAD_TO_DEG, 2), range)));
   }
   return x;
 }

@@ -43,9 +43,9 @@ std::string CipCoordinates::display() const {
 
 std::expected<double, AstroError> CioLocator::calculate(double t, double x, double y) {
   if (std::fabs(t) > 20.0)
-    return std::unexpected(AstroError::math_error("CIO locator calculation", MathErrorKind::InvalidInput,
-                                                  "Time too far from J2000.0 for CIO locator: " + base::fixed_f64(t, 1) +
-                                                      " centuries"));
+    return std::unexpected(
+        AstroError::math_error("CIO locator calculation", MathErrorKind::InvalidInput,
+                               "Time too far from J2000.0 for CIO locator: " + base::fixed_f64(t, 1) + " centuries"));
   // Fundamental arguments of the IERS Conventions 2003.
   const double fa[8] = {
       arcsec_turn(485868.249036 + t * (1717915923.2178 + t * (31.8792 + t * (0.051635 + t * (-0.00024470))))),

@@ -25,7 +25,8 @@ AstroError AstroError::invalid_date(std::int32_t year, std::int32_t month, std::
 AstroError AstroError::math_error(std::string_view operation, MathErrorKind kind, std::string_view message) {
   return AstroError(MathError{std::string(operation), kind, std::string(message)});
 }
-AstroError AstroError::external_library_error(std::string_view function, std::int32_t status_code, std::string_view message) {
+AstroError AstroError::external_library_error(std::string_view function, std::int32_t status_code,
+                                              std::string_view message) {
   return AstroError(ExternalLibraryError{std::string(function), status_code, std::string(message)});
 }
 AstroError AstroError::data_error(std::string_view file_type, std::string_view operation, std::string_view message) {
@@ -76,8 +77,7 @@ std::string AstroError::debug() const {
                          debug_str(e.operation), debug_str(e.message));
     }
     std::string operator()(const CalculationError& e) const {
-      return fmt::format("CalculationError {{ context: {}, message: {} }}", debug_str(e.context),
-                         debug_str(e.message));
+      return fmt::format("CalculationError {{ context: {}, message: {} }}", debug_str(e.context), debug_str(e.message));
     }
   };
   return std::visit(V{}, value());

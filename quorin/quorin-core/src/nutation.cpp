@@ -3,22 +3,22 @@
 #include <cmath>
 #include <cstddef>
 
-#include "base/result.hpp"
-#include "quorin_core/angle.hpp"
-#include "quorin_core/instant_memo.hpp"
-#include "quorin_core/nutation_series.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_core/wide_trig.hpp"
 #include "arcsec_turn.hpp"
+#include "base/result.hpp"
 #include "fmod_two_pi.hpp"
 #include "nutation_arguments.hpp"
+#include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/instant_memo.hpp"
+#include "quorin_core/nutation_series.hpp"
+#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_core {
 
 namespace {
 
-using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 constexpr double SERIES_UNIT_TO_RAD = 4.84813681109536e-13;  // 0.1 microarcsecond
 
 double centuries(double jd1, double jd2) { return (jd1 - J2000 + jd2) / DAYS_PER_JULIAN_CENTURY; }

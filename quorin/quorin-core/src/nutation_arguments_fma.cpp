@@ -31,9 +31,10 @@ void reduce_four(__m256d x, double* out) {
   const __m256d r0 = _mm256_fnmadd_pd(q0, y, x);
   const __m256d positive = _mm256_cmp_pd(x, zero, _CMP_GE_OQ);
   // A quotient one too large leaves a remainder of the wrong sign, one too small a whole turn.
-  const __m256d over = _mm256_blendv_pd(_mm256_cmp_pd(r0, zero, _CMP_GT_OQ), _mm256_cmp_pd(r0, zero, _CMP_LT_OQ), positive);
-  const __m256d under =
-      _mm256_blendv_pd(_mm256_cmp_pd(r0, _mm256_sub_pd(zero, y), _CMP_LE_OQ), _mm256_cmp_pd(r0, y, _CMP_GE_OQ), positive);
+  const __m256d over =
+      _mm256_blendv_pd(_mm256_cmp_pd(r0, zero, _CMP_GT_OQ), _mm256_cmp_pd(r0, zero, _CMP_LT_OQ), positive);
+  const __m256d under = _mm256_blendv_pd(_mm256_cmp_pd(r0, _mm256_sub_pd(zero, y), _CMP_LE_OQ),
+                                         _mm256_cmp_pd(r0, y, _CMP_GE_OQ), positive);
   const __m256d step = _mm256_blendv_pd(_mm256_set1_pd(-1.0), _mm256_set1_pd(1.0), positive);
   __m256d q = _mm256_blendv_pd(q0, _mm256_sub_pd(q0, step), over);
   q = _mm256_blendv_pd(q, _mm256_add_pd(q0, step), under);

@@ -9,8 +9,8 @@ namespace quorin_core {
 
 namespace {
 
-using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
 struct FwAngles {
   double gamma_bar, phi_bar, psi_bar, eps_a;
@@ -21,7 +21,8 @@ FwAngles fw_angles(double t) {
   return {
       (-0.052928 + (10.556378 + (0.4932044 + (-0.00031238 + (-0.000002788 + (0.0000000260) * t) * t) * t) * t) * t) *
           ARCSEC_TO_RAD,
-      (84381.412819 + (-46.811016 + (0.0511268 + (0.00053289 + (-0.000000440 + (-0.0000000176) * t) * t) * t) * t) * t) *
+      (84381.412819 +
+       (-46.811016 + (0.0511268 + (0.00053289 + (-0.000000440 + (-0.0000000176) * t) * t) * t) * t) * t) *
           ARCSEC_TO_RAD,
       (-0.041775 + (5038.481484 + (1.5584175 + (-0.00018522 + (-0.000026452 + (-0.0000000148) * t) * t) * t) * t) * t) *
           ARCSEC_TO_RAD,

@@ -42,8 +42,7 @@ RotationMatrix3 RotationMatrix3::multiply(const RotationMatrix3& o) const {
 }
 
 Vector3 RotationMatrix3::apply(const Vector3& v) const {
-  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
@@ -58,10 +57,9 @@ std::pair<double, double> RotationMatrix3::transform_spherical(double longitude,
 
 bool RotationMatrix3::is_rotation_matrix(double tolerance) const {
   auto dot = [&](int a, int b) { return m[a][0] * m[b][0] + m[a][1] * m[b][1] + m[a][2] * m[b][2]; };
-  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  const double deviations[] = {std::fabs(det - 1.0),     std::fabs(dot(0, 0) - 1.0), std::fabs(dot(1, 1) - 1.0),
+  const double deviations[] = {std::fabs(det - 1.0),       std::fabs(dot(0, 0) - 1.0), std::fabs(dot(1, 1) - 1.0),
                                std::fabs(dot(2, 2) - 1.0), std::fabs(dot(0, 1)),       std::fabs(dot(0, 2)),
                                std::fabs(dot(1, 2))};
   // Written as "not greater" would let NaN pass; require each to be at most the tolerance.

@@ -44,9 +44,7 @@ double& Vector3::operator[](std::size_t index) {
   }
 }
 
-const double& Vector3::operator[](std::size_t index) const {
-  return const_cast<Vector3&>(*this)[index];
-}
+const double& Vector3::operator[](std::size_t index) const { return const_cast<Vector3&>(*this)[index]; }
 
 std::pair<double, double> Vector3::to_spherical() const {
   double d2 = x * x + y * y;

@@ -18,9 +18,7 @@ namespace {
 // Far below where SLEEF leaves its short path; a NaN compares false and goes the four-lane way.
 constexpr double SMALL = 15.0;
 
-bool all_small(__m512d v) {
-  return _mm512_cmp_pd_mask(_mm512_abs_pd(v), _mm512_set1_pd(SMALL), _CMP_LT_OQ) == 0xFF;
-}
+bool all_small(__m512d v) { return _mm512_cmp_pd_mask(_mm512_abs_pd(v), _mm512_set1_pd(SMALL), _CMP_LT_OQ) == 0xFF; }
 
 }  // namespace
 

@@ -35,7 +35,8 @@ TEST(Cio, LocatorRejectsDatesBeyondTwentyCenturies) {
   auto e = qc::CioLocator::calculate(25.0, 0.0, 0.0);
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().display(),
-            "Math error in CIO locator calculation (InvalidInput): Time too far from J2000.0 for CIO locator: 25.0 centuries");
+            "Math error in CIO locator calculation (InvalidInput): Time too far from J2000.0 for CIO locator: 25.0 "
+            "centuries");
   EXPECT_FALSE(qc::CioLocator::calculate(-20.05, 0.0, 0.0));
 }
 
@@ -57,7 +58,8 @@ TEST(Cio, CipCoordinatesRangeAndText) {
   auto e = qc::CipCoordinates::from_npb_matrix(m);
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().display(),
-            "Math error in CIP coordinate extraction (InvalidInput): CIP coordinates out of reasonable range: X=0.250000, Y=-0.012346");
+            "Math error in CIP coordinate extraction (InvalidInput): CIP coordinates out of reasonable range: "
+            "X=0.250000, Y=-0.012346");
   m.m[2][0] = 0.0;
   m.m[2][1] = -0.2000001;
   EXPECT_FALSE(qc::CipCoordinates::from_npb_matrix(m));

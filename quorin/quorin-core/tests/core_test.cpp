@@ -6,12 +6,12 @@
 #include <erfa.h>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/errors.hpp"
 #include "quorin_core/float_checks.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_core/rotation_matrix.hpp"
 #include "quorin_core/vector3.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace qc = quorin_core;
 
@@ -25,8 +25,9 @@ TEST(Vector3, GetAndSetCheckTheIndex) {
   auto e = v.get(3);
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().display(), "Math error in Vector3::get (InvalidInput): index 3 out of bounds (valid range: 0-2)");
-  EXPECT_EQ(e.error().debug(),
-            R"x(MathError { operation: "Vector3::get", kind: InvalidInput, message: "index 3 out of bounds (valid range: 0-2)" })x");
+  EXPECT_EQ(
+      e.error().debug(),
+      R"x(MathError { operation: "Vector3::get", kind: InvalidInput, message: "index 3 out of bounds (valid range: 0-2)" })x");
   auto s = v.set(7, 9.0);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().display(), "Math error in Vector3::set (InvalidInput): index 7 out of bounds (valid range: 0-2)");
@@ -131,8 +132,10 @@ TEST(Angle, DisplayAndValidators) {
   EXPECT_EQ(qc::Angle{PI}.display(), "180.000000°");
 
   EXPECT_DOUBLE_EQ(*qc::validate_longitude(-0.5, true), 2 * PI - 0.5);
-  EXPECT_EQ(qc::validate_longitude(3.5, false).error().display(), "Math error in validate_longitude (OutOfRange): Lon out of range");
-  EXPECT_EQ(qc::validate_longitude(NAN, true).error().display(), "Math error in validate_longitude (NotFinite): Lon not finite");
+  EXPECT_EQ(qc::validate_longitude(3.5, false).error().display(),
+            "Math error in validate_longitude (OutOfRange): Lon out of range");
+  EXPECT_EQ(qc::validate_longitude(NAN, true).error().display(),
+            "Math error in validate_longitude (NotFinite): Lon not finite");
   EXPECT_EQ(*qc::validate_longitude(-PI, false), -PI);
 
   EXPECT_EQ(qc::validate_declination(1.6, false).error().display(),
@@ -149,20 +152,23 @@ TEST(Angle, DisplayAndValidators) {
   EXPECT_EQ(qc::validate_right_ascension(INFINITY).error().display(),
             "Math error in validate_right_ascension (NotFinite): RA Not Finite");
   // Same reduction as the reference library's normalisation into [0, 2π).
-  for (double x : {-100.0, -2 * PI, -1e-300, 0.0, 7.0, 1e6}) EXPECT_EQ(*qc::validate_right_ascension(x), eraAnp(x)) << x;
+  for (double x : {-100.0, -2 * PI, -1e-300, 0.0, 7.0, 1e6})
+    EXPECT_EQ(*qc::validate_right_ascension(x), eraAnp(x)) << x;
 }
 
 TEST(AstroError, DisplayAndDebugForms) {
   using E = qc::AstroError;
   EXPECT_EQ(E::invalid_date(2024, 3, 5, "bad").display(), "Invalid date 2024-03-05: bad");
-  EXPECT_EQ(E::invalid_date(2024, 3, 5, "bad").debug(), R"(InvalidDate { year: 2024, month: 3, day: 5, message: "bad" })");
+  EXPECT_EQ(E::invalid_date(2024, 3, 5, "bad").debug(),
+            R"(InvalidDate { year: 2024, month: 3, day: 5, message: "bad" })");
   EXPECT_EQ(E::external_library_error("f", -2, "m").display(), "External library error in f: status -2 - m");
   EXPECT_EQ(E::data_error("SPK", "read", "short").display(), "Data error (SPK - read): short");
   EXPECT_EQ(E::data_error("SPK", "read", "short").debug(),
             R"(DataError { file_type: "SPK", operation: "read", message: "short" })");
   EXPECT_EQ(E::calculation_error("ctx", "m\"q").display(), "Calculation error in ctx: m\"q");
   EXPECT_EQ(E::calculation_error("ctx", "m\"q").debug(), R"(CalculationError { context: "ctx", message: "m\"q" })");
-  EXPECT_EQ(E::external_library_error("f", 1, "m").debug(), R"(ExternalLibraryError { function: "f", status_code: 1, message: "m" })");
+  EXPECT_EQ(E::external_library_error("f", 1, "m").debug(),
+            R"(ExternalLibraryError { function: "f", status_code: 1, message: "m" })");
 }
 
 TEST(FloatChecks, UlpDistance) {

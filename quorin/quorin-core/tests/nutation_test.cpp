@@ -80,10 +80,12 @@ TEST(Nutation, PartsAddUpToTheFullModel) {
   const double t = (2400000.5 - 2451545.0 + 53736.0) / 36525.0;
   double l = eraFal03(t), f = eraFaf03(t), om = eraFaom03(t);
   // The nutation arguments of l' and D are the MHB2000 ones, not those of the 2003 conventions.
-  double lp = std::fmod(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * (-0.00001149)))),
-                        1296000.0) * 4.84813681109536e-6;
-  double d = std::fmod(1072260.70369 + t * (1602961601.209 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169)))),
-                       1296000.0) * 4.84813681109536e-6;
+  double lp =
+      std::fmod(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * (-0.00001149)))), 1296000.0) *
+      4.84813681109536e-6;
+  double d =
+      std::fmod(1072260.70369 + t * (1602961601.209 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169)))), 1296000.0) *
+      4.84813681109536e-6;
   auto ls = qc::NutationIAU2000A::compute_lunisolar(l, lp, f, d, om, t);
   auto pl = qc::NutationIAU2000A::compute_planetary(t);
   auto all = qc::NutationIAU2000A::compute(2400000.5, 53736.0);

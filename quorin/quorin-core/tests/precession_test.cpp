@@ -91,7 +91,8 @@ TEST(Precession, NpbMatchesErfaFrom1800To2200) {
     eraPnm06a(d1, d2, ref);
     EXPECT_LE(max_diff(npb, ref), 1e-16) << d1 << " + " << d2;
     // Without nutation it is the bias-precession matrix.
-    EXPECT_EQ(qc::PrecessionIAU2006::npb_matrix_iau2006a(t, 0.0, 0.0), qc::PrecessionIAU2006::compute(d1, d2)->bias_precession_matrix);
+    EXPECT_EQ(qc::PrecessionIAU2006::npb_matrix_iau2006a(t, 0.0, 0.0),
+              qc::PrecessionIAU2006::compute(d1, d2)->bias_precession_matrix);
   }
 }
 

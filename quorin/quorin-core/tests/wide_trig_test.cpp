@@ -99,7 +99,8 @@ TEST(WideTrig, ReductionByWholeTurns) {
     EXPECT_NEAR(std::sin(x[i]), std::sin(original[i]), 4e-16 + 2e-16 * std::fabs(original[i]) * 0x1p-40);
     EXPECT_NEAR(std::cos(x[i]), std::cos(original[i]), 4e-16 + 2e-16 * std::fabs(original[i]) * 0x1p-40);
   }
-  double kept[5] = {1e7, -2.5e9, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 0.5};
+  double kept[5] = {1e7, -2.5e9, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                    0.5};
   quorin_core::wide::reduce_two_pi(kept, 5);
   EXPECT_EQ(kept[0], 1e7);
   EXPECT_EQ(kept[1], -2.5e9);

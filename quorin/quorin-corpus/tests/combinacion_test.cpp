@@ -68,8 +68,8 @@ TEST(CombinacionId, ReadsAndWritesEachVariant) {
 }
 
 TEST(CombinacionId, RefusesBadHousesAndOtherWordCounts) {
-  for (const char* t : {"mars@c256", "mars@c-1", "mars@cx", "mars@c", "mars@c+", "mars@c 6a",
-                        "mars@c1 2", "mars@c99999999999999999999"}) {
+  for (const char* t : {"mars@c256", "mars@c-1", "mars@cx", "mars@c", "mars@c+", "mars@c 6a", "mars@c1 2",
+                        "mars@c99999999999999999999"}) {
     EXPECT_EQ(error_of(t), fmt::format("casa inválida en '{}'", t));
   }
   EXPECT_EQ(error_of("  mars@c256\n"), "casa inválida en 'mars@c256'");

@@ -7,9 +7,9 @@
 
 #include "base/log.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/sun.hpp"
-#include "quorin_core/vector_ops.hpp"
 
 namespace quorin_eclipses {
 namespace {
@@ -103,8 +103,8 @@ SolarReading solar_reading_from(const Vector3& sun_au, const Vector3& moon_au) {
     elongation = std::acos(std::clamp(c, -1.0, 1.0)) * RAD_TO_DEG;  // NaN stays NaN
   }
   const double magnitude = std::fmax(0.0, (sun_sd + moon_sd - elongation) / (2.0 * sun_sd));
-  return SolarReading{elongation, sun_sd, moon_sd, parallax, magnitude,
-                      solar_kind(elongation, sun_sd, moon_sd, parallax)};
+  return SolarReading{elongation, sun_sd,    moon_sd,
+                      parallax,   magnitude, solar_kind(elongation, sun_sd, moon_sd, parallax)};
 }
 
 }  // namespace detail

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_eclipses/eclipses.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::RAD_TO_DEG;
 
@@ -162,8 +162,8 @@ struct Script {
 };
 
 std::vector<EclipseEvent> run(const Script& script, double end_offset_min, double step = MINUTE) {
-  return detail::scan<SolarEclipseKind>(script.start, script.start + end_offset_min * MINUTE, step,
-                                        std::cref(script), &EclipseEvent::solar_kind);
+  return detail::scan<SolarEclipseKind>(script.start, script.start + end_offset_min * MINUTE, step, std::cref(script),
+                                        &EclipseEvent::solar_kind);
 }
 
 TEST(EclipseScan, EventsOpenCloseAndKeepTheirDeepestSample) {
@@ -226,9 +226,9 @@ TEST(EclipseScan, StepsAndSpans) {
   EXPECT_EQ(script.calls, 0);
 
   // Dates so large that the step is lost in rounding end after one sample.
-  EXPECT_TRUE(detail::scan<SolarEclipseKind>(1e17, 1e17 + 64.0, MINUTE, std::cref(script),
-                                             &EclipseEvent::solar_kind)
-                  .size() <= 1);
+  EXPECT_TRUE(
+      detail::scan<SolarEclipseKind>(1e17, 1e17 + 64.0, MINUTE, std::cref(script), &EclipseEvent::solar_kind).size() <=
+      1);
 
   const double t = jd(2024, 4, 8);
   EXPECT_TRUE(find_lunar_eclipses(t + 1.0, t, 0.0).empty());

@@ -34,15 +34,15 @@ double deviation(const NatalChart& chart, std::size_t i, std::size_t j, AspectKi
 
 std::string_view render_key(Body body) {
   static constexpr std::array<std::string_view, quorin_sky::BODY_COUNT> kKeys{
-      "sun",        "moon",   "mercury",   "venus",  "mars",  "jupiter", "saturn", "uranus",
-      "neptune",    "pluto",  "north_node", "north_node", "lilith", "lilith", "ceres", "pallas",
-      "juno",       "vesta",  "chiron",    "chiron", "chiron", "chiron"};
+      "sun",     "moon",  "mercury",    "venus",      "mars",   "jupiter", "saturn", "uranus",
+      "neptune", "pluto", "north_node", "north_node", "lilith", "lilith",  "ceres",  "pallas",
+      "juno",    "vesta", "chiron",     "chiron",     "chiron", "chiron"};
   return kKeys[static_cast<std::size_t>(body) % kKeys.size()];
 }
 
 std::string_view sign_key(std::uint32_t sign) {
-  static constexpr std::array<std::string_view, 12> kSigns{"aries", "taurus",      "gemini",    "cancer",
-                                                           "leo",   "virgo",       "libra",     "scorpio",
+  static constexpr std::array<std::string_view, 12> kSigns{"aries",       "taurus",    "gemini",   "cancer",
+                                                           "leo",         "virgo",     "libra",    "scorpio",
                                                            "sagittarius", "capricorn", "aquarius", "pisces"};
   return kSigns[sign % 12];
 }
@@ -219,8 +219,7 @@ Layer body_layer(const NatalChart& natal) {
   for (std::size_t i = 0; i < natal.placements.size(); ++i) {
     const auto& p = natal.placements[i];
     const float lon = static_cast<float>(p.longitude * RAD_TO_DEG);
-    points.points.push_back(
-        {std::string(placement_name(natal, i)), std::string(placement_key(natal, i)), lon});
+    points.points.push_back({std::string(placement_name(natal, i)), std::string(placement_key(natal, i)), lon});
     Glyph g;
     g.key = std::string(placement_key(natal, i));
     g.label = base::fixed_f64(p.degree_in_sign * RAD_TO_DEG, 1) + "°";
@@ -335,10 +334,10 @@ void sort_aspect_summary(RenderModel& model) {
     return a < b;
   };
   // The natal rows come from a search that already ordered them so: nothing to move then.
-  if (std::is_sorted(rows.begin(), rows.end(), [&](const quorin_render::AspectSummary& a,
-                                                   const quorin_render::AspectSummary& b) {
-        return orb_less(a.orb, b.orb);
-      }))
+  if (std::is_sorted(rows.begin(), rows.end(),
+                     [&](const quorin_render::AspectSummary& a, const quorin_render::AspectSummary& b) {
+                       return orb_less(a.orb, b.orb);
+                     }))
     return;
   std::vector<std::pair<double, std::size_t>> order;
   order.reserve(rows.size());

@@ -48,7 +48,8 @@ struct AspectEnds {
   std::size_t b = 0;
 };
 // One entry per aspect; an end whose body has no placement is the placement count.
-std::vector<AspectEnds> aspect_ends(const NatalChart& chart, const std::vector<quorin_astrology::aspect::Aspect>& aspects);
+std::vector<AspectEnds> aspect_ends(const NatalChart& chart,
+                                    const std::vector<quorin_astrology::aspect::Aspect>& aspects);
 
 }  // namespace quorin_engine::bridge
 

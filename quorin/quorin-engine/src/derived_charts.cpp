@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "base/result.hpp"
 #include "base/float_text.hpp"
+#include "base/result.hpp"
 #include "natal_inputs.hpp"
 #include "overlays_time.hpp"
 #include "quorin_astrology/chart.hpp"

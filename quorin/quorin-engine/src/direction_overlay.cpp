@@ -42,12 +42,12 @@ void build_primary_directions_overlay(const quorin_astrology::chart::NatalChart&
       const auto& p = natal.placements[i];
       // Directed from right ascension and declination of date, so tropical: taken back onto the
       // chart's zodiac before it is drawn and compared with the zodiacal natal points.
-      const double lon = quorin_astrology::primary_direction::directed_longitude(
-          p.right_ascension, p.declination, age, converse, key, natal.obliquity);
+      const double lon = quorin_astrology::primary_direction::directed_longitude(p.right_ascension, p.declination, age,
+                                                                                 converse, key, natal.obliquity);
       const float deg = reduce_deg(static_cast<float>(normalize_two_pi(lon - natal.ayanamsha) * RAD_TO_DEG));
       const std::string name(placement_key(natal, i));
-      directed.push_back({name, converse ? quorin_render::RqDirection::Converse : quorin_render::RqDirection::Direct,
-                          deg});
+      directed.push_back(
+          {name, converse ? quorin_render::RqDirection::Converse : quorin_render::RqDirection::Direct, deg});
       quorin_render::Glyph g;
       g.key = name;
       g.label = base::fixed_f64(deg, 2) + "°";
@@ -64,8 +64,8 @@ void build_primary_directions_overlay(const quorin_astrology::chart::NatalChart&
   std::vector<rq::TargetPoint> targets;
   targets.reserve(natal.placements.size() + 4);
   for (std::size_t i = 0; i < natal.placements.size(); ++i)
-    targets.push_back({std::string(placement_key(natal, i)),
-                       static_cast<float>(natal.placements[i].longitude * RAD_TO_DEG)});
+    targets.push_back(
+        {std::string(placement_key(natal, i)), static_cast<float>(natal.placements[i].longitude * RAD_TO_DEG)});
   targets.push_back({"asc", model.asc});
   targets.push_back({"mc", model.mc});
   targets.push_back({"desc", model.dsc});

@@ -9,10 +9,9 @@
 
 namespace quorin_engine {
 
-std::expected<quorin_render::RenderModel, EngineError> compose_with_options(const quorin_model::Chart& chart,
-                                                                            std::int64_t offset_minutes,
-                                                                            const std::vector<PipelineRequest>& requests,
-                                                                            const ComposeOptions& options) {
+std::expected<quorin_render::RenderModel, EngineError> compose_with_options(
+    const quorin_model::Chart& chart, std::int64_t offset_minutes, const std::vector<PipelineRequest>& requests,
+    const ComposeOptions& options) {
   return bridge::compute::compose(chart, offset_minutes, requests, options);
 }
 
@@ -64,7 +63,8 @@ CorpusInputs corpus_inputs(const quorin_render::RenderModel& model) {
         double x = std::fmod(static_cast<double>(g.lon), 360.0);
         if (x < 0.0) x += 360.0;
         const auto sign = base::saturating_cast<std::int64_t>(std::floor(x / 30.0));
-        out.colocaciones.push_back({g.key, std::string(bridge::sign_key(static_cast<std::uint32_t>(((sign % 12) + 12) % 12))),
+        out.colocaciones.push_back({g.key,
+                                    std::string(bridge::sign_key(static_cast<std::uint32_t>(((sign % 12) + 12) % 12))),
                                     g.house.value_or(0)});
       }
     } else if (layer.kind == quorin_render::LayerKind::AspectLines) {

@@ -67,13 +67,27 @@ quorin_astrology::house_system::HouseSystem map_house_system(quorin_model::House
 std::optional<Body> map_body(std::string_view key) {
   const std::string k = ascii_lower(key);
   static constexpr std::pair<std::string_view, Body> kTable[] = {
-      {"sun", Body::Sun},         {"moon", Body::Moon},          {"mercury", Body::Mercury},
-      {"venus", Body::Venus},     {"mars", Body::Mars},          {"jupiter", Body::Jupiter},
-      {"saturn", Body::Saturn},   {"uranus", Body::Uranus},      {"neptune", Body::Neptune},
-      {"pluto", Body::Pluto},     {"mean_node", Body::MeanNode}, {"meannode", Body::MeanNode},
-      {"true_node", Body::TrueNode}, {"truenode", Body::TrueNode}, {"lilith", Body::MeanLilith},
-      {"mean_lilith", Body::MeanLilith}, {"true_lilith", Body::TrueLilith}, {"ceres", Body::Ceres},
-      {"pallas", Body::Pallas},   {"juno", Body::Juno},          {"vesta", Body::Vesta},
+      {"sun", Body::Sun},
+      {"moon", Body::Moon},
+      {"mercury", Body::Mercury},
+      {"venus", Body::Venus},
+      {"mars", Body::Mars},
+      {"jupiter", Body::Jupiter},
+      {"saturn", Body::Saturn},
+      {"uranus", Body::Uranus},
+      {"neptune", Body::Neptune},
+      {"pluto", Body::Pluto},
+      {"mean_node", Body::MeanNode},
+      {"meannode", Body::MeanNode},
+      {"true_node", Body::TrueNode},
+      {"truenode", Body::TrueNode},
+      {"lilith", Body::MeanLilith},
+      {"mean_lilith", Body::MeanLilith},
+      {"true_lilith", Body::TrueLilith},
+      {"ceres", Body::Ceres},
+      {"pallas", Body::Pallas},
+      {"juno", Body::Juno},
+      {"vesta", Body::Vesta},
   };
   for (const auto& [name, body] : kTable)
     if (k == name) return body;

@@ -13,12 +13,9 @@
 
 namespace quorin_engine::bridge::overlays {
 
-std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const PipelineRequest& request,
-                                                                    const quorin_model::Chart& chart,
-                                                                    const compute::NatalInputs& inputs,
-                                                                    const NatalChart& natal,
-                                                                    const ComposeOptions& options,
-                                                                    quorin_render::RenderModel& model) {
+std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(
+    const PipelineRequest& request, const quorin_model::Chart& chart, const compute::NatalInputs& inputs,
+    const NatalChart& natal, const ComposeOptions& options, quorin_render::RenderModel& model) {
   using R = PipelineRequest;
   const Place place = Place::of(inputs.birth);
   std::size_t count = 0;  // Uranian groups, lots or stars, for the title
@@ -51,8 +48,8 @@ std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const Pipelin
     build_topocentric_overlay(natal, options.minor, model);
   } else if (const auto* r = request.get_if<R::PrimaryDirections>()) {
     using quorin_astrology::primary_direction::DirectionKey;
-    build_primary_directions_overlay(natal, r->age, r->uses_ptolemy_key() ? DirectionKey::Ptolemy : DirectionKey::Naibod,
-                                     model);
+    build_primary_directions_overlay(natal, r->age,
+                                     r->uses_ptolemy_key() ? DirectionKey::Ptolemy : DirectionKey::Naibod, model);
   }
   if (!built) return std::unexpected(built.error());
   return quorin_render::OverlayMeta{std::string(overlay_key(request)), overlay_title(request, count)};

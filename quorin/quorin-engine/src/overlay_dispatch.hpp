@@ -6,11 +6,8 @@
 
 namespace quorin_engine::bridge::overlays {
 
-std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(const PipelineRequest& request,
-                                                                    const quorin_model::Chart& chart,
-                                                                    const compute::NatalInputs& inputs,
-                                                                    const NatalChart& natal,
-                                                                    const ComposeOptions& options,
-                                                                    quorin_render::RenderModel& model);
+std::expected<quorin_render::OverlayMeta, EngineError> run_overlay(
+    const PipelineRequest& request, const quorin_model::Chart& chart, const compute::NatalInputs& inputs,
+    const NatalChart& natal, const ComposeOptions& options, quorin_render::RenderModel& model);
 
 }  // namespace quorin_engine::bridge::overlays

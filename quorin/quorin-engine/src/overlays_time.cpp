@@ -102,8 +102,8 @@ void append_cross_overlay(const NatalChart& natal, const NatalChart& other, cons
     s.lon_a = static_cast<float>(natal.placements[a.index_a].longitude * RAD_TO_DEG);
     s.lon_b = static_cast<float>(other.placements[a.index_b].longitude * RAD_TO_DEG);
     const double dev = std::fabs(a.delta);
-    s.weight = static_cast<float>(std::fmax(1.0 - std::fmin(dev / line_limit(a.aspect), 1.0), 0.25)) *
-               style.line_weight;
+    s.weight =
+        static_cast<float>(std::fmax(1.0 - std::fmin(dev / line_limit(a.aspect), 1.0), 0.25)) * style.line_weight;
     s.orb = static_cast<float>(dev);
     segs.lines.push_back(std::move(s));
   }
@@ -181,12 +181,12 @@ std::expected<void, EngineError> build_planetary_return_overlay(
   auto session = BASE_TRY(compute::session());
   const std::string name(quorin_astrology::chart::display_name(body));
   const auto* natal_place = natal.placement(body);
-  if (natal_place == nullptr) return std::unexpected(EngineError::backend("natal chart sin " + name + " — return imposible"));
+  if (natal_place == nullptr)
+    return std::unexpected(EngineError::backend("natal chart sin " + name + " — return imposible"));
   // The search runs on tropical longitudes; a sidereal (or draconic) place is turned back first.
   const double target = natal_place->longitude + natal.ayanamsha;
-  auto moment = quorin_astrology::returns::next_return(session.get(), body, target,
-                                                       return_search_start(natal.birth.instant, years, day_offset),
-                                                       std::nullopt);
+  auto moment = quorin_astrology::returns::next_return(
+      session.get(), body, target, return_search_start(natal.birth.instant, years, day_offset), std::nullopt);
   if (!moment) return std::unexpected(EngineError::backend("next_return " + name + ": " + moment.error().debug()));
   auto chart = NatalChart::compute(birth_at(place, *moment), settings, session.get());
   if (!chart)

@@ -42,8 +42,7 @@ struct CrossOverlayStyle {
 // One summary row per aspect (keys of the placements the aspect joins, orb = |delta|, applying
 // undetermined), then the whole summary sorted stably by orb.
 void populate_cross_aspect_summary(const std::vector<SynastryAspect>& aspects, const NatalChart& first,
-                                   const NatalChart& second, std::string_view layer,
-                                   quorin_render::RenderModel& model);
+                                   const NatalChart& second, std::string_view layer, quorin_render::RenderModel& model);
 
 // The ring of `other`'s bodies, the five major cross aspects from `natal` under the modern western
 // orbs as lines, and their summary rows. Cannot fail.

@@ -55,7 +55,9 @@ float score(const std::vector<double>& ages, const std::vector<double>& event_ag
 // Lower score wins; of equal scores, the offset nearer the stored time (the earlier on a tie).
 std::pair<std::int64_t, float> best_of(const std::vector<std::pair<std::int64_t, float>>& sweep) {
   std::pair<std::int64_t, float> best = sweep.front();
-  const auto magnitude = [](std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); };
+  const auto magnitude = [](std::int64_t v) {
+    return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  };
   for (const auto& c : sweep) {
     if (c.second < best.second || (c.second == best.second && magnitude(c.first) < magnitude(best.first))) best = c;
   }
@@ -106,9 +108,9 @@ namespace {
 namespace pd = quorin_astrology::primary_direction;
 
 // Hyphenated aspect names of the rectification panel, by kind.
-constexpr std::array<std::string_view, 12> kAspectNames{
-    "conjunction", "opposition",   "trine",          "square",   "sextile",     "quincunx",
-    "semi-sextile", "semi-square", "sesquiquadrate", "quintile", "bi-quintile", "septile"};
+constexpr std::array<std::string_view, 12> kAspectNames{"conjunction",    "opposition", "trine",        "square",
+                                                        "sextile",        "quincunx",   "semi-sextile", "semi-square",
+                                                        "sesquiquadrate", "quintile",   "bi-quintile",  "septile"};
 
 std::string significator_key(pd::Significator s) {
   if (const auto b = s.as_body()) return std::string(bridge::render_key(*b));
@@ -126,8 +128,8 @@ std::expected<rectify::Rectificacion, EngineError> rectificar(const quorin_model
   return rectify::rectificar(chart, event_ages, window, key);
 }
 
-std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocentricas(
-    const quorin_model::Chart& chart, double max_age) {
+std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocentricas(const quorin_model::Chart& chart,
+                                                                                      double max_age) {
   const auto natal = BASE_TRY(bridge::compute::compute_natal_chart(chart, 0));
   const auto directions =
       pd::all_directions(*natal.second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Naibod, max_age);
@@ -135,8 +137,8 @@ std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocent
   out.reserve(directions.size());
   for (const pd::Direction& d : directions) {
     out.push_back(DireccionAgnostica{std::string(bridge::render_key(d.promissor)), significator_key(d.significator),
-                                     std::string(kAspectNames[static_cast<std::size_t>(d.aspect)]),
-                                     d.arc * RAD_TO_DEG, d.age});
+                                     std::string(kAspectNames[static_cast<std::size_t>(d.aspect)]), d.arc * RAD_TO_DEG,
+                                     d.age});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const DireccionAgnostica& a, const DireccionAgnostica& b) { return a.edad < b.edad; });

@@ -20,9 +20,9 @@ namespace {
 
 constexpr base::log::Target kLog{"quorin-engine", base::log::Unheard::Stderr};
 
+using quorin_core::AU_KM;
 using quorin_core::normalize_two_pi;
 using quorin_core::RAD_TO_DEG;
-using quorin_core::AU_KM;
 
 struct TopoAspect {
   std::string_view key;
@@ -98,10 +98,12 @@ void build_topocentric_overlay(const quorin_astrology::chart::NatalChart& natal,
   ring.kind = quorin_render::LayerKind::Bodies;
   model.layers.push_back(std::move(ring));
 
-  const auto houses = quorin_astrology::house_system::Houses::compute(
-      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.location.latitude(), natal.obliquity);
+  const auto houses =
+      quorin_astrology::house_system::Houses::compute(quorin_astrology::house_system::HouseSystem::PolichPage,
+                                                      natal.ramc, natal.birth.location.latitude(), natal.obliquity);
   if (!houses) {
-    base::log::log(kLog, base::log::Level::Warn, "[bridge] PolichPage no disponible en lat polar: " + houses.error().debug());
+    base::log::log(kLog, base::log::Level::Warn,
+                   "[bridge] PolichPage no disponible en lat polar: " + houses.error().debug());
     return;
   }
   Layer cusps;

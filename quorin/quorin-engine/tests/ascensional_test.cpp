@@ -80,13 +80,13 @@ TEST(Ascensional, CombinationKeys) {
   ASSERT_TRUE(keys && m);
   const auto& glyphs = m->layers[2].glyphs;
   ASSERT_EQ(keys->size(), 2 * glyphs.size());
-  static const char* kSigns[] = {"aries", "taurus", "gemini", "cancer", "leo", "virgo", "libra",
-                                 "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+  static const char* kSigns[] = {"aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
+                                 "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
   for (std::size_t j = 0; j < glyphs.size(); ++j) {
     const auto sign = static_cast<std::size_t>(glyphs[j].lon / 30.0f) % 12;
     EXPECT_EQ((*keys)[2 * j], quorin_corpus::CombinacionId::planeta_signo(glyphs[j].key, kSigns[sign]));
-    EXPECT_EQ((*keys)[2 * j + 1], quorin_corpus::CombinacionId(quorin_corpus::CombinacionId::PlanetaCasa{
-                                      glyphs[j].key, *glyphs[j].house}));
+    EXPECT_EQ((*keys)[2 * j + 1],
+              quorin_corpus::CombinacionId(quorin_corpus::CombinacionId::PlanetaCasa{glyphs[j].key, *glyphs[j].house}));
   }
   EXPECT_EQ((*keys)[0].display().find("sun·"), 0u);
 

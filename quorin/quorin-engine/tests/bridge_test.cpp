@@ -172,8 +172,8 @@ TEST(Dignity, TableAndMarkers) {
   EXPECT_FALSE(dignity::essential_dignity(Body::Uranus, 10));
   EXPECT_FALSE(dignity::essential_dignity(Body::Jupiter, 0));
 
-  auto c = made_chart({at(Body::Sun, 125), at(Body::Mars, 100), at(Body::Mercury, 340), at(Body::Uranus, 280),
-                       at(Body::Venus, 100)});
+  auto c = made_chart(
+      {at(Body::Sun, 125), at(Body::Mars, 100), at(Body::Mercury, 340), at(Body::Uranus, 280), at(Body::Venus, 100)});
   RenderModel m = overlays::build_render_model(quorin_model::sample_chart(), c, {}, {});
   overlays::annotate_dignities(c, m);
   const auto& g = layer(m, LayerKind::Bodies).glyphs;
@@ -324,11 +324,19 @@ TEST(Compose, EveryRequestAppendsItsOverlayInOrder) {
   const auto chart = quorin_model::sample_chart();
   auto other = engine_test::chart_on_day(3);
   other.label = "Bea";
-  const std::vector<PipelineRequest> requests{
-      R::Transit{},      R::Progression{35.0}, R::SolarArc{35.0}, R::Synastry{other},
-      R::PlanetaryReturn{"sun", 30.0, 2}, R::Midpoints{}, R::Composite{other}, R::Uranian{},
-      R::Lots{},         R::Lots{},            R::FixedStars{},   R::Topocentric{},
-      R::PrimaryDirections{"Ptolemy", 35.0}};
+  const std::vector<PipelineRequest> requests{R::Transit{},
+                                              R::Progression{35.0},
+                                              R::SolarArc{35.0},
+                                              R::Synastry{other},
+                                              R::PlanetaryReturn{"sun", 30.0, 2},
+                                              R::Midpoints{},
+                                              R::Composite{other},
+                                              R::Uranian{},
+                                              R::Lots{},
+                                              R::Lots{},
+                                              R::FixedStars{},
+                                              R::Topocentric{},
+                                              R::PrimaryDirections{"Ptolemy", 35.0}};
   auto m = compute::compose(chart, 0, requests, ComposeOptions{});
   ASSERT_TRUE(m) << m.error().display();
   ASSERT_EQ(m->overlays.size(), requests.size());
@@ -349,10 +357,18 @@ TEST(Compose, ModelsAndTheirWheelReadBackFromTheirText) {
   using R = PipelineRequest;
   const auto chart = quorin_model::sample_chart();
   auto other = engine_test::chart_on_day(3);
-  const std::vector<PipelineRequest> requests{
-      R::Transit{},           R::Progression{35.0}, R::SolarArc{35.0},  R::Synastry{other},
-      R::PlanetaryReturn{"sun", 30.0, 2}, R::Midpoints{}, R::Composite{other}, R::Uranian{},
-      R::Lots{},              R::FixedStars{},      R::Topocentric{},   R::PrimaryDirections{"Ptolemy", 35.0}};
+  const std::vector<PipelineRequest> requests{R::Transit{},
+                                              R::Progression{35.0},
+                                              R::SolarArc{35.0},
+                                              R::Synastry{other},
+                                              R::PlanetaryReturn{"sun", 30.0, 2},
+                                              R::Midpoints{},
+                                              R::Composite{other},
+                                              R::Uranian{},
+                                              R::Lots{},
+                                              R::FixedStars{},
+                                              R::Topocentric{},
+                                              R::PrimaryDirections{"Ptolemy", 35.0}};
   ComposeOptions h5;
   h5.harmonic = 5;
   for (const ComposeOptions& o : {ComposeOptions{}, h5}) {

@@ -91,8 +91,9 @@ TEST(TopocentricOverlay, ParallaxRingAndPolichPageCusps) {
   EXPECT_EQ(cusps.order, 9u);
   EXPECT_EQ(cusps.radius, 0.78f);
   EXPECT_EQ(cusps.kind, LayerKind::Cusps);
-  const auto houses = quorin_astrology::house_system::Houses::compute(
-      quorin_astrology::house_system::HouseSystem::PolichPage, natal.ramc, natal.birth.location.latitude(), natal.obliquity);
+  const auto houses =
+      quorin_astrology::house_system::Houses::compute(quorin_astrology::house_system::HouseSystem::PolichPage,
+                                                      natal.ramc, natal.birth.location.latitude(), natal.obliquity);
   ASSERT_TRUE(houses.has_value());
   const auto* angles = cusps.geometry.get_if<quorin_render::Geometry::Angles>();
   ASSERT_NE(angles, nullptr);
@@ -131,8 +132,8 @@ TEST(TopocentricOverlay, AspectTable) {
     const char* aspect;  // nullptr: no row
     double orb;
   };
-  const Case cases[] = {{62, false, "sextile", 2},  {53, false, nullptr, 0}, {53, true, nullptr, 0},
-                        {3, true, "conjunction", 3}, {31.5, false, nullptr, 0}, {31.5, true, "semi_sextile", 1.5},
+  const Case cases[] = {{62, false, "sextile", 2},   {53, false, nullptr, 0},      {53, true, nullptr, 0},
+                        {3, true, "conjunction", 3}, {31.5, false, nullptr, 0},    {31.5, true, "semi_sextile", 1.5},
                         {148, true, "quincunx", 2},  {186, false, "opposition", 6}};
   for (const Case& c : cases) {
     RenderModel model;
@@ -185,11 +186,7 @@ TEST(UranianGroups, AnchoredGroupsAroundTheDial) {
   EXPECT_NEAR(g[0].mean, 89.75, 1e-9);
 
   // The last group joins the first when their means lie within 2°; the first keeps its mean.
-  g = groups_of({{Body::Sun, 0.0},
-                 {Body::Moon, 91.6},
-                 {Body::Mars, 45},
-                 {Body::Jupiter, 89.1},
-                 {Body::Saturn, 269.9}});
+  g = groups_of({{Body::Sun, 0.0}, {Body::Moon, 91.6}, {Body::Mars, 45}, {Body::Jupiter, 89.1}, {Body::Saturn, 269.9}});
   ASSERT_EQ(g.size(), 1u);
   EXPECT_EQ(g[0].members, (std::vector<std::string>{"sun", "moon", "jupiter", "saturn"}));
   EXPECT_NEAR(g[0].mean, 0.8, 1e-9);

@@ -38,7 +38,7 @@ TEST(NatalInputs, CivilFieldRangesAndInstant) {
       << backend_text(r.error());
 
   const struct {
-    std::uint32_t quorin_model::StoredBirthData::*field;
+    std::uint32_t quorin_model::StoredBirthData::* field;
     const char* text;
   } rest[] = {{&quorin_model::StoredBirthData::day, "día fuera de u8: 256"},
               {&quorin_model::StoredBirthData::hour, "hora fuera de u8: 256"},
@@ -86,13 +86,20 @@ TEST(Maps, ZodiacAndAyanamshaNames) {
   const struct {
     const char* name;
     Ayanamsha want;
-  } cases[] = {{"Fagan-Bradley", Ayanamsha::FaganBradley}, {"FAGAN_BRADLEY", Ayanamsha::FaganBradley},
-               {"faganbradley", Ayanamsha::FaganBradley},  {"fagan", Ayanamsha::Lahiri},
-               {"bradley", Ayanamsha::Lahiri},             {"DeLuce", Ayanamsha::DeLuce},
-               {"de_luce", Ayanamsha::DeLuce},             {"Raman", Ayanamsha::Raman},
-               {"ushashashi", Ayanamsha::Ushashashi},      {"KRISHNAMURTI", Ayanamsha::Krishnamurti},
-               {"djwhal_khul", Ayanamsha::DjwhalKhul},     {"DjwhalKhul", Ayanamsha::DjwhalKhul},
-               {"yukteshwar", Ayanamsha::Yukteshwar},      {"", Ayanamsha::Lahiri},
+  } cases[] = {{"Fagan-Bradley", Ayanamsha::FaganBradley},
+               {"FAGAN_BRADLEY", Ayanamsha::FaganBradley},
+               {"faganbradley", Ayanamsha::FaganBradley},
+               {"fagan", Ayanamsha::Lahiri},
+               {"bradley", Ayanamsha::Lahiri},
+               {"DeLuce", Ayanamsha::DeLuce},
+               {"de_luce", Ayanamsha::DeLuce},
+               {"Raman", Ayanamsha::Raman},
+               {"ushashashi", Ayanamsha::Ushashashi},
+               {"KRISHNAMURTI", Ayanamsha::Krishnamurti},
+               {"djwhal_khul", Ayanamsha::DjwhalKhul},
+               {"DjwhalKhul", Ayanamsha::DjwhalKhul},
+               {"yukteshwar", Ayanamsha::Yukteshwar},
+               {"", Ayanamsha::Lahiri},
                {"fagan bradley", Ayanamsha::Lahiri}};
   for (const auto& c : cases) {
     EXPECT_EQ(maps::map_zodiac(Zodiac::Sidereal, std::string(c.name)),
@@ -100,8 +107,10 @@ TEST(Maps, ZodiacAndAyanamshaNames) {
         << c.name;
   }
   EXPECT_EQ(maps::map_zodiac(Zodiac::Sidereal, std::nullopt), quorin_astrology::chart_config::Zodiac(Sidereal{}));
-  EXPECT_EQ(maps::map_zodiac(Zodiac::Tropical, std::string("raman")), quorin_astrology::chart_config::Zodiac(Tropical{}));
-  EXPECT_EQ(maps::map_zodiac(Zodiac::Draconic, std::string("raman")), quorin_astrology::chart_config::Zodiac(Tropical{}));
+  EXPECT_EQ(maps::map_zodiac(Zodiac::Tropical, std::string("raman")),
+            quorin_astrology::chart_config::Zodiac(Tropical{}));
+  EXPECT_EQ(maps::map_zodiac(Zodiac::Draconic, std::string("raman")),
+            quorin_astrology::chart_config::Zodiac(Tropical{}));
 }
 
 TEST(Maps, HouseSystemsAndBodies) {

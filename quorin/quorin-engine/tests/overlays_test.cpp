@@ -112,7 +112,8 @@ TEST(TimeOverlays, DraconicChartsCompareLikeWithLike) {
     ASSERT_TRUE(build(model));
     ASSERT_EQ(model.layers.size(), 2u);
     for (std::size_t i = 0; i < natal.placements.size(); ++i)
-      EXPECT_NEAR(model.layers[0].glyphs[i].lon, natal.placements[i].longitude / DEG_TO_RAD, 1e-4) << model.layers[0].name;
+      EXPECT_NEAR(model.layers[0].glyphs[i].lon, natal.placements[i].longitude / DEG_TO_RAD, 1e-4)
+          << model.layers[0].name;
   }
 }
 
@@ -218,7 +219,8 @@ TEST(TimeOverlays, SolarArcWithoutTheSunLeavesTheModelAlone) {
   EXPECT_EQ(ok.layers[0].radius, 0.43f);
   EXPECT_EQ(ok.layers[0].order, 8u);
   // Directed bodies keep their natal houses.
-  for (std::size_t i = 0; i < full.placements.size(); ++i) EXPECT_EQ(ok.layers[0].glyphs[i].house, full.placements[i].house);
+  for (std::size_t i = 0; i < full.placements.size(); ++i)
+    EXPECT_EQ(ok.layers[0].glyphs[i].house, full.placements[i].house);
 }
 
 TEST(ChartOverlays, MidpointsOfTheLuminaries) {
@@ -318,8 +320,9 @@ TEST(ChartOverlays, CompositeAndSynastryWithAnotherChart) {
   const RenderModel before = untouched;
   auto mismatch = overlays::build_composite_overlay(natal, lilith, untouched);
   ASSERT_FALSE(mismatch);
-  EXPECT_EQ(backend_text(mismatch.error()),
-            "composite: BodyUnavailable(\"composite requires matching BodySet — chart A has 12 placements, B has 13\")");
+  EXPECT_EQ(
+      backend_text(mismatch.error()),
+      "composite: BodyUnavailable(\"composite requires matching BodySet — chart A has 12 placements, B has 13\")");
   EXPECT_EQ(untouched, before);
 
   quorin_model::Chart whole_sign = other;

@@ -39,7 +39,8 @@ TEST(Rectification, ScoresCapEachEventAtTwenty) {
   // An event at the exact age of a direction of that candidate scores 0.
   const auto natal = bridge::compute::compute_natal_chart(chart, 0);
   ASSERT_TRUE(natal.has_value());
-  const auto dirs = pd::all_directions(*natal->second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Ptolemy, 100);
+  const auto dirs =
+      pd::all_directions(*natal->second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Ptolemy, 100);
   ASSERT_FALSE(dirs.empty());
   const auto hit = rectify::barrer(chart, {dirs[dirs.size() / 2].age}, false, 0, 0, 1);
   ASSERT_TRUE(hit.has_value());
@@ -127,7 +128,8 @@ TEST(Rectification, OnlyExactlyPtolemySelectsThePtolemyKey) {
   const auto chart = quorin_model::sample_chart();
   const auto natal = bridge::compute::compute_natal_chart(chart, 0);
   ASSERT_TRUE(natal.has_value());
-  const auto dirs = pd::all_directions(*natal->second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Ptolemy, 100);
+  const auto dirs =
+      pd::all_directions(*natal->second, pd::DirectionMethod::Topocentric, pd::DirectionKey::Ptolemy, 100);
   ASSERT_FALSE(dirs.empty());
   // An event at the age of a Ptolemy direction of the stored time: that time wins with score 0.
   const std::vector<double> events{dirs.back().age};

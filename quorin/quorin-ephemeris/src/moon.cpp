@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
-#include "quorin_ephemeris/elpmpp02.hpp"
 #include "quorin_core/constants.hpp"
 #include "quorin_core/instant_memo.hpp"
 #include "quorin_core/wide_trig.hpp"
+#include "quorin_ephemeris/elpmpp02.hpp"
 
 namespace quorin_ephemeris {
 
@@ -18,8 +18,8 @@ namespace {
 using quorin_core::Vector3;
 using Poly = std::array<double, 5>;
 
-using quorin_core::PI;
 using quorin_core::ARCSEC_TO_RAD;
+using quorin_core::PI;
 using quorin_core::RAD_TO_ARCSEC;
 constexpr double RA0 = 0.9999999498265191;        // scale of the distances to DE405
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -34,11 +34,11 @@ struct FitCorrections {
   double w1_3, w1_4, w2_2, w2_3, w3_2, w3_3;
 };
 
-constexpr FitCorrections LLR_FIT{-0.10525, -0.32311, -0.03794, 0.16826, -0.10760, -0.04012, 0.01442, -0.04854,
-                                 0.0,      0.0,      0.0,      0.0,     0.0,      0.0};
-constexpr FitCorrections DE405_FIT{-0.07008,    -0.35106,    -0.03743,    0.20794,     -0.07215,    -0.00033, 0.00732,
-                                   -0.00749,    -0.00018865, -0.00001024, +0.00470602, -0.00025213, -0.00261070,
-                                   -0.00010712};
+constexpr FitCorrections LLR_FIT{-0.10525, -0.32311, -0.03794, 0.16826, -0.10760, -0.04012, 0.01442,
+                                 -0.04854, 0.0,      0.0,      0.0,     0.0,      0.0,      0.0};
+constexpr FitCorrections DE405_FIT{-0.07008,    -0.35106,    -0.03743,    0.20794,     -0.07215,
+                                   -0.00033,    0.00732,     -0.00749,    -0.00018865, -0.00001024,
+                                   +0.00470602, -0.00025213, -0.00261070, -0.00010712};
 
 constexpr Poly radians(Poly arcsec) {
   for (double& c : arcsec) c *= ARCSEC_TO_RAD;
@@ -54,10 +54,10 @@ constexpr Poly minus(const Poly& a, const Poly& b) {
 constexpr ElpArgumentSet make_arguments(const FitCorrections& f) {
   const Poly w1 = radians({dms(218, 18, 59.95571) + f.w1_0, 1732559343.73604 + f.w1_1, -6.8084 + f.w1_2,
                            0.0066040 + f.w1_3, -0.00003169 + f.w1_4});
-  const Poly w2 = radians({dms(83, 21, 11.67475) + f.w2_0, 14643420.3171 + 0.08017, -38.2631 + f.w2_2,
-                           -0.045047 + f.w2_3, 0.00021301});
-  const Poly w3 = radians({dms(125, 2, 40.39816) + f.w3_0, -6967919.5383 - 0.04317, 6.3590 + f.w3_2,
-                           0.0076250 + f.w3_3, -0.00003586});
+  const Poly w2 = radians(
+      {dms(83, 21, 11.67475) + f.w2_0, 14643420.3171 + 0.08017, -38.2631 + f.w2_2, -0.045047 + f.w2_3, 0.00021301});
+  const Poly w3 = radians(
+      {dms(125, 2, 40.39816) + f.w3_0, -6967919.5383 - 0.04317, 6.3590 + f.w3_2, 0.0076250 + f.w3_3, -0.00003586});
   const Poly t = radians({dms(100, 27, 59.13885) + f.t_0, 129597742.29300 + f.t_1, -0.0202, 0.0000090, 0.00000015});
   const Poly varpi = radians({dms(102, 56, 14.45766) + f.varpi, 1161.24342, 0.529265, -0.00011814, 0.000011379});
 
@@ -78,8 +78,8 @@ constexpr ElpArgumentSet make_arguments(const FitCorrections& f) {
   set.args[10] = radians({dms(314, 3, 4.354234), 1542482.57845, 0, 0, 0});
   set.args[11] = radians({dms(304, 20, 56.808371), 786547.89700, 0, 0, 0});
   // ζ: W1 with the precession in longitude added to its mean motion.
-  set.args[12] = radians({dms(218, 18, 59.95571) + f.w1_0, 1732559343.73604 + f.w1_1 + 5028.79695,
-                          -6.8084 + f.w1_2, 0.0066040 + f.w1_3, -0.00003169 + f.w1_4});
+  set.args[12] = radians({dms(218, 18, 59.95571) + f.w1_0, 1732559343.73604 + f.w1_1 + 5028.79695, -6.8084 + f.w1_2,
+                          0.0066040 + f.w1_3, -0.00003169 + f.w1_4});
   return set;
 }
 
@@ -154,8 +154,7 @@ void form_main_block(const ElpMainSeries& series, const ElpArgumentSet& args, st
 }
 
 // The same for the perturbation terms [base, base + n) of a group.
-void form_pert_block(const ElpPertGroup& group, const ElpArgumentSet& args, std::size_t base, std::size_t n,
-                     Block& b) {
+void form_pert_block(const ElpPertGroup& group, const ElpArgumentSet& args, std::size_t base, std::size_t n, Block& b) {
   const std::size_t count = group.count;
   // Multipliers as doubles, the last tile padded with zeros.
   const std::size_t padded = (n + TILE - 1) / TILE * TILE;
@@ -412,7 +411,8 @@ Vector3 elp_ecliptic_to_equator(const Vector3& v) {
 std::array<double, 6> ElpMpp02Moon::evaluate(ElpFit fit, double days) {
   using Memo = quorin_core::InstantMemo<std::array<double, 6>, 2>;
   thread_local Memo memo;
-  return memo.get(Memo::key(days, 0.0, static_cast<std::uint64_t>(fit)), [&] { return evaluate_impl<true>(fit, days); });
+  return memo.get(Memo::key(days, 0.0, static_cast<std::uint64_t>(fit)),
+                  [&] { return evaluate_impl<true>(fit, days); });
 }
 
 Vector3 ElpMpp02Moon::evaluate_position(ElpFit fit, double days) {

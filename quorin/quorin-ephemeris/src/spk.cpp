@@ -9,8 +9,8 @@
 #include "base/float_text.hpp"
 #include "base/numeric.hpp"
 #include "base/result.hpp"
-#include "quorin_time/julian.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_time/julian.hpp"
 
 namespace quorin_ephemeris {
 namespace {
@@ -104,7 +104,7 @@ std::expected<SpkState, SpkError> SpkFile::compute_state(std::int32_t target, st
 }
 
 std::expected<quorin_core::Vector3, SpkError> SpkFile::compute_position(std::int32_t target, std::int32_t center,
-                                                                       double jd_tdb) const {
+                                                                        double jd_tdb) const {
   const SpkState s = BASE_TRY(compute_state(target, center, jd_tdb));
   return s.position;
 }
@@ -152,7 +152,8 @@ std::expected<SpkState, SpkError> SpkFile::type21_state(const SpkSegment& seg, d
 
   // Layout: N records of DLSIZE words, N epochs, a directory of every 100th epoch, MAXDIM, N.
   const std::uint64_t dlsize = 4 * maxdim + 11;
-  if (!fits(n_records, dlsize + 1, n_records / 100 + 2, segment_words)) return invalid("Type 21 records exceed the segment");
+  if (!fits(n_records, dlsize + 1, n_records / 100 + 2, segment_words))
+    return invalid("Type 21 records exceed the segment");
 
   const std::vector<double> epochs =
       BASE_TRY(daf_.read_f64_array(seg.start_address + static_cast<std::int64_t>(n_records * dlsize), n_records));

@@ -32,8 +32,9 @@ struct FdGuard {
 };
 
 // The FTP validation string every DAF carries, to detect files damaged by text-mode transfer.
-constexpr unsigned char FTP_STRING[28] = {'F', 'T', 'P', 'S', 'T', 'R', ':', '\r', ':', '\n', ':', '\r', '\n', ':',
-                                          '\r', '\0', ':', 0x81, ':', 0x10, 0xCE, ':', 'E', 'N', 'D', 'F', 'T', 'P'};
+constexpr unsigned char FTP_STRING[28] = {'F',  'T',  'P',  'S', 'T',  'R',  ':', '\r', ':', '\n',
+                                          ':',  '\r', '\n', ':', '\r', '\0', ':', 0x81, ':', 0x10,
+                                          0xCE, ':',  'E',  'N', 'D',  'F',  'T', 'P'};
 constexpr std::size_t FTP_OFFSET = 699;
 constexpr std::size_t ND_OFFSET = 8;
 constexpr std::size_t NI_OFFSET = 12;
@@ -55,7 +56,7 @@ std::expected<MappedFile, SpkError> MappedFile::open(const std::filesystem::path
   // O_NONBLOCK: a path naming a FIFO must not hang the open; regular files ignore it.
   FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (guard.fd < 0) return std::unexpected(os_error(errno));
-  struct stat st {};
+  struct stat st{};
   if (::fstat(guard.fd, &st) != 0) return std::unexpected(os_error(errno));
   if (st.st_size <= 0) return MappedFile();
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -109,7 +110,8 @@ std::expected<DafFile, SpkError> DafFile::from_mmap(MappedFile map) {
   bool swap = false;
   const std::int32_t nd_host = raw_i32(bytes, ND_OFFSET);
   if (!plausible_nd(nd_host)) {
-    if (!plausible_nd(std::byteswap(nd_host))) return std::unexpected(SpkError::invalid_format("Cannot determine endianness"));
+    if (!plausible_nd(std::byteswap(nd_host)))
+      return std::unexpected(SpkError::invalid_format("Cannot determine endianness"));
     swap = true;
   }
 
@@ -122,7 +124,8 @@ std::expected<DafFile, SpkError> DafFile::from_mmap(MappedFile map) {
   file.ni_ = file.i32_at(NI_OFFSET);
   file.fward_ = file.i32_at(FWARD_OFFSET);
   // A negative integer count would make summaries of no or negative size.
-  if (file.ni_ < 0) return std::unexpected(SpkError::invalid_data(fmt::format("Negative NI = {} in file record", file.ni_)));
+  if (file.ni_ < 0)
+    return std::unexpected(SpkError::invalid_data(fmt::format("Negative NI = {} in file record", file.ni_)));
   file.ss_ = std::int64_t{file.nd_} + (std::int64_t{file.ni_} + 1) / 2;
   return file;
 }

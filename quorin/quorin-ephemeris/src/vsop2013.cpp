@@ -14,8 +14,8 @@ namespace wide = quorin_core::wide;
 namespace {
 
 constexpr std::size_t MU = 13;
-using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
+using quorin_core::J2000;
 
 // The sines and cosines of all the body's distinct phases. Each phase is the sum of mᵢ·λᵢ in
 // ascending i from 0.0, formed for a block of phases at a time column by column (a loop the
@@ -33,7 +33,8 @@ constexpr std::size_t BLOCK = 256;
 #endif
 
 // Σ mᵢ·xᵢ for the phases [base, base + n) of the table.
-QUORIN_BLOCK_CLONES void form_block(const Vsop2013PhaseTable& table, const double* x, std::size_t base, std::size_t n, double* out) {
+QUORIN_BLOCK_CLONES void form_block(const Vsop2013PhaseTable& table, const double* x, std::size_t base, std::size_t n,
+                                    double* out) {
   const std::size_t count = table.count;
   for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
   const std::int8_t* column = table.m;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_ephemeris/sun.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::J2000;
 

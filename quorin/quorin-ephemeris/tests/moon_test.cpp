@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "quorin_core/angle.hpp"
-#include "quorin_ephemeris/elpmpp02.hpp"
-#include "quorin_core/vector_ops.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_ephemeris/elpmpp02.hpp"
 
 namespace quorin_ephemeris {
 namespace {
 
 using quorin_core::Vector3;
-using quorin_time::JulianDate;
 using quorin_core::vec::norm;
+using quorin_time::JulianDate;
 
 TEST(ElpArguments, LlrConstantsInRadians) {
   const ElpArgumentSet& a = elp_arguments(ElpFit::Llr);
@@ -36,8 +36,12 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
   const ElpArgumentSet& a = elp_arguments(fit);
   const double t = days / quorin_core::DAYS_PER_JULIAN_CENTURY;
   const double tp[5] = {1.0, t, t * t, t * t * t, t * t * t * t};
-  auto value = [&](const double (&c)[5]) { return c[0] * tp[0] + c[1] * tp[1] + c[2] * tp[2] + c[3] * tp[3] + c[4] * tp[4]; };
-  auto rate = [&](const double (&c)[5]) { return c[1] * tp[0] + 2.0 * c[2] * tp[1] + 3.0 * c[3] * tp[2] + 4.0 * c[4] * tp[3]; };
+  auto value = [&](const double(&c)[5]) {
+    return c[0] * tp[0] + c[1] * tp[1] + c[2] * tp[2] + c[3] * tp[3] + c[4] * tp[4];
+  };
+  auto rate = [&](const double(&c)[5]) {
+    return c[1] * tp[0] + 2.0 * c[2] * tp[1] + 3.0 * c[3] * tp[2] + 4.0 * c[4] * tp[3];
+  };
   double sum[3], sum_rate[3];
   for (std::size_t s = 0; s < 3; ++s) {
     double main_sum = 0.0, main_rate = 0.0;
@@ -45,8 +49,8 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
     for (std::size_t n = 0; n < main.count; ++n) {
       double c[5];
       for (std::size_t k = 0; k < 5; ++k)
-        c[k] = main.i[n] * a.args[0][k] + main.i[main.count + n] * a.args[1][k] + main.i[2 * main.count + n] * a.args[2][k] +
-               main.i[3 * main.count + n] * a.args[3][k];
+        c[k] = main.i[n] * a.args[0][k] + main.i[main.count + n] * a.args[1][k] +
+               main.i[2 * main.count + n] * a.args[2][k] + main.i[3 * main.count + n] * a.args[3][k];
       double arg = value(c);
       if (s == 2) arg += quorin_core::HALF_PI;
       main_sum += main.a[n] * std::sin(arg);
@@ -72,7 +76,8 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
   const double w1[5] = {a.w1[0], a.w1[1], a.w1[2], a.w1[3], a.w1[4]};
   const double lambda = value(w1) + sum[0] / rho, beta = sum[1] / rho, r = ra0 * sum[2];
   const double dlambda = rate(w1) + sum_rate[0] / rho, dbeta = sum_rate[1] / rho, dr = ra0 * sum_rate[2];
-  const double X = r * std::cos(beta) * std::cos(lambda), Y = r * std::cos(beta) * std::sin(lambda), Z = r * std::sin(beta);
+  const double X = r * std::cos(beta) * std::cos(lambda), Y = r * std::cos(beta) * std::sin(lambda),
+               Z = r * std::sin(beta);
   const double drc = dr * std::cos(beta) - r * dbeta * std::sin(beta);
   const double dX = drc * std::cos(lambda) - dlambda * Y, dY = drc * std::sin(lambda) + dlambda * X;
   const double dZ = dr * std::sin(beta) + r * dbeta * std::cos(beta);
@@ -86,18 +91,22 @@ std::array<double, 6> literal_moon(ElpFit fit, double days) {
           2.0 * P * Q * X + (1.0 - 2.0 * Q * Q) * Y - Q * sq * Z,
           -(P * sq) * X + Q * sq * Y + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * Z,
           ((-4.0 * P * dP) * X + (1.0 - 2.0 * P * P) * dX + 2.0 * (dP * Q + P * dQ) * Y + 2.0 * P * Q * dY +
-           (dP * sq + P * dsq) * Z + P * sq * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY,
+           (dP * sq + P * dsq) * Z + P * sq * dZ) /
+              quorin_core::DAYS_PER_JULIAN_CENTURY,
           (2.0 * (dP * Q + P * dQ) * X + 2.0 * P * Q * dX + (-4.0 * Q * dQ) * Y + (1.0 - 2.0 * Q * Q) * dY -
-           (dQ * sq + Q * dsq) * Z - Q * sq * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY,
+           (dQ * sq + Q * dsq) * Z - Q * sq * dZ) /
+              quorin_core::DAYS_PER_JULIAN_CENTURY,
           (-(dP * sq + P * dsq) * X - (P * sq) * dX + (dQ * sq + Q * dsq) * Y + Q * sq * dY +
-           (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) / quorin_core::DAYS_PER_JULIAN_CENTURY};
+           (-4.0 * P * dP - 4.0 * Q * dQ) * Z + (1.0 - 2.0 * P * P - 2.0 * Q * Q) * dZ) /
+              quorin_core::DAYS_PER_JULIAN_CENTURY};
 }
 
 // The block-wise evaluation (its sines and cosines possibly from vector functions good to one
 // unit in the last place) agrees to rounding: 1e-14 of the position and of the velocity, and a
 // unit in the last place of the mean longitude W1, thousands of radians centuries from J2000.
 TEST(ElpMoon, TheTermByTermEvaluationToRounding) {
-  for (double days : {0.0, 0.5, -quorin_core::DAYS_PER_JULIAN_CENTURY * 1.7 + 0.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 2.2}) {
+  for (double days :
+       {0.0, 0.5, -quorin_core::DAYS_PER_JULIAN_CENTURY * 1.7 + 0.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 2.2}) {
     for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
       SCOPED_TRACE(days);
       const auto want = literal_moon(fit, days);
@@ -138,7 +147,8 @@ TEST(ElpMoon, J2000WithTheLlrFit) {
 
 TEST(ElpMoon, PositionsArePartsOfTheStates) {
   const ElpMpp02Moon moon{};
-  for (const JulianDate& date : {JulianDate{quorin_core::J2000, 0.0}, JulianDate{2415020.5, 0.7}, JulianDate{2488069.5, -0.3}}) {
+  for (const JulianDate& date :
+       {JulianDate{quorin_core::J2000, 0.0}, JulianDate{2415020.5, 0.7}, JulianDate{2488069.5, -0.3}}) {
     const StateVector s = *moon.geocentric_state(date);
     EXPECT_EQ(s.position, *moon.geocentric_position(date));
     const StateVector e = *moon.geocentric_state_icrs(date);
@@ -163,14 +173,15 @@ TEST(ElpMoon, SplitDatesWithTheSameDayCountAgree) {
 // rate would cost about 1e-3 km/day there.
 TEST(ElpMoon, VelocityIsTheDerivativeOfThePosition) {
   constexpr double h = 0.02;
-  for (double days : {0.0, 1234.567, -quorin_core::DAYS_PER_JULIAN_CENTURY * 3.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 7.9}) {
+  for (double days :
+       {0.0, 1234.567, -quorin_core::DAYS_PER_JULIAN_CENTURY * 3.3, quorin_core::DAYS_PER_JULIAN_CENTURY * 7.9}) {
     for (ElpFit fit : {ElpFit::Llr, ElpFit::De405}) {
       const auto s = ElpMpp02Moon::evaluate(fit, days);
       const Vector3 m2 = ElpMpp02Moon::evaluate_position(fit, days - 2 * h);
       const Vector3 m1 = ElpMpp02Moon::evaluate_position(fit, days - h);
       const Vector3 p1 = ElpMpp02Moon::evaluate_position(fit, days + h);
       const Vector3 p2 = ElpMpp02Moon::evaluate_position(fit, days + 2 * h);
-      const auto diff = [&](double Vector3::*c) { return (m2.*c - 8 * (m1.*c) + 8 * (p1.*c) - p2.*c) / (12 * h); };
+      const auto diff = [&](double Vector3::* c) { return (m2.*c - 8 * (m1.*c) + 8 * (p1.*c) - p2.*c) / (12 * h); };
       EXPECT_NEAR(s[3], diff(&Vector3::x), 3e-4) << days;
       EXPECT_NEAR(s[4], diff(&Vector3::y), 3e-4) << days;
       EXPECT_NEAR(s[5], diff(&Vector3::z), 3e-4) << days;

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <quadmath.h>
 #include <cmath>
 #include <numbers>
-#include <quadmath.h>
 #include <vector>
 
 #include "quorin_coords/ecliptic_cartesian.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "quorin_core/constants.hpp"
 #include "vsop2013_bodies.hpp"
 
 using quorin_core::J2000;
@@ -116,8 +116,7 @@ class ReferenceBody {
         el[i] += powq(t, power) * sum;
       }
     }
-    const Quad a = el[0], L = fmodq(el[1], Quad(8) * atanq(Quad(1))), k = el[2], h = el[3],
-                      q = el[4], p = el[5];
+    const Quad a = el[0], L = fmodq(el[1], Quad(8) * atanq(Quad(1))), k = el[2], h = el[3], q = el[4], p = el[5];
     Quad F = L;
     for (int pass = 0; pass < 100; ++pass) {
       const Quad g = L - F + k * sinq(F) - h * cosq(F);

@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_ephemeris/spk.hpp"
 #include "spk_writer.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::J2000;
 
@@ -66,7 +66,8 @@ std::vector<spk_writer::Type2Record> earth_records() {
 
 std::vector<spk_writer::Segment> sample_segments() {
   return {spk_writer::type2(399, 3, INIT, INTLEN, earth_records()),
-          spk_writer::type21(2000001, 10, 5, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY}, -15 * SECONDS_PER_DAY, 5 * SECONDS_PER_DAY)};
+          spk_writer::type21(2000001, 10, 5, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY}, -15 * SECONDS_PER_DAY,
+                             5 * SECONDS_PER_DAY)};
 }
 
 // ---- Chebyshev ----
@@ -116,7 +117,8 @@ TEST(SpkErrorText, DisplayAndDebug) {
        R"(InvalidData("Summary out of bounds"))"},
       {qe::SpkError::segment_not_found(301, 399, J2000), "No segment found for body 301 relative to 399 at JD 2451545",
        "SegmentNotFound { body: 301, center: 399, epoch: 2451545.0 }"},
-      {qe::SpkError::segment_not_found(10, 0, 2451545.25), "No segment found for body 10 relative to 0 at JD 2451545.25",
+      {qe::SpkError::segment_not_found(10, 0, 2451545.25),
+       "No segment found for body 10 relative to 0 at JD 2451545.25",
        "SegmentNotFound { body: 10, center: 0, epoch: 2451545.25 }"},
       {qe::SpkError::unsupported_type(21), "Unsupported SPK type: 21", "UnsupportedType(21)"},
   };
@@ -212,12 +214,14 @@ TEST(SpkState, Type2MatchesTheEncodedPolynomialsInBothByteOrders) {
   EXPECT_EQ(le->segments()[1].data_type, 21);
 
   const auto recs = earth_records();
-  for (double et : {INIT, INIT + 1000.0, -2 * SECONDS_PER_DAY, -2 * SECONDS_PER_DAY + 1.0, 0.0, 5.5 * SECONDS_PER_DAY, 14 * SECONDS_PER_DAY}) {
+  for (double et : {INIT, INIT + 1000.0, -2 * SECONDS_PER_DAY, -2 * SECONDS_PER_DAY + 1.0, 0.0, 5.5 * SECONDS_PER_DAY,
+                    14 * SECONDS_PER_DAY}) {
     const double jd = jd_of(et);
     const auto s = le->compute_state(399, 3, jd);
     ASSERT_TRUE(s.has_value()) << s.error().display();
     // Record boundaries fall to the later record; the very end stays in the last one.
-    const auto r = static_cast<std::size_t>(std::min(2.0, std::floor(((jd - J2000) * SECONDS_PER_DAY - INIT) / INTLEN)));
+    const auto r =
+        static_cast<std::size_t>(std::min(2.0, std::floor(((jd - J2000) * SECONDS_PER_DAY - INIT) / INTLEN)));
     const double et_used = (jd - J2000) * SECONDS_PER_DAY;
     const auto ex = explicit_series(recs[r].cx, et_used, recs[r].mid, recs[r].radius);
     const auto ey = explicit_series(recs[r].cy, et_used, recs[r].mid, recs[r].radius);
@@ -239,7 +243,8 @@ TEST(SpkState, Type2MatchesTheEncodedPolynomialsInBothByteOrders) {
 
 TEST(SpkState, LinearSeriesGivesKilometresPerSecond) {
   // x = 1000 km + 2.5 km/s · (et − mid): c1 = rate · radius.
-  spk_writer::Type2Record rec{.mid = 500.0, .radius = 500.0, .cx = {1000.0, 1250.0}, .cy = {0.0, -500.0}, .cz = {7.0, 0.0}};
+  spk_writer::Type2Record rec{
+      .mid = 500.0, .radius = 500.0, .cx = {1000.0, 1250.0}, .cy = {0.0, -500.0}, .cz = {7.0, 0.0}};
   const TempFile f(spk_writer::build({spk_writer::type2(10, 0, 0.0, 1000.0, {rec})}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value());
@@ -266,12 +271,14 @@ TEST(SpkState, SegmentChoiceAndRecordLimits) {
   a.start_et = 1 * SECONDS_PER_DAY;  // coverage narrower than the records
   a.end_et = 9 * SECONDS_PER_DAY;
   auto b = constant_segment(5, 0, 9 * SECONDS_PER_DAY, 10 * SECONDS_PER_DAY, {2.0});
-  auto c = constant_segment(5, 0, -100 * SECONDS_PER_DAY, 1000 * SECONDS_PER_DAY, {3.0});  // same pair, covers everything, but last
+  auto c = constant_segment(5, 0, -100 * SECONDS_PER_DAY, 1000 * SECONDS_PER_DAY,
+                            {3.0});  // same pair, covers everything, but last
   // Coverage wider than the records: before INIT uses record 0, past the last record uses N − 1.
   auto d = constant_segment(6, 0, 0.0, SECONDS_PER_DAY, {10.0, 11.0, 12.0});
   d.start_et = -50 * SECONDS_PER_DAY;
   d.end_et = 50 * SECONDS_PER_DAY;
-  auto e = constant_segment(6, 0, -1000 * SECONDS_PER_DAY, 2000 * SECONDS_PER_DAY, {99.0});  // never reached for 6/0 inside d
+  auto e = constant_segment(6, 0, -1000 * SECONDS_PER_DAY, 2000 * SECONDS_PER_DAY,
+                            {99.0});  // never reached for 6/0 inside d
   const TempFile f(spk_writer::build({a, b, c, d, e}, {.summaries_per_record = 2}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value()) << k.error().display();
@@ -283,10 +290,20 @@ TEST(SpkState, SegmentChoiceAndRecordLimits) {
     double expected_x;
   };
   const Case cases[] = {
-      {5, 1 * SECONDS_PER_DAY, 1.0},   {5, 9 * SECONDS_PER_DAY, 1.0},   {5, 9 * SECONDS_PER_DAY + 1, 2.0}, {5, 19 * SECONDS_PER_DAY, 2.0},
-      {5, 1 * SECONDS_PER_DAY - 1, 3.0}, {5, 19 * SECONDS_PER_DAY + 1, 3.0},
-      {6, -50 * SECONDS_PER_DAY, 10.0}, {6, -0.5, 10.0},    {6, 0.0, 10.0},       {6, 1 * SECONDS_PER_DAY, 11.0},
-      {6, 2.5 * SECONDS_PER_DAY, 12.0}, {6, 3 * SECONDS_PER_DAY, 12.0}, {6, 50 * SECONDS_PER_DAY, 12.0},  {6, 50 * SECONDS_PER_DAY + 1, 99.0},
+      {5, 1 * SECONDS_PER_DAY, 1.0},
+      {5, 9 * SECONDS_PER_DAY, 1.0},
+      {5, 9 * SECONDS_PER_DAY + 1, 2.0},
+      {5, 19 * SECONDS_PER_DAY, 2.0},
+      {5, 1 * SECONDS_PER_DAY - 1, 3.0},
+      {5, 19 * SECONDS_PER_DAY + 1, 3.0},
+      {6, -50 * SECONDS_PER_DAY, 10.0},
+      {6, -0.5, 10.0},
+      {6, 0.0, 10.0},
+      {6, 1 * SECONDS_PER_DAY, 11.0},
+      {6, 2.5 * SECONDS_PER_DAY, 12.0},
+      {6, 3 * SECONDS_PER_DAY, 12.0},
+      {6, 50 * SECONDS_PER_DAY, 12.0},
+      {6, 50 * SECONDS_PER_DAY + 1, 99.0},
   };
   for (const auto& c : cases) {
     const auto s = k->compute_state(c.target, 0, jd_of(c.et));
@@ -318,9 +335,11 @@ TEST(SpkState, Type21IsLocatedButNotEvaluated) {
   std::vector<double> many;
   for (int r = 1; r <= 250; ++r) many.push_back(r * SECONDS_PER_DAY);  // exercises the epoch directory
   auto bad = spk_writer::type21(7, 0, 30, {SECONDS_PER_DAY}, 0.0, SECONDS_PER_DAY);
-  const TempFile f(spk_writer::build({spk_writer::type21(2000001, 10, 25, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY}, -15 * SECONDS_PER_DAY, 5 * SECONDS_PER_DAY),
-                                      spk_writer::type21(4, 0, 1, many, 0.0, 250 * SECONDS_PER_DAY), bad})
-                       .bytes);
+  const TempFile f(
+      spk_writer::build({spk_writer::type21(2000001, 10, 25, {-5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY},
+                                            -15 * SECONDS_PER_DAY, 5 * SECONDS_PER_DAY),
+                         spk_writer::type21(4, 0, 1, many, 0.0, 250 * SECONDS_PER_DAY), bad})
+          .bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value()) << k.error().display();
   for (double et : {-15 * SECONDS_PER_DAY, -5 * SECONDS_PER_DAY, 0.0, 5 * SECONDS_PER_DAY})
@@ -333,7 +352,8 @@ TEST(SpkState, Type21IsLocatedButNotEvaluated) {
 
 TEST(SpkState, Type2WithoutCoefficients) {
   spk_writer::Type2Record rec{.mid = 0.0, .radius = SECONDS_PER_DAY, .cx = {}, .cy = {}, .cz = {}};
-  const TempFile f(spk_writer::build({spk_writer::type2(301, 399, -SECONDS_PER_DAY, 2 * SECONDS_PER_DAY, {rec})}).bytes);
+  const TempFile f(
+      spk_writer::build({spk_writer::type2(301, 399, -SECONDS_PER_DAY, 2 * SECONDS_PER_DAY, {rec})}).bytes);
   const auto k = qe::SpkFile::open(f.path());
   ASSERT_TRUE(k.has_value());
   EXPECT_EQ(k->compute_state(301, 399, J2000).error().display(), "Invalid SPK data: Empty coefficient array");
@@ -464,9 +484,9 @@ TEST(SpkRobustness, CorruptedCopies) {
 TEST(SpkRobustness, TruncatedAtEveryOffset) {
   // Without padding every byte belongs to the kernel's structure or data, so every cut must show.
   for (bool big : {false, true}) {
-    const Kernel k = spk_writer::build({spk_writer::type2(399, 3, INIT, INTLEN, earth_records()),
-                                        constant_segment(10, 0, INIT, 3 * INTLEN, {1.0})},
-                                       {.big_endian = big, .pad_to_record = false});
+    const Kernel k = spk_writer::build(
+        {spk_writer::type2(399, 3, INIT, INTLEN, earth_records()), constant_segment(10, 0, INIT, 3 * INTLEN, {1.0})},
+        {.big_endian = big, .pad_to_record = false});
     const TempFile f(k.bytes);
     for (std::size_t len = k.bytes.size(); len-- > 0;) {
       std::filesystem::resize_file(f.path(), len);

@@ -176,8 +176,9 @@ inline Kernel build(const std::vector<Segment>& segments, const Options& opt = {
   k.put_i32(80, static_cast<std::int32_t>(2 * groups));
   k.put_i32(84, static_cast<std::int32_t>(words + 1));
   std::memcpy(k.bytes.data() + 88, opt.big_endian ? "BIG-IEEE" : "LTL-IEEE", 8);
-  static constexpr unsigned char ftp[28] = {'F', 'T', 'P', 'S', 'T', 'R', ':', '\r', ':', '\n', ':', '\r', '\n', ':',
-                                            '\r', '\0', ':', 0x81, ':', 0x10, 0xCE, ':', 'E', 'N', 'D', 'F', 'T', 'P'};
+  static constexpr unsigned char ftp[28] = {'F',  'T',  'P',  'S', 'T',  'R',  ':', '\r', ':', '\n',
+                                            ':',  '\r', '\n', ':', '\r', '\0', ':', 0x81, ':', 0x10,
+                                            0xCE, ':',  'E',  'N', 'D',  'F',  'T', 'P'};
   std::memcpy(k.bytes.data() + 699, ftp, sizeof ftp);
 
   for (std::size_t g = 0; g < groups; ++g) {
@@ -196,7 +197,11 @@ inline Kernel build(const std::vector<Segment>& segments, const Options& opt = {
       const auto& s = segments[si];
       k.put_f64(so, s.start_et);
       k.put_f64(so + 8, s.end_et);
-      const std::int32_t ints[6] = {s.target, s.center, s.frame, s.type, static_cast<std::int32_t>(k.first_word[si]),
+      const std::int32_t ints[6] = {s.target,
+                                    s.center,
+                                    s.frame,
+                                    s.type,
+                                    static_cast<std::int32_t>(k.first_word[si]),
                                     static_cast<std::int32_t>(k.last_word[si])};
       for (int j = 0; j < 6; ++j) k.put_i32(so + 16 + 4 * static_cast<std::size_t>(j), ints[j]);
       std::memset(k.bytes.data() + off + RECORD + i * 40, ' ', 40);  // segment name
@@ -216,8 +221,8 @@ class TempFile {
 
   // The first `length` bytes (at most all of them), replacing the file's contents.
   void write(const std::vector<unsigned char>& bytes, std::size_t length) const {
-    dir_.write(path_.filename(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                  std::min(length, bytes.size())));
+    dir_.write(path_.filename(),
+               std::string_view(reinterpret_cast<const char*>(bytes.data()), std::min(length, bytes.size())));
   }
   void write(const std::vector<unsigned char>& bytes) const { write(bytes, bytes.size()); }
   const std::filesystem::path& path() const { return path_; }

@@ -56,12 +56,12 @@ TEST(SwissEphemerisCrossCheck, GeocentricEclipticLongitudesAndLatitudes1800To220
   // ephemeris by about 0.12″ a year away from J2000; the published check file of the complete
   // theory shows the same drift against it (4.8″ in heliocentric longitude at 1890), so that is a
   // difference between the two theories, not truncation.
-  const Body bodies[] = {{"Sun", SE_SUN, 0.3},         {"Moon", SE_MOON, 2.5},       {"Mercury", SE_MERCURY, 0.5},
-                         {"Venus", SE_VENUS, 1.5},     {"Mars", SE_MARS, 1.0},       {"Jupiter", SE_JUPITER, 1.2},
-                         {"Saturn", SE_SATURN, 1.0},   {"Uranus", SE_URANUS, 1.6},   {"Neptune", SE_NEPTUNE, 3.5},
+  const Body bodies[] = {{"Sun", SE_SUN, 0.3},       {"Moon", SE_MOON, 2.5},     {"Mercury", SE_MERCURY, 0.5},
+                         {"Venus", SE_VENUS, 1.5},   {"Mars", SE_MARS, 1.0},     {"Jupiter", SE_JUPITER, 1.2},
+                         {"Saturn", SE_SATURN, 1.0}, {"Uranus", SE_URANUS, 1.6}, {"Neptune", SE_NEPTUNE, 3.5},
                          {"Pluto", SE_PLUTO, 40.0}};
-  const int flags = SEFLG_MOSEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL | SEFLG_J2000 | SEFLG_NONUT |
-                    SEFLG_ICRS;
+  const int flags =
+      SEFLG_MOSEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL | SEFLG_J2000 | SEFLG_NONUT | SEFLG_ICRS;
   const double first = 2378496.5, last = 2524593.5;  // 1800-01-01 to 2200-01-01
   constexpr int samples = 81;
   for (const Body& body : bodies) {

@@ -10,8 +10,8 @@
 
 #include "quorin_coords/ecliptic_cartesian.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_ephemeris/planets.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_ephemeris/planets.hpp"
 #include "vsop2013_bodies.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_MILLENNIUM;
@@ -85,9 +85,9 @@ TEST(Vsop2013Tables, SecularTermsTieToTheArgumentTable) {
     std::size_t argument;
     double a0;
   };
-  const Case cases[] = {{Vsop2013Body::Mercury, 0, 0.387098309884}, {Vsop2013Body::Venus, 1, 0.723329819945},
-                        {Vsop2013Body::Emb, 2, 1.000001017641},     {Vsop2013Body::Mars, 3, 1.523679340234},
-                        {Vsop2013Body::Jupiter, 9, 5.202603206345}, {Vsop2013Body::Saturn, 10, 9.554910386039},
+  const Case cases[] = {{Vsop2013Body::Mercury, 0, 0.387098309884},  {Vsop2013Body::Venus, 1, 0.723329819945},
+                        {Vsop2013Body::Emb, 2, 1.000001017641},      {Vsop2013Body::Mars, 3, 1.523679340234},
+                        {Vsop2013Body::Jupiter, 9, 5.202603206345},  {Vsop2013Body::Saturn, 10, 9.554910386039},
                         {Vsop2013Body::Uranus, 11, 19.218438555474}, {Vsop2013Body::Neptune, 12, 30.110415987017}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.body));
@@ -271,7 +271,8 @@ TEST(Vsop2013Elements, MatchTheCheckFileOfTheFullTheory) {
     const double dx = p->x - row.ecliptic[0], dy = p->y - row.ecliptic[1], dz = p->z - row.ecliptic[2];
     EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), position_tolerance[row.body]);
     // The file's own rotation to ICRS, applied to its own ecliptic vector, to its 10 decimals.
-    const quorin_core::Vector3 icrs = quorin_coords::EclipticCartesian::to_icrs({row.ecliptic[0], row.ecliptic[1], row.ecliptic[2]});
+    const quorin_core::Vector3 icrs =
+        quorin_coords::EclipticCartesian::to_icrs({row.ecliptic[0], row.ecliptic[1], row.ecliptic[2]});
     EXPECT_NEAR(icrs.x, row.equatorial[0], 1.5e-10);
     EXPECT_NEAR(icrs.y, row.equatorial[1], 1.5e-10);
     EXPECT_NEAR(icrs.z, row.equatorial[2], 1.5e-10);

@@ -7,13 +7,23 @@
 namespace quorin_model {
 namespace {
 
-constexpr std::array<std::string_view, 14> kChartKindNames{
-    "Natal",     "Transit",     "SecondaryProgression", "TertiaryProgression", "MinorProgression",
-    "SolarArc",  "SolarReturn", "LunarReturn",          "Synastry",            "Composite",
-    "Davison",   "Profection",  "PrimaryDirection",     "Mundane"};
+constexpr std::array<std::string_view, 14> kChartKindNames{"Natal",
+                                                           "Transit",
+                                                           "SecondaryProgression",
+                                                           "TertiaryProgression",
+                                                           "MinorProgression",
+                                                           "SolarArc",
+                                                           "SolarReturn",
+                                                           "LunarReturn",
+                                                           "Synastry",
+                                                           "Composite",
+                                                           "Davison",
+                                                           "Profection",
+                                                           "PrimaryDirection",
+                                                           "Mundane"};
 constexpr std::array<std::string_view, 3> kZodiacNames{"Tropical", "Sidereal", "Draconic"};
-constexpr std::array<std::string_view, 8> kHouseSystemNames{
-    "Placidus", "Koch", "Regiomontanus", "Campanus", "Porphyry", "Equal", "WholeSign", "Topocentrico"};
+constexpr std::array<std::string_view, 8> kHouseSystemNames{"Placidus", "Koch",  "Regiomontanus", "Campanus",
+                                                            "Porphyry", "Equal", "WholeSign",     "Topocentrico"};
 
 template <class E, std::size_t N>
 std::string_view name_of(const std::array<std::string_view, N>& table, E e) {
@@ -89,7 +99,8 @@ std::expected<void, ModelError> StoredBirthData::check_finite() const {
   const std::pair<const char*, double> fields[] = {
       {"second", second}, {"latitude_deg", latitude_deg}, {"longitude_deg", longitude_deg}, {"altitude_m", altitude_m}};
   for (const auto& [name, v] : fields)
-    if (!std::isfinite(v)) return std::unexpected(ModelError::invalid_field(name, base::display_f64(v) + " no es finito"));
+    if (!std::isfinite(v))
+      return std::unexpected(ModelError::invalid_field(name, base::display_f64(v) + " no es finito"));
   return {};
 }
 

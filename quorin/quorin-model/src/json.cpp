@@ -141,11 +141,19 @@ std::expected<GroupId, Error> from_json_value<GroupId>(const Value& v) {
 
 template <>
 std::expected<StoredBirthData, Error> from_json_value<StoredBirthData>(const Value& v) {
-  static constexpr json::FieldSpec fields[] = {
-      {"year", true},          {"month", true},          {"day", true},         {"hour", true},
-      {"minute", true},        {"second", true},         {"tz_offset_minutes", true},
-      {"latitude_deg", true},  {"longitude_deg", true},  {"altitude_m", false}, {"time_certainty", false},
-      {"subject_name", false}, {"birthplace_label", false}};
+  static constexpr json::FieldSpec fields[] = {{"year", true},
+                                               {"month", true},
+                                               {"day", true},
+                                               {"hour", true},
+                                               {"minute", true},
+                                               {"second", true},
+                                               {"tz_offset_minutes", true},
+                                               {"latitude_deg", true},
+                                               {"longitude_deg", true},
+                                               {"altitude_m", false},
+                                               {"time_certainty", false},
+                                               {"subject_name", false},
+                                               {"birthplace_label", false}};
   StoredBirthData out;
   BASE_TRY(json::StructReader("StoredBirthData", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
@@ -170,11 +178,15 @@ std::expected<StoredBirthData, Error> from_json_value<StoredBirthData>(const Val
 
 template <>
 std::expected<StoredChartConfig, Error> from_json_value<StoredChartConfig>(const Value& v) {
-  static constexpr json::FieldSpec fields[] = {
-      {"zodiac", false},         {"house_system", false},        {"ayanamsha", false},
-      {"bodies", false},         {"include_south_node", false},  {"include_lilith", false},
-      {"include_main_belt_asteroids", false},                    {"include_fixed_stars", false},
-      {"orb_table", false}};
+  static constexpr json::FieldSpec fields[] = {{"zodiac", false},
+                                               {"house_system", false},
+                                               {"ayanamsha", false},
+                                               {"bodies", false},
+                                               {"include_south_node", false},
+                                               {"include_lilith", false},
+                                               {"include_main_belt_asteroids", false},
+                                               {"include_fixed_stars", false},
+                                               {"orb_table", false}};
   StoredChartConfig out;
   BASE_TRY(json::StructReader("StoredChartConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
@@ -196,9 +208,8 @@ std::expected<StoredChartConfig, Error> from_json_value<StoredChartConfig>(const
 template <>
 std::expected<Chart, Error> from_json_value<Chart>(const Value& v) {
   static constexpr json::FieldSpec fields[] = {
-      {"id", true},          {"contact_id", true}, {"kind", true},
-      {"label", true},       {"birth_data", true}, {"config", true},
-      {"related_chart_id", false}, {"created_at_ms", true}};
+      {"id", true},     {"contact_id", true},        {"kind", true},         {"label", true}, {"birth_data", true},
+      {"config", true}, {"related_chart_id", false}, {"created_at_ms", true}};
   Chart out;
   BASE_TRY(json::StructReader("Chart", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
@@ -218,9 +229,8 @@ std::expected<Chart, Error> from_json_value<Chart>(const Value& v) {
 
 template <>
 std::expected<Group, Error> from_json_value<Group>(const Value& v) {
-  static constexpr json::FieldSpec fields[] = {{"id", true},           {"parent_id", false},
-                                               {"name", true},         {"description", false},
-                                               {"created_at_ms", true}, {"sort_order", true}};
+  static constexpr json::FieldSpec fields[] = {{"id", true},           {"parent_id", false},    {"name", true},
+                                               {"description", false}, {"created_at_ms", true}, {"sort_order", true}};
   Group out;
   BASE_TRY(json::StructReader("Group", fields).read(v, [&](std::size_t i, const Value& f) -> Status {
     switch (i) {
@@ -275,7 +285,8 @@ template <>
 std::expected<TreeSelection, Error> from_json_value<TreeSelection>(const Value& v) {
   static constexpr std::array<std::string_view, 3> variants{"Group", "Contact", "Chart"};
   auto var = BASE_TRY(json::read_variant(v, variants));
-  if (!var.payload) return std::unexpected(json::error_after(v, "invalid type: unit variant, expected newtype variant"));
+  if (!var.payload)
+    return std::unexpected(json::error_after(v, "invalid type: unit variant, expected newtype variant"));
   switch (var.index) {
     case 0: return TreeSelection{BASE_TRY(read_id<GroupId>(*var.payload))};
     case 1: return TreeSelection{BASE_TRY(read_id<ContactId>(*var.payload))};

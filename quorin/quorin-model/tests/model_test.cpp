@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -70,8 +70,9 @@ TEST(Ids, TimeFillsTheTopBitsAndRandomTheRest) {
   EXPECT_GT(later.timestamp_ms(), a.timestamp_ms());
   EXPECT_EQ(base::Ulid::at(std::chrono::system_clock::time_point(-5s)).timestamp_ms(), 0u);
   // Ids made now carry the current time.
-  auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
+  auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   auto fresh = qm::ContactId::create().ulid().timestamp_ms();
   EXPECT_LE(std::llabs(static_cast<long long>(fresh) - now_ms), 5000);
   EXPECT_EQ(qm::FreeChartId::sky_now().text, "sky-now");
@@ -269,9 +270,10 @@ TEST(BirthDataJson, CertaintyAndHouseSystemTexts) {
     std::string expect = "unknown variant `" + bad + "`, expected one of `exact`, ";
     EXPECT_EQ(birth_error(with_certainty(("\"" + bad + "\"").c_str())).substr(0, expect.size()), expect);
   }
-  EXPECT_EQ(birth_error(with_certainty("\"rounded_hour\"")),
-            "unknown variant `rounded_hour`, expected one of `exact`, `roundedhour`, `roundedday`, `estimated` at line 1 "
-            "column 169");
+  EXPECT_EQ(
+      birth_error(with_certainty("\"rounded_hour\"")),
+      "unknown variant `rounded_hour`, expected one of `exact`, `roundedhour`, `roundedday`, `estimated` at line 1 "
+      "column 169");
   EXPECT_EQ(birth_error(with_certainty("null")), "expected value at line 1 column 156");
   EXPECT_EQ(qm::from_json<qm::StoredBirthData>(with_certainty("{\"roundedhour\":null}"))->time_certainty,
             qm::TimeCertainty::RoundedHour);
@@ -348,7 +350,8 @@ TEST(RecordJson, LibraryRecordsAreReadable) {
   EXPECT_EQ(g->sort_order, -1);
   auto bad = qm::from_json<qm::Contact>(R"({"id":"0123","name":"n","created_at_ms":1})");
   EXPECT_EQ(bad.error().display(), "invalid length at line 1 column 12");
-  auto m = qm::from_json<qm::ModuleState>(R"({"chart_id":")" + id + R"(","module_id":"m","enabled":true,"config_json":{"a":[1]}})");
+  auto m = qm::from_json<qm::ModuleState>(R"({"chart_id":")" + id +
+                                          R"(","module_id":"m","enabled":true,"config_json":{"a":[1]}})");
   ASSERT_TRUE(m.has_value()) << m.error().display();
   EXPECT_EQ(base::json::to_string(m->config_json), R"({"a":[1]})");
   auto t = qm::from_json<qm::TreeSelection>(R"({"Contact":")" + id + "\"}");

@@ -49,8 +49,7 @@ std::pair<float, float> Radii::aspect_endpoints(std::string_view name) const {
   if (name == "progression") return {natal_ring, progression_ring};
   if (name == "solar_arc") return {natal_ring, solar_arc_ring};
   if (name == "composite") return {natal_ring, composite_ring};
-  if (name == "transit" || name == "synastry" || name == "planetary_return")
-    return {natal_ring, cross_ring};
+  if (name == "transit" || name == "synastry" || name == "planetary_return") return {natal_ring, cross_ring};
   return {houses_inner, houses_inner};
 }
 
@@ -109,17 +108,15 @@ Spread spread_angles(const std::vector<float>& angles, float min_sep, float max_
   return {std::move(cur), overlap};
 }
 
-std::vector<std::vector<std::size_t>> find_clusters(const std::vector<float>& angles,
-                                                    float threshold) {
+std::vector<std::vector<std::size_t>> find_clusters(const std::vector<float>& angles, float threshold) {
   std::vector<std::vector<std::size_t>> clusters;
   if (angles.empty()) return clusters;
 
   std::vector<std::pair<std::size_t, float>> sorted;
   sorted.reserve(angles.size());
   for (std::size_t i = 0; i < angles.size(); ++i) sorted.emplace_back(i, reduce360(angles[i]));
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    return detail::total_less(a.second, b.second);
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return detail::total_less(a.second, b.second); });
 
   clusters.push_back({sorted[0].first});
   for (std::size_t k = 1; k < sorted.size(); ++k) {

@@ -32,9 +32,7 @@ class Frame {
   void circle(Pt c, float r) {
     out_.emplace_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), width_, color_, std::nullopt});
   }
-  void dot(Pt c, float r) {
-    out_.emplace_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), 0.0f, std::nullopt, color_});
-  }
+  void dot(Pt c, float r) { out_.emplace_back(Cmd::Circle{ax(c.dx), ay(c.dy), len(r), 0.0f, std::nullopt, color_}); }
   void polygon(std::initializer_list<Pt> pts) {
     Cmd::Polygon p{width_, std::nullopt, color_, {}};
     for (Pt q : pts) p.points.emplace_back(ax(q.dx), ay(q.dy));
@@ -58,9 +56,7 @@ class Frame {
       return point(e);
     }
     PathBuilder& Z() { return op("Z"); }
-    void done() {
-      f_.out_.emplace_back(Cmd::Path{f_.width_, f_.color_, std::nullopt, std::move(d_)});
-    }
+    void done() { f_.out_.emplace_back(Cmd::Path{f_.width_, f_.color_, std::nullopt, std::move(d_)}); }
 
    private:
     PathBuilder& op(std::string_view o) { return item(o); }
@@ -115,20 +111,15 @@ void cancer_into(Frame& f) {
 }
 
 void lilith_into(Frame& f) {
-  f.path()
-      .M({-0.55f, -0.2f})
-      .A(0.55f, 0.55f, 1, {0.55f, -0.2f})
-      .A(0.55f, 0.3025f, 0, {-0.55f, -0.2f})
-      .Z()
-      .done();
+  f.path().M({-0.55f, -0.2f}).A(0.55f, 0.55f, 1, {0.55f, -0.2f}).A(0.55f, 0.3025f, 0, {-0.55f, -0.2f}).Z().done();
   f.line({0.0f, 0.35f}, {0.0f, 0.95f});
   f.line({-0.28f, 0.55f}, {0.28f, 0.55f});
 }
 
 }  // namespace
 
-void sign_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y,
-                        float size, Rgba color, float width) {
+void sign_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y, float size, Rgba color,
+                        float width) {
   Frame f(out, x, y, size / 2.0f, color, width);
   if (key == "aries") {
     for (float m : {1.0f, -1.0f}) {
@@ -195,20 +186,8 @@ void sign_commands_into(std::vector<DrawCommand>& out, std::string_view key, flo
         .Z()
         .done();
   } else if (key == "aquarius") {
-    f.path()
-        .M({-0.85f, -0.25f})
-        .L({-0.3f, -0.45f})
-        .L({0.0f, -0.25f})
-        .L({0.3f, -0.45f})
-        .L({0.85f, -0.25f})
-        .done();
-    f.path()
-        .M({-0.85f, 0.3f})
-        .L({-0.3f, 0.1f})
-        .L({0.0f, 0.3f})
-        .L({0.3f, 0.1f})
-        .L({0.85f, 0.3f})
-        .done();
+    f.path().M({-0.85f, -0.25f}).L({-0.3f, -0.45f}).L({0.0f, -0.25f}).L({0.3f, -0.45f}).L({0.85f, -0.25f}).done();
+    f.path().M({-0.85f, 0.3f}).L({-0.3f, 0.1f}).L({0.0f, 0.3f}).L({0.3f, 0.1f}).L({0.85f, 0.3f}).done();
   } else if (key == "pisces") {
     f.path().M({-0.55f, -0.55f}).A(0.55f, 0.55f, 1, {-0.55f, 0.55f}).done();
     f.path().M({0.55f, -0.55f}).A(0.55f, 0.55f, 0, {0.55f, 0.55f}).done();
@@ -218,15 +197,14 @@ void sign_commands_into(std::vector<DrawCommand>& out, std::string_view key, flo
   }
 }
 
-std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size,
-                                       Rgba color, float width) {
+std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size, Rgba color, float width) {
   std::vector<DrawCommand> out;
   sign_commands_into(out, key, x, y, size, color, width);
   return out;
 }
 
-void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y,
-                          float size, Rgba color, float width) {
+void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, float x, float y, float size, Rgba color,
+                          float width) {
   if (key == "north_node" || key == "south_node") {
     node_into(out, key == "north_node", x, y, size / 2.0f, color, width);
     return;
@@ -240,12 +218,7 @@ void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, f
     f.circle({0.0f, 0.0f}, 0.85f);
     f.dot({0.0f, 0.0f}, 0.15f);
   } else if (key == "moon") {
-    f.path()
-        .M({0.25f, -0.9f})
-        .Q({-1.0f, 0.0f}, {0.25f, 0.9f})
-        .Q({-0.05f, 0.0f}, {0.25f, -0.9f})
-        .Z()
-        .done();
+    f.path().M({0.25f, -0.9f}).Q({-1.0f, 0.0f}, {0.25f, 0.9f}).Q({-0.05f, 0.0f}, {0.25f, -0.9f}).Z().done();
   } else if (key == "mercury") {
     f.path().M({-0.33f, -0.5f}).A(0.33f, 0.27f, 0, {0.33f, -0.5f}).done();
     f.path().M({-0.33f, -0.5f}).L({-0.33f, -0.95f}).done();
@@ -285,21 +258,11 @@ void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, f
     f.line({0.0f, 0.15f}, {0.0f, 0.4f});
     f.circle({0.0f, 0.62f}, 0.22f);
   } else if (key == "neptune") {
-    f.path()
-        .M({-0.5f, -0.95f})
-        .L({-0.5f, -0.1f})
-        .A(0.5f, 0.5f, 0, {0.5f, -0.1f})
-        .L({0.5f, -0.95f})
-        .done();
+    f.path().M({-0.5f, -0.95f}).L({-0.5f, -0.1f}).A(0.5f, 0.5f, 0, {0.5f, -0.1f}).L({0.5f, -0.95f}).done();
     f.line({0.0f, -0.95f}, {0.0f, 0.65f});
     f.line({-0.3f, 0.35f}, {0.3f, 0.35f});
   } else if (key == "pluto") {
-    f.path()
-        .M({-0.45f, -0.414f})
-        .L({-0.45f, -0.95f})
-        .A(0.45f, 0.45f, 0, {0.45f, -0.95f})
-        .L({0.45f, -0.414f})
-        .done();
+    f.path().M({-0.45f, -0.414f}).L({-0.45f, -0.95f}).A(0.45f, 0.45f, 0, {0.45f, -0.95f}).L({0.45f, -0.414f}).done();
     f.circle({0.0f, -0.35f}, 0.32f);
     f.line({0.0f, -0.03f}, {0.0f, 0.95f});
     f.line({-0.3f, 0.55f}, {0.3f, 0.55f});
@@ -313,15 +276,13 @@ void planet_commands_into(std::vector<DrawCommand>& out, std::string_view key, f
   }
 }
 
-std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size,
-                                         Rgba color, float width) {
+std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size, Rgba color, float width) {
   std::vector<DrawCommand> out;
   planet_commands_into(out, key, x, y, size, color, width);
   return out;
 }
 
-void node_into(std::vector<DrawCommand>& out, bool north, float x, float y, float size, Rgba color,
-               float width) {
+void node_into(std::vector<DrawCommand>& out, bool north, float x, float y, float size, Rgba color, float width) {
   // Here the half-width and the arch radius are d = s/2, in absolute units.
   const float d = size / 2.0f;
   const float y1 = north ? d / 2.0f : -d / 2.0f;
@@ -332,8 +293,7 @@ void node_into(std::vector<DrawCommand>& out, bool north, float x, float y, floa
   f.circle({d, y1}, 0.18f * size);
 }
 
-std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color,
-                                       float width) {
+std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color, float width) {
   std::vector<DrawCommand> out;
   node_into(out, north, x, y, size, color, width);
   return out;
@@ -360,8 +320,7 @@ std::vector<DrawCommand> libra_commands(float x, float y, float size, Rgba color
   return out;
 }
 
-std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y, float size,
-                                         Rgba color, float width) {
+std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y, float size, Rgba color, float width) {
   std::vector<DrawCommand> out;
   Frame f(out, x, y, size / 2.0f, color, width);
   if (key == "conjunction") {

@@ -63,8 +63,7 @@ void apply_harmonic(RenderModel& model, std::uint32_t n) {
 
   std::vector<LineSeg> lines = harmonic_aspect_lines(points);
   for (Layer& layer : model.layers)
-    if (layer.name == "natal" && layer.kind == LayerKind::AspectLines)
-      layer.geometry = Geometry::Lines{lines};
+    if (layer.name == "natal" && layer.kind == LayerKind::AspectLines) layer.geometry = Geometry::Lines{lines};
 
   model.aspect_summary.clear();
   for (const LineSeg& l : lines)
@@ -102,15 +101,14 @@ std::vector<LineSeg> harmonic_aspect_lines(const std::vector<HarmonicPoint>& poi
         const float deviation = a.angle == 0.0f ? sep : std::fabs(sep - a.angle);
         if (!(deviation <= a.orb)) continue;
         const float weight = std::fmin(std::fmax(1.0f - 0.65f * deviation / a.orb, 0.3f), 1.0f);
-        lines.push_back(LineSeg{std::string(a.key), points[i].key, points[j].key, points[i].lon,
-                                points[j].lon, weight, deviation});
+        lines.push_back(
+            LineSeg{std::string(a.key), points[i].key, points[j].key, points[i].lon, points[j].lon, weight, deviation});
         break;
       }
     }
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const LineSeg& a, const LineSeg& b) {
-    return detail::total_less(a.orb, b.orb);
-  });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const LineSeg& a, const LineSeg& b) { return detail::total_less(a.orb, b.orb); });
   return lines;
 }
 

@@ -85,12 +85,13 @@ std::expected<Point, Error> read_point(const Value& v) {
 
 // The payload of a variant that carries data; the bare name is refused as serde refuses it.
 std::expected<const Value*, Error> payload_of(const Value& v, const json::Variant& var, std::string_view kind) {
-  if (!var.payload) return std::unexpected(json::error_after(v, "invalid type: unit variant, expected " + std::string(kind)));
+  if (!var.payload)
+    return std::unexpected(json::error_after(v, "invalid type: unit variant, expected " + std::string(kind)));
   return var.payload;
 }
 
-constexpr std::array<std::string_view, 8> kLayerKinds{"Signs",    "Cusps",      "Bodies",    "AspectLines",
-                                                      "Lots",     "FixedStars", "Midpoints", "OuterBodies"};
+constexpr std::array<std::string_view, 8> kLayerKinds{"Signs", "Cusps",      "Bodies",    "AspectLines",
+                                                      "Lots",  "FixedStars", "Midpoints", "OuterBodies"};
 constexpr std::array<std::string_view, 4> kGeometries{"Ring", "Angles", "Lines", "Points"};
 constexpr std::array<std::string_view, 2> kDirections{"Direct", "Converse"};
 constexpr std::array<std::string_view, 3> kAnchors{"Start", "Middle", "End"};
@@ -270,9 +271,9 @@ void write_json(Writer& w, const RenderModel& m) {
   tf::f32_list(w, m.harmonic_spectrum);
   w.key("compute_ms");
   w.integer(m.compute_ms);
-  for (const auto& [name, value] : {std::pair{"asc", m.asc}, std::pair{"mc", m.mc}, std::pair{"dsc", m.dsc},
-                                    std::pair{"ic", m.ic}, std::pair{"latitude", m.latitude},
-                                    std::pair{"longitude", m.longitude}}) {
+  for (const auto& [name, value] :
+       {std::pair{"asc", m.asc}, std::pair{"mc", m.mc}, std::pair{"dsc", m.dsc}, std::pair{"ic", m.ic},
+        std::pair{"latitude", m.latitude}, std::pair{"longitude", m.longitude}}) {
     w.key(name);
     tf::f32(w, value);
   }
@@ -532,7 +533,7 @@ std::expected<UranianGroup, Error> from_json_value<UranianGroup>(const Value& v)
 
 template <>
 std::expected<RqTrigger, Error> from_json_value<RqTrigger>(const Value& v) {
-  static constexpr json::FieldSpec kFields[] = {{"directed", true},   {"target", true},    {"target_lon", true},
+  static constexpr json::FieldSpec kFields[] = {{"directed", true},     {"target", true},     {"target_lon", true},
                                                 {"directed_lon", true}, {"separation", true}, {"direction", true},
                                                 {"converging", true}};
   RqTrigger out;
@@ -553,12 +554,24 @@ std::expected<RqTrigger, Error> from_json_value<RqTrigger>(const Value& v) {
 
 template <>
 std::expected<RenderModel, Error> from_json_value<RenderModel>(const Value& v) {
-  static constexpr json::FieldSpec kFields[] = {
-      {"chart_id", true},       {"label", true},          {"title", false},      {"layers", true},
-      {"overlays", true},       {"aspect_summary", true}, {"uranian_groups", true}, {"rq_triggers", true},
-      {"harmonic_spectrum", true}, {"compute_ms", true},  {"asc", true},         {"mc", true},
-      {"dsc", true},            {"ic", true},             {"latitude", true},    {"longitude", true},
-      {"harmonic", true},       {"chart_kind", true}};
+  static constexpr json::FieldSpec kFields[] = {{"chart_id", true},
+                                                {"label", true},
+                                                {"title", false},
+                                                {"layers", true},
+                                                {"overlays", true},
+                                                {"aspect_summary", true},
+                                                {"uranian_groups", true},
+                                                {"rq_triggers", true},
+                                                {"harmonic_spectrum", true},
+                                                {"compute_ms", true},
+                                                {"asc", true},
+                                                {"mc", true},
+                                                {"dsc", true},
+                                                {"ic", true},
+                                                {"latitude", true},
+                                                {"longitude", true},
+                                                {"harmonic", true},
+                                                {"chart_kind", true}};
   RenderModel out;
   float* const angles[] = {&out.asc, &out.mc, &out.dsc, &out.ic, &out.latitude, &out.longitude};
   BASE_TRY(json::StructReader("RenderModel", kFields).read(v, [&](std::size_t i, const Value& f) -> Status {
@@ -619,7 +632,7 @@ std::expected<draw::DrawCommand, Error> from_json_value<draw::DrawCommand>(const
       return DrawCommand{std::move(c)};
     }
     case 1: {
-      static constexpr json::FieldSpec kFields[] = {{"x1", true},    {"y1", true},    {"x2", true},  {"y2", true},
+      static constexpr json::FieldSpec kFields[] = {{"x1", true},    {"y1", true},    {"x2", true},   {"y2", true},
                                                     {"color", true}, {"width", true}, {"dash", false}};
       DrawCommand::Line l;
       float* const nums[] = {&l.x1, &l.y1, &l.x2, &l.y2};
@@ -666,7 +679,8 @@ std::expected<draw::DrawCommand, Error> from_json_value<draw::DrawCommand>(const
       return DrawCommand{std::move(g)};
     }
     case 4: {
-      static constexpr json::FieldSpec kFields[] = {{"stroke_width", true}, {"stroke", false}, {"fill", false}, {"d", true}};
+      static constexpr json::FieldSpec kFields[] = {
+          {"stroke_width", true}, {"stroke", false}, {"fill", false}, {"d", true}};
       DrawCommand::Path d;
       BASE_TRY(read("Path", kFields, [&](std::size_t i, const Value& f) -> Status {
         switch (i) {
@@ -680,7 +694,8 @@ std::expected<draw::DrawCommand, Error> from_json_value<draw::DrawCommand>(const
       return DrawCommand{std::move(d)};
     }
     default: {
-      static constexpr json::FieldSpec kFields[] = {{"cx", true}, {"cy", true}, {"r", true}, {"inner", true}, {"outer", true}};
+      static constexpr json::FieldSpec kFields[] = {
+          {"cx", true}, {"cy", true}, {"r", true}, {"inner", true}, {"outer", true}};
       DrawCommand::RadialGradient g;
       float* const nums[] = {&g.cx, &g.cy, &g.r};
       BASE_TRY(read("RadialGradient", kFields, [&](std::size_t i, const Value& f) -> Status {

@@ -15,9 +15,9 @@ namespace {
 using Cmd = DrawCommand;
 using draw::TextAnchor;
 
-constexpr std::array<std::string_view, 12> kSignKeys{
-    "aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
-    "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+constexpr std::array<std::string_view, 12> kSignKeys{"aries",       "taurus",    "gemini",   "cancer",
+                                                     "leo",         "virgo",     "libra",    "scorpio",
+                                                     "sagittarius", "capricorn", "aquarius", "pisces"};
 
 // Stable merge sort by key that only ever asks "is b's key smaller than a's": a key that does not
 // compare (NaN) counts as equal to everything and keeps its place among its neighbours, and the
@@ -48,8 +48,12 @@ Vec3 ecliptic_point(float lon_deg) { return direction_deg(lon_deg, 0.0f); }
 class SphereComposer {
  public:
   SphereComposer(const RenderModel& model, const SphereView& view, const SphereOpts& opts)
-      : m_(model), o_(opts), pal_(opts.palette), cam_(Camera::create(view.yaw, view.pitch, opts.size)),
-        S_(opts.size), eps_(detail::rad(opts.obliquity_deg)) {}
+      : m_(model),
+        o_(opts),
+        pal_(opts.palette),
+        cam_(Camera::create(view.yaw, view.pitch, opts.size)),
+        S_(opts.size),
+        eps_(detail::rad(opts.obliquity_deg)) {}
 
   std::vector<DrawCommand> run() {
     if (o_.show_horizon) zenith_ = layers::zenith_ecliptic(m_.latitude, m_.mc, eps_);
@@ -88,7 +92,8 @@ class SphereComposer {
   // A label at a point: key and dimming from the label's own depth.
   void label(Vec3 at, float size_factor, Rgba colour, std::string text) {
     const Projected l = cam_.project(at);
-    push(l.depth + 0.002f, Cmd::Text{TextAnchor::Middle, l.x, l.y, size_factor * S_, dim(colour, l.depth), std::move(text)});
+    push(l.depth + 0.002f,
+         Cmd::Text{TextAnchor::Middle, l.x, l.y, size_factor * S_, dim(colour, l.depth), std::move(text)});
   }
 
   void grid() {

@@ -20,29 +20,25 @@ using continents::LatLon;
 
 // Simplified outlines, whole degrees, east positive: Africa, South America, North America,
 // Eurasia, Australia, Antarctica.
-constexpr LatLon kAfrica[] = {{35, -6},  {37, 10},  {33, 22},   {31, 32},  {12, 43},  {11, 51},
-                              {-4, 40},  {-26, 33}, {-34, 26},  {-34, 19}, {-18, 12}, {0, 9},
-                              {5, -4},   {11, -15}, {21, -17},  {28, -13}};
-constexpr LatLon kSouthAmerica[] = {{12, -72},  {11, -61},  {5, -52},   {-5, -35},  {-23, -43},
-                                    {-34, -54}, {-52, -69}, {-55, -67}, {-42, -74}, {-18, -70},
-                                    {-5, -81},  {2, -79},   {8, -77}};
-constexpr LatLon kNorthAmerica[] = {{70, -160}, {71, -125}, {68, -95}, {63, -78},  {47, -53},
-                                    {45, -67},  {30, -81},  {25, -81}, {20, -97},  {23, -110},
-                                    {34, -120}, {48, -125}, {60, -148}};
-constexpr LatLon kEurasia[] = {{36, -9},  {43, -9},   {58, 5},   {71, 26},  {73, 80},  {73, 140}, {66, 180},
-                               {53, 141}, {40, 130},  {30, 122}, {22, 110}, {9, 105},  {8, 77},   {21, 72},
-                               {25, 57},  {13, 45},   {30, 33},  {41, 28},  {38, 15},  {40, 0}};
+constexpr LatLon kAfrica[] = {{35, -6},  {37, 10},  {33, 22},  {31, 32}, {12, 43}, {11, 51},  {-4, 40},  {-26, 33},
+                              {-34, 26}, {-34, 19}, {-18, 12}, {0, 9},   {5, -4},  {11, -15}, {21, -17}, {28, -13}};
+constexpr LatLon kSouthAmerica[] = {{12, -72},  {11, -61},  {5, -52},   {-5, -35}, {-23, -43}, {-34, -54}, {-52, -69},
+                                    {-55, -67}, {-42, -74}, {-18, -70}, {-5, -81}, {2, -79},   {8, -77}};
+constexpr LatLon kNorthAmerica[] = {{70, -160}, {71, -125}, {68, -95},  {63, -78},  {47, -53},  {45, -67}, {30, -81},
+                                    {25, -81},  {20, -97},  {23, -110}, {34, -120}, {48, -125}, {60, -148}};
+constexpr LatLon kEurasia[] = {{36, -9},  {43, -9},  {58, 5},   {71, 26},  {73, 80}, {73, 140}, {66, 180},
+                               {53, 141}, {40, 130}, {30, 122}, {22, 110}, {9, 105}, {8, 77},   {21, 72},
+                               {25, 57},  {13, 45},  {30, 33},  {41, 28},  {38, 15}, {40, 0}};
 constexpr LatLon kAustralia[] = {{-11, 131}, {-12, 142}, {-25, 153}, {-38, 147},
                                  {-35, 138}, {-32, 116}, {-22, 114}, {-14, 127}};
-constexpr LatLon kAntarctica[] = {{-72, -180}, {-70, -120}, {-73, -60}, {-70, 0},
-                                  {-73, 60},   {-70, 120},  {-72, 170}};
-constexpr std::array<std::span<const LatLon>, 6> kContinents{kAfrica,    kSouthAmerica, kNorthAmerica,
-                                                             kEurasia,   kAustralia,    kAntarctica};
+constexpr LatLon kAntarctica[] = {{-72, -180}, {-70, -120}, {-73, -60}, {-70, 0}, {-73, 60}, {-70, 120}, {-72, 170}};
+constexpr std::array<std::span<const LatLon>, 6> kContinents{kAfrica,  kSouthAmerica, kNorthAmerica,
+                                                             kEurasia, kAustralia,    kAntarctica};
 
 }  // namespace
 
-void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& model, float obliquity,
-                     float size, float c, float r, const Palette& palette) {
+void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& model, float obliquity, float size,
+                     float c, float r, const Palette& palette) {
   const bool dark = palette.is_dark;
   const float mc = rad(model.mc);
   const float ramc = detail::deg(std::atan2(std::cos(obliquity) * std::sin(mc), std::cos(mc)));
@@ -75,7 +71,8 @@ void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& m
                           .with_alpha(0.07f * quorin_render::detail::clamp((ds + 1.0f) / 2.0f, 0.0f, 1.0f));
     for (int k = 0; k < 10; ++k) {
       const float f = static_cast<float>(k) / 9.0f;
-      out.emplace_back(-0.93f + 0.04f * f, Cmd::Circle{s.x, s.y, kGlobe * r * (1.0f - 0.92f * f), 0.0f, std::nullopt, glow});
+      out.emplace_back(-0.93f + 0.04f * f,
+                       Cmd::Circle{s.x, s.y, kGlobe * r * (1.0f - 0.92f * f), 0.0f, std::nullopt, glow});
     }
   }
 

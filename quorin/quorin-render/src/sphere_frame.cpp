@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "base/result.hpp"
 #include "angles.hpp"
+#include "base/result.hpp"
 #include "quorin_render/sphere.hpp"
 #include "sphere_internal.hpp"
 

@@ -39,12 +39,13 @@ void add_loop(KeyedCommands& out, const Camera& cam, std::span<const Vec3> point
     const Projected a = cam.project(points[j - 1]);
     const Projected b = cam.project(points[j % n]);
     const float m = (a.depth + b.depth) / 2.0f;
-    out.emplace_back(m, Cmd::Line{a.x, a.y, b.x, b.y, colour.with_alpha(colour.a * depth_alpha(m)), width, std::nullopt});
+    out.emplace_back(m,
+                     Cmd::Line{a.x, a.y, b.x, b.y, colour.with_alpha(colour.a * depth_alpha(m)), width, std::nullopt});
   }
 }
 
-void add_point_marker(KeyedCommands& out, const Camera& cam, Vec3 p, Rgba colour, float size,
-                      std::string_view label, bool big) {
+void add_point_marker(KeyedCommands& out, const Camera& cam, Vec3 p, Rgba colour, float size, std::string_view label,
+                      bool big) {
   const Projected q = cam.project(p);
   const float w = depth_alpha(q.depth) * colour.a;
   const float r = big ? 0.013f * size : 0.008f * size;
@@ -55,7 +56,7 @@ void add_point_marker(KeyedCommands& out, const Camera& cam, Vec3 p, Rgba colour
   }
   const Projected l = cam.project(1.13f * p);
   out.emplace_back(l.depth + 0.002f, Cmd::Text{draw::TextAnchor::Middle, l.x, l.y, 0.019f * size,
-                                              colour.with_alpha(colour.a * depth_alpha(l.depth)), std::string(label)});
+                                               colour.with_alpha(colour.a * depth_alpha(l.depth)), std::string(label)});
 }
 
 void add_sphere_shading(KeyedCommands& out, const Palette& palette, float c, float r) {
@@ -77,8 +78,7 @@ void add_sphere_shading(KeyedCommands& out, const Palette& palette, float c, flo
   out.emplace_back(-94.0f, Cmd::Circle{c, c, r, 1.0f, palette.muted.with_alpha(0.32f), std::nullopt});
 }
 
-void add_constellations(KeyedCommands& out, const Camera& cam, float obliquity, float size,
-                        const Palette& palette) {
+void add_constellations(KeyedCommands& out, const Camera& cam, float obliquity, float size, const Palette& palette) {
   const Rgba dot = palette.is_dark ? Rgba{0.92f, 0.95f, 1.0f, 1.0f} : Rgba{0.08f, 0.10f, 0.16f, 1.0f};
   std::vector<Vec3> v;
   std::vector<Projected> px;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "quorin_render/sphere_sky_data.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_render/sphere_sky_data.hpp"
 
 namespace quorin_render::sky_data {
 

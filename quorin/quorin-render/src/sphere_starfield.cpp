@@ -22,9 +22,8 @@ struct FixedStarLatitude {
   float beta;
 };
 constexpr FixedStarLatitude kFixedStars[] = {
-    {"Vega", 61.73f},   {"Pollux", 6.68f},    {"Sirius", -39.61f},
-    {"Spica", -2.06f},  {"Algol", 22.43f},    {"Regulus", 0.47f},
-    {"Antares", -4.57f}, {"Aldebaran", -5.47f}, {"Fomalhaut", -21.14f},
+    {"Vega", 61.73f},   {"Pollux", 6.68f},   {"Sirius", -39.61f},   {"Spica", -2.06f},      {"Algol", 22.43f},
+    {"Regulus", 0.47f}, {"Antares", -4.57f}, {"Aldebaran", -5.47f}, {"Fomalhaut", -21.14f},
 };
 
 }  // namespace
@@ -62,8 +61,8 @@ void add_starfield(KeyedCommands& out, const Camera& cam, float size, float obli
     const float z = 2.0f * unit_hash(s) - 1.0f;
     const float phi = 2.0f * detail::kPi * unit_hash(s + 0x9E3779B9u);
     const float r = std::sqrt(std::fmax(1.0f - z * z, 0.0f));
-    push_star(out, cam, size, {r * std::cos(phi), r * std::sin(phi), z}, unit_hash(s + 0x3C6EF372u),
-              unit_hash(q), dark);
+    push_star(out, cam, size, {r * std::cos(phi), r * std::sin(phi), z}, unit_hash(s + 0x3C6EF372u), unit_hash(q),
+              dark);
   }
   const Vec3 pole = from_equatorial(kGalacticPole, obliquity);
   const std::vector<Vec3> ring = layers::great_circle_perp(pole, 256);
@@ -77,8 +76,8 @@ void add_starfield(KeyedCommands& out, const Camera& cam, float size, float obli
   }
 }
 
-void add_milky_way_glow(KeyedCommands& out, const Camera& cam, float obliquity, float size,
-                        std::optional<Vec3> zenith, bool dark) {
+void add_milky_way_glow(KeyedCommands& out, const Camera& cam, float obliquity, float size, std::optional<Vec3> zenith,
+                        bool dark) {
   const Vec3 pole = from_equatorial(kGalacticPole, obliquity);
   const Vec3 centre = from_equatorial(kGalacticCentre, obliquity);
   const Rgba base = dark ? Rgba{0.78f, 0.82f, 0.96f, 1.0f} : Rgba{0.20f, 0.24f, 0.34f, 1.0f};
@@ -104,10 +103,10 @@ void add_fixed_star(KeyedCommands& out, const Camera& cam, Vec3 p, float size, s
   for (const auto& e : ends)
     out.emplace_back(key, Cmd::Line{q.x, q.y, e[0], e[1], star.with_alpha(0.8f * w), 0.9f, std::nullopt});
   const Projected l = cam.project(1.1f * p);
-  out.emplace_back(l.depth + 0.005f,
-                   Cmd::Text{draw::TextAnchor::Middle, l.x, l.y, 0.017f * size,
-                             palette.foreground.with_alpha(palette.foreground.a * depth_alpha(l.depth)),
-                             std::string(name)});
+  out.emplace_back(
+      l.depth + 0.005f,
+      Cmd::Text{draw::TextAnchor::Middle, l.x, l.y, 0.017f * size,
+                palette.foreground.with_alpha(palette.foreground.a * depth_alpha(l.depth)), std::string(name)});
 }
 
 float fixed_star_latitude(std::string_view name) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <set>
 
 #include "angles.hpp"
 #include "base/numeric.hpp"
-#include "quorin_render/geometry.hpp"
 #include "glyphs_into.hpp"
+#include "quorin_render/geometry.hpp"
 
 namespace quorin_render::draw {
 
@@ -21,17 +21,17 @@ using Cmd = DrawCommand;
 using detail::reduce360;
 using palette::Palette;
 
-constexpr std::array<std::string_view, 12> kSignKeys{
-    "aries", "taurus",      "gemini",    "cancer",   "leo",    "virgo",
-    "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+constexpr std::array<std::string_view, 12> kSignKeys{"aries",       "taurus",    "gemini",   "cancer",
+                                                     "leo",         "virgo",     "libra",    "scorpio",
+                                                     "sagittarius", "capricorn", "aquarius", "pisces"};
 
 struct Point {
   float x, y;
 };
 
 bool is_major(std::string_view aspect) {
-  return aspect == "conjunction" || aspect == "opposition" || aspect == "trine" ||
-         aspect == "square" || aspect == "sextile";
+  return aspect == "conjunction" || aspect == "opposition" || aspect == "trine" || aspect == "square" ||
+         aspect == "sextile";
 }
 
 std::size_t char_count(std::string_view s) {
@@ -230,8 +230,8 @@ class WheelComposer {
 
   void halo_and_disc() {
     const Rgba bg = pal_.background;
-    out_.emplace_back(Cmd::RadialGradient{C_.x, C_.y, (R_ + 0.02f * S_) * 1.22f, bg.with_alpha(0.85f),
-                                       bg.with_alpha(0.0f)});
+    out_.emplace_back(
+        Cmd::RadialGradient{C_.x, C_.y, (R_ + 0.02f * S_) * 1.22f, bg.with_alpha(0.85f), bg.with_alpha(0.0f)});
     const float shift = pal_.is_dark ? 0.06f : -0.045f;
     const Rgba inner{detail::clamp(bg.r + shift, 0.0f, 1.0f), detail::clamp(bg.g + shift, 0.0f, 1.0f),
                      detail::clamp(bg.b + shift, 0.0f, 1.0f), 1.0f};
@@ -276,8 +276,7 @@ class WheelComposer {
     for (int j = 0; j <= n; ++j) {
       const float lon = a + (1.0f - static_cast<float>(j) / static_cast<float>(n)) * sweep;
       const int k = n - j;
-      const bool same =
-          k < kKept && std::bit_cast<std::uint32_t>(outer_lon[k]) == std::bit_cast<std::uint32_t>(lon);
+      const bool same = k < kKept && std::bit_cast<std::uint32_t>(outer_lon[k]) == std::bit_cast<std::uint32_t>(lon);
       const Point p = at(ri, same ? outer_dir[k] : direction(lon));
       pts.emplace_back(p.x, p.y);
     }
@@ -288,7 +287,7 @@ class WheelComposer {
     for (int i = 0; i < 12; ++i) {
       const float a = 30.0f * static_cast<float>(i);
       out_.emplace_back(Cmd::Polygon{0.0f, pal_.sign(kSignKeys[static_cast<std::size_t>(i)]).with_alpha(0.16f),
-                                  std::nullopt, annular_sector(a, a + 30.0f, R_, 0.64f * R_)});
+                                     std::nullopt, annular_sector(a, a + 30.0f, R_, 0.64f * R_)});
     }
   }
 
@@ -298,9 +297,8 @@ class WheelComposer {
       const Point p1 = at(0.9f * R_, lon);
       const Point p2 = at(R_, lon);
       const bool boundary = k % 3 == 0;
-      out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y,
-                               boundary ? pal_.ornament : pal_.ornament.with_alpha(0.3f),
-                               boundary ? 1.0f : 0.4f, std::nullopt});
+      out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, boundary ? pal_.ornament : pal_.ornament.with_alpha(0.3f),
+                                  boundary ? 1.0f : 0.4f, std::nullopt});
     }
   }
 
@@ -346,10 +344,9 @@ class WheelComposer {
           const Point p1 = at(inner, lon);
           const Point p2 = at(outer, lon);
           const bool angle = i == 0 || i == 3 || i == 6 || i == 9;
-          out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, angle ? pal_.angles : line_color,
-                                   angle ? 1.8f : 0.8f, std::nullopt});
-          if (!topo && opts_.show_coords)
-            items_.push_back(CoordItem{lon, lon, 0.0f, 0.0f, CoordKind::Cusp});
+          out_.emplace_back(
+              Cmd::Line{p1.x, p1.y, p2.x, p2.y, angle ? pal_.angles : line_color, angle ? 1.8f : 0.8f, std::nullopt});
+          if (!topo && opts_.show_coords) items_.push_back(CoordItem{lon, lon, 0.0f, 0.0f, CoordKind::Cusp});
         }
       }
       const float mid = (inner + outer) / 2.0f;
@@ -426,8 +423,7 @@ class WheelComposer {
           symbol.y1 = std::fmax(symbol.y1, dot.y + r);
         }
         add_symbol(symbol, first);
-        if (natal && opts_.show_coords)
-          items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
+        if (natal && opts_.show_coords) items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
         if (degrees) degree_label(g.lon, a, ring, half, color);
       }
     }
@@ -450,8 +446,10 @@ class WheelComposer {
     const float w = label_half_width(text, fs);
     const float h = label_half_height(fs);
     add_label(box_around(q, w, h), out_.size(), 2, rank);
-    out_.emplace_back(Cmd::Polygon{0.0f, pal_.background.with_alpha(0.72f), std::nullopt,
-                                {{q.x - w, q.y - h}, {q.x + w, q.y - h}, {q.x + w, q.y + h}, {q.x - w, q.y + h}}});
+    out_.emplace_back(Cmd::Polygon{0.0f,
+                                   pal_.background.with_alpha(0.72f),
+                                   std::nullopt,
+                                   {{q.x - w, q.y - h}, {q.x + w, q.y - h}, {q.x + w, q.y + h}, {q.x - w, q.y + h}}});
     out_.emplace_back(Cmd::Text{TextAnchor::Middle, q.x, q.y, fs, color, text});
   }
 
@@ -467,8 +465,7 @@ class WheelComposer {
           {
             const Point p1 = at(0.7f * R_, natal_place->angle);
             const Point p2 = at(0.76f * R_, lambda);
-            out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f,
-                                     std::pair{3.0f, 3.0f}});
+            out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, color.with_alpha(0.65f), 0.9f, std::pair{3.0f, 3.0f}});
           }
           const Point dot = at(0.76f * R_, lambda);
           out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
@@ -519,7 +516,8 @@ class WheelComposer {
     placed.reserve(groups.size());
     std::vector<const CoordItem*> group;
     for (const auto& [begin, end] : groups) {
-      group.assign(members.begin() + static_cast<std::ptrdiff_t>(begin), members.begin() + static_cast<std::ptrdiff_t>(end));
+      group.assign(members.begin() + static_cast<std::ptrdiff_t>(begin),
+                   members.begin() + static_cast<std::ptrdiff_t>(end));
       placed.push_back({mean_angle(group), begin, end});
     }
     detail::stable_insertion_sort(placed.begin(), placed.end(),
@@ -553,8 +551,7 @@ class WheelComposer {
           }
         }
         lanes.emplace_back(grp.m, lane);
-        radius = std::fmax(ring - ext - 0.015f * S_ - 0.034f * S_ * static_cast<float>(lane),
-                           0.49f * R_ - 0.005f * S_);
+        radius = std::fmax(ring - ext - 0.015f * S_ - 0.034f * S_ * static_cast<float>(lane), 0.49f * R_ - 0.005f * S_);
       } else {
         radius = 0.83f * R_;
       }
@@ -588,8 +585,8 @@ class WheelComposer {
         if (opts_.focus && l.body_a != *opts_.focus && l.body_b != *opts_.focus) alpha *= 0.18f;
         const Point p1 = at(ra, lon1);
         const Point p2 = at(r2, lon2);
-        out_.emplace_back(Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha),
-                                 width, std::nullopt});
+        out_.emplace_back(
+            Cmd::Line{p1.x, p1.y, p2.x, p2.y, pal_.aspect(l.aspect).with_alpha(alpha), width, std::nullopt});
       }
     }
   }
@@ -727,8 +724,7 @@ class WheelComposer {
         {"Asc", model_.asc}, {"Desc", model_.dsc}, {"MC", model_.mc}, {"IC", model_.ic}};
     for (const auto& [text, lon] : labels) {
       const Point p = at(lr, lon);
-      add_label(box_around(p, label_half_width(text, size), label_half_height(size)), out_.size(), 1,
-                LabelRank::Angle);
+      add_label(box_around(p, label_half_width(text, size), label_half_height(size)), out_.size(), 1, LabelRank::Angle);
       out_.emplace_back(Cmd::Text{TextAnchor::Middle, p.x, p.y, size, pal_.angles, text});
     }
   }
@@ -789,10 +785,9 @@ std::string_view sign_unicode(std::string_view key) {
 
 std::string_view planet_unicode(std::string_view key) {
   static constexpr std::pair<std::string_view, std::string_view> kSymbols[] = {
-      {"sun", "Su"},     {"moon", "Mo"},   {"mercury", "Me"},    {"venus", "Ve"},
-      {"mars", "Ma"},    {"jupiter", "Ju"}, {"saturn", "Sa"},    {"uranus", "Ur"},
-      {"neptune", "Ne"}, {"pluto", "Pl"},  {"north_node", "NN"}, {"south_node", "SN"},
-      {"chiron", "Ch"},  {"lilith", "Li"}};
+      {"sun", "Su"},        {"moon", "Mo"},       {"mercury", "Me"}, {"venus", "Ve"},   {"mars", "Ma"},
+      {"jupiter", "Ju"},    {"saturn", "Sa"},     {"uranus", "Ur"},  {"neptune", "Ne"}, {"pluto", "Pl"},
+      {"north_node", "NN"}, {"south_node", "SN"}, {"chiron", "Ch"},  {"lilith", "Li"}};
   for (const auto& [k, v] : kSymbols)
     if (k == key) return v;
   return "\u00B7";

@@ -18,8 +18,7 @@ struct Body {
   bool retro = false;
 };
 
-inline Layer bodies_layer(std::string name, const std::vector<Body>& bodies,
-                          LayerKind kind = LayerKind::Bodies) {
+inline Layer bodies_layer(std::string name, const std::vector<Body>& bodies, LayerKind kind = LayerKind::Bodies) {
   Layer l;
   l.name = std::move(name);
   l.kind = kind;
@@ -52,8 +51,8 @@ inline Layer cusps_layer(std::string name, const std::vector<float>& cusps) {
 }
 
 inline Layer signs_layer() {
-  static const char* keys[] = {"aries", "taurus", "gemini", "cancer", "leo", "virgo", "libra",
-                               "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+  static const char* keys[] = {"aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
+                               "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
   Layer l;
   l.name = "natal";
   l.kind = LayerKind::Signs;
@@ -85,14 +84,14 @@ inline float separation(float a, float b) {
 }
 
 // Aspect lines between two sets of bodies with the engine's keys and weights.
-inline std::vector<LineSeg> aspects_between(const std::vector<Body>& a, const std::vector<Body>& b,
-                                            bool same_set, float weight_factor = 1.0f) {
+inline std::vector<LineSeg> aspects_between(const std::vector<Body>& a, const std::vector<Body>& b, bool same_set,
+                                            float weight_factor = 1.0f) {
   struct Kind {
     const char* key;
     float angle, orb;
   };
-  static const Kind kinds[] = {{"conjunction", 0, 8},  {"opposition", 180, 8}, {"trine", 120, 7},
-                               {"square", 90, 7},      {"sextile", 60, 5},     {"quincunx", 150, 2.5f},
+  static const Kind kinds[] = {{"conjunction", 0, 8},  {"opposition", 180, 8},    {"trine", 120, 7},
+                               {"square", 90, 7},      {"sextile", 60, 5},        {"quincunx", 150, 2.5f},
                                {"semi_square", 45, 2}, {"sesquiquadrate", 135, 2}};
   std::vector<LineSeg> out;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -112,10 +111,9 @@ inline std::vector<LineSeg> aspects_between(const std::vector<Body>& a, const st
 
 inline const std::vector<Body>& natal_bodies() {
   static const std::vector<Body> b{
-      {"sun", 135.2f},          {"moon", 312.7f},        {"mercury", 128.9f},
-      {"venus", 140.1f},        {"mars", 201.4f},        {"jupiter", 78.6f},
-      {"saturn", 296.3f, true}, {"uranus", 250.9f, true}, {"neptune", 271.1f, true},
-      {"pluto", 210.5f},        {"north_node", 18.4f, true}, {"lilith", 160.3f},
+      {"sun", 135.2f},           {"moon", 312.7f},   {"mercury", 128.9f},         {"venus", 140.1f},
+      {"mars", 201.4f},          {"jupiter", 78.6f}, {"saturn", 296.3f, true},    {"uranus", 250.9f, true},
+      {"neptune", 271.1f, true}, {"pluto", 210.5f},  {"north_node", 18.4f, true}, {"lilith", 160.3f},
       {"chiron", 45.2f, true},
   };
   return b;
@@ -144,13 +142,13 @@ inline RenderModel full_chart() {
   m.layers.push_back(bodies_layer("natal", natal));
   m.layers.push_back(lines_layer("natal", aspects_between(natal, natal, true)));
 
-  const std::vector<Body> transit{{"sun", 20.3f}, {"moon", 233.0f}, {"mars", 105.0f},
-                                  {"jupiter", 70.2f}, {"saturn", 355.0f, true}};
+  const std::vector<Body> transit{
+      {"sun", 20.3f}, {"moon", 233.0f}, {"mars", 105.0f}, {"jupiter", 70.2f}, {"saturn", 355.0f, true}};
   m.layers.push_back(bodies_layer("transit", transit, LayerKind::OuterBodies));
   m.layers.push_back(lines_layer("transit", aspects_between(natal, transit, false, 0.8f)));
 
-  const std::vector<Body> progressed{{"sun", 170.8f}, {"moon", 95.4f}, {"mercury", 158.2f, true},
-                                     {"venus", 183.6f}, {"mars", 219.9f}};
+  const std::vector<Body> progressed{
+      {"sun", 170.8f}, {"moon", 95.4f}, {"mercury", 158.2f, true}, {"venus", 183.6f}, {"mars", 219.9f}};
   m.layers.push_back(bodies_layer("progression", progressed));
   m.layers.push_back(lines_layer("progression", aspects_between(natal, progressed, false, 0.7f)));
 

@@ -28,11 +28,34 @@ float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 // The fast path must give the very characters of the library's shortest form.
 TEST(ShortF32, MatchesLibraryOnEdgesAndNumbersOfEveryShape) {
-  const float cases[] = {0.0f,       -0.0f,        1.0f,          -1.0f,       0.1f,       0.35f,
-                         1e-7f,      9.999999e-4f, 0.0009765625f, 0.00097656f, 8388607.5f, 8388608.0f,
-                         16777216.0f, 123456792.0f, 3.4028235e38f, 1.4e-45f,   1.17549435e-38f,
-                         299.99997f, 300.0f,       2.0f,          1024.0f,     0.5f,       255.5f,
-                         47.25f,     -312.45679f,  1.0e6f,        999999.94f,  9.9999995f};
+  const float cases[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         -1.0f,
+                         0.1f,
+                         0.35f,
+                         1e-7f,
+                         9.999999e-4f,
+                         0.0009765625f,
+                         0.00097656f,
+                         8388607.5f,
+                         8388608.0f,
+                         16777216.0f,
+                         123456792.0f,
+                         3.4028235e38f,
+                         1.4e-45f,
+                         1.17549435e-38f,
+                         299.99997f,
+                         300.0f,
+                         2.0f,
+                         1024.0f,
+                         0.5f,
+                         255.5f,
+                         47.25f,
+                         -312.45679f,
+                         1.0e6f,
+                         999999.94f,
+                         9.9999995f};
   for (float v : cases) EXPECT_EQ(short_f32(v), reference(v)) << std::bit_cast<std::uint32_t>(v);
   EXPECT_EQ(short_f32(std::numeric_limits<float>::quiet_NaN()), "NaN");
   EXPECT_EQ(short_f32(-std::numeric_limits<float>::infinity()), "-inf");

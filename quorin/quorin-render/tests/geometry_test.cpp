@@ -33,10 +33,12 @@ TEST(Radii, RingLookupsByLayerName) {
     float a, b;
   };
   const Case cases[] = {
-      {"natal", 70, 64, 64},        {"transit", 70, 70, 43},   {"synastry", 70, 70, 43},
-      {"planetary_return", 70, 70, 43}, {"progression", 33, 70, 33}, {"solar_arc", 27, 70, 27},
-      {"composite", 21, 70, 21},    {"topocentric", 82, 64, 64}, {"midpoints", 39, 64, 64},
-      {"pd_direct", 66.5f, 64, 64}, {"pd_converse", 63.5f, 64, 64}, {"ascensional", 70, 64, 64},
+      {"natal", 70, 64, 64},          {"transit", 70, 70, 43},
+      {"synastry", 70, 70, 43},       {"planetary_return", 70, 70, 43},
+      {"progression", 33, 70, 33},    {"solar_arc", 27, 70, 27},
+      {"composite", 21, 70, 21},      {"topocentric", 82, 64, 64},
+      {"midpoints", 39, 64, 64},      {"pd_direct", 66.5f, 64, 64},
+      {"pd_converse", 63.5f, 64, 64}, {"ascensional", 70, 64, 64},
       {"Natal", 70, 64, 64},
   };
   for (const Case& c : cases) {
@@ -143,7 +145,8 @@ TEST(SpreadAngles, SameResultAsAStableSortEveryRound) {
     const auto [want, overlap] = reference(angles, 10.0f, 12.0f);
     ASSERT_EQ(got.angles.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.angles[i]), std::bit_cast<std::uint32_t>(want[i])) << chart << " " << i;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.angles[i]), std::bit_cast<std::uint32_t>(want[i]))
+          << chart << " " << i;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(got.overlap), std::bit_cast<std::uint32_t>(overlap)) << chart;
   }
 }
@@ -164,8 +167,9 @@ TEST(FormatCoordCompact, DegreesAndMinutesWithinTheSign) {
     const char* text;
   };
   const Case cases[] = {
-      {15.12f, "15°07'Ar"}, {359.999f, "0°00'Ar"}, {-0.5f, "29°30'Pi"}, {90, "0°00'Cn"},
-      {0, "0°00'Ar"},       {725.5f, "5°30'Ar"},   {329.995f, "0°00'Pi"}, {329.99f, "29°59'Aq"}, {std::nanf(""), "0°00'Ar"},
+      {15.12f, "15°07'Ar"},  {359.999f, "0°00'Ar"}, {-0.5f, "29°30'Pi"},
+      {90, "0°00'Cn"},       {0, "0°00'Ar"},        {725.5f, "5°30'Ar"},
+      {329.995f, "0°00'Pi"}, {329.99f, "29°59'Aq"}, {std::nanf(""), "0°00'Ar"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_coord_compact(c.lon), c.text) << c.lon;
 }

@@ -50,10 +50,10 @@ TEST(Glyphs, SunIsARingWithAFilledDot) {
 
 TEST(Glyphs, PathTemplates) {
   // At the origin with size 2 (h = 1) the path numbers are the template offsets themselves.
-  EXPECT_EQ(paths(sign_commands("aries", 0, 0, 2, kInk, 1)),
-            (std::vector<std::string>{
-                "M 0 0.7 C -0.1 0.05, -0.48 -0.16, -0.5 -0.66 C -0.52 -0.92, -0.8 -0.84, -0.82 -0.52",
-                "M 0 0.7 C 0.1 0.05, 0.48 -0.16, 0.5 -0.66 C 0.52 -0.92, 0.8 -0.84, 0.82 -0.52"}));
+  EXPECT_EQ(
+      paths(sign_commands("aries", 0, 0, 2, kInk, 1)),
+      (std::vector<std::string>{"M 0 0.7 C -0.1 0.05, -0.48 -0.16, -0.5 -0.66 C -0.52 -0.92, -0.8 -0.84, -0.82 -0.52",
+                                "M 0 0.7 C 0.1 0.05, 0.48 -0.16, 0.5 -0.66 C 0.52 -0.92, 0.8 -0.84, 0.82 -0.52"}));
   EXPECT_EQ(paths(sign_commands("taurus", 100, 100, 20, kInk, 1)),
             std::vector<std::string>{"M 93 91.5 A 7 7 0 0 0 107 91.5"});
   EXPECT_EQ(paths(planet_commands("saturn", 0, 0, 2, kInk, 1)),
@@ -86,16 +86,19 @@ TEST(Glyphs, NodesAreMirrorImages) {
 }
 
 TEST(Glyphs, ScaleWithSizeAndMoveWithCentreButKeepStrokeWidth) {
-  const char* signs[] = {"aries", "taurus", "gemini", "cancer", "leo", "virgo", "libra",
-                         "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
-  const char* bodies[] = {"sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn",
-                          "uranus", "neptune", "pluto", "chiron", "lilith", "north_node", "south_node"};
-  const char* aspects[] = {"conjunction", "opposition", "trine", "square", "sextile",
-                           "quincunx", "semi_square", "semi_sextile", "sesquiquadrate"};
+  const char* signs[] = {"aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
+                         "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+  const char* bodies[] = {"sun",    "moon",    "mercury", "venus",  "mars",   "jupiter",    "saturn",
+                          "uranus", "neptune", "pluto",   "chiron", "lilith", "north_node", "south_node"};
+  const char* aspects[] = {"conjunction", "opposition",  "trine",        "square",        "sextile",
+                           "quincunx",    "semi_square", "semi_sextile", "sesquiquadrate"};
   std::vector<std::pair<std::vector<Cmd>, std::vector<Cmd>>> pairs;
-  for (const char* k : signs) pairs.emplace_back(sign_commands(k, 0, 0, 10, kInk, 1.3f), sign_commands(k, 50, -20, 30, kInk, 1.3f));
-  for (const char* k : bodies) pairs.emplace_back(planet_commands(k, 0, 0, 10, kInk, 1.3f), planet_commands(k, 50, -20, 30, kInk, 1.3f));
-  for (const char* k : aspects) pairs.emplace_back(aspect_commands(k, 0, 0, 10, kInk, 1.3f), aspect_commands(k, 50, -20, 30, kInk, 1.3f));
+  for (const char* k : signs)
+    pairs.emplace_back(sign_commands(k, 0, 0, 10, kInk, 1.3f), sign_commands(k, 50, -20, 30, kInk, 1.3f));
+  for (const char* k : bodies)
+    pairs.emplace_back(planet_commands(k, 0, 0, 10, kInk, 1.3f), planet_commands(k, 50, -20, 30, kInk, 1.3f));
+  for (const char* k : aspects)
+    pairs.emplace_back(aspect_commands(k, 0, 0, 10, kInk, 1.3f), aspect_commands(k, 50, -20, 30, kInk, 1.3f));
 
   const auto moved = [](float a, float b, float off) { EXPECT_NEAR(b, off + 3 * a, 1e-3); };
   for (const auto& [small, large] : pairs) {

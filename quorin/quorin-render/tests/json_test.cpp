@@ -86,8 +86,9 @@ TEST(TextForm, DrawingCommandsReadBackEqual) {
 }
 
 TEST(TextForm, FieldNamesVariantsAndShortFloats) {
-  EXPECT_EQ(to_json(DrawCommand{DrawCommand::Circle{1.5f, 2, 0.72f, 0.5f, std::nullopt, Rgba{1, 0, 0, 0.35f}}}),
-            R"({"Circle":{"cx":1.5,"cy":2.0,"r":0.72,"stroke_width":0.5,"stroke":null,"fill":{"r":1.0,"g":0.0,"b":0.0,"a":0.35}}})");
+  EXPECT_EQ(
+      to_json(DrawCommand{DrawCommand::Circle{1.5f, 2, 0.72f, 0.5f, std::nullopt, Rgba{1, 0, 0, 0.35f}}}),
+      R"({"Circle":{"cx":1.5,"cy":2.0,"r":0.72,"stroke_width":0.5,"stroke":null,"fill":{"r":1.0,"g":0.0,"b":0.0,"a":0.35}}})");
   EXPECT_EQ(to_json(Geometry{Geometry::Ring{}}), R"({"Ring":{}})");
   EXPECT_EQ(to_json(Geometry{Geometry::Angles{{0, 30.5f}}}), R"({"Angles":[0.0,30.5]})");
   EXPECT_EQ(to_json(Glyph{"h1", std::nullopt, std::nullopt, 362, std::uint8_t{1}, false}),
@@ -100,7 +101,8 @@ TEST(TextForm, FieldNamesVariantsAndShortFloats) {
 TEST(TextForm, ReadersTakeTheArrayFormAndLeaveOutAbsentOptionals) {
   EXPECT_EQ(from_json<Glyph>(R"({"key":"sun","lon":12.5,"retrograde":true})"),
             (Glyph{"sun", std::nullopt, std::nullopt, 12.5f, std::nullopt, true}));
-  EXPECT_EQ(from_json<PointMark>(R"(["Mean Node","north_node",18.25])"), (PointMark{"Mean Node", "north_node", 18.25f}));
+  EXPECT_EQ(from_json<PointMark>(R"(["Mean Node","north_node",18.25])"),
+            (PointMark{"Mean Node", "north_node", 18.25f}));
   EXPECT_EQ(from_json<DrawCommand>(R"({"Line":[0,1,2,3,{"r":1,"g":1,"b":1,"a":1},2]})"),
             (DrawCommand{DrawCommand::Line{0, 1, 2, 3, Rgba{1, 1, 1, 1}, 2, std::nullopt}}));
   EXPECT_EQ(from_json<Geometry>(R"({"Ring":[]})"), (Geometry{Geometry::Ring{}}));
@@ -112,8 +114,9 @@ TEST(TextForm, BadTextsAreRefusedWithThePlace) {
     const char* error;
   };
   const Case commands[] = {
-      {R"({"Square":{}})", "unknown variant `Square`, expected one of `Circle`, `Line`, `Text`, `Polygon`, `Path`, "
-                           "`RadialGradient` at line 1 column 9"},
+      {R"({"Square":{}})",
+       "unknown variant `Square`, expected one of `Circle`, `Line`, `Text`, `Polygon`, `Path`, "
+       "`RadialGradient` at line 1 column 9"},
       {R"("Circle")", "invalid type: unit variant, expected struct variant at line 1 column 8"},
       {R"({"Circle":{"cx":1,"cy":2,"stroke_width":1}})", "missing field `r` at line 1 column 42"},
       {R"({"Line":{"x1":0,"y1":0,"x2":1,"y2":1,"color":{"r":1,"g":1,"b":1,"a":1},"width":1,"dash":[1]}})",

@@ -9,8 +9,8 @@ namespace quorin_render {
 TEST(RenderModel, FreshModelAndTags) {
   const RenderModel m;
   EXPECT_EQ(m.harmonic, 1u);
-  EXPECT_TRUE(m.overlays.empty() && m.aspect_summary.empty() && m.uranian_groups.empty() &&
-              m.rq_triggers.empty() && m.harmonic_spectrum.empty());
+  EXPECT_TRUE(m.overlays.empty() && m.aspect_summary.empty() && m.uranian_groups.empty() && m.rq_triggers.empty() &&
+              m.harmonic_spectrum.empty());
   EXPECT_EQ(Geometry{}.tag(), 0);
   EXPECT_EQ(Geometry{Geometry::Points{}}.tag(), 3);
   EXPECT_EQ(static_cast<int>(LayerKind::OuterBodies), 7);

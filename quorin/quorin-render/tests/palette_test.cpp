@@ -36,8 +36,8 @@ TEST(Palette, SignColoursFromHueSaturationLightness) {
   EXPECT_LT(cancer.g, cancer.b);
   // Print lightness never drops below 0.18 (capricorn: 0.32 × 0.62 = 0.198).
   const Rgba cap = Palette::print().sign("capricorn");
-  EXPECT_NEAR((std::fmax(cap.r, std::fmax(cap.g, cap.b)) + std::fmin(cap.r, std::fmin(cap.g, cap.b))) / 2,
-              0.1984f, 1e-4);
+  EXPECT_NEAR((std::fmax(cap.r, std::fmax(cap.g, cap.b)) + std::fmin(cap.r, std::fmin(cap.g, cap.b))) / 2, 0.1984f,
+              1e-4);
 }
 
 TEST(Palette, UnknownKeysFallBack) {
@@ -94,13 +94,13 @@ TEST(Palette, TextIsReadableAndPrintInksAreNoLighter) {
     EXPECT_GE(contrast(p.muted, p.background), 4.5) << p.is_dark << p.is_print;
   }
   const Palette l = Palette::light(), p = Palette::print();
-  const Rgba Palette::*inks[] = {
-      &Palette::fire,        &Palette::earth,   &Palette::air,        &Palette::water,      &Palette::sun,
-      &Palette::moon,        &Palette::mercury, &Palette::venus,      &Palette::mars,       &Palette::jupiter,
-      &Palette::saturn,      &Palette::uranus,  &Palette::neptune,    &Palette::pluto,      &Palette::chiron,
-      &Palette::north_node,  &Palette::south_node, &Palette::lilith,  &Palette::conjunction, &Palette::sextile,
-      &Palette::square,      &Palette::trine,   &Palette::opposition, &Palette::minor_aspect, &Palette::ornament,
-      &Palette::ring_line,   &Palette::angles,  &Palette::foreground, &Palette::muted};
+  const Rgba Palette::* inks[] = {
+      &Palette::fire,       &Palette::earth,      &Palette::air,        &Palette::water,        &Palette::sun,
+      &Palette::moon,       &Palette::mercury,    &Palette::venus,      &Palette::mars,         &Palette::jupiter,
+      &Palette::saturn,     &Palette::uranus,     &Palette::neptune,    &Palette::pluto,        &Palette::chiron,
+      &Palette::north_node, &Palette::south_node, &Palette::lilith,     &Palette::conjunction,  &Palette::sextile,
+      &Palette::square,     &Palette::trine,      &Palette::opposition, &Palette::minor_aspect, &Palette::ornament,
+      &Palette::ring_line,  &Palette::angles,     &Palette::foreground, &Palette::muted};
   for (std::size_t i = 0; i < std::size(inks); ++i) EXPECT_LE(luminance(p.*inks[i]), luminance(l.*inks[i])) << i;
   for (const char* sign : {"aries", "taurus", "gemini", "cancer", "leo", "virgo", "libra", "scorpio", "sagittarius",
                            "capricorn", "aquarius", "pisces"})

@@ -12,8 +12,7 @@ namespace {
 
 constexpr float kTight = 0.083333336f;
 
-std::vector<RqTrigger> run(const std::vector<DirectedPoint>& d, const std::vector<TargetPoint>& t,
-                           unsigned max = 60) {
+std::vector<RqTrigger> run(const std::vector<DirectedPoint>& d, const std::vector<TargetPoint>& t, unsigned max = 60) {
   return compute_rq_triggers(d, t, 2.0f, kTight, max);
 }
 

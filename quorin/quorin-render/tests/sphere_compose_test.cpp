@@ -7,14 +7,15 @@
 #include <limits>
 
 #include "fixture.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_render/sphere.hpp"
 #include "quorin_render/sphere_layers.hpp"
 #include "quorin_render/wheel.hpp"
 #include "xml_check.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_render::sphere3d {
 
+using compose::compose_sphere;
 using quorin_render::Glyph;
 using quorin_render::Layer;
 using quorin_render::LayerKind;
@@ -22,7 +23,6 @@ using quorin_render::RenderModel;
 using quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 using quorin_render::palette::Palette;
-using compose::compose_sphere;
 
 namespace {
 
@@ -46,8 +46,7 @@ RenderModel chart_at(double ramc_deg, double lat_deg) {
   return m;
 }
 
-Layer bodies(std::string name, std::vector<std::pair<std::string, float>> list,
-             LayerKind kind = LayerKind::Bodies) {
+Layer bodies(std::string name, std::vector<std::pair<std::string, float>> list, LayerKind kind = LayerKind::Bodies) {
   Layer l;
   l.name = std::move(name);
   l.kind = kind;
@@ -64,7 +63,7 @@ Layer fixed_stars() {
   Layer l;
   l.name = "fixed_stars";
   l.kind = LayerKind::FixedStars;
-  const std::pair<const char*, float> stars[] = {{"Aldebaran", 69.8f}, {"Regulus", 149.8f}, {"Antares", 249.8f},
+  const std::pair<const char*, float> stars[] = {{"Aldebaran", 69.8f},  {"Regulus", 149.8f}, {"Antares", 249.8f},
                                                  {"Fomalhaut", 333.9f}, {"Spica", 203.8f},   {"Sirius", 104.1f},
                                                  {"Algol", 56.2f},      {"Vega", 285.3f},    {"Pollux", 113.2f}};
   for (auto [name, lon] : stars) {
@@ -112,7 +111,7 @@ TEST(SphereCompose, EachSwitchAddsItsCommands) {
   const RenderModel empty;
   EXPECT_EQ(compose_sphere(empty, {}, all_off()).size(), 135u);
   struct Case {
-    bool SphereOpts::*flag;
+    bool SphereOpts::* flag;
     std::size_t added;
   };
   const Case cases[] = {
@@ -152,7 +151,8 @@ TEST(SphereCompose, EclipticPolesFromAbove) {
   for (std::size_t i = dots[1] + 1; i < cmds.size(); ++i) EXPECT_TRUE(cmds[i].is<DrawCommand::Text>());
   std::size_t first_segment = cmds.size();
   for (std::size_t i = 0; i < cmds.size(); ++i)
-    if (const auto* l = cmds[i].get_if<DrawCommand::Line>(); l && l->width == 2.0f) first_segment = std::min(first_segment, i);
+    if (const auto* l = cmds[i].get_if<DrawCommand::Line>(); l && l->width == 2.0f)
+      first_segment = std::min(first_segment, i);
   EXPECT_LT(dots[0], first_segment);
   // Shading first, back to front.
   EXPECT_FLOAT_EQ(cmds[0].get_if<DrawCommand::Circle>()->r, 0.36f * 600);
@@ -245,7 +245,8 @@ TEST(SphereCompose, TopocentricConnectors) {
   EXPECT_EQ(find_circles(cmds, 0.014f * 600).size(), 2u);
   std::vector<const DrawCommand::Line*> connectors;
   for (const auto& c : cmds)
-    if (const auto* l = c.get_if<DrawCommand::Line>(); l && l->width == 1.0f && l->color.with_alpha(1) == Palette::dark().sun.with_alpha(1))
+    if (const auto* l = c.get_if<DrawCommand::Line>();
+        l && l->width == 1.0f && l->color.with_alpha(1) == Palette::dark().sun.with_alpha(1))
       connectors.push_back(l);
   ASSERT_EQ(connectors.size(), 1u);
   // It starts at the first natal Sun.

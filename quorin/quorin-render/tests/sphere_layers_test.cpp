@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_render/sphere.hpp"
 #include "quorin_render/sphere_layers.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_render::sphere3d {
 
@@ -96,9 +96,9 @@ TEST(SphereLayers, StarDiscsFromMagnitudeAndTint) {
     bool dark;
     Rgba c;
   };
-  const Tint tints[] = {{0.0f, true, {0.74f, 0.81f, 1.0f, 1}},     {0.2199f, true, {0.74f, 0.81f, 1.0f, 1}},
-                        {0.22f, true, {0.95f, 0.96f, 1.0f, 1}},    {0.86f, true, {0.95f, 0.96f, 1.0f, 1}},
-                        {0.8601f, true, {1.0f, 0.86f, 0.72f, 1}},  {0.9f, false, {0.06f, 0.08f, 0.14f, 1}},
+  const Tint tints[] = {{0.0f, true, {0.74f, 0.81f, 1.0f, 1}},    {0.2199f, true, {0.74f, 0.81f, 1.0f, 1}},
+                        {0.22f, true, {0.95f, 0.96f, 1.0f, 1}},   {0.86f, true, {0.95f, 0.96f, 1.0f, 1}},
+                        {0.8601f, true, {1.0f, 0.86f, 0.72f, 1}}, {0.9f, false, {0.06f, 0.08f, 0.14f, 1}},
                         {0.1f, false, {0.06f, 0.08f, 0.14f, 1}}};
   for (const Tint& t : tints) {
     out.clear();
@@ -324,8 +324,8 @@ TEST(SphereLayers, EarthGlobeWithAndWithoutSun) {
 TEST(SphereLayers, GalacticEquator) {
   const auto g = sky::galactic_equator(4);
   ASSERT_EQ(g.size(), 4u);
-  const float want[4][3] = {{102.86f, 0.00f, 0.0803f}, {192.86f, -62.87f, 0.7718f}, {282.86f, 0.00f, 0.9197f},
-                            {12.86f, 62.87f, 0.2282f}};
+  const float want[4][3] = {
+      {102.86f, 0.00f, 0.0803f}, {192.86f, -62.87f, 0.7718f}, {282.86f, 0.00f, 0.9197f}, {12.86f, 62.87f, 0.2282f}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(g[i].ra, want[i][0], 0.005f);
     EXPECT_NEAR(g[i].dec, want[i][1], 0.005f);

@@ -28,8 +28,9 @@ TEST(Svg, EmptyDocumentAndCanvasSize) {
   EXPECT_EQ(draw_commands_to_svg({}, 600.9f), kHead600 + "</svg>");
   EXPECT_EQ(draw_commands_to_svg({}, std::nanf("")),
             R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0" viewBox="0 0 0 0"></svg>)svg");
-  EXPECT_EQ(draw_commands_to_svg({}, 1e12f),
-            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="2147483647" height="2147483647" viewBox="0 0 2147483647 2147483647"></svg>)svg");
+  EXPECT_EQ(
+      draw_commands_to_svg({}, 1e12f),
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="2147483647" height="2147483647" viewBox="0 0 2147483647 2147483647"></svg>)svg");
 }
 
 TEST(Svg, CssColours) {
@@ -52,20 +53,24 @@ TEST(Svg, ElementsAndAttributeOrder) {
   EXPECT_EQ(body_of({Cmd::Circle{10, 20, 5, 2, std::nullopt, std::nullopt}}),
             R"svg(<circle cx="10.00" cy="20.00" r="5.00" fill="none"/>)svg");
   // Circles write the outline before the fill; polygons the fill before the outline.
-  EXPECT_EQ(body_of({Cmd::Circle{1, 2, 3, 1.5f, kRed, Rgba{0, 0, 1, 0.5f}}}),
-            R"svg(<circle cx="1.00" cy="2.00" r="3.00" stroke="rgba(255,0,0,1)" stroke-width="1.5" fill="rgba(0,0,255,0.5)"/>)svg");
-  EXPECT_EQ(body_of({Cmd::Polygon{0.8f, kRed, Rgba{0, 1, 0, 1}, {{1, 2}, {3.5f, -4}}}}),
-            R"svg(<polygon points="1.00,2.00 3.50,-4.00" fill="rgba(255,0,0,1)" stroke="rgba(0,255,0,1)" stroke-width="0.8"/>)svg");
+  EXPECT_EQ(
+      body_of({Cmd::Circle{1, 2, 3, 1.5f, kRed, Rgba{0, 0, 1, 0.5f}}}),
+      R"svg(<circle cx="1.00" cy="2.00" r="3.00" stroke="rgba(255,0,0,1)" stroke-width="1.5" fill="rgba(0,0,255,0.5)"/>)svg");
+  EXPECT_EQ(
+      body_of({Cmd::Polygon{0.8f, kRed, Rgba{0, 1, 0, 1}, {{1, 2}, {3.5f, -4}}}}),
+      R"svg(<polygon points="1.00,2.00 3.50,-4.00" fill="rgba(255,0,0,1)" stroke="rgba(0,255,0,1)" stroke-width="0.8"/>)svg");
   EXPECT_EQ(body_of({Cmd::Polygon{0, std::nullopt, std::nullopt, {}}}), R"svg(<polygon points="" fill="none"/>)svg");
   // A line without dash has no dasharray.
-  EXPECT_EQ(body_of({Cmd::Line{0, 0, 1, 1, kRed, 0.4f, std::nullopt},
-                     Cmd::Line{0, 0, 1, 1, kRed, 1, std::pair{4.0f, 2.5f}}}),
-            R"svg(<line x1="0.00" y1="0.00" x2="1.00" y2="1.00" stroke="rgba(255,0,0,1)" stroke-width="0.4"/>)svg"
-            R"svg(<line x1="0.00" y1="0.00" x2="1.00" y2="1.00" stroke="rgba(255,0,0,1)" stroke-width="1" stroke-dasharray="4,2.5"/>)svg");
-  EXPECT_EQ(body_of({Cmd::Text{TextAnchor::End, 5, 6, 12, kRed, "Asc"}}),
-            R"svg(<text x="5.00" y="6.00" font-size="12.00" fill="rgba(255,0,0,1)" text-anchor="end" dominant-baseline="central">Asc</text>)svg");
-  EXPECT_EQ(body_of({Cmd::Path{1.2f, kRed, std::nullopt, "M 1 2 L 3 4"}}),
-            R"svg(<path d="M 1 2 L 3 4" stroke="rgba(255,0,0,1)" stroke-width="1.2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)svg");
+  EXPECT_EQ(
+      body_of({Cmd::Line{0, 0, 1, 1, kRed, 0.4f, std::nullopt}, Cmd::Line{0, 0, 1, 1, kRed, 1, std::pair{4.0f, 2.5f}}}),
+      R"svg(<line x1="0.00" y1="0.00" x2="1.00" y2="1.00" stroke="rgba(255,0,0,1)" stroke-width="0.4"/>)svg"
+      R"svg(<line x1="0.00" y1="0.00" x2="1.00" y2="1.00" stroke="rgba(255,0,0,1)" stroke-width="1" stroke-dasharray="4,2.5"/>)svg");
+  EXPECT_EQ(
+      body_of({Cmd::Text{TextAnchor::End, 5, 6, 12, kRed, "Asc"}}),
+      R"svg(<text x="5.00" y="6.00" font-size="12.00" fill="rgba(255,0,0,1)" text-anchor="end" dominant-baseline="central">Asc</text>)svg");
+  EXPECT_EQ(
+      body_of({Cmd::Path{1.2f, kRed, std::nullopt, "M 1 2 L 3 4"}}),
+      R"svg(<path d="M 1 2 L 3 4" stroke="rgba(255,0,0,1)" stroke-width="1.2" fill="none" stroke-linecap="round" stroke-linejoin="round"/>)svg");
   EXPECT_EQ(body_of({Cmd::RadialGradient{300, 300, 10, kRed, Rgba{0, 0, 0, 0}}}),
             R"svg(<defs><radialGradient id="rg0" cx="300.00" cy="300.00" r="10.00" gradientUnits="userSpaceOnUse">)svg"
             R"svg(<stop offset="0%" stop-color="rgba(255,0,0,1)"/><stop offset="100%" stop-color="rgba(0,0,0,0)"/>)svg"
@@ -73,9 +78,9 @@ TEST(Svg, ElementsAndAttributeOrder) {
 }
 
 TEST(Svg, TwoDecimalsRoundTheExactValueTiesToEven) {
-  const std::string s = body_of({Cmd::Circle{12.5f, 0.125f, -0.0f, 0, std::nullopt, std::nullopt},
-                                 Cmd::Circle{0.375f, 1.005f, std::numeric_limits<float>::infinity(), 0,
-                                             std::nullopt, std::nullopt}});
+  const std::string s =
+      body_of({Cmd::Circle{12.5f, 0.125f, -0.0f, 0, std::nullopt, std::nullopt},
+               Cmd::Circle{0.375f, 1.005f, std::numeric_limits<float>::infinity(), 0, std::nullopt, std::nullopt}});
   EXPECT_EQ(s, R"svg(<circle cx="12.50" cy="0.12" r="-0.00" fill="none"/>)svg"
                // 0.375 is exact: a tie, to even; 1.005f lies just below 1.005
                R"svg(<circle cx="0.38" cy="1.00" r="inf" fill="none"/>)svg");
@@ -104,8 +109,8 @@ TEST(Svg, FreeTextIsEscapedAndWellFormed) {
   const std::string svg = draw_commands_to_svg(hostile, 50);
   EXPECT_NE(svg.find(R"svg(d="M 0 0 L 1 1&quot; onload=&quot;x&amp;&lt;y>")svg"), std::string::npos);
   // Ordinary path data is written unchanged.
-  EXPECT_NE(body_of({Cmd::Path{1, kRed, std::nullopt, "M 1.5 -2 A 3 3 0 0 1 4 5 Z"}}).find(
-                R"svg(d="M 1.5 -2 A 3 3 0 0 1 4 5 Z")svg"),
+  EXPECT_NE(body_of({Cmd::Path{1, kRed, std::nullopt, "M 1.5 -2 A 3 3 0 0 1 4 5 Z"}})
+                .find(R"svg(d="M 1.5 -2 A 3 3 0 0 1 4 5 Z")svg"),
             std::string::npos);
   test_support::expect_well_formed_xml(svg, "hostile");
 }

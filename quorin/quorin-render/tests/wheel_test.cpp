@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <array>
 #include <map>
 
 #include "fixture.hpp"
@@ -67,7 +67,14 @@ TEST(Wheel, EmptyModelFrame) {
   EXPECT_TRUE(hits.hits.empty());
   std::string tags;
   for (const Cmd& c : cmds) tags += static_cast<char>('0' + c.tag());
-  EXPECT_EQ(tags, "55" "0000" "00" + std::string(12, '3') + std::string(36, '1') + "00" "11" "2222");
+  EXPECT_EQ(tags,
+            "55"
+            "0000"
+            "00" +
+                std::string(12, '3') + std::string(36, '1') +
+                "00"
+                "11"
+                "2222");
   const auto t = texts(cmds);
   EXPECT_EQ(t[0].text, "Asc");
   EXPECT_EQ(t[1].text, "Desc");
@@ -151,8 +158,7 @@ TEST(Wheel, CuspLinesAndHouseNumbers) {
     const auto cmds = compose_wheel(m, o);
     std::vector<Cmd::Line> out;
     for (const Cmd& c : cmds)
-      if (const auto* l = c.get_if<Cmd::Line>();
-          l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f)
+      if (const auto* l = c.get_if<Cmd::Line>(); l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f)
         out.push_back(*l);
     return out;
   };
@@ -206,8 +212,7 @@ TEST(Wheel, NatalHitsClusterSizesAndRetrogradeDots) {
       {{{"sun", 10}, {"moon", 18}, {"mars", 26}, {"venus", 120}}, {0.78f, 0.78f, 0.78f, 1}},
   };
   for (const Case& c : cases) {
-    const auto [cmds, hits] =
-        compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", c.bodies)}), {});
+    const auto [cmds, hits] = compose_wheel_with_hits(with_layers({fixture::bodies_layer("natal", c.bodies)}), {});
     ASSERT_EQ(hits.hits.size(), c.bodies.size());
     for (std::size_t i = 0; i < c.bodies.size(); ++i) {
       EXPECT_EQ(hits.hits[i].key, c.bodies[i].key);
@@ -251,8 +256,8 @@ TEST(Wheel, NatalHitsClusterSizesAndRetrogradeDots) {
 }
 
 TEST(Wheel, OtherBodyLayersUseTheOverlayStyle) {
-  const auto m = with_layers({fixture::bodies_layer("ascensional", {{"sun", 40}}),
-                              fixture::bodies_layer("progression", {{"moon", 200}})});
+  const auto m = with_layers(
+      {fixture::bodies_layer("ascensional", {{"sun", 40}}), fixture::bodies_layer("progression", {{"moon", 200}})});
   const auto [cmds, hits] = compose_wheel_with_hits(m, {});
   EXPECT_TRUE(hits.hits.empty());
   EXPECT_TRUE(coord_labels(cmds, Palette::dark()).empty());
@@ -278,19 +283,17 @@ TEST(Wheel, OtherBodyLayersUseTheOverlayStyle) {
 
 TEST(Wheel, AspectLineStrengthAndMinorAspects) {
   const auto natal = fixture::bodies_layer("natal", {{"sun", 0}, {"moon", 150}, {"mars", 270}});
-  const auto lines = fixture::lines_layer(
-      "natal", {LineSeg{"square", "sun", "mars", 0, 270, 1.0f, 0.0f},
-                LineSeg{"quincunx", "sun", "moon", 0, 150, 1.0f, 0.0f},
-                LineSeg{"trine", "moon", "mars", 150, 270, 0.5f, 9.0f}});
+  const auto lines = fixture::lines_layer("natal", {LineSeg{"square", "sun", "mars", 0, 270, 1.0f, 0.0f},
+                                                    LineSeg{"quincunx", "sun", "moon", 0, 150, 1.0f, 0.0f},
+                                                    LineSeg{"trine", "moon", "mars", 150, 270, 0.5f, 9.0f}});
   const auto m = with_layers({natal, lines});
   CompositionOpts o;
   o.show_coords = false;
   auto drawn = [&](const CompositionOpts& opts) {
     std::vector<Cmd::Line> out;
     for (const Cmd& c : compose_wheel(m, opts))
-      if (const auto* l = c.get_if<Cmd::Line>();
-          l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f &&
-          std::fabs(radius_of(l->x2, l->y2) - 0.64f * R) < 0.01f)
+      if (const auto* l = c.get_if<Cmd::Line>(); l && std::fabs(radius_of(l->x1, l->y1) - 0.64f * R) < 0.01f &&
+                                                 std::fabs(radius_of(l->x2, l->y2) - 0.64f * R) < 0.01f)
         out.push_back(*l);
     return out;
   };
@@ -319,8 +322,7 @@ TEST(Wheel, FocusDimsWhatIsUnrelated) {
   auto stroke_alpha = [&](const std::vector<Cmd>& cmds, Rgba body, float radius) {
     std::vector<float> alphas;
     for (const Cmd& c : cmds)
-      if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke && k->stroke->r == body.r &&
-                                                   k->stroke->g == body.g &&
+      if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke && k->stroke->r == body.r && k->stroke->g == body.g &&
                                                    std::fabs(radius_of(k->cx, k->cy) - radius) < 0.5f * R * 0.1f)
         alphas.push_back(k->stroke->a);
     return alphas;
@@ -419,8 +421,8 @@ TEST(Wheel, OuterBodiesStandOnTheirRingWithTheirDegreeAndTheirLinesEndThere) {
   // The transit lines run from the natal Sun to the transiting symbols.
   int ends = 0;
   for (const Cmd& c : cmds)
-    if (const auto* l = c.get_if<Cmd::Line>(); l && (l->color.r == p.square.r || l->color.r == p.opposition.r) &&
-                                             l->width == 3.0f) {
+    if (const auto* l = c.get_if<Cmd::Line>();
+        l && (l->color.r == p.square.r || l->color.r == p.opposition.r) && l->width == 3.0f) {
       const bool to_mars = std::hypot(l->x2 - discs["mars"].first, l->y2 - discs["mars"].second) < 1e-3f;
       const bool to_saturn = std::hypot(l->x2 - discs["saturn"].first, l->y2 - discs["saturn"].second) < 1e-3f;
       EXPECT_TRUE(to_mars || to_saturn);
@@ -464,9 +466,9 @@ TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
       cusps.push_back(std::fmod(at, 360.0f));
       at += w * 360.0f / total;
     }
-    RenderModel m = with_layers({fixture::signs_layer(), fixture::cusps_layer("natal", cusps),
-                                 fixture::bodies_layer("natal", bodies)},
-                                cusps[0]);
+    RenderModel m = with_layers(
+        {fixture::signs_layer(), fixture::cusps_layer("natal", cusps), fixture::bodies_layer("natal", bodies)},
+        cusps[0]);
     m.mc = cusps[9];
     m.ic = cusps[3];
     CompositionOpts o;
@@ -478,7 +480,8 @@ TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
       for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
         ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << "chart " << n << ": labels " << i << ", " << j;
       for (std::size_t j = 0; j < layout.symbols.size(); ++j)
-        ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f) << "chart " << n << ": label " << i << ", symbol " << j;
+        ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f)
+            << "chart " << n << ": label " << i << ", symbol " << j;
     }
     o.spread_labels = false;
     const auto [first_cmds, first] = compose_wheel_layout(m, o);
@@ -506,7 +509,8 @@ TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {
   EXPECT_EQ(labels[0].text, "29°58'Pi");
 
   // A body exactly on a cusp shares its label; the other cusps' labels sit at 0.83·R.
-  const auto m = with_layers({fixture::cusps_layer("natal", {10, 40, 70}), fixture::bodies_layer("natal", {{"mars", 40}})});
+  const auto m =
+      with_layers({fixture::cusps_layer("natal", {10, 40, 70}), fixture::bodies_layer("natal", {{"mars", 40}})});
   labels = coord_labels(compose_wheel(m, {}), p);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(labels[0].text, "10°00'Ar");
@@ -530,8 +534,8 @@ TEST(Wheel, CoordinateLabelLanes) {
   CompositionOpts o;
   o.zoom = 2.0f;
   o.spread_labels = false;  // the lanes as first placed: here they overlap and would be moved
-  const auto labels = coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o),
-                                   Palette::dark());
+  const auto labels =
+      coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o), Palette::dark());
   const char* texts6[] = {"0°00'Ar", "0°06'Ar", "0°12'Ar", "0°18'Ar", "0°24'Ar", "0°30'Ar"};
   std::vector<float> radii;
   for (const char* t : texts6)

@@ -193,8 +193,7 @@ TEST(RiseTransitSet, WindowWithoutSamplesReportsItsStartAndNoAltitude) {
 
 TEST(RiseTransitSet, DateTooLargeForTheStepEnds) {
   // At 1e17 a ten-minute step is lost in rounding; the search must still return.
-  const RiseTransitSet r =
-      rise_transit_set(SkyBody::Sun, JulianDate{1e17, 0.0}, place(0.0, 0.0), Horizon::Geometric);
+  const RiseTransitSet r = rise_transit_set(SkyBody::Sun, JulianDate{1e17, 0.0}, place(0.0, 0.0), Horizon::Geometric);
   EXPECT_EQ(r.transit, (JulianDate{1e17, 0.0}));
 }
 

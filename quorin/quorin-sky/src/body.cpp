@@ -10,11 +10,10 @@ struct BodyRow {
 };
 
 constexpr std::array<BodyRow, BODY_COUNT> kRows{{
-    {"Sun", 10},         {"Moon", 301},       {"Mercury", 1},      {"Venus", 2},
-    {"Mars", 4},         {"Jupiter", 5},      {"Saturn", 6},       {"Uranus", 7},
-    {"Neptune", 8},      {"Pluto", 9},        {"MeanNode", 0},     {"TrueNode", 0},
-    {"MeanLilith", 0},   {"TrueLilith", 0},   {"Ceres", 2000001},  {"Pallas", 2000002},
-    {"Juno", 2000003},   {"Vesta", 2000004},  {"Chiron", 2002060}, {"Pholus", 2005145},
+    {"Sun", 10},         {"Moon", 301},      {"Mercury", 1},     {"Venus", 2},        {"Mars", 4},
+    {"Jupiter", 5},      {"Saturn", 6},      {"Uranus", 7},      {"Neptune", 8},      {"Pluto", 9},
+    {"MeanNode", 0},     {"TrueNode", 0},    {"MeanLilith", 0},  {"TrueLilith", 0},   {"Ceres", 2000001},
+    {"Pallas", 2000002}, {"Juno", 2000003},  {"Vesta", 2000004}, {"Chiron", 2002060}, {"Pholus", 2005145},
     {"Eris", 2136199},   {"Sedna", 2090377},
 }};
 

@@ -7,10 +7,10 @@
 #include "base/float_text.hpp"
 #include "base/result.hpp"
 #include "base/text.hpp"
-#include "quorin_time/conversions.hpp"
-#include "quorin_validation/delta_t.hpp"
-#include "quorin_time/julian.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_time/conversions.hpp"
+#include "quorin_time/julian.hpp"
+#include "quorin_validation/delta_t.hpp"
 
 namespace quorin_sky {
 
@@ -52,10 +52,9 @@ std::expected<void, SkyError> check_civil(std::int32_t year, std::uint8_t month,
   const bool ok = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour < 24 && minute < 60 && second >= 0.0 &&
                   second < 61.0;  // a NaN second fails both comparisons
   if (ok) return {};
-  return std::unexpected(SkyError::invalid_civil_time(fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{}", year,
-                                                                  static_cast<int>(month), static_cast<int>(day),
-                                                                  static_cast<int>(hour), static_cast<int>(minute),
-                                                                  second_text(second))));
+  return std::unexpected(SkyError::invalid_civil_time(
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{}", year, static_cast<int>(month), static_cast<int>(day),
+                  static_cast<int>(hour), static_cast<int>(minute), second_text(second))));
 }
 
 // TT on the route through the leap-second table (UTC → TAI → TT).
@@ -88,8 +87,7 @@ std::expected<Instant, SkyError> Instant::from_utc_iso8601(std::string_view text
   std::string_view body = base::trim(text);
   while (!body.empty() && body.back() == 'Z') body.remove_suffix(1);
   auto parsed = quorin_time::TT::from_str(body);
-  if (!parsed)
-    return std::unexpected(SkyError::invalid_iso8601(fmt::format("{}: {}", text, parsed.error().display())));
+  if (!parsed) return std::unexpected(SkyError::invalid_iso8601(fmt::format("{}: {}", text, parsed.error().display())));
   return Instant(parsed->jd1(), parsed->jd2());
 }
 

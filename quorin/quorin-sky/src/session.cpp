@@ -6,16 +6,16 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/asteroids.hpp"
 #include "quorin_validation/lunar_points.hpp"
 #include "quorin_validation/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_time/julian.hpp"
-#include "quorin_core/vector_ops.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -27,11 +27,11 @@ using quorin_core::Location;
 using quorin_core::Vector3;
 using quorin_validation::OracleError;
 
-using quorin_core::naif::EARTH;
 using quorin_core::AU_KM;
+using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::TWO_PI;
-using quorin_core::J2000;
+using quorin_core::naif::EARTH;
 
 constexpr std::string_view NO_ASTEROID_KERNEL =
     "no asteroid SPK kernel was attached — use SessionConfig::with_asteroid_kernel(path)";
@@ -116,7 +116,7 @@ std::expected<HorizonCoordinates, SkyError> topocentric_horizon(const Location& 
 }
 
 std::expected<Vector3, SkyError> tet_from_ecliptic(double lon_rad, double lat_rad, double distance,
-                                                  const quorin_time::TT& tt) {
+                                                   const quorin_time::TT& tt) {
   const double x = distance * std::cos(lat_rad) * std::cos(lon_rad);
   const double y = distance * std::cos(lat_rad) * std::sin(lon_rad);
   const double z = distance * std::sin(lat_rad);
@@ -170,8 +170,8 @@ std::expected<ApparentPosition, SkyError> EphemerisSession::planet_apparent(
     // runs once per call.
     eps = quorin_validation::mean_obliquity_iau2006(tt) + nut->deps;
   } else {
-    auto state = oracle_.corrected_state(code, EARTH, scales.jd_tdb,
-                                         quorin_validation::Frame::TrueEquatorEquinoxOfDate, APPARENT);
+    auto state = oracle_.corrected_state(code, EARTH, scales.jd_tdb, quorin_validation::Frame::TrueEquatorEquinoxOfDate,
+                                         APPARENT);
     if (!state) return std::unexpected(SkyError::ephemeris(state.error()));
     p = state->position;
     v = state->velocity;
@@ -192,8 +192,7 @@ std::expected<ApparentPosition, SkyError> EphemerisSession::planet_apparent(
   if (rho2 != 0.0 && big_r != 0.0) {
     // Analytic derivatives of the state (velocity in km/s, hence the day's seconds).
     out.rates.lon_rad_per_day = (e.x * w.y - e.y * w.x) / rho2 * SECONDS_PER_DAY;
-    out.rates.lat_rad_per_day =
-        (rho * w.z - e.z * (e.x * w.x + e.y * w.y) / rho) / (big_r * big_r) * SECONDS_PER_DAY;
+    out.rates.lat_rad_per_day = (rho * w.z - e.z * (e.x * w.x + e.y * w.y) / rho) / (big_r * big_r) * SECONDS_PER_DAY;
     out.rates.distance_km_per_day = (e.x * w.x + e.y * w.y + e.z * w.z) / big_r * SECONDS_PER_DAY;
   }
   if (observer) out.horizon = BASE_TRY(topocentric_horizon(*observer, instant, p));
@@ -256,8 +255,7 @@ std::expected<ApparentPosition, SkyError> EphemerisSession::lunar_point_apparent
   return out;
 }
 
-std::expected<StateVector, SkyError> EphemerisSession::body_geometric(Body target, Body center,
-                                                                      Instant instant) const {
+std::expected<StateVector, SkyError> EphemerisSession::body_geometric(Body target, Body center, Instant instant) const {
   const auto target_code = naif_code(target);
   if (!target_code) return std::unexpected(SkyError::unsupported_body(target, NO_STATE_FOR_TARGET));
   const auto center_code = naif_code(center);
@@ -268,8 +266,7 @@ std::expected<StateVector, SkyError> EphemerisSession::body_geometric(Body targe
   return *state;
 }
 
-std::expected<std::reference_wrapper<const quorin_ephemeris::SpkFile>, SkyError> EphemerisSession::require_spk()
-    const {
+std::expected<std::reference_wrapper<const quorin_ephemeris::SpkFile>, SkyError> EphemerisSession::require_spk() const {
   const quorin_ephemeris::SpkFile* kernel = oracle_.planet_kernel();
   if (kernel == nullptr) return std::unexpected(SkyError::spk_required());
   return std::cref(*kernel);

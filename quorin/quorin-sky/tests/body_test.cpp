@@ -12,12 +12,16 @@ TEST(Body, OrderNamesAndNaifCodes) {
     std::optional<std::int32_t> naif;
   };
   const Row rows[] = {
-      {Body::Sun, 0, "Sun", 10},          {Body::Moon, 1, "Moon", 301},
-      {Body::Mars, 4, "Mars", 4},         {Body::Pluto, 9, "Pluto", 9},
+      {Body::Sun, 0, "Sun", 10},
+      {Body::Moon, 1, "Moon", 301},
+      {Body::Mars, 4, "Mars", 4},
+      {Body::Pluto, 9, "Pluto", 9},
       {Body::MeanNode, 10, "MeanNode", std::nullopt},
       {Body::TrueLilith, 13, "TrueLilith", std::nullopt},
-      {Body::Ceres, 14, "Ceres", 2000001}, {Body::Chiron, 18, "Chiron", 2002060},
-      {Body::Eris, 20, "Eris", 2136199},  {Body::Sedna, 21, "Sedna", 2090377},
+      {Body::Ceres, 14, "Ceres", 2000001},
+      {Body::Chiron, 18, "Chiron", 2002060},
+      {Body::Eris, 20, "Eris", 2136199},
+      {Body::Sedna, 21, "Sedna", 2090377},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(static_cast<int>(r.body), r.value) << r.name;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/event_search.hpp"
 #include "quorin_sky/session.hpp"
-#include "quorin_core/constants.hpp"
 #include "sky_values.hpp"
 
 using quorin_core::J2000;
@@ -75,7 +75,8 @@ TEST(FindRoot, ExactZerosNaNAndTheIterationCap) {
   // A zero tolerance stops once the bracket cannot be halved any more (at the resolution of a
   // Julian date) instead of spending every allowed iteration on the same point.
   Recorder tight{[](double d) { return d - 1.0 / 3.0; }};
-  root = quorin_sky::find_root(T0, Instant(T0.jd1(), 1.0), tight, {SECONDS_PER_DAY, 0.0, std::numeric_limits<std::uint64_t>::max()});
+  root = quorin_sky::find_root(T0, Instant(T0.jd1(), 1.0), tight,
+                               {SECONDS_PER_DAY, 0.0, std::numeric_limits<std::uint64_t>::max()});
   ASSERT_TRUE(root && *root);
   EXPECT_NEAR((*root)->jd2(), 1.0 / 3.0, 1e-9);
   EXPECT_LT(tight.calls.size(), 100u);
@@ -130,7 +131,8 @@ TEST(FindAllRoots, EveryCrossingAndTheZeroRule) {
   auto roots = quorin_sky::find_all_roots(T0, Instant(T0.jd1(), 10.0), sine, {0.25 * SECONDS_PER_DAY, 0.5, 80});
   ASSERT_TRUE(roots);
   ASSERT_EQ(roots->size(), 3u);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR((*roots)[k].jd2(), M_PI * static_cast<double>(k + 1), 1.0 / SECONDS_PER_DAY);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR((*roots)[k].jd2(), M_PI * static_cast<double>(k + 1), 1.0 / SECONDS_PER_DAY);
 
   // Positive, exactly +0 at a sample, then negative: no root; negative, +0, positive: one.
   Recorder down{[](double d) { return 2.0 - d; }};

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_validation/oracle.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace fitted_kernels {
 
@@ -64,9 +64,8 @@ inline std::vector<unsigned char> planet_kernel(const Window& w) {
   segments.push_back(segment(10, 0, w, 1, 2, [](double) { return Vector3{}; }));
   auto earth = [](double jd) { return state(399, 10, jd); };
   auto moon = [](double jd) { return state(301, 399, jd); };
-  segments.push_back(segment(3, 0, w, long_records, 14, [=](double jd) {
-    return plus(earth(jd), times(moon(jd), MOON_SHARE));
-  }));
+  segments.push_back(
+      segment(3, 0, w, long_records, 14, [=](double jd) { return plus(earth(jd), times(moon(jd), MOON_SHARE)); }));
   for (std::int32_t planet : {1, 2, 4, 5, 6, 7, 8, 9})
     segments.push_back(segment(planet, 0, w, long_records, 14, [planet](double jd) { return state(planet, 10, jd); }));
   segments.push_back(segment(399, 3, w, short_records, 14, [=](double jd) { return times(moon(jd), -MOON_SHARE); }));

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/error.hpp"
 #include "quorin_sky/instant.hpp"
-#include "quorin_core/constants.hpp"
 #include "sky_values.hpp"
 
 using quorin_core::J2000;
@@ -23,7 +23,9 @@ using quorin_sky::SkyError;
 
 using sky_test::NaN;
 
-std::string error_of_instant(const std::expected<Instant, SkyError>& r) { return r ? "(an instant)" : r.error().display(); }
+std::string error_of_instant(const std::expected<Instant, SkyError>& r) {
+  return r ? "(an instant)" : r.error().display();
+}
 
 TEST(InstantCivil, FieldChecksAndTheirMessage) {
   struct Case {
@@ -83,8 +85,8 @@ TEST(InstantCivil, UtcDaysAndLocalOffsets) {
 TEST(InstantIso8601, TrimmingTrailingZAndErrors) {
   const Instant plain = *Instant::from_utc_iso8601("2024-03-20T12:00:00");
   EXPECT_EQ(plain, *Instant::from_civil_utc(2024, 3, 20, 12, 0, 0.0));
-  for (const char* text : {" 2024-03-20T12:00:00 ", "2024-03-20T12:00:00Z", "2024-03-20T12:00:00ZZ",
-                           "\u00a02024-03-20T12:00:00Z\u3000"})
+  for (const char* text :
+       {" 2024-03-20T12:00:00 ", "2024-03-20T12:00:00Z", "2024-03-20T12:00:00ZZ", "\u00a02024-03-20T12:00:00Z\u3000"})
     EXPECT_EQ(Instant::from_utc_iso8601(text), plain) << text;
 
   EXPECT_EQ(error_of_instant(Instant::from_utc_iso8601(" 2024-01-01Z ")),
@@ -92,8 +94,7 @@ TEST(InstantIso8601, TrimmingTrailingZAndErrors) {
             "Expected YYYY-MM-DDTHH:MM:SS");
   const auto bad = Instant::from_utc_iso8601("2024-01-01T12:00:60");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().debug(),
-            "InvalidIso8601(\"2024-01-01T12:00:60: Parse error: Second out of range: 60\")");
+  EXPECT_EQ(bad.error().debug(), "InvalidIso8601(\"2024-01-01T12:00:60: Parse error: Second out of range: 60\")");
 }
 
 TEST(InstantScales, TtThroughTheLeapSecondTableMatchesErfa) {
@@ -118,9 +119,9 @@ TEST(InstantScales, TtThroughTheLeapSecondTableMatchesErfa) {
 
 // Before 1960 there was no UTC: the clock time is UT1 itself and TT is UT1 + ΔT.
 TEST(InstantScales, CivilTimesBefore1960AreUniversalTime) {
-  for (const Instant& instant : {*Instant::from_civil_utc(1920, 5, 17, 3, 45, 0.0),
-                                 *Instant::from_civil_utc(1800, 1, 1, 0, 0, 0.0),
-                                 *Instant::from_civil_local(1959, 12, 31, 23, 59, 59.0, 0)}) {
+  for (const Instant& instant :
+       {*Instant::from_civil_utc(1920, 5, 17, 3, 45, 0.0), *Instant::from_civil_utc(1800, 1, 1, 0, 0, 0.0),
+        *Instant::from_civil_local(1959, 12, 31, 23, 59, 59.0, 0)}) {
     const auto ut1 = instant.ut1();
     const auto tt = instant.tt();
     ASSERT_TRUE(ut1 && tt);
@@ -136,8 +137,8 @@ TEST(InstantScales, CivilTimesBefore1960AreUniversalTime) {
 }
 
 TEST(InstantScales, TdbRoundTrip) {
-  for (double jd : {2378496.71, 2415020.3, 2436934.4999, 2436934.5, 2436934.5004, J2000, 2457754.4999,
-                    2457754.50001, 2460389.5, 2524593.9}) {
+  for (double jd : {2378496.71, 2415020.3, 2436934.4999, 2436934.5, 2436934.5004, J2000, 2457754.4999, 2457754.50001,
+                    2460389.5, 2524593.9}) {
     const Instant x(jd, 0.0);
     const auto tdb = x.jd_tdb();
     ASSERT_TRUE(tdb);
@@ -186,8 +187,7 @@ TEST(SkyErrorText, DisplayAndDebugForms) {
   };
   const Case cases[] = {
       {SkyError::invalid_civil_time("x"), "invalid civil time: x", "InvalidCivilTime(\"x\")"},
-      {SkyError::invalid_iso8601("a \"b\""), "invalid ISO 8601 timestamp: a \"b\"",
-       "InvalidIso8601(\"a \\\"b\\\"\")"},
+      {SkyError::invalid_iso8601("a \"b\""), "invalid ISO 8601 timestamp: a \"b\"", "InvalidIso8601(\"a \\\"b\\\"\")"},
       {SkyError::time(quorin_time::TimeError::parse("Input too long")),
        "time conversion failed: Parse error: Input too long", "Time(ParseError(\"Input too long\"))"},
       {SkyError::ephemeris(OracleError::inner("nutation failed: x")), "ephemeris backend failed: nutation failed: x",

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "quorin_sky/session.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/session.hpp"
 
 namespace {
 
@@ -18,8 +18,8 @@ using quorin_sky::Body;
 using quorin_sky::EphemerisSession;
 using quorin_sky::Instant;
 
-using quorin_core::RAD_TO_DEG;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::RAD_TO_DEG;
 constexpr double ARCSEC = 1.0 / 3600.0;  // degrees
 
 double wrap180(double deg) {
@@ -70,11 +70,11 @@ struct Compared {
 // and nutation, about 0.35"/day together).
 TEST_F(SwissEphemeris, EclipticPlacesAndRatesOverFourCenturies) {
   const Compared bodies[] = {
-      {Body::Sun, SE_SUN, 0.5, 1e-6},          {Body::Moon, SE_MOON, 3.0, 2e-5},
-      {Body::Mercury, SE_MERCURY, 1.0, 5e-6},  {Body::Venus, SE_VENUS, 1.0, 5e-6},
-      {Body::Mars, SE_MARS, 1.5, 5e-6},        {Body::Jupiter, SE_JUPITER, 1.5, 5e-6},
-      {Body::Saturn, SE_SATURN, 1.5, 5e-6},    {Body::Uranus, SE_URANUS, 2.0, 5e-6},
-      {Body::Neptune, SE_NEPTUNE, 4.0, 5e-6},  {Body::Pluto, SE_PLUTO, 45.0, 1e-4},
+      {Body::Sun, SE_SUN, 0.5, 1e-6},           {Body::Moon, SE_MOON, 3.0, 2e-5},
+      {Body::Mercury, SE_MERCURY, 1.0, 5e-6},   {Body::Venus, SE_VENUS, 1.0, 5e-6},
+      {Body::Mars, SE_MARS, 1.5, 5e-6},         {Body::Jupiter, SE_JUPITER, 1.5, 5e-6},
+      {Body::Saturn, SE_SATURN, 1.5, 5e-6},     {Body::Uranus, SE_URANUS, 2.0, 5e-6},
+      {Body::Neptune, SE_NEPTUNE, 4.0, 5e-6},   {Body::Pluto, SE_PLUTO, 45.0, 1e-4},
       {Body::MeanNode, SE_MEAN_NODE, 1.0, 0.0},
   };
   using quorin_core::AU_KM;
@@ -100,8 +100,7 @@ TEST_F(SwissEphemeris, EclipticPlacesAndRatesOverFourCenturies) {
       EXPECT_NEAR(ours->rates.lat_rad_per_day * RAD_TO_DEG, ref.v[4], rate_arcsec * ARCSEC) << where;
       EXPECT_NEAR(ours->ecliptic.distance_km / AU_KM, ref.v[2], c.distance_rel * ref.v[2]) << where;
       // Within half a metre per second, plus 1e-7 of the distance a day.
-      EXPECT_NEAR(ours->rates.distance_km_per_day, ref.v[5] * AU_KM, 40.0 + 1e-7 * ours->ecliptic.distance_km)
-          << where;
+      EXPECT_NEAR(ours->rates.distance_km_per_day, ref.v[5] * AU_KM, 40.0 + 1e-7 * ours->ecliptic.distance_km) << where;
     }
   }
 }
@@ -125,13 +124,15 @@ TEST_F(SwissEphemeris, HorizonCoordinatesOfObservers) {
   struct Observer {
     double lat_deg, lon_deg, height_m;
   };
-  const Observer observers[] = {{51.48, -0.13, 20.0}, {-33.87, 151.21, 50.0}, {64.15, -21.94, 0.0}, {-0.18, -78.47, 2850.0}};
+  const Observer observers[] = {
+      {51.48, -0.13, 20.0}, {-33.87, 151.21, 50.0}, {64.15, -21.94, 0.0}, {-0.18, -78.47, 2850.0}};
   struct Moment {
     std::int32_t year;
     std::uint8_t month, day, hour, minute;
   };
   const Moment moments[] = {{1920, 3, 3, 21, 15}, {1985, 6, 21, 12, 0}, {2000, 1, 1, 6, 30}, {2024, 4, 8, 18, 0}};
-  const std::pair<Body, int> bodies[] = {{Body::Sun, SE_SUN}, {Body::Moon, SE_MOON}, {Body::Mars, SE_MARS}, {Body::MeanNode, -1}};
+  const std::pair<Body, int> bodies[] = {
+      {Body::Sun, SE_SUN}, {Body::Moon, SE_MOON}, {Body::Mars, SE_MARS}, {Body::MeanNode, -1}};
 
   for (const Moment& m : moments) {
     const Instant instant = *Instant::from_civil_utc(m.year, m.month, m.day, m.hour, m.minute, 0.0);
@@ -160,8 +161,8 @@ TEST_F(SwissEphemeris, HorizonCoordinatesOfObservers) {
           swe_azalt(jd_ut1, SE_EQU2HOR, geopos, 0.0, 0.0, xin, xaz);
         }
         const double azimuth_from_north = std::fmod(xaz[0] + 180.0, 360.0);
-        const std::string where = std::string(quorin_sky::to_string(body)) + " at " + instant.to_iso8601() +
-                                  " from " + std::to_string(o.lat_deg) + ", " + std::to_string(o.lon_deg);
+        const std::string where = std::string(quorin_sky::to_string(body)) + " at " + instant.to_iso8601() + " from " +
+                                  std::to_string(o.lat_deg) + ", " + std::to_string(o.lon_deg);
         // Altitude and azimuth × cos(altitude), so that the check means the same near the zenith.
         EXPECT_NEAR(ours->horizon->altitude_rad * RAD_TO_DEG, xaz[1], 3.0 * ARCSEC) << where;
         EXPECT_LT(std::fabs(wrap180(ours->horizon->azimuth_rad * RAD_TO_DEG - azimuth_from_north)) *

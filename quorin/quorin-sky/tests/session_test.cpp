@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fitted_kernels.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/session.hpp"
 #include "quorin_validation/lunar_points.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::J2000;
 
@@ -30,17 +30,17 @@ using quorin_sky::Instant;
 using quorin_sky::SessionConfig;
 using quorin_sky::SkyError;
 
-using quorin_core::TWO_PI;
-using quorin_core::RAD_TO_DEG;
 using quorin_core::ARCSEC_TO_RAD;
 using quorin_core::AU_KM;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::TWO_PI;
 
 const Body PLANETS[] = {Body::Sun,     Body::Moon,   Body::Mercury, Body::Venus,   Body::Mars,
                         Body::Jupiter, Body::Saturn, Body::Uranus,  Body::Neptune, Body::Pluto};
-const Body ASTEROIDS[] = {Body::Ceres, Body::Pallas, Body::Juno, Body::Vesta,
+const Body ASTEROIDS[] = {Body::Ceres,  Body::Pallas, Body::Juno, Body::Vesta,
                           Body::Chiron, Body::Pholus, Body::Eris, Body::Sedna};
 // The bodies of a default chart.
-const Body CHART[] = {Body::Sun,    Body::Moon,   Body::Mercury, Body::Venus,   Body::Mars,     Body::Jupiter,
+const Body CHART[] = {Body::Sun,    Body::Moon,   Body::Mercury, Body::Venus, Body::Mars,     Body::Jupiter,
                       Body::Saturn, Body::Uranus, Body::Neptune, Body::Pluto, Body::MeanNode, Body::MeanLilith};
 
 const EphemerisSession& analytic() {
@@ -62,7 +62,8 @@ double wrap_pi(double a) { return std::remainder(a, TWO_PI); }
 // ---- Analytic backend ----
 
 TEST(SessionAnalytic, SunIsOnTheEclipticOfDate) {
-  for (const Instant& i : {at(1850, 2, 3, 4, 5), at(2000, 1, 1, 12, 0), at(2024, 9, 22, 12, 44), at(2150, 7, 1, 0, 0)}) {
+  for (const Instant& i :
+       {at(1850, 2, 3, 4, 5), at(2000, 1, 1, 12, 0), at(2024, 9, 22, 12, 44), at(2150, 7, 1, 0, 0)}) {
     const auto sun = analytic().body_apparent(Body::Sun, i);
     ASSERT_TRUE(sun) << sun.error().display();
     EXPECT_LT(std::fabs(sun->ecliptic.lat_rad), 2.0 * ARCSEC_TO_RAD) << i.to_iso8601();
@@ -137,8 +138,8 @@ TEST(SessionAnalytic, MeanPointsHaveLongitudeOnly) {
     for (Body b : {Body::MeanNode, Body::MeanLilith}) {
       const auto p = analytic().body_apparent(b, i);
       ASSERT_TRUE(p) << p.error().display();
-      const double expected = b == Body::MeanNode ? quorin_validation::mean_lunar_node(tt)
-                                                  : quorin_validation::mean_lilith(tt);
+      const double expected =
+          b == Body::MeanNode ? quorin_validation::mean_lunar_node(tt) : quorin_validation::mean_lilith(tt);
       EXPECT_EQ(p->ecliptic, (quorin_sky::EclipticCoordinates{expected, 0.0, 0.0}));
       EXPECT_EQ(p->rates, quorin_sky::EclipticRates{});
       EXPECT_EQ(p->equatorial.distance_km, 0.0);
@@ -223,7 +224,8 @@ TEST(SessionAnalytic, GeometricStates) {
   // Routes the built-in theories do not have come back from the oracle.
   const auto moon_sun = analytic().body_geometric(Body::Moon, Body::Sun, i);
   ASSERT_FALSE(moon_sun);
-  EXPECT_EQ(moon_sun.error().display(), "ephemeris backend failed: VSOP backend has no route for (body=301, center=10)");
+  EXPECT_EQ(moon_sun.error().display(),
+            "ephemeris backend failed: VSOP backend has no route for (body=301, center=10)");
 }
 
 TEST(SessionAnalytic, TimeAndNutationFailures) {
@@ -237,7 +239,8 @@ TEST(SessionAnalytic, TimeAndNutationFailures) {
   const Instant late = at(4100, 6, 1, 0, 0);
   const auto sun = analytic().body_apparent(Body::Sun, late);
   ASSERT_FALSE(sun);
-  EXPECT_TRUE(sun.error().display().starts_with("ephemeris backend failed: nutation failed: InvalidEpoch(")) << sun.error().display();
+  EXPECT_TRUE(sun.error().display().starts_with("ephemeris backend failed: nutation failed: InvalidEpoch("))
+      << sun.error().display();
   // The mean node leaves Δψ out, but its equatorial place needs the true obliquity.
   const auto node = analytic().body_apparent(Body::MeanNode, late);
   ASSERT_FALSE(node);
@@ -336,8 +339,11 @@ class SessionKernel : public testing::Test {
 
 // Light time, aberration and deflection, referred to the true equator and equinox of date.
 TEST_F(SessionKernel, ApparentPlacesAgainstSwiss) {
-  const std::pair<Body, int> bodies[] = {{Body::Sun, SE_SUN}, {Body::Moon, SE_MOON}, {Body::Mars, SE_MARS},
-                                         {Body::Jupiter, SE_JUPITER}, {Body::Venus, SE_VENUS}};
+  const std::pair<Body, int> bodies[] = {{Body::Sun, SE_SUN},
+                                         {Body::Moon, SE_MOON},
+                                         {Body::Mars, SE_MARS},
+                                         {Body::Jupiter, SE_JUPITER},
+                                         {Body::Venus, SE_VENUS}};
   for (const Instant& i : instants())
     for (const auto& [body, swiss_body] : bodies) {
       const auto ours = session_->body_apparent(body, i);
@@ -348,7 +354,8 @@ TEST_F(SessionKernel, ApparentPlacesAgainstSwiss) {
       const std::string where = std::string(quorin_sky::to_string(body)) + " " + i.to_iso8601();
       EXPECT_NEAR(wrap_pi(ours->ecliptic.lon_rad - ref[0] / RAD_TO_DEG), 0.0, tol) << where;
       EXPECT_NEAR(ours->ecliptic.lat_rad, ref[1] / RAD_TO_DEG, tol) << where;
-      EXPECT_NEAR(ours->rates.lon_rad_per_day, ref[3] / RAD_TO_DEG, 0.1 * std::fabs(ref[3] / RAD_TO_DEG) + 2 * ARCSEC_TO_RAD)
+      EXPECT_NEAR(ours->rates.lon_rad_per_day, ref[3] / RAD_TO_DEG,
+                  0.1 * std::fabs(ref[3] / RAD_TO_DEG) + 2 * ARCSEC_TO_RAD)
           << where;
     }
 }
@@ -362,7 +369,8 @@ TEST_F(SessionKernel, TrueNodeAndApogeeAgainstSwiss) {
     const auto node = session_->body_apparent(Body::TrueNode, i);
     ASSERT_TRUE(node) << node.error().display();
     swiss_lon_deg(SE_TRUE_NODE, i, 0, ref);
-    EXPECT_NEAR(wrap_pi(node->ecliptic.lon_rad - ref[0] / RAD_TO_DEG) * RAD_TO_DEG * 3600.0, 0.0, 10.0) << i.to_iso8601();
+    EXPECT_NEAR(wrap_pi(node->ecliptic.lon_rad - ref[0] / RAD_TO_DEG) * RAD_TO_DEG * 3600.0, 0.0, 10.0)
+        << i.to_iso8601();
     EXPECT_EQ(node->ecliptic.distance_km, 0.0);
 
     const auto apogee = session_->body_apparent(Body::TrueLilith, i);

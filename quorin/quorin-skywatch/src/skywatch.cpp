@@ -7,10 +7,10 @@
 
 #include "base/log.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_ephemeris/sun.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;

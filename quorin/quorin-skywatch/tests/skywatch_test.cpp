@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
 #include <erfa.h>
+#include <gtest/gtest.h>
 #include <swephexp.h>
 
 #include <cmath>
 #include <limits>
 
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_skywatch/skywatch.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::AU_KM;
 using quorin_core::J2000;
@@ -45,8 +45,8 @@ TEST(EquatorialToHorizontal, UpperCulminationFacesSouthOrNorth) {
   struct Case {
     double lat, dec, azimuth;
   };
-  for (const Case c : {Case{40.0, 10.0, 180.0}, Case{40.0, 60.0, 0.0}, Case{-30.0, -60.0, 180.0},
-                       Case{-30.0, 10.0, 0.0}}) {
+  for (const Case c :
+       {Case{40.0, 10.0, 180.0}, Case{40.0, 60.0, 0.0}, Case{-30.0, -60.0, 180.0}, Case{-30.0, 10.0, 0.0}}) {
     const auto [alt, az] = ecuatorial_a_horizontal(200.0, c.dec, 200.0, c.lat);
     EXPECT_NEAR(alt, 90.0 - std::fabs(c.lat - c.dec), 1e-9) << c.lat << " " << c.dec;
     EXPECT_NEAR(angle_diff(az, c.azimuth), 0.0, 1e-9) << c.lat << " " << c.dec;
@@ -163,8 +163,7 @@ TEST(SkyPositions, AgreeWithSwissEphemerisAndErfa) {
         double az = 0.0, el = 0.0;
         eraHd2ae(ha, xx[1] * DEG_TO_RAD, loc.latitude(), &az, &el);
         EXPECT_NEAR((p.altitude_deg - el * RAD_TO_DEG) * 3600.0, 0.0, 2.0 * b.tolerance_arcsec);
-        EXPECT_NEAR(angle_diff(p.azimuth_deg, az * RAD_TO_DEG) * 3600.0 * std::cos(el), 0.0,
-                    2.0 * b.tolerance_arcsec);
+        EXPECT_NEAR(angle_diff(p.azimuth_deg, az * RAD_TO_DEG) * 3600.0 * std::cos(el), 0.0, 2.0 * b.tolerance_arcsec);
       }
     }
   }

@@ -131,7 +131,8 @@ StoreResult<void> Store::delete_chart(const ChartId& id) const {
   std::string id_text = id.display();
   Locked lk(*inner_);
   sqlite3* db = lk.db();
-  return in_transaction(db, [&] { return execute(db, "DELETE FROM charts WHERE id = ?1", {std::string_view(id_text)}); });
+  return in_transaction(db,
+                        [&] { return execute(db, "DELETE FROM charts WHERE id = ?1", {std::string_view(id_text)}); });
 }
 
 }  // namespace quorin_store

@@ -40,10 +40,9 @@ StoreResult<Contact> Store::create_contact(const std::optional<GroupId>& group, 
   std::optional<std::string> group_text;
   if (group) group_text = group->display();
   Locked lk(*inner_);
-  BASE_TRY(execute(lk.db(),
-                   "INSERT INTO contacts (id, group_id, name, notes, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5)",
-                   {std::string_view(id_text), opt_text(group_text), std::string_view(c.name), opt_text(c.notes),
-                    c.created_at_ms}));
+  BASE_TRY(execute(
+      lk.db(), "INSERT INTO contacts (id, group_id, name, notes, created_at_ms) VALUES (?1, ?2, ?3, ?4, ?5)",
+      {std::string_view(id_text), opt_text(group_text), std::string_view(c.name), opt_text(c.notes), c.created_at_ms}));
   return c;
 }
 

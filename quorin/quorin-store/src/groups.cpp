@@ -27,10 +27,11 @@ StoreResult<std::vector<Group>> Store::list_groups(const std::optional<GroupId>&
   std::optional<std::string> parent_text;
   if (parent) parent_text = parent->display();
   Locked lk(*inner_);
-  auto st = BASE_TRY(Statement::prepare(lk.db(),
-                                        "SELECT id, parent_id, name, description, created_at_ms, sort_order FROM groups "
-                                        "WHERE parent_id IS ?1 ORDER BY sort_order ASC, name COLLATE NOCASE ASC",
-                                        {opt_text(parent_text)}));
+  auto st =
+      BASE_TRY(Statement::prepare(lk.db(),
+                                  "SELECT id, parent_id, name, description, created_at_ms, sort_order FROM groups "
+                                  "WHERE parent_id IS ?1 ORDER BY sort_order ASC, name COLLATE NOCASE ASC",
+                                  {opt_text(parent_text)}));
   return collect<Group>(st, row_to_group);
 }
 
@@ -44,8 +45,8 @@ StoreResult<Group> Store::create_group(const std::optional<GroupId>& parent, std
   BASE_TRY(execute(lk.db(),
                    "INSERT INTO groups (id, parent_id, name, description, created_at_ms, sort_order) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                   {std::string_view(id_text), opt_text(parent_text), std::string_view(g.name),
-                    opt_text(g.description), g.created_at_ms, std::int64_t{0}}));
+                   {std::string_view(id_text), opt_text(parent_text), std::string_view(g.name), opt_text(g.description),
+                    g.created_at_ms, std::int64_t{0}}));
   return g;
 }
 
@@ -84,7 +85,8 @@ StoreResult<void> Store::delete_group(const GroupId& id) const {
   std::string id_text = id.display();
   Locked lk(*inner_);
   sqlite3* db = lk.db();
-  return in_transaction(db, [&] { return execute(db, "DELETE FROM groups WHERE id = ?1", {std::string_view(id_text)}); });
+  return in_transaction(db,
+                        [&] { return execute(db, "DELETE FROM groups WHERE id = ?1", {std::string_view(id_text)}); });
 }
 
 }  // namespace quorin_store

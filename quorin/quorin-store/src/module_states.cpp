@@ -35,8 +35,8 @@ StoreResult<void> Store::upsert_module_state(const ModuleState& state) const {
                  "INSERT INTO module_state (chart_id, module_id, enabled, config_json) VALUES (?1, ?2, ?3, ?4) "
                  "ON CONFLICT(chart_id, module_id) DO UPDATE SET enabled = excluded.enabled, "
                  "config_json = excluded.config_json",
-                 {std::string_view(chart_text), std::string_view(state.module_id),
-                  std::int64_t{state.enabled ? 1 : 0}, std::string_view(config_text)});
+                 {std::string_view(chart_text), std::string_view(state.module_id), std::int64_t{state.enabled ? 1 : 0},
+                  std::string_view(config_text)});
 }
 
 }  // namespace quorin_store

@@ -12,9 +12,10 @@ StoreResult<std::optional<std::string>> Store::get_setting(std::string_view key)
 
 StoreResult<void> Store::set_setting(std::string_view key, std::string_view value) const {
   Locked lk(*inner_);
-  return execute(lk.db(),
-                 "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                 {key, value});
+  return execute(
+      lk.db(),
+      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+      {key, value});
 }
 
 }  // namespace quorin_store

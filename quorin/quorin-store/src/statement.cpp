@@ -17,9 +17,7 @@ std::string_view column_type_name(int type) {
 
 }  // namespace
 
-StoreError sqlite_error(sqlite3* db) {
-  return StoreError::sqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
+StoreError sqlite_error(sqlite3* db) { return StoreError::sqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
 StoreResult<Statement> Statement::prepare(sqlite3* db, std::string_view sql, std::initializer_list<Param> params) {
   sqlite3_stmt* raw = nullptr;

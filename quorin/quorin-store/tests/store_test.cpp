@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -120,8 +120,7 @@ class StoreTest : public ::testing::Test {
     return *g;
   }
   qm::Chart chart(const qm::ContactId& owner, const std::string& label,
-                  std::optional<qm::ChartId> related = std::nullopt,
-                  qm::ChartKind kind = qm::ChartKind::Natal) {
+                  std::optional<qm::ChartId> related = std::nullopt, qm::ChartKind kind = qm::ChartKind::Natal) {
     auto c = s().create_chart(owner, kind, label, lima(), qm::StoredChartConfig::defaults(), related);
     EXPECT_TRUE(c.has_value()) << c.error().display();
     return *c;
@@ -186,8 +185,9 @@ TEST_F(StoreTest, NewFileGetsTheVersionOneSchema) {
 
   auto foreign_keys = [&](const char* table) {
     std::string out;
-    for (auto& r : raw.rows(std::string("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('") +
-                            table + "')"))
+    for (auto& r :
+         raw.rows(std::string("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('") + table +
+                  "')"))
       out += r[0] + "->" + r[1] + "." + r[2] + " " + r[3] + "; ";
     return out;
   };
@@ -415,7 +415,8 @@ TEST_F(StoreTest, InvalidChartsAreRefusedBeforeAnythingIsWritten) {
       {qm::ChartKind::Synastry, lima(), "model invariant: chart Synastry requiere related_chart_id pero recibió None"},
       {qm::ChartKind::Natal, bad([](auto& b) { b.latitude_deg = 91; }),
        "model invariant: invalid field latitude_deg: 91 fuera de [-90, 90]"},
-      {qm::ChartKind::Natal, bad([](auto& b) { b.second = NAN; }), "model invariant: invalid field second: NaN no es finito"},
+      {qm::ChartKind::Natal, bad([](auto& b) { b.second = NAN; }),
+       "model invariant: invalid field second: NaN no es finito"},
       {qm::ChartKind::Natal, bad([](auto& b) { b.altitude_m = -INFINITY; }),
        "model invariant: invalid field altitude_m: -inf no es finito"},
   };
@@ -424,9 +425,9 @@ TEST_F(StoreTest, InvalidChartsAreRefusedBeforeAnythingIsWritten) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().display(), k.error);
   }
-  for (auto change : {+[](qm::StoredBirthData& b) { b.latitude_deg = 91; },
-                      +[](qm::StoredBirthData& b) { b.longitude_deg = NAN; },
-                      +[](qm::StoredBirthData& b) { b.second = INFINITY; }}) {
+  for (auto change :
+       {+[](qm::StoredBirthData& b) { b.latitude_deg = 91; }, +[](qm::StoredBirthData& b) { b.longitude_deg = NAN; },
+        +[](qm::StoredBirthData& b) { b.second = INFINITY; }}) {
     auto r = s().update_chart(ok.id, "changed", bad(change), {});
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().get_if<StoreError::ModelInvariant>(), nullptr) << r.error().display();
@@ -478,8 +479,7 @@ TEST_F(StoreTest, StoredDataThatCannotBeDecodedFailsTheWholeList) {
       {"UPDATE groups SET sort_order = 4294967296", "UPDATE groups SET sort_order = 0",
        [&] { return err(s().list_groups(std::nullopt)); }, "sqlite: Integer 4294967296 out of range at index 5"},
       {"UPDATE groups SET name = x'41'", "UPDATE groups SET name = 'g'",
-       [&] { return err(s().list_groups(std::nullopt)); },
-       "sqlite: Invalid column type Blob at index: 2, name: name"},
+       [&] { return err(s().list_groups(std::nullopt)); }, "sqlite: Invalid column type Blob at index: 2, name: name"},
       {"UPDATE contacts SET id = 'IIIIIIIIIIIIIIIIIIIIIIIIII'", "",
        [&] { return err(s().list_contacts(std::nullopt)); }, "sqlite: invalid character"},
       {"UPDATE charts SET id = substr(id, 2)", "UPDATE charts SET id = '" + cid + "'",
@@ -490,8 +490,8 @@ TEST_F(StoreTest, StoredDataThatCannotBeDecodedFailsTheWholeList) {
        [&] { return err(s().get_chart(ch.id)).substr(0, 24); }, "json: unknown variant `N"},
       {"UPDATE charts SET birth_data_json = '{}'", "UPDATE charts SET birth_data_json = '" + qm::to_json(lima()) + "'",
        [&] { return err(s().list_charts(c.id)); }, "json: missing field `year` at line 1 column 2"},
-      {"UPDATE charts SET config_json = '{} x'", "",
-       [&] { return err(s().list_charts(c.id)); }, "json: trailing characters at line 1 column 4"},
+      {"UPDATE charts SET config_json = '{} x'", "", [&] { return err(s().list_charts(c.id)); },
+       "json: trailing characters at line 1 column 4"},
   };
   for (const auto& k : cases) {
     raw.exec(k.damage);
@@ -764,8 +764,7 @@ TEST(StoreReliability, AKilledWriterLosesOnlyItsUnfinishedOperation) {
   auto listed = store->list_contacts(qm::GroupId::from_str(received.substr(2, 26)).value());
   ASSERT_TRUE(listed.has_value()) << listed.error().display();
   for (const auto& c : *listed) stored_contacts.insert(c.id.display());
-  for (const auto& c : contacts)
-    EXPECT_EQ(stored_contacts.count(c), deleted.count(c) ? 0u : 1u) << c;
+  for (const auto& c : contacts) EXPECT_EQ(stored_contacts.count(c), deleted.count(c) ? 0u : 1u) << c;
   for (const auto& [chart, of] : chart_owner) {
     auto got = store->get_chart(qm::ChartId::from_str(chart).value());
     EXPECT_EQ(got.has_value(), deleted.count(of) == 0) << chart;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <erfa.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -98,8 +98,8 @@ TEST(HourLines, AnglesOnThePlate) {
   EXPECT_NEAR(hour_line_angle_deg(DialKind::Horizontal, 30.0, 45.0), 26.57, 0.005);
   EXPECT_NEAR(hour_line_angle_deg(DialKind::Horizontal, 30.0, -45.0), -26.565, 0.001);
   // A vertical dial at latitude φ is a horizontal one at 90° − φ.
-  EXPECT_NEAR(hour_line_angle_deg(DialKind::Vertical, 40.0, 30.0), hour_line_angle_deg(DialKind::Horizontal, 50.0, 30.0),
-              1e-12);
+  EXPECT_NEAR(hour_line_angle_deg(DialKind::Vertical, 40.0, 30.0),
+              hour_line_angle_deg(DialKind::Horizontal, 50.0, 30.0), 1e-12);
   for (double h = -90.0; h <= 90.0; h += 15.0) {
     EXPECT_NEAR(hour_line_angle_deg(DialKind::Vertical, 0.0, h), h, 1e-12);
     EXPECT_NEAR(hour_line_angle_deg(DialKind::Horizontal, 90.0, h), h, 1e-12);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_tides/tides.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::AU_KM;
 using quorin_core::RAD_TO_DEG;

@@ -29,10 +29,9 @@ JulianDate shift_smaller_part(double a, double b, double delta) {
 TimeResult<CalendarDay> julian_to_calendar(double d1, double d2) {
   double dj = d1 + d2;
   if (!(dj >= JULIAN_TO_CALENDAR_MIN && dj <= JULIAN_TO_CALENDAR_MAX)) {
-    return std::unexpected(TimeError::conversion(fmt::format("Julian Date {} out of valid range [{}, {}]",
-                                                             base::short_f64(dj),
-                                                             base::display_f64(JULIAN_TO_CALENDAR_MIN),
-                                                             base::display_f64(JULIAN_TO_CALENDAR_MAX))));
+    return std::unexpected(TimeError::conversion(
+        fmt::format("Julian Date {} out of valid range [{}, {}]", base::short_f64(dj),
+                    base::display_f64(JULIAN_TO_CALENDAR_MIN), base::display_f64(JULIAN_TO_CALENDAR_MAX))));
   }
   double w1 = std::round(d1), w2 = std::round(d2);
   double f1 = d1 - w1, f2 = d2 - w2;
@@ -195,7 +194,8 @@ TimeResult<UTC> UT1::to_utc_via_tai_with_dut1(double dut1) const {
   CalendarDay cal = BASE_TRY(julian_to_calendar(jd.jd1, jd.jd2));
   double dat = get_tai_utc_offset(cal.year, cal.month, cal.day, cal.fraction);
   double x = (dut1 - dat) / SECONDS_PER_DAY;
-  JulianDate tai = std::fabs(jd.jd1) > std::fabs(jd.jd2) ? JulianDate{jd.jd1, jd.jd2 - x} : JulianDate{jd.jd1 - x, jd.jd2};
+  JulianDate tai =
+      std::fabs(jd.jd1) > std::fabs(jd.jd2) ? JulianDate{jd.jd1, jd.jd2 - x} : JulianDate{jd.jd1 - x, jd.jd2};
   return UTC(BASE_TRY(tai_to_utc(tai.jd1, tai.jd2)));
 }
 

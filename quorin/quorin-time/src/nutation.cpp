@@ -4,8 +4,8 @@
 
 #include "base/float_text.hpp"
 #include "base/result.hpp"
-#include "quorin_core/nutation.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_core/nutation.hpp"
 
 namespace quorin_time {
 
@@ -19,8 +19,8 @@ double centuries(const TT& tt) { return ((tt.jd1() - J2000) + tt.jd2()) / DAYS_P
 // Beyond ±20 centuries the IAU 2006A series is not meant to be used; a NaN is let through.
 TimeResult<double> guard(double t) {
   if (std::fabs(t) > NUTATION_LIMIT_CENTURIES)
-    return std::unexpected(TimeError::invalid_epoch("Epoch too far from J2000.0 for nutation model: " +
-                                                    base::fixed_f64(t, 1) + " centuries"));
+    return std::unexpected(TimeError::invalid_epoch(
+        "Epoch too far from J2000.0 for nutation model: " + base::fixed_f64(t, 1) + " centuries"));
   return t;
 }
 

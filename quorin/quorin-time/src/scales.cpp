@@ -50,12 +50,16 @@ UTC utc_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, s
   return UTC(MJD_ZERO + mjd, (whole + second) / day_length);
 }
 
-TimeResult<std::tuple<std::int32_t, std::int32_t, std::int32_t>> next_calendar_day(std::int32_t year, std::int32_t month,
-                                                                                    std::int32_t day) {
+TimeResult<std::tuple<std::int32_t, std::int32_t, std::int32_t>> next_calendar_day(std::int32_t year,
+                                                                                   std::int32_t month,
+                                                                                   std::int32_t day) {
   if (month < 1 || month > 12) return std::unexpected(TimeError::conversion(fmt::format("Invalid month: {}", month)));
   std::int32_t length;
   switch (month) {
-    case 4: case 6: case 9: case 11: length = 30; break;
+    case 4:
+    case 6:
+    case 9:
+    case 11: length = 30; break;
     case 2: {
       bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
       length = leap ? 29 : 28;

@@ -6,9 +6,9 @@
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
 #include "quorin_core/cio.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_time {
 
@@ -60,8 +60,8 @@ TimeResult<double> equation_of_equinoxes(const TT& tt) {
 std::string degrees4(double radians) { return base::fixed_f64(radians * RAD_TO_DEG, 4); }
 
 std::string local_text(std::string_view name, const SiderealAngle& a, const Location& loc) {
-  return std::string(name) + " " + a.display() + " at (" + degrees4(loc.latitude()) + "°, " + degrees4(loc.longitude()) +
-         "°)";
+  return std::string(name) + " " + a.display() + " at (" + degrees4(loc.latitude()) + "°, " +
+         degrees4(loc.longitude()) + "°)";
 }
 
 constexpr UT1 UT1_J2000{J2000, 0.0};
@@ -148,7 +148,9 @@ TimeResult<LMST> LMST::from_ut1_tt_and_location(const UT1& ut1, const TT& tt, co
 
 TimeResult<LMST> LMST::j2000(const Location& loc) { return from_ut1_tt_and_location(UT1_J2000, TT_J2000, loc); }
 
-GMST LMST::to_gmst() const { return GMST(SiderealAngle::from_hours(angle.hours - radians_to_hours(location.longitude()))); }
+GMST LMST::to_gmst() const {
+  return GMST(SiderealAngle::from_hours(angle.hours - radians_to_hours(location.longitude())));
+}
 
 std::string LMST::display() const { return local_text("LMST", angle, location); }
 
@@ -169,7 +171,9 @@ TimeResult<LAST> LAST::from_lmst_and_equation_of_equinoxes(const UT1& ut1, const
 
 TimeResult<LAST> LAST::j2000(const Location& loc) { return from_ut1_tt_and_location(UT1_J2000, TT_J2000, loc); }
 
-GAST LAST::to_gast() const { return GAST(SiderealAngle::from_hours(angle.hours - radians_to_hours(location.longitude()))); }
+GAST LAST::to_gast() const {
+  return GAST(SiderealAngle::from_hours(angle.hours - radians_to_hours(location.longitude())));
+}
 
 TimeResult<LMST> LAST::to_lmst(const TT& tt) const {
   const double ee = BASE_TRY(equation_of_equinoxes(tt));

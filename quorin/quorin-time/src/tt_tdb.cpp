@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "base/result.hpp"
-#include "quorin_core/instant_memo.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/instant_memo.hpp"
+#include "quorin_core/wide_trig.hpp"
 #include "quorin_time/constants.hpp"
 #include "quorin_time/conversions.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_core/wide_trig.hpp"
 
 namespace quorin_time {
 namespace {
@@ -121,7 +121,8 @@ TimeResult<TDB> TT::to_tdb_greenwich() const {
 TimeResult<TDB> TT::to_tdb_with_location(const quorin_core::Location& location) const {
   return tt_to_tdb(*this, location, 0.0);
 }
-TimeResult<TDB> TT::to_tdb_with_location_and_ut1_offset(const quorin_core::Location& location, double ut1_offset) const {
+TimeResult<TDB> TT::to_tdb_with_location_and_ut1_offset(const quorin_core::Location& location,
+                                                        double ut1_offset) const {
   return tt_to_tdb(*this, location, ut1_offset);
 }
 

@@ -208,30 +208,35 @@ std::vector<Civil> sweep() {
   // Ordinary days across the table and far outside it, at assorted millisecond times.
   int k = 0;
   for (int y : {0, 1000, 1582, 1858, 1900, 1959, 2000, 2024, 2100, 2500, 9999})
-    for (int m = 1; m <= 12; ++m, ++k) out.push_back({y, m, (k * 7) % 28 + 1, (k * 5) % 24, (k * 13) % 60, ((k * 7919) % 60000) / 1000.0});
+    for (int m = 1; m <= 12; ++m, ++k)
+      out.push_back({y, m, (k * 7) % 28 + 1, (k * 5) % 24, (k * 13) % 60, ((k * 7919) % 60000) / 1000.0});
   for (int y = 1960; y <= 2030; ++y)
     for (int m : {1, 3, 6, 7, 12}) {
       ++k;
       out.push_back({y, m, (k * 11) % 28 + 1, (k * 7) % 24, (k * 17) % 60, ((k * 104729) % 60000) / 1000.0});
     }
   // Day and minute boundaries, and seconds that round up to the next minute.
-  for (const Civil& c : {Civil{2023, 12, 31, 23, 59, 59.999}, Civil{2024, 2, 29, 0, 0, 0.0}, Civil{2001, 7, 4, 23, 59, 59.9997},
-                         Civil{2001, 7, 4, 10, 29, 59.9996}, Civil{1999, 3, 7, 0, 13, 0.0}, Civil{1961, 7, 31, 23, 59, 59.5},
-                         Civil{1968, 1, 31, 23, 0, 0.0}})
+  for (const Civil& c :
+       {Civil{2023, 12, 31, 23, 59, 59.999}, Civil{2024, 2, 29, 0, 0, 0.0}, Civil{2001, 7, 4, 23, 59, 59.9997},
+        Civil{2001, 7, 4, 10, 29, 59.9996}, Civil{1999, 3, 7, 0, 13, 0.0}, Civil{1961, 7, 31, 23, 59, 59.5},
+        Civil{1968, 1, 31, 23, 0, 0.0}})
     out.push_back(c);
   // Every day that ends in a leap second, at several times of day including the second itself.
   for (int y = 1972; y <= 2016; ++y)
     for (auto [m, d] : {std::pair{6, 30}, std::pair{12, 31}})
       if (ends_in_leap_second(y, m, d))
-        for (const Civil& t : {Civil{y, m, d, 6, 0, 0.0}, Civil{y, m, d, 12, 0, 0.0}, Civil{y, m, d, 18, 45, 30.125},
-                               Civil{y, m, d, 23, 59, 59.0}, Civil{y, m, d, 23, 59, 60.5}, Civil{y, m, d, 23, 59, 60.999}})
+        for (const Civil& t :
+             {Civil{y, m, d, 6, 0, 0.0}, Civil{y, m, d, 12, 0, 0.0}, Civil{y, m, d, 18, 45, 30.125},
+              Civil{y, m, d, 23, 59, 59.0}, Civil{y, m, d, 23, 59, 60.5}, Civil{y, m, d, 23, 59, 60.999}})
           out.push_back(t);
   return out;
 }
 
 struct ErfaText {
   int y, m, d, hmsf[4];
-  std::string text() const { return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", y, m, d, hmsf[0], hmsf[1], hmsf[2], hmsf[3]); }
+  std::string text() const {
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", y, m, d, hmsf[0], hmsf[1], hmsf[2], hmsf[3]);
+  }
 };
 
 ErfaText erfa_text(const char* scale, double d1, double d2) {

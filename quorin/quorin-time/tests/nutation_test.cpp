@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/nutation.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/precession.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace qt = quorin_time;
 namespace qc = quorin_core;
@@ -70,7 +70,8 @@ TEST(PrecessionEntry, ModelsTagsAndTheirCenturies) {
   EXPECT_EQ(p00->model, 1);
   EXPECT_EQ(p06->matrices, *qc::PrecessionIAU2006::compute(tt.jd1(), tt.jd2()));
   // IAU 2000 takes T from the sum of the parts.
-  EXPECT_EQ(p00->matrices, *qc::PrecessionIAU2000::compute(((tt.jd1() + tt.jd2()) - 2451545.0) / DAYS_PER_JULIAN_CENTURY));
+  EXPECT_EQ(p00->matrices,
+            *qc::PrecessionIAU2000::compute(((tt.jd1() + tt.jd2()) - 2451545.0) / DAYS_PER_JULIAN_CENTURY));
   EXPECT_NEAR(p06->matrices.precession_matrix.m[0][1], 8.69611257885539e-4, 1e-15);
   EXPECT_NEAR(p00->matrices.precession_matrix.m[0][1], 8.69611383620707e-4, 1e-15);
 }

@@ -25,9 +25,11 @@ using time_test::Civil;
 std::vector<Civil> civil_times_1960_2100() {
   std::vector<Civil> out;
   for (int y = 1960; y <= 2100; y += 3)
-    for (int m : {1, 2, 6, 7, 12}) out.push_back({y, m, (y * 7 + m) % 28 + 1, (y + m) % 24, (y * m) % 60, ((y * 13) % 600) / 10.0});
-  for (auto eve : {Civil{1972, 6, 30, 23, 59, 59.5}, Civil{2016, 12, 31, 23, 59, 59.9}, Civil{2016, 12, 31, 23, 59, 60.5},
-                   Civil{1998, 12, 31, 12, 0, 0}, Civil{1961, 7, 31, 23, 59, 59.99}, Civil{1968, 1, 31, 18, 30, 0}})
+    for (int m : {1, 2, 6, 7, 12})
+      out.push_back({y, m, (y * 7 + m) % 28 + 1, (y + m) % 24, (y * m) % 60, ((y * 13) % 600) / 10.0});
+  for (auto eve :
+       {Civil{1972, 6, 30, 23, 59, 59.5}, Civil{2016, 12, 31, 23, 59, 59.9}, Civil{2016, 12, 31, 23, 59, 60.5},
+        Civil{1998, 12, 31, 12, 0, 0}, Civil{1961, 7, 31, 23, 59, 59.99}, Civil{1968, 1, 31, 18, 30, 0}})
     out.push_back(eve);
   return out;
 }

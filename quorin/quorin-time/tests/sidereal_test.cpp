@@ -7,17 +7,17 @@
 
 #include "base/float_text.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/sidereal.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace qt = quorin_time;
 namespace qc = quorin_core;
 
 namespace {
 
-using quorin_core::PI;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::PI;
 const qt::UT1 UT1_J2000(2451545.0, 0.0);
 const qt::TT TT_J2000(2451545.0, 0.0);
 

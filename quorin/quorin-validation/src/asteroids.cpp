@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "base/result.hpp"
+#include "light_time.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/vector_ops.hpp"
+#include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_time/julian.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "light_time.hpp"
 #include "short_names.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -22,11 +22,11 @@ namespace {
 using quorin_core::Vector3;
 using quorin_ephemeris::SpkFile;
 
-using quorin_core::AU_KM;
-using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
-using quorin_core::SECONDS_PER_DAY;
-using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 using detail::LIGHT_TIME_TOLERANCE_DAYS;
+using quorin_core::AU_KM;
+using quorin_core::SECONDS_PER_DAY;
+using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
+using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr int ASTEROID_LIGHT_TIME_PASSES = 6;
 using quorin_core::J2000;
 
@@ -78,7 +78,8 @@ std::optional<std::int32_t> naif_id_by_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t naif_id, const SpkFile& asteroid_kernel,
+std::expected<AsteroidPlace, OracleError> apparent_ecliptic_of_date(std::int32_t naif_id,
+                                                                    const SpkFile& asteroid_kernel,
                                                                     const SpkFile& planet_kernel,
                                                                     const quorin_time::TT& tt, double jd_tdb) {
   // Observer: the Earth relative to the barycentre of the solar system.

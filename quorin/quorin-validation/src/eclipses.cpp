@@ -4,17 +4,17 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "light_time.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "tdb_dates.hpp"
-#include "quorin_core/constants.hpp"
-#include "light_time.hpp"
 #include "short_names.hpp"
+#include "tdb_dates.hpp"
 
 namespace quorin_validation::eclipses {
 
@@ -23,8 +23,8 @@ namespace {
 using quorin_core::Location;
 
 using quorin_core::EARTH_RADIUS_KM;
-using quorin_core::SUN_RADIUS_KM;
 using quorin_core::MOON_RADIUS_KM;
+using quorin_core::SUN_RADIUS_KM;
 constexpr double SUN_MINUS_MOON_KM = 693962.6;  // 695,700 − 1,737.4
 constexpr double SUN_PLUS_MOON_KM = 697437.4;   // 695,700 + 1,737.4
 using quorin_core::AU_KM;
@@ -32,10 +32,10 @@ using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double SHADOW_ENLARGEMENT = 1.02;
 using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int LIGHT_TIME_PASSES = 6;
-using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
-using quorin_core::SECONDS_PER_DAY;
 using quorin_core::DAYS_PER_SECOND;
+using quorin_core::J2000;
+using quorin_core::SECONDS_PER_DAY;
 
 constexpr double SCAN_STEP_DAYS = 0.25;
 constexpr int SCAN_STEPS = 144;  // 36 days
@@ -199,8 +199,7 @@ std::expected<Vector3, OracleError> geocentric_position_km(const SpkFile& spk, d
   return sub(sun, earth);
 }
 
-std::expected<Vector3, OracleError> astrometric_geocentric_km(const SpkFile& spk, std::int32_t target,
-                                                              double jd_tdb) {
+std::expected<Vector3, OracleError> astrometric_geocentric_km(const SpkFile& spk, std::int32_t target, double jd_tdb) {
   const Vector3 earth = BASE_TRY(earth_ssb(spk, jd_tdb));
   const Vector3 body = BASE_TRY(body_ssb(spk, target, jd_tdb));
   double tau = norm(sub(body, earth)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
@@ -278,8 +277,8 @@ std::expected<std::optional<LunarEclipseEvent>, OracleError> next_lunar_eclipse(
     }));
     const LunarEclipseGeometry g = BASE_TRY(lunar_eclipse_at(spk, at));
     if (g.kind != LunarEclipseType::None)
-      return LunarEclipseEvent{at, g.separation_rad, g.umbra_radius_rad, g.penumbra_radius_rad,
-                               g.moon_semidiameter_rad, g.kind};
+      return LunarEclipseEvent{
+          at, g.separation_rad, g.umbra_radius_rad, g.penumbra_radius_rad, g.moon_semidiameter_rad, g.kind};
     t = s + NEXT_LUNATION_DAYS;
   }
   return std::nullopt;
@@ -366,8 +365,8 @@ std::expected<std::optional<LocalSolarEclipseEvent>, OracleError> next_local_sol
       const Dates dates = BASE_TRY(dates_from_tdb(at, delta_t_s));
       const double altitude = BASE_TRY(sun_altitude(sun_moon.first, dates, location));
       if (altitude > 0.0)
-        return LocalSolarEclipseEvent{at, e.separation_rad, e.sun_radius_rad, e.moon_radius_rad, e.magnitude,
-                                      e.obscuration, e.kind};
+        return LocalSolarEclipseEvent{
+            at, e.separation_rad, e.sun_radius_rad, e.moon_radius_rad, e.magnitude, e.obscuration, e.kind};
     }
     t = s + NEXT_LUNATION_DAYS;
   }

@@ -5,12 +5,12 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "quorin_core/constants.hpp"
 #include "short_names.hpp"
 
 namespace quorin_validation::fixed_stars {
@@ -56,17 +56,17 @@ using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
-using quorin_core::J2000;
-using quorin_core::DAYS_PER_JULIAN_YEAR;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::DAYS_PER_JULIAN_YEAR;
+using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 
 Vector3 normalise(const Vector3& a) { return scale(a, 1.0 / norm(a)); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::expected<quorin_ephemeris::SpkState, OracleError> state(const quorin_ephemeris::SpkFile& spk,
-                                                             std::int32_t target, std::int32_t center, double t) {
+std::expected<quorin_ephemeris::SpkState, OracleError> state(const quorin_ephemeris::SpkFile& spk, std::int32_t target,
+                                                             std::int32_t center, double t) {
   auto s = spk.compute_state(target, center, t);
   if (!s) return std::unexpected(OracleError(s.error()));
   return *s;
@@ -91,9 +91,9 @@ const FixedStar* by_name(std::string_view name) {
 }
 
 std::expected<std::pair<double, double>, OracleError> apparent_ecliptic_of_date(const FixedStar& star,
-                                                                               const quorin_ephemeris::SpkFile& spk,
-                                                                               const quorin_time::JulianDate& tt,
-                                                                               double jd_tdb) {
+                                                                                const quorin_ephemeris::SpkFile& spk,
+                                                                                const quorin_time::JulianDate& tt,
+                                                                                double jd_tdb) {
   // Earth relative to the barycentre, and heliocentric.
   const auto earth_emb = BASE_TRY(state(spk, EARTH, EMB, jd_tdb));
   const auto emb_ssb = BASE_TRY(state(spk, EMB, SSB, jd_tdb));

@@ -37,9 +37,7 @@ std::expected<E, Error> read_unit_enum(const Value& v, const std::array<std::str
   return static_cast<E>(index);
 }
 
-std::expected<Frame, Error> read_frame(const Value& v) {
-  return read_unit_enum<Frame>(v, FRAME_NAMES, "enum Frame");
-}
+std::expected<Frame, Error> read_frame(const Value& v) { return read_unit_enum<Frame>(v, FRAME_NAMES, "enum Frame"); }
 std::expected<BackendKind, Error> read_backend(const Value& v) {
   return read_unit_enum<BackendKind>(v, BACKEND_NAMES, "enum BackendKind");
 }
@@ -52,8 +50,8 @@ std::expected<quorin_core::Vector3, Error> read_vector(const Value& v) {
   double c[3] = {0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < a.size() && i < 3; ++i) c[i] = BASE_TRY(json::read_f64(a[i]));
   if (a.size() < 3)
-    return std::unexpected(json::error_after(
-        v, "invalid length " + std::to_string(a.size()) + ", expected " + std::string(expected)));
+    return std::unexpected(
+        json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected " + std::string(expected)));
   if (a.size() > 3) return std::unexpected(json::error_at(a[3], "trailing characters"));
   return quorin_core::Vector3{c[0], c[1], c[2]};
 }
@@ -103,62 +101,69 @@ std::expected<Source, Error> read_source(const Value& v) {
     case 0: {
       static constexpr json::FieldSpec fields[] = {{"backend", true}, {"version", true}};
       Source::SelfBaseline out;
-      BASE_TRY(json::StructReader(name, fields).deny_unknown_fields().read(
-          payload, [&](std::size_t i, const Value& f) -> Status {
-            if (i == 0) out.backend = BASE_TRY(read_backend(f));
-            if (i == 1) out.version = BASE_TRY(json::read_string(f));
-            return {};
-          }));
+      BASE_TRY(json::StructReader(name, fields)
+                   .deny_unknown_fields()
+                   .read(payload, [&](std::size_t i, const Value& f) -> Status {
+                     if (i == 0) out.backend = BASE_TRY(read_backend(f));
+                     if (i == 1) out.version = BASE_TRY(json::read_string(f));
+                     return {};
+                   }));
       return Source{out};
     }
     case 1: {
       static constexpr json::FieldSpec fields[] = {{"retrieved", true}};
       Source::Horizons out;
-      BASE_TRY(json::StructReader(name, fields).deny_unknown_fields().read(
-          payload, [&](std::size_t, const Value& f) -> Status {
-            out.retrieved = BASE_TRY(json::read_string(f));
-            return {};
-          }));
+      BASE_TRY(json::StructReader(name, fields)
+                   .deny_unknown_fields()
+                   .read(payload, [&](std::size_t, const Value& f) -> Status {
+                     out.retrieved = BASE_TRY(json::read_string(f));
+                     return {};
+                   }));
       return Source{out};
     }
     default: {
       static constexpr json::FieldSpec fields[] = {{"version", true}, {"flags", true}};
       Source::SwissEphemeris out;
-      BASE_TRY(json::StructReader(name, fields).deny_unknown_fields().read(
-          payload, [&](std::size_t i, const Value& f) -> Status {
-            if (i == 0) out.version = BASE_TRY(json::read_string(f));
-            if (i == 1) out.flags = BASE_TRY(json::read_integer<std::int32_t>(f));
-            return {};
-          }));
+      BASE_TRY(json::StructReader(name, fields)
+                   .deny_unknown_fields()
+                   .read(payload, [&](std::size_t i, const Value& f) -> Status {
+                     if (i == 0) out.version = BASE_TRY(json::read_string(f));
+                     if (i == 1) out.flags = BASE_TRY(json::read_integer<std::int32_t>(f));
+                     return {};
+                   }));
       return Source{out};
     }
   }
 }
 
 std::expected<Fixture, Error> read_fixture(const Value& v) {
-  static constexpr json::FieldSpec fields[] = {
-      {"name", true},        {"target", true},      {"center", true},
-      {"jd_tdb", true},      {"frame", true},       {"corrections", true},
-      {"expected_position_km", true},               {"expected_velocity_km_s", true},
-      {"tolerance", true},   {"source", true}};
+  static constexpr json::FieldSpec fields[] = {{"name", true},
+                                               {"target", true},
+                                               {"center", true},
+                                               {"jd_tdb", true},
+                                               {"frame", true},
+                                               {"corrections", true},
+                                               {"expected_position_km", true},
+                                               {"expected_velocity_km_s", true},
+                                               {"tolerance", true},
+                                               {"source", true}};
   Fixture out;
-  BASE_TRY(json::StructReader("Fixture", fields)
-               .deny_unknown_fields()
-               .read(v, [&](std::size_t i, const Value& f) -> Status {
-                 switch (i) {
-                   case 0: out.name = BASE_TRY(json::read_string(f)); break;
-                   case 1: out.target = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
-                   case 2: out.center = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
-                   case 3: out.jd_tdb = BASE_TRY(json::read_f64(f)); break;
-                   case 4: out.frame = BASE_TRY(read_frame(f)); break;
-                   case 5: out.corrections = BASE_TRY(read_corrections(f)); break;
-                   case 6: out.expected_position_km = BASE_TRY(read_vector(f)); break;
-                   case 7: out.expected_velocity_km_s = BASE_TRY(read_vector(f)); break;
-                   case 8: out.tolerance = BASE_TRY(read_tolerance(f)); break;
-                   case 9: out.source = BASE_TRY(read_source(f)); break;
-                 }
-                 return {};
-               }));
+  BASE_TRY(
+      json::StructReader("Fixture", fields).deny_unknown_fields().read(v, [&](std::size_t i, const Value& f) -> Status {
+        switch (i) {
+          case 0: out.name = BASE_TRY(json::read_string(f)); break;
+          case 1: out.target = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
+          case 2: out.center = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
+          case 3: out.jd_tdb = BASE_TRY(json::read_f64(f)); break;
+          case 4: out.frame = BASE_TRY(read_frame(f)); break;
+          case 5: out.corrections = BASE_TRY(read_corrections(f)); break;
+          case 6: out.expected_position_km = BASE_TRY(read_vector(f)); break;
+          case 7: out.expected_velocity_km_s = BASE_TRY(read_vector(f)); break;
+          case 8: out.tolerance = BASE_TRY(read_tolerance(f)); break;
+          case 9: out.source = BASE_TRY(read_source(f)); break;
+        }
+        return {};
+      }));
   return out;
 }
 

@@ -11,10 +11,10 @@
 namespace quorin_validation::houses {
 namespace {
 
-using quorin_core::RAD_TO_DEG;
 using quorin_core::DEG_TO_RAD;
-using quorin_core::TWO_PI;
 using quorin_core::PI;
+using quorin_core::RAD_TO_DEG;
+using quorin_core::TWO_PI;
 constexpr double EPS = 1e-10;
 constexpr double PLACIDUS_ROUNDING_FLOOR = 1e-9;  // degrees
 
@@ -146,7 +146,7 @@ double asc1(double x, double pole, double sin_obliquity, double cos_obliquity) {
 }
 
 void quadrant_cusps(Cusps& cusps, double asc, double mc, double c11, double c12, double c2, double c3) {
-  const double deg[12] = {asc,         c2,          c3,  mc + 180.0, c11 + 180.0, c12 + 180.0,
+  const double deg[12] = {asc,         c2,         c3,         mc + 180.0, c11 + 180.0, c12 + 180.0,
                           asc + 180.0, c2 + 180.0, c3 + 180.0, mc,         c11,         c12};
   for (std::size_t i = 0; i < 12; ++i) cusps[i] = norm_deg(deg[i]) * DEG_TO_RAD;
 }
@@ -155,9 +155,7 @@ std::expected<double, std::string_view> placidus_iter(double rectasc, double pol
                                                       double cos_obliquity, double tan_latitude, double divisor) {
   const double r = norm_deg(rectasc);
   // The pole of the cusp follows from the declination of the current estimate.
-  const auto next_pole = [&](double t) {
-    return atand(sind(asind(tan_latitude * t) / divisor) / t);
-  };
+  const auto next_pole = [&](double t) { return atand(sind(asind(tan_latitude * t) / divisor) / t); };
   double t = std::tan(std::asin(sin_obliquity * sind(asc1(r, pole0, sin_obliquity, cos_obliquity))));
   if (std::fabs(t) < EPS) return r;
   double cusp = asc1(r, next_pole(t), sin_obliquity, cos_obliquity);

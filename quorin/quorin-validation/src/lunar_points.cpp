@@ -4,23 +4,23 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "quorin_core/constants.hpp"
-#include "tt_centuries.hpp"
 #include "short_names.hpp"
+#include "tt_centuries.hpp"
 
 namespace quorin_validation {
 
 namespace {
 
-using quorin_core::Vector3;
 using quorin_core::ARCSEC_TO_RAD;
 using quorin_core::DEG_TO_RAD;
 using quorin_core::PI;
 using quorin_core::TWO_PI;
+using quorin_core::Vector3;
 
 using quorin_core::TURN_ARCSEC;
 constexpr double MEAN_INCLINATION = 0.08980410151894615;  // 5.145396°
@@ -59,7 +59,9 @@ double mean_lunar_node_no_nutation(const quorin_time::TT& tt) {
   return normalize(node_arcsec(centuries(tt)) * ARCSEC_TO_RAD);
 }
 
-double mean_lunar_node(const quorin_time::TT& tt) { return normalize(mean_lunar_node_no_nutation(tt) + dpsi_or_zero(tt)); }
+double mean_lunar_node(const quorin_time::TT& tt) {
+  return normalize(mean_lunar_node_no_nutation(tt) + dpsi_or_zero(tt));
+}
 
 double mean_lunar_node_descending(const quorin_time::TT& tt) { return normalize(mean_lunar_node(tt) + PI); }
 

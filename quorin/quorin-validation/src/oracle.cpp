@@ -7,8 +7,11 @@
 
 #include "base/result.hpp"
 #include "base/text.hpp"
+#include "light_time.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_core/vector3.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
@@ -16,9 +19,6 @@
 #include "quorin_time/julian.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_core/vector_ops.hpp"
-#include "light_time.hpp"
 #include "short_names.hpp"
 
 namespace quorin_validation {
@@ -37,15 +37,15 @@ using quorin_core::SUN_SCHWARZSCHILD_RADIUS_AU;
 constexpr double DEFLECTION_LIMITER = 1e-6;
 using detail::LIGHT_TIME_TOLERANCE_DAYS;
 constexpr int LIGHT_TIME_PASSES = 8;
-using quorin_core::J2000;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
+using quorin_core::J2000;
 
-double light_time_days(const Vector3& from, const Vector3& to) { return norm(sub(to, from)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY; }
+double light_time_days(const Vector3& from, const Vector3& to) {
+  return norm(sub(to, from)) / AU_KM / SPEED_OF_LIGHT_AU_PER_DAY;
+}
 
 // AU and AU/day of the planetary theory to km and km/s.
-StateVector from_au(const StateVector& s) {
-  return {scale(s.position, AU_KM), scale(s.velocity, AU_PER_DAY_TO_KM_S)};
-}
+StateVector from_au(const StateVector& s) { return {scale(s.position, AU_KM), scale(s.velocity, AU_PER_DAY_TO_KM_S)}; }
 
 template <class T>
 std::expected<T, OracleError> theory(const quorin_ephemeris::EphemerisResult<T>& r, const char* what) {
@@ -137,7 +137,7 @@ std::expected<Oracle, OracleError> Oracle::create(std::optional<std::filesystem:
 }
 
 std::expected<StateVector, OracleError> Oracle::state(std::int32_t target, std::int32_t center, double jd_tdb,
-                                                       Frame frame) const {
+                                                      Frame frame) const {
   if (frame != Frame::Icrf) return std::unexpected(OracleError::unsupported_frame(Frame::Icrf, frame));
   if (planet_kernel_) return spk_pair(*planet_kernel_, target, center, jd_tdb);
   return analytic_state(target, center, jd_tdb);
@@ -176,9 +176,8 @@ std::expected<StateVector, OracleError> ssb_state(const Oracle& oracle, std::int
   return StateVector{add(to_emb.position, emb.position), add(to_emb.velocity, emb.velocity)};
 }
 
-std::expected<StateVector, OracleError> Oracle::corrected_state(std::int32_t target, std::int32_t center,
-                                                                double jd_tdb, Frame frame,
-                                                                const Corrections& corrections) const {
+std::expected<StateVector, OracleError> Oracle::corrected_state(std::int32_t target, std::int32_t center, double jd_tdb,
+                                                                Frame frame, const Corrections& corrections) const {
   if (!corrections.light_time) {
     if (corrections.stellar_aberration)
       return std::unexpected(
@@ -208,10 +207,9 @@ std::expected<StateVector, OracleError> Oracle::corrected_state(std::int32_t tar
     return spk_apparent_observer_state(center, jd_tdb, relative);
   if (corrections.stellar_aberration && !corrections.gravitational_deflection && frame == Frame::Icrf)
     return spk_apparent_vector_state(center, jd_tdb, relative);
-  if (!corrections.stellar_aberration && !corrections.gravitational_deflection && frame == Frame::Icrf)
-    return relative;
-  return std::unexpected(OracleError::inner(fmt::format("unsupported corrections+frame combination: {} in {}",
-                                                        corrections.debug(), to_string(frame))));
+  if (!corrections.stellar_aberration && !corrections.gravitational_deflection && frame == Frame::Icrf) return relative;
+  return std::unexpected(OracleError::inner(
+      fmt::format("unsupported corrections+frame combination: {} in {}", corrections.debug(), to_string(frame))));
 }
 
 std::expected<StateVector, OracleError> Oracle::spk_apparent_vector_state(std::int32_t observer, double jd_tdb,
@@ -261,7 +259,8 @@ std::expected<StateVector, OracleError> Oracle::spk_apparent_observer_state(std:
   const auto tt = quorin_time::TDB(jd_tdb, 0.0).to_tt_greenwich();
   if (!tt) return std::unexpected(OracleError::inner(fmt::format("TDB→TT conversion failed: {}", tt.error().debug())));
   const auto nutation = tt->nutation_iau2006a();
-  if (!nutation) return std::unexpected(OracleError::inner(fmt::format("nutation failed: {}", nutation.error().debug())));
+  if (!nutation)
+    return std::unexpected(OracleError::inner(fmt::format("nutation failed: {}", nutation.error().debug())));
   const double t = ((tt->jd1() - J2000) + tt->jd2()) / DAYS_PER_JULIAN_CENTURY;
   const quorin_core::RotationMatrix3 npb = quorin_core::npb_matrix_iau2006a(t, nutation->dpsi, nutation->deps);
 

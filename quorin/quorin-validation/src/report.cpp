@@ -59,8 +59,8 @@ ErrorReport ErrorReport::compute(const Fixture& fixture, const quorin_ephemeris:
 }
 
 bool ReportTable::push(const Fixture& fixture, const ErrorReport& report) {
-  const bool pass = report.pos_err_km <= fixture.tolerance.position_km &&
-                    report.vel_err_km_s <= fixture.tolerance.velocity_km_s;
+  const bool pass =
+      report.pos_err_km <= fixture.tolerance.position_km && report.vel_err_km_s <= fixture.tolerance.velocity_km_s;
   rows_.push_back(Row{&fixture, report, pass});
   return pass;
 }

@@ -32,8 +32,7 @@ std::expected<double, OracleError> find_next_event(const Oracle& oracle, std::in
 }
 
 std::expected<double, OracleError> next_rise(const Oracle& oracle, std::int32_t target,
-                                             const quorin_core::Location& location, double jd_tdb,
-                                             double delta_t_s) {
+                                             const quorin_core::Location& location, double jd_tdb, double delta_t_s) {
   return find_next_event(oracle, target, location, jd_tdb, delta_t_s, Event::Rise, EventHorizon::refraction(),
                          WINDOW_DAYS);
 }

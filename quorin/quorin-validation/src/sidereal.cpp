@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "quorin_core/angle.hpp"
-#include "quorin_time/nutation.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_time/nutation.hpp"
 #include "tt_centuries.hpp"
 
 namespace quorin_validation {
@@ -16,8 +16,8 @@ using quorin_core::ARCSEC_TO_RAD;
 using quorin_core::TWO_PI;
 
 constexpr std::array<double, AYANAMSHA_COUNT> AYANAMSHA_J2000 = {
-    0.416317269591447,   0.43173215090217837, 0.48540892802321894, 0.39107454969669864,
-    0.3500025888559759,  0.41462687783444363, 0.4949022249295959,  0.3922615828093989,
+    0.416317269591447,  0.43173215090217837, 0.48540892802321894, 0.39107454969669864,
+    0.3500025888559759, 0.41462687783444363, 0.4949022249295959,  0.3922615828093989,
 };
 
 using detail::centuries;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <expected>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_time/julian.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/oracle.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_validation::detail {
 

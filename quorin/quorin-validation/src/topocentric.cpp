@@ -4,10 +4,10 @@
 
 #include "base/result.hpp"
 #include "quorin_core/angle.hpp"
-#include "quorin_time/sidereal.hpp"
-#include "quorin_time/julian.hpp"
-#include "tdb_dates.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_time/julian.hpp"
+#include "quorin_time/sidereal.hpp"
+#include "tdb_dates.hpp"
 
 namespace quorin_validation {
 

@@ -8,8 +8,8 @@
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
 #include "kernel_fixture.hpp"
-#include "quorin_validation/asteroids.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_validation/asteroids.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -19,18 +19,18 @@ namespace qv = quorin_validation;
 using quorin_core::Vector3;
 using quorin_time::TT;
 
+using kernel_fixture::straight_line_km_s;
+using quorin_core::AU_KM;
 using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
-using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
-using kernel_fixture::straight_line_km_s;
 
 TEST(AsteroidNames, LookupIgnoresAsciiCaseOnly) {
   const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-      {"Ceres", 2000001}, {"CERES", 2000001}, {"ceres", 2000001}, {"pAlLaS", 2000002}, {"Juno", 2000003},
-      {"Vesta", 2000004}, {"Chiron", 2002060}, {"Pholus", 2005145}, {"Eris", 2136199},  {"SEDNA", 2090377},
-      {"Ceres ", std::nullopt}, {" Ceres", std::nullopt}, {"Hygiea", std::nullopt}, {"Cérès", std::nullopt},
-      {"", std::nullopt},
+      {"Ceres", 2000001},       {"CERES", 2000001},      {"ceres", 2000001},       {"pAlLaS", 2000002},
+      {"Juno", 2000003},        {"Vesta", 2000004},      {"Chiron", 2002060},      {"Pholus", 2005145},
+      {"Eris", 2136199},        {"SEDNA", 2090377},      {"Ceres ", std::nullopt}, {" Ceres", std::nullopt},
+      {"Hygiea", std::nullopt}, {"Cérès", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(qv::naif_id_by_name(name), code) << name;
 }
@@ -48,8 +48,13 @@ std::vector<unsigned char> planets(const Scene& s) {
 }
 
 TEST(AsteroidPlace, LightTimeDeflectionAndAberrationAgainstErfa) {
-  Scene s{2460409.5, {-120000.0, 80000.0, 3000.0}, {0.6 * AU_KM, 0.78 * AU_KM, 0.3 * AU_KM}, {3000.0, -2000.0, 500.0},
-          {0.05, 0.03, -0.01}, {-1.7 * AU_KM, 2.1 * AU_KM, 0.4 * AU_KM}, {-12.0, -9.0, 1.5}};
+  Scene s{2460409.5,
+          {-120000.0, 80000.0, 3000.0},
+          {0.6 * AU_KM, 0.78 * AU_KM, 0.3 * AU_KM},
+          {3000.0, -2000.0, 500.0},
+          {0.05, 0.03, -0.01},
+          {-1.7 * AU_KM, 2.1 * AU_KM, 0.4 * AU_KM},
+          {-12.0, -9.0, 1.5}};
   const spk_writer::TempFile planet_file(planets(s));
   const spk_writer::TempFile asteroid_file(
       spk_writer::build({straight_line_km_s(2000001, 10, s.jd, s.body, s.body_v)}).bytes);

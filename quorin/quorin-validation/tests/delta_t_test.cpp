@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "quorin_validation/delta_t.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_validation/delta_t.hpp"
 
 using quorin_core::J2000;
 
@@ -18,12 +18,12 @@ TEST(DeltaT, TableAndPieces) {
   struct Case {
     double year, want, tol;
   } cases[] = {
-      {2016.5, 68.345, 1e-9},   {1850.0, -17.12, 1e-9},   {2040.0, 84.7492, 1e-9},
-      {2100.0, 202.74, 1e-9},   {1968.0, 38.6, 1e-12},    {2030.0, 68.5, 1e-12},
-      {1967.9999999, 37.84, 0.01}, {2030.0000001, 77.615, 0.01}, {1899.9999999, 0.48, 0.01},
-      {1900.0, 2.547, 0.001},   {2017.0, 68.59, 1e-9},
+      {2016.5, 68.345, 1e-9},     {1850.0, -17.12, 1e-9}, {2040.0, 84.7492, 1e-9},     {2100.0, 202.74, 1e-9},
+      {1968.0, 38.6, 1e-12},      {2030.0, 68.5, 1e-12},  {1967.9999999, 37.84, 0.01}, {2030.0000001, 77.615, 0.01},
+      {1899.9999999, 0.48, 0.01}, {1900.0, 2.547, 0.001}, {2017.0, 68.59, 1e-9},
   };
-  for (const auto& c : cases) EXPECT_NEAR(quorin_validation::delta_t_seconds(jd_of_year(c.year)), c.want, c.tol) << c.year;
+  for (const auto& c : cases)
+    EXPECT_NEAR(quorin_validation::delta_t_seconds(jd_of_year(c.year)), c.want, c.tol) << c.year;
   EXPECT_TRUE(std::isnan(quorin_validation::delta_t_seconds(NAN)));
 }
 

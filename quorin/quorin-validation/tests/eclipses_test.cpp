@@ -9,11 +9,11 @@
 
 #include "kernel_fixture.hpp"
 #include "quorin_core/angle.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/eclipses.hpp"
-#include "quorin_core/constants.hpp"
 #include "swiss_time.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -31,7 +31,6 @@ namespace {
 using quorin_core::AU_KM;
 using quorin_core::SECONDS_PER_DAY;
 constexpr double T0 = 2460400.5;  // made-up scenes are centred here
-
 
 // The bias-precession-nutation matrix the code applies at a TDB date, to place bodies on the true
 // equator of date.
@@ -59,9 +58,9 @@ TEST(EclipseGeometry, SolarKindsFollowTheShadowCones) {
   };
   // The umbral cone reaches the Earth's distance when the Moon is nearer than about 373,000 km.
   const Case cases[] = {
-      {370000.0, 0.0, SolarEclipseType::Total},       {400000.0, 0.0, SolarEclipseType::Annular},
-      {370000.0, 6000.0, SolarEclipseType::Total},     {400000.0, 6000.0, SolarEclipseType::Annular},
-      {400000.0, 8000.0, SolarEclipseType::Partial},   {370000.0, 9000.0, SolarEclipseType::Partial},
+      {370000.0, 0.0, SolarEclipseType::Total},      {400000.0, 0.0, SolarEclipseType::Annular},
+      {370000.0, 6000.0, SolarEclipseType::Total},   {400000.0, 6000.0, SolarEclipseType::Annular},
+      {400000.0, 8000.0, SolarEclipseType::Partial}, {370000.0, 9000.0, SolarEclipseType::Partial},
       {400000.0, 12000.0, SolarEclipseType::None},
   };
   for (const auto& c : cases) {
@@ -269,7 +268,8 @@ TEST_F(RealEclipses, SolarEclipsesOf2024And2025) {
   }
   // Greatest eclipse of 2024-04-08 is published as 18:17:16 UT.
   const double published = tt_of_ut(2460409.0 + (18.0 + 17.0 / 60.0 + 16.0 / 3600.0) / 24.0 - 0.5);
-  EXPECT_NEAR(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 2).value()->time_tdb, published, 30.0 / SECONDS_PER_DAY);
+  EXPECT_NEAR(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 2).value()->time_tdb, published,
+              30.0 / SECONDS_PER_DAY);
   // The new moon of 2024-03-10 brings no eclipse: one lunation is not enough.
   EXPECT_EQ(ecl::next_solar_eclipse(spk(), kf::WINDOW_2024.start_jd, 1).value(), std::nullopt);
 }
@@ -310,7 +310,8 @@ TEST_F(RealEclipses, TotalEclipseSeenFromDallas) {
   const double delta_t = swe_deltat_ex(ut_of_tt(start), SEFLG_MOSEPH, serr) * SECONDS_PER_DAY;
 
   double tret[10] = {}, attr[20] = {};
-  const int type = swe_sol_eclipse_when_loc(ut_of_tt(start), SEFLG_MOSEPH, const_cast<double*>(geopos), tret, attr, 0, serr);
+  const int type =
+      swe_sol_eclipse_when_loc(ut_of_tt(start), SEFLG_MOSEPH, const_cast<double*>(geopos), tret, attr, 0, serr);
   ASSERT_GT(type, 0) << serr;
   EXPECT_TRUE(type & SE_ECL_TOTAL);
 

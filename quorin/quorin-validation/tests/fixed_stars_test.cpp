@@ -9,10 +9,10 @@
 #include <string>
 
 #include "kernel_fixture.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/fixed_stars.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 using quorin_core::J2000;
@@ -23,9 +23,9 @@ using fs::FixedStar;
 
 namespace {
 
-using quorin_core::TWO_PI;
-using quorin_core::MAS_TO_RAD;
 using quorin_core::DEG_TO_RAD;
+using quorin_core::MAS_TO_RAD;
+using quorin_core::TWO_PI;
 
 TEST(FixedStars, TableAsPublished) {
   ASSERT_EQ(fs::FIXED_STARS.size(), 26u);

@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_validation/fixture.hpp"
 #include "quorin_validation/oracle.hpp"
 #include "quorin_validation/report.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::J2000;
 
@@ -97,11 +97,10 @@ TEST(ReportTable, RowsPassFlagsAndText) {
   ASSERT_EQ(table.rows().size(), 4u);
   EXPECT_EQ(table.rows()[1].fixture, &fast);
 
-  const std::string expected =
-      HEADER + RULE +
-      line("exact", "0.000e0", "0.000e0", "0.000e0", "OK") +
-      line("velocity off", "2.500e-1", "2.000e-3", "5.157e4", "FAIL") +
-      line("at the limits", "5.000e-1", "2.500e-1", "1.000e12", "OK") + line("no result", "NaN", "0.000e0", "NaN", "FAIL");
+  const std::string expected = HEADER + RULE + line("exact", "0.000e0", "0.000e0", "0.000e0", "OK") +
+                               line("velocity off", "2.500e-1", "2.000e-3", "5.157e4", "FAIL") +
+                               line("at the limits", "5.000e-1", "2.500e-1", "1.000e12", "OK") +
+                               line("no result", "NaN", "0.000e0", "NaN", "FAIL");
   EXPECT_EQ(table.render(), expected);
 }
 
@@ -170,8 +169,9 @@ TEST(FixtureSet, WrittenAndReadBack) {
   EXPECT_EQ(*back, set);
 
   // Two-space indent, integral floats with ".0", variants by name, sources as one-key objects.
-  EXPECT_NE(text.find("{\n  \"name\": \"kernel checks\",\n  \"fixtures\": [\n    {\n      \"name\": \"Moon from Earth\","),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("{\n  \"name\": \"kernel checks\",\n  \"fixtures\": [\n    {\n      \"name\": \"Moon from Earth\","),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("\"jd_tdb\": 2451545.0,"), std::string::npos);
   EXPECT_NE(text.find("\"frame\": \"TrueEquatorEquinoxOfDate\","), std::string::npos);
@@ -305,8 +305,8 @@ TEST(FixtureSet, SwissEphemerisMoonAgainstTheOracle) {
   const double jd = 2460409.25;  // 2024-04-08 18:00 TDB
   double xx[6];
   char serr[AS_MAXCH] = {};
-  const int flags = SEFLG_MOSEPH | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_J2000 | SEFLG_ICRS | SEFLG_TRUEPOS | SEFLG_NONUT | SEFLG_SPEED |
-                    SEFLG_NOABERR | SEFLG_NOGDEFL;
+  const int flags = SEFLG_MOSEPH | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_J2000 | SEFLG_ICRS | SEFLG_TRUEPOS |
+                    SEFLG_NONUT | SEFLG_SPEED | SEFLG_NOABERR | SEFLG_NOGDEFL;
   ASSERT_GE(swe_calc(jd, SE_MOON, flags, xx, serr), 0) << serr;
   using quorin_core::AU_KM;
   FixtureSet set;

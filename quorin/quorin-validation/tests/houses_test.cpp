@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "quorin_validation/houses.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_validation/houses.hpp"
 
 namespace vh = quorin_validation::houses;
 
@@ -15,7 +15,9 @@ const double COS_E = std::cos(23.44 * DEG_TO_RAD);
 
 // Right ascension (degrees) of the ecliptic point at longitude `lon_deg`.
 double ra_of(double lon_deg, double eps_deg) {
-  double ra = std::atan2(std::sin(lon_deg * DEG_TO_RAD) * std::cos(eps_deg * DEG_TO_RAD), std::cos(lon_deg * DEG_TO_RAD)) / DEG_TO_RAD;
+  double ra =
+      std::atan2(std::sin(lon_deg * DEG_TO_RAD) * std::cos(eps_deg * DEG_TO_RAD), std::cos(lon_deg * DEG_TO_RAD)) /
+      DEG_TO_RAD;
   return ra < 0 ? ra + 360 : ra;
 }
 

@@ -19,20 +19,20 @@
 #include <vector>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
 #include "quorin_validation/oracle.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace kernel_fixture {
 
 using quorin_core::Vector3;
 
+using quorin_core::AU_KM;
 using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
-using quorin_core::AU_KM;
 
 inline Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -76,8 +76,8 @@ inline constexpr Window WINDOW_2024{2460370.5, 48};
 // of 2025-03-29.
 inline constexpr Window WINDOW_2025{2460735.5, 40};
 
-inline spk_writer::Segment fitted(std::int32_t target, std::int32_t center, const Window& w, int days_per_record,
-                                  int n, const Position& f) {
+inline spk_writer::Segment fitted(std::int32_t target, std::int32_t center, const Window& w, int days_per_record, int n,
+                                  const Position& f) {
   const double init = (w.start_jd - J2000) * SECONDS_PER_DAY;
   const int records = w.days / days_per_record;
   const double intlen = days_per_record * SECONDS_PER_DAY;
@@ -103,8 +103,10 @@ inline const Sky& sky() {
     auto k = std::make_unique<Sky>();
     k->file.write(spk_writer::build(segments).bytes);
     auto oracle = quorin_validation::Oracle::create(k->file.path());
-    if (!oracle) ADD_FAILURE() << oracle.error().display();
-    else k->oracle.emplace(std::move(*oracle));
+    if (!oracle)
+      ADD_FAILURE() << oracle.error().display();
+    else
+      k->oracle.emplace(std::move(*oracle));
     return k;
   }();
   return *kernel;
@@ -142,14 +144,16 @@ struct Scene {
 inline std::unique_ptr<Scene> scene(double mid_jd, double half_days, const Vector3& sun_km, const Vector3& moon_km,
                                     const Vector3& moon_v_km_per_day = {}) {
   auto s = std::make_unique<Scene>();
-  s->file.write(spk_writer::build({straight_line(10, 0, mid_jd, half_days, sun_km),
-                                   straight_line(3, 0, mid_jd, half_days, {}),
-                                   straight_line(399, 3, mid_jd, half_days, {}),
-                                   straight_line(301, 3, mid_jd, half_days, moon_km, moon_v_km_per_day)})
-                    .bytes);
+  s->file.write(
+      spk_writer::build({straight_line(10, 0, mid_jd, half_days, sun_km), straight_line(3, 0, mid_jd, half_days, {}),
+                         straight_line(399, 3, mid_jd, half_days, {}),
+                         straight_line(301, 3, mid_jd, half_days, moon_km, moon_v_km_per_day)})
+          .bytes);
   auto spk = quorin_ephemeris::SpkFile::open(s->file.path());
-  if (!spk) ADD_FAILURE() << spk.error().display();
-  else s->spk.emplace(std::move(*spk));
+  if (!spk)
+    ADD_FAILURE() << spk.error().display();
+  else
+    s->spk.emplace(std::move(*spk));
   return s;
 }
 

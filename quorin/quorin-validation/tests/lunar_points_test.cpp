@@ -7,11 +7,11 @@
 #include <numbers>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_core/precession.hpp"
 #include "quorin_time/nutation.hpp"
 #include "quorin_validation/lunar_points.hpp"
 #include "quorin_validation/sidereal.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -21,11 +21,11 @@ namespace qv = quorin_validation;
 using quorin_core::Vector3;
 using quorin_time::TT;
 
-using quorin_core::PI;
-using quorin_core::TWO_PI;
 using quorin_core::DEG_TO_RAD;
 using quorin_core::J2000;
+using quorin_core::PI;
 using quorin_core::SECONDS_PER_DAY;
+using quorin_core::TWO_PI;
 constexpr double GM = 403503.23562500003;
 
 double wrap_pi(double a) { return std::remainder(a, TWO_PI); }
@@ -122,11 +122,11 @@ TEST(TrueLunarPoints, OsculatingElementsOfAKeplerOrbit) {
     // The Earth is placed off the barycentre to show that the geocentric difference is used.
     const Vector3 earth{-4000.0, 2500.0, 100.0}, earth_v{0.01, -0.012, 0.0};
     const Vector3 ri = ecliptic_of_date_to_icrf(r, tt), vi = ecliptic_of_date_to_icrf(v, tt);
-    const spk_writer::TempFile file(spk_writer::build(
-        {linear(399, 3, jd, earth, earth_v),
-         linear(301, 3, jd, {ri.x + earth.x, ri.y + earth.y, ri.z + earth.z},
-                {vi.x + earth_v.x, vi.y + earth_v.y, vi.z + earth_v.z})})
-                                              .bytes);
+    const spk_writer::TempFile file(
+        spk_writer::build(
+            {linear(399, 3, jd, earth, earth_v), linear(301, 3, jd, {ri.x + earth.x, ri.y + earth.y, ri.z + earth.z},
+                                                        {vi.x + earth_v.x, vi.y + earth_v.y, vi.z + earth_v.z})})
+            .bytes);
     const auto kernel = quorin_ephemeris::SpkFile::open(file.path());
     ASSERT_TRUE(kernel);
 
@@ -153,7 +153,8 @@ TEST(TrueLunarPoints, OsculatingElementsOfAKeplerOrbit) {
 TEST(TrueLunarPoints, KernelAndNutationFailures) {
   const double jd = 2460409.25;
   // The Moon is looked up first, relative to the barycentre.
-  const spk_writer::TempFile earth_only(spk_writer::build({linear(399, 3, jd, {}, {}), linear(301, 399, jd, {}, {})}).bytes);
+  const spk_writer::TempFile earth_only(
+      spk_writer::build({linear(399, 3, jd, {}, {}), linear(301, 399, jd, {}, {})}).bytes);
   const auto kernel = quorin_ephemeris::SpkFile::open(earth_only.path());
   ASSERT_TRUE(kernel);
   const auto node = qv::true_lunar_node_geocentric(*kernel, TT(jd, 0.0), jd);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
+#include "quorin_core/constants.hpp"
+#include "quorin_core/vector_ops.hpp"
 #include "quorin_ephemeris/earth.hpp"
 #include "quorin_ephemeris/moon.hpp"
 #include "quorin_ephemeris/planets.hpp"
@@ -21,8 +23,6 @@
 #include "quorin_time/nutation.hpp"
 #include "quorin_time/scales.hpp"
 #include "quorin_validation/oracle.hpp"
-#include "quorin_core/constants.hpp"
-#include "quorin_core/vector_ops.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -40,9 +40,9 @@ namespace {
 using quorin_core::AU_KM;
 using quorin_core::SPEED_OF_LIGHT_AU_PER_DAY;
 constexpr double C_KM_S = 299792.458;
+using quorin_core::ARCSEC_TO_RAD;
 using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
-using quorin_core::ARCSEC_TO_RAD;
 
 using quorin_core::vec::add;
 using quorin_core::vec::dot;
@@ -238,7 +238,8 @@ TEST(OracleCreate, KernelLoadFailures) {
   const auto missing = std::filesystem::path(testing::TempDir()) / "quorin-oracle-no-such-kernel.bsp";
   const auto r = Oracle::create(missing);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "Failed to load kernel: " + missing.string() + ": IO error: No such file or directory");
+  EXPECT_EQ(r.error().display(),
+            "Failed to load kernel: " + missing.string() + ": IO error: No such file or directory");
   EXPECT_EQ(r.error().debug(), "KernelLoad(\"" + missing.string() + ": IO error: No such file or directory\")");
 
   const spk_writer::TempFile small(std::vector<unsigned char>(1023, 0));
@@ -403,7 +404,8 @@ TEST_F(OracleKernel, UnsupportedCombinationsWithLightTime) {
       {Frame::Icrf, APPARENT,
        "unsupported corrections+frame combination: Corrections { light_time: true, stellar_aberration: true, "
        "gravitational_deflection: true } in Icrf"},
-      {Frame::Icrf, {true, false, true},
+      {Frame::Icrf,
+       {true, false, true},
        "unsupported corrections+frame combination: Corrections { light_time: true, stellar_aberration: false, "
        "gravitational_deflection: true } in Icrf"},
       {Frame::TrueEquatorEquinoxOfDate, ABERRATION,
@@ -472,9 +474,9 @@ TEST_F(OracleKernel, AberrationMatchesErfa) {
       // To first order the shift is |n × β| (at most about 20.5″).
       const Vector3 n = scale(astrometric.position, 1.0 / r);
       const Vector3 beta = from_array(v);
-      const Vector3 n_cross_beta{n.y * beta.z - n.z * beta.y, n.z * beta.x - n.x * beta.z,
-                                 n.x * beta.y - n.y * beta.x};
-      EXPECT_NEAR(angle(apparent.position, astrometric.position) / ARCSEC_TO_RAD, norm(n_cross_beta) / ARCSEC_TO_RAD, 0.01);
+      const Vector3 n_cross_beta{n.y * beta.z - n.z * beta.y, n.z * beta.x - n.x * beta.z, n.x * beta.y - n.y * beta.x};
+      EXPECT_NEAR(angle(apparent.position, astrometric.position) / ARCSEC_TO_RAD, norm(n_cross_beta) / ARCSEC_TO_RAD,
+                  0.01);
     }
   }
 }
@@ -586,8 +588,10 @@ TEST_F(OracleNearTheSun, DeflectionOfLightFromABodyAtItsDistanceMatchesErfa) {
     std::int32_t code;
     double jd;
     const char* what;
-  } cases[] = {{301, 2460409.265, "the Moon at the eclipse"}, {301, 2460409.225, "the Moon an hour before"},
-               {2, 2460466.25, "Venus behind the Sun"},     {2, 2460465.25, "Venus a day before"},
+  } cases[] = {{301, 2460409.265, "the Moon at the eclipse"},
+               {301, 2460409.225, "the Moon an hour before"},
+               {2, 2460466.25, "Venus behind the Sun"},
+               {2, 2460465.25, "Venus a day before"},
                {2, 2460467.25, "Venus a day after"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -643,10 +647,10 @@ TEST(OracleApparent, NutationFailureBeyondTwentyCenturies) {
     rec.cz = {at.z, velocity.z * radius};
     return spk_writer::type2(target, 0, mid - radius, 2 * radius, {rec});
   };
-  const spk_writer::TempFile file(spk_writer::build({line(399, {AU_KM, 0, 0}, {0, 30, 0}),
-                                                     line(10, {0, 0, 0}, {0, 0, 0}),
-                                                     line(4, {-1.5 * AU_KM, 0.3 * AU_KM, 0.01 * AU_KM}, {5, -20, 1})})
-                                      .bytes);
+  const spk_writer::TempFile file(
+      spk_writer::build({line(399, {AU_KM, 0, 0}, {0, 30, 0}), line(10, {0, 0, 0}, {0, 0, 0}),
+                         line(4, {-1.5 * AU_KM, 0.3 * AU_KM, 0.01 * AU_KM}, {5, -20, 1})})
+          .bytes);
   const Oracle oracle = Oracle::create(file.path()).value();
   ASSERT_TRUE(oracle.corrected_state(4, 399, jd, Frame::Icrf, ABERRATION));
 

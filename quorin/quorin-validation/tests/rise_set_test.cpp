@@ -12,9 +12,9 @@
 
 #include "base/float_text.hpp"
 #include "kernel_fixture.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_validation/rise_set.hpp"
 #include "quorin_validation/topocentric.hpp"
-#include "quorin_core/constants.hpp"
 #include "swiss_time.hpp"
 
 namespace rs = quorin_validation::rise_set;
@@ -159,8 +159,8 @@ TEST(RiseSetSearch, BracketsWhoseSignsChangeOnSecondReading) {
   const auto slope = [](double x) { return ((x + 0.00034722222222222224) - J) - ((x - 0.00034722222222222224) - J); };
   EXPECT_EQ(error_of(rs::detail::find_transit(shifting, J, 1.5)),
             fmt::format("bisect_derivative: no sign change between JD {} (d={}) and JD {} (d={})",
-                        base::display_f64(sample(0)), base::display_f64(slope(sample(0))),
-                        base::display_f64(sample(2)), base::display_f64(slope(sample(2)))));
+                        base::display_f64(sample(0)), base::display_f64(slope(sample(0))), base::display_f64(sample(2)),
+                        base::display_f64(slope(sample(2)))));
 }
 
 // ---- The Sun and the Moon from the fitted kernel ----
@@ -197,7 +197,8 @@ class RiseSetKernel : public testing::Test {
 };
 
 TEST_F(RiseSetKernel, SunAndMoonAgainstTheSwissEphemeris) {
-  const Place places[] = {{"Zurich", 47.3769, 8.5417, 408.0}, {"Dallas", 32.7767, -96.797, 139.0},
+  const Place places[] = {{"Zurich", 47.3769, 8.5417, 408.0},
+                          {"Dallas", 32.7767, -96.797, 139.0},
                           {"Wellington", -41.2865, 174.7762, 20.0}};
   const double refraction_deg = -34.0 / 60.0;
   struct Body {
@@ -233,8 +234,9 @@ TEST_F(RiseSetKernel, SunAndMoonAgainstTheSwissEphemeris) {
         EXPECT_NEAR(*transit, swiss(b.swe, SE_CALC_MTRANSIT, start, p, 0.0), b.transit_tolerance_s / SECONDS_PER_DAY);
         const double top = quorin_validation::apparent_alt_az(oracle(), b.naif, *transit, loc, dt)->first;
         for (const double away : {-60.0, 60.0})
-          EXPECT_LT(quorin_validation::apparent_alt_az(oracle(), b.naif, *transit + away / SECONDS_PER_DAY, loc, dt)->first,
-                    top);
+          EXPECT_LT(
+              quorin_validation::apparent_alt_az(oracle(), b.naif, *transit + away / SECONDS_PER_DAY, loc, dt)->first,
+              top);
       }
     }
   }

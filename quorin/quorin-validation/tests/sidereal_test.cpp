@@ -5,8 +5,8 @@
 #include <erfa.h>
 
 #include "quorin_core/angle.hpp"
-#include "quorin_validation/sidereal.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_validation/sidereal.hpp"
 
 using quorin_core::ARCSEC_TO_RAD;
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
@@ -37,7 +37,8 @@ TEST(TrueObliquity, FailsOutsideTheNutationRangeAndTheTurnFallsBack) {
   quorin_time::TT far(J2000 + 21 * DAYS_PER_JULIAN_CENTURY, 0.0);
   auto eps = qv::true_obliquity_iau2006a(far);
   ASSERT_FALSE(eps);
-  EXPECT_EQ(eps.error(), "nutation failed: InvalidEpoch(\"Epoch too far from J2000.0 for nutation model: 21.0 centuries\")");
+  EXPECT_EQ(eps.error(),
+            "nutation failed: InvalidEpoch(\"Epoch too far from J2000.0 for nutation model: 21.0 centuries\")");
   // The turn silently uses the mean obliquity there.
   double e = qv::mean_obliquity_iau2006(far);
   auto v = qv::tet_equatorial_to_ecliptic_of_date({0, 1, 0}, far);

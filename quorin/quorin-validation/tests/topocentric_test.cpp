@@ -8,9 +8,9 @@
 
 #include "../../quorin-ephemeris/tests/spk_writer.hpp"
 #include "kernel_fixture.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_time/sidereal.hpp"
 #include "quorin_validation/topocentric.hpp"
-#include "quorin_core/constants.hpp"
 
 using quorin_core::DAYS_PER_JULIAN_CENTURY;
 
@@ -20,10 +20,10 @@ namespace qv = quorin_validation;
 using quorin_core::Location;
 using quorin_core::Vector3;
 
+using kernel_fixture::straight_line_km_s;
 using quorin_core::J2000;
 using quorin_core::SECONDS_PER_DAY;
 using quorin_core::TWO_PI;
-using kernel_fixture::straight_line_km_s;
 
 double gast_of(const quorin_time::UT1& ut1, const quorin_time::TT& tt) {
   return quorin_time::GAST::from_ut1_and_tt(ut1, tt)->angle.radians();
@@ -68,8 +68,9 @@ TEST(ObserverPosition, WgsPlaceTurnedBySiderealTime) {
     EXPECT_NEAR(ours->z, xyz[2] / 1000.0, 1e-9) << lat;
   }
   // A date the sidereal time refuses.
-  const auto bad = qv::observer_position_tet_km(*Location::from_degrees(0, 0, 0), {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0},
-                                                {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0});
+  const auto bad =
+      qv::observer_position_tet_km(*Location::from_degrees(0, 0, 0), {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0},
+                                   {J2000 + 30 * DAYS_PER_JULIAN_CENTURY, 0.0});
   ASSERT_FALSE(bad);
   const auto* inner = bad.error().get_if<qv::OracleError::Inner>();
   ASSERT_NE(inner, nullptr);
@@ -141,8 +142,8 @@ TEST(TopocentricState, ErrorsPassThrough) {
   const auto none = qv::apparent_topocentric_with_kernel(std::nullopt, 4, 2460409.5, where, 69.0);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), qv::OracleError::inner("VSOP2013 backend does not yet support light-time correction"));
-  const auto missing = qv::apparent_topocentric_with_kernel(std::filesystem::path("/nonexistent/k.bsp"), 4,
-                                                            2460409.5, where, 69.0);
+  const auto missing =
+      qv::apparent_topocentric_with_kernel(std::filesystem::path("/nonexistent/k.bsp"), 4, 2460409.5, where, 69.0);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().get_if<qv::OracleError::KernelLoad>(), nullptr);
 }

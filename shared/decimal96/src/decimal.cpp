@@ -408,8 +408,7 @@ std::optional<Scan> scan(std::string_view t) {
 // of refusing them.
 std::optional<Decimal> build(const Scan& sc, bool round) {
   const std::int64_t pref = std::clamp<std::int64_t>(sc.written_scale, 0, kMaxScale);
-  if (sc.first_nz == std::string_view::npos)
-    return Decimal::from_parts(0, static_cast<std::uint32_t>(pref), sc.neg);
+  if (sc.first_nz == std::string_view::npos) return Decimal::from_parts(0, static_cast<std::uint32_t>(pref), sc.neg);
   const std::size_t n = sc.last_nz - sc.first_nz + 1;
   // value = S · 10^e with S the significant digits
   const std::int64_t e = static_cast<std::int64_t>(sc.count - 1 - sc.last_nz) - sc.written_scale;

@@ -5,8 +5,7 @@
 namespace formik {
 
 std::string_view FieldValue::kind_name() const {
-  static constexpr std::string_view names[] = {"Bool",   "Int",   "Float", "Text",
-                                               "Choice", "Unset", "List",  "Table"};
+  static constexpr std::string_view names[] = {"Bool", "Int", "Float", "Text", "Choice", "Unset", "List", "Table"};
   return names[data.index()];
 }
 

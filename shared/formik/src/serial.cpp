@@ -52,10 +52,9 @@ Read<FieldValue> read_value(const Value& v) {
   return value_from_payload(var->index, **p);
 }
 
-constexpr std::array<std::string_view, 12> control_names{"Toggle",      "Slider",        "Dropdown", "Radio",
-                                                         "Number",      "Text",          "MultiSelect",
-                                                         "InlineActions", "Color",       "Shortcut", "Table",
-                                                         "List"};
+constexpr std::array<std::string_view, 12> control_names{"Toggle", "Slider",   "Dropdown",    "Radio",
+                                                         "Number", "Text",     "MultiSelect", "InlineActions",
+                                                         "Color",  "Shortcut", "Table",       "List"};
 
 Read<Control> read_control(const Value& v) {
   auto var = read_enum(v, "Control", control_names);
@@ -63,8 +62,9 @@ Read<Control> read_control(const Value& v) {
   const std::size_t idx = var->index;
   if (idx == 0 || idx == 4 || idx == 5 || idx == 8 || idx == 9) {
     if (auto r = no_payload(*var); !r) return std::unexpected(r.error());
-    static const Control units[] = {Control::Toggle{}, {}, {}, {}, Control::Number{}, Control::Text{},
-                                    {},                {}, Control::Color{}, Control::Shortcut{}};
+    static const Control units[] = {
+        Control::Toggle{},  {}, {}, {}, Control::Number{}, Control::Text{}, {}, {}, Control::Color{},
+        Control::Shortcut{}};
     return units[idx];
   }
   auto p = payload_of(v, *var, "struct variant");
@@ -88,16 +88,23 @@ Read<Control> read_control(const Value& v) {
     case 6: {
       static constexpr FieldSpec fields[] = {{"options", true}};
       std::vector<EnumOption> options;
-      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) { return put(options, read_options(f)); });
-      if (idx == 2) out = Control::Dropdown{std::move(options)};
-      else if (idx == 3) out = Control::Radio{std::move(options)};
-      else out = Control::MultiSelect{std::move(options)};
+      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) {
+        return put(options, read_options(f));
+      });
+      if (idx == 2)
+        out = Control::Dropdown{std::move(options)};
+      else if (idx == 3)
+        out = Control::Radio{std::move(options)};
+      else
+        out = Control::MultiSelect{std::move(options)};
       break;
     }
     case 7: {
       static constexpr FieldSpec fields[] = {{"actions", true}};
       Control::InlineActions a;
-      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) { return put(a.actions, read_options(f)); });
+      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) {
+        return put(a.actions, read_options(f));
+      });
       out = std::move(a);
       break;
     }
@@ -114,7 +121,9 @@ Read<Control> read_control(const Value& v) {
     default: {
       static constexpr FieldSpec fields[] = {{"placeholder", true}};
       Control::List l;
-      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) { return put(l.placeholder, json::read_string(f)); });
+      r = StructReader(shape, fields).read(x, [&](std::size_t, const Value& f) {
+        return put(l.placeholder, json::read_string(f));
+      });
       out = std::move(l);
       break;
     }
@@ -142,8 +151,8 @@ Read<Field> read_field(const Value& v) {
 }
 
 Read<Section> read_section(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"id", true},     {"title", true},  {"icon", false},
-                                         {"help", false},  {"fields", true}, {"subsections", false}};
+  static constexpr FieldSpec fields[] = {{"id", true},    {"title", true},  {"icon", false},
+                                         {"help", false}, {"fields", true}, {"subsections", false}};
   std::string id, title, icon, help;
   std::vector<Field> fs;
   std::vector<Section> subs;
@@ -212,21 +221,37 @@ Read<FieldValue> value_from_payload(std::size_t index, const Value& x) {
 }
 
 template <>
-Read<EnumOption> from_value<EnumOption>(const Value& v) { return read_option(v); }
+Read<EnumOption> from_value<EnumOption>(const Value& v) {
+  return read_option(v);
+}
 template <>
-Read<Column> from_value<Column>(const Value& v) { return read_column(v); }
+Read<Column> from_value<Column>(const Value& v) {
+  return read_column(v);
+}
 template <>
-Read<FieldValue> from_value<FieldValue>(const Value& v) { return read_value(v); }
+Read<FieldValue> from_value<FieldValue>(const Value& v) {
+  return read_value(v);
+}
 template <>
-Read<Control> from_value<Control>(const Value& v) { return read_control(v); }
+Read<Control> from_value<Control>(const Value& v) {
+  return read_control(v);
+}
 template <>
-Read<Field> from_value<Field>(const Value& v) { return read_field(v); }
+Read<Field> from_value<Field>(const Value& v) {
+  return read_field(v);
+}
 template <>
-Read<Section> from_value<Section>(const Value& v) { return read_section(v); }
+Read<Section> from_value<Section>(const Value& v) {
+  return read_section(v);
+}
 template <>
-Read<Schema> from_value<Schema>(const Value& v) { return read_schema(v); }
+Read<Schema> from_value<Schema>(const Value& v) {
+  return read_schema(v);
+}
 template <>
-Read<FieldPath> from_value<FieldPath>(const Value& v) { return read_path(v); }
+Read<FieldPath> from_value<FieldPath>(const Value& v) {
+  return read_path(v);
+}
 
 void write(Writer& w, const EnumOption& o) {
   w.begin_object();
@@ -256,11 +281,16 @@ void write(Writer& w, const FieldValue& v) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, FieldValue::Bool>) w.boolean(x.value);
-        else if constexpr (std::is_same_v<T, FieldValue::Int>) w.integer(x.value);
-        else if constexpr (std::is_same_v<T, FieldValue::Float>) w.number(x.value);
-        else if constexpr (std::is_same_v<T, FieldValue::Text> || std::is_same_v<T, FieldValue::Choice>) w.string(x.value);
-        else if constexpr (std::is_same_v<T, FieldValue::List>) json::write_strings(w, x.items);
+        if constexpr (std::is_same_v<T, FieldValue::Bool>)
+          w.boolean(x.value);
+        else if constexpr (std::is_same_v<T, FieldValue::Int>)
+          w.integer(x.value);
+        else if constexpr (std::is_same_v<T, FieldValue::Float>)
+          w.number(x.value);
+        else if constexpr (std::is_same_v<T, FieldValue::Text> || std::is_same_v<T, FieldValue::Choice>)
+          w.string(x.value);
+        else if constexpr (std::is_same_v<T, FieldValue::List>)
+          json::write_strings(w, x.items);
         else if constexpr (std::is_same_v<T, FieldValue::Table>) {
           w.begin_array();
           for (const auto& row : x.rows) json::write_strings(w, row);
@@ -273,9 +303,9 @@ void write(Writer& w, const FieldValue& v) {
 
 void write(Writer& w, const Control& c) {
   const std::string_view name = control_names[c.index()];
-  const bool unit = std::holds_alternative<Control::Toggle>(c.data) || std::holds_alternative<Control::Number>(c.data) ||
-                    std::holds_alternative<Control::Text>(c.data) || std::holds_alternative<Control::Color>(c.data) ||
-                    std::holds_alternative<Control::Shortcut>(c.data);
+  const bool unit = std::holds_alternative<Control::Toggle>(c.data) ||
+                    std::holds_alternative<Control::Number>(c.data) || std::holds_alternative<Control::Text>(c.data) ||
+                    std::holds_alternative<Control::Color>(c.data) || std::holds_alternative<Control::Shortcut>(c.data);
   if (unit) {
     w.string(name);
     return;

@@ -13,11 +13,7 @@ TEST(FieldPath, SplitsAtEveryPointKeepingEmptySegments) {
     Segs segments;
   };
   const Case cases[] = {
-      {"general.gap", {"general", "gap"}},
-      {"a..b", {"a", "", "b"}},
-      {"a.", {"a", ""}},
-      {"", {""}},
-      {".", {"", ""}},
+      {"general.gap", {"general", "gap"}}, {"a..b", {"a", "", "b"}}, {"a.", {"a", ""}}, {"", {""}}, {".", {"", ""}},
   };
   for (const Case& c : cases) {
     FieldPath p = FieldPath::from(c.text);

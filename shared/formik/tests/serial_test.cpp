@@ -40,7 +40,8 @@ TEST(FormikSerial, ErrorsNameTheShape) {
     ASSERT_FALSE(r) << what;
     EXPECT_EQ(r.error().display(), expected) << what;
   };
-  check(from_json<Schema>("[]"), "invalid length 0, expected struct Schema with 1 elements at line 1 column 2", "schema");
+  check(from_json<Schema>("[]"), "invalid length 0, expected struct Schema with 1 elements at line 1 column 2",
+        "schema");
   check(from_json<Field>("5"), "invalid type: integer `5`, expected struct Field at line 1 column 1", "field");
   check(from_json<Control>("5"), "invalid type: integer `5`, expected enum Control at line 1 column 1", "control");
   check(from_json<Control>(R"({"Slider": {"min": 0, "max": 1}})"), "missing field `step` at line 1 column 31",
@@ -53,13 +54,13 @@ TEST(FormikSerial, ErrorsNameTheShape) {
         "unknown variant `Nope`, expected one of `Bool`, `Int`, `Float`, `Text`, `Choice`, `Unset`, `List`, `Table` "
         "at line 1 column 7",
         "variant");
-  check(from_json<FieldValue>(R"({"Int": 1.5})"), "invalid type: floating point `1.5`, expected i64 at line 1 column 11",
-        "payload");
-  check(from_json<FieldPath>(R"("a.b")"), "invalid type: string \"a.b\", expected tuple struct FieldPath at line 1 column 5",
-        "path");
+  check(from_json<FieldValue>(R"({"Int": 1.5})"),
+        "invalid type: floating point `1.5`, expected i64 at line 1 column 11", "payload");
+  check(from_json<FieldPath>(R"("a.b")"),
+        "invalid type: string \"a.b\", expected tuple struct FieldPath at line 1 column 5", "path");
   check(from_json<EnumOption>(R"({"value": "x"})"), "missing field `label` at line 1 column 14", "option");
-  check(from_json<Column>(R"({"id": "x", "label": 1})"), "invalid type: integer `1`, expected a string at line 1 column 22",
-        "column");
+  check(from_json<Column>(R"({"id": "x", "label": 1})"),
+        "invalid type: integer `1`, expected a string at line 1 column 22", "column");
   check(from_json<Section>(R"({"id":"a","title":"A","fields":[],"subsections":[{"id":"b"}]})"),
         "missing field `title` at line 1 column 59", "nested");
   EXPECT_FALSE(from_json<FieldValue>("{\"Text\": \"\xff\"}"));  // not UTF-8

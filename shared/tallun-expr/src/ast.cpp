@@ -17,8 +17,7 @@ void Expr::juntar_variables(std::vector<std::string>& lista) const {
       [&](const auto& n) {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, Variable>) {
-          if (std::find(lista.begin(), lista.end(), n.nombre) == lista.end())
-            lista.push_back(n.nombre);
+          if (std::find(lista.begin(), lista.end(), n.nombre) == lista.end()) lista.push_back(n.nombre);
         } else if constexpr (std::is_same_v<T, Unaria>) {
           n.operando->juntar_variables(lista);
         } else if constexpr (std::is_same_v<T, Binaria>) {

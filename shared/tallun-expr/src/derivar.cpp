@@ -59,8 +59,7 @@ bool depende(const Expr& e, std::string_view x) {
 Expr derivar_potencia(const Expr& u, const Expr& v, std::string_view x) {
   const bool du = depende(u, x), dv = depende(v, x);
   if (!dv) return mult(mult(v, pot(u, resta(v, num(1)))), derivar(u, x));
-  if (du)
-    return mult(pot(u, v), suma(mult(derivar(v, x), ln(u)), div(mult(v, derivar(u, x)), u)));
+  if (du) return mult(pot(u, v), suma(mult(derivar(v, x), ln(u)), div(mult(v, derivar(u, x)), u)));
   return mult(mult(pot(u, v), ln(u)), derivar(v, x));
 }
 
@@ -104,8 +103,7 @@ Expr derivar(const Expr& e, std::string_view x) {
         } else if constexpr (std::is_same_v<T, ast::Unaria>) {
           switch (n.op) {
             case ast::OpUn::Mas: return derivar(*n.operando, x);
-            case ast::OpUn::Menos:
-              return Expr{ast::Unaria{ast::OpUn::Menos, ast::Caja(derivar(*n.operando, x))}};
+            case ast::OpUn::Menos: return Expr{ast::Unaria{ast::OpUn::Menos, ast::Caja(derivar(*n.operando, x))}};
             default: return div(derivar(*n.operando, x), num(100));
           }
         } else if constexpr (std::is_same_v<T, ast::Binaria>) {
@@ -115,8 +113,7 @@ Expr derivar(const Expr& e, std::string_view x) {
             case ast::OpBin::Suma: return suma(derivar(u, x), derivar(v, x));
             case ast::OpBin::Resta: return resta(derivar(u, x), derivar(v, x));
             case ast::OpBin::Mult: return suma(mult(derivar(u, x), v), mult(u, derivar(v, x)));
-            case ast::OpBin::Div:
-              return div(resta(mult(derivar(u, x), v), mult(u, derivar(v, x))), pot(v, num(2)));
+            case ast::OpBin::Div: return div(resta(mult(derivar(u, x), v), mult(u, derivar(v, x))), pot(v, num(2)));
             case ast::OpBin::Pot: return derivar_potencia(u, v, x);
             default: return num(0);
           }

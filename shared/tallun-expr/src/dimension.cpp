@@ -30,8 +30,7 @@ std::string Moneda::codigo() const {
   return out;
 }
 
-Dimension Dimension::con_exponentes(const std::array<std::int8_t, 8>& e,
-                                    std::optional<Moneda> moneda) {
+Dimension Dimension::con_exponentes(const std::array<std::int8_t, 8>& e, std::optional<Moneda> moneda) {
   Dimension d;
   d.moneda = moneda;
   d.m = e[0];

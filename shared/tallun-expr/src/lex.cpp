@@ -11,8 +11,7 @@ namespace {
 bool es_digito(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool empieza_nombre(char32_t c) {
-  if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || c == U'°' || c == U'µ')
-    return true;
+  if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || c == U'°' || c == U'µ') return true;
   return c >= 0xAA && c != 0xFFFD && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
@@ -98,13 +97,18 @@ std::expected<std::vector<Marcada>, ErrorTallun> lexear(std::string_view t) {
         tipo = sig == U'>' ? Tipo::Flecha : Tipo::Menos;
         if (sig == U'>') ++largo;
         break;
-      case U'*': case U'·': case U'×': case U'⋅': tipo = Tipo::Por; break;
-      case U'/': case U'÷': tipo = Tipo::Entre; break;
+      case U'*':
+      case U'·':
+      case U'×':
+      case U'⋅': tipo = Tipo::Por; break;
+      case U'/':
+      case U'÷': tipo = Tipo::Entre; break;
       case U'^': tipo = Tipo::Elevado; break;
       case U'%': tipo = Tipo::Porcentaje; break;
       case U'(': tipo = Tipo::AbreParen; break;
       case U')': tipo = Tipo::CierraParen; break;
-      case U',': case U';': tipo = Tipo::Coma; break;
+      case U',':
+      case U';': tipo = Tipo::Coma; break;
       case U'=': tipo = Tipo::Igual; break;
       case U'≠': tipo = Tipo::Distinto; break;
       case U'≤': tipo = Tipo::MenorIgual; break;

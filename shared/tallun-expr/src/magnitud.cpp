@@ -8,9 +8,7 @@ namespace tallun_expr::magnitud {
 
 namespace {
 
-std::unexpected<ErrorTallun> desbordamiento() {
-  return std::unexpected(ErrorTallun(error::Desbordamiento{}));
-}
+std::unexpected<ErrorTallun> desbordamiento() { return std::unexpected(ErrorTallun(error::Desbordamiento{})); }
 
 // An exact operation's outcome. A non-zero result that rounded to zero lost everything it had:
 // it becomes the double of the operation so that it stays usable (and labelled approximate).
@@ -78,8 +76,8 @@ Resultado resto(const Magnitud& a, const Magnitud& b) {
 Resultado pow_entero(const Magnitud& base, std::int32_t n) {
   if (const double* x = base.doble()) return Magnitud::aproximada(std::pow(*x, n));
   const Decimal& d = *base.decimal();
-  const std::uint64_t k = n < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(n))
-                                : static_cast<std::uint64_t>(n);
+  const std::uint64_t k =
+      n < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(n)) : static_cast<std::uint64_t>(n);
   auto r = d.powi_rounded(k);
   if (!r) return desbordamiento();
   if (r->value.is_zero() && !r->exact) return Magnitud::aproximada(std::pow(d.to_f64(), n));

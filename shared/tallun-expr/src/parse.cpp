@@ -33,8 +33,7 @@ bool es_uno_de(std::string_view s, std::initializer_list<std::string_view> l) {
 
 class Parser {
  public:
-  Parser(std::string_view texto, const std::vector<Marcada>& m, const Catalogo& c)
-      : texto_(texto), m_(m), cat_(c) {}
+  Parser(std::string_view texto, const std::vector<Marcada>& m, const Catalogo& c) : texto_(texto), m_(m), cat_(c) {}
 
   R conversion() {
     auto e = comparacion();
@@ -44,8 +43,7 @@ class Parser {
       const std::size_t desde = pos_ < m_.size() ? m_[pos_].posicion : texto_.size();
       pos_ = m_.size();
       const std::string_view u = base::trim(texto_.substr(desde));
-      if (u.empty())
-        return falla(error::SeEsperaba{texto_.size(), kUnidadTrasConector});
+      if (u.empty()) return falla(error::SeEsperaba{texto_.size(), kUnidadTrasConector});
       auto unidad = unidad::parsear_con(u, cat_);
       if (!unidad) return falla(unidad.error());
       return envolver(ast::En{ast::Caja(std::move(e->e)), std::move(*unidad)}, e->prof);
@@ -59,8 +57,7 @@ class Parser {
  private:
   static bool es_conector(const Marcada& t) {
     if (t.token.tipo == Tipo::Flecha) return true;
-    return t.token.tipo == Tipo::Nombre &&
-           es_uno_de(t.token.nombre, {"a", "A", "en", "En", "EN", "to", "TO"});
+    return t.token.tipo == Tipo::Nombre && es_uno_de(t.token.nombre, {"a", "A", "en", "En", "EN", "to", "TO"});
   }
 
   bool es(Tipo t, std::size_t at) const { return at < m_.size() && m_[at].token.tipo == t; }
@@ -216,9 +213,9 @@ class Parser {
         } else {
           auto uno = valor::con_unidad(Magnitud::entero(1), std::move(*u));
           if (!uno) return falla(uno.error());
-          a = envolver(ast::Binaria{ast::OpBin::Mult, ast::Caja(std::move(a->e)),
-                                    ast::Caja(Expr{ast::Numero{std::move(*uno)}})},
-                       a->prof);
+          a = envolver(
+              ast::Binaria{ast::OpBin::Mult, ast::Caja(std::move(a->e)), ast::Caja(Expr{ast::Numero{std::move(*uno)}})},
+              a->prof);
           if (!a) return a;
         }
       }
@@ -245,9 +242,7 @@ class Parser {
     const Marcada& t = m_[pos_];
     const std::size_t p = t.posicion;
     switch (t.token.tipo) {
-      case Tipo::Numero:
-        ++pos_;
-        return Nodo{Expr{ast::Numero{Valor::puro(Magnitud::exacta(t.token.numero))}}, 1};
+      case Tipo::Numero: ++pos_; return Nodo{Expr{ast::Numero{Valor::puro(Magnitud::exacta(t.token.numero))}}, 1};
       case Tipo::Nombre: {
         if (es(Tipo::AbreParen, pos_ + 1)) {
           const auto canon = escalar::canonico(t.token.nombre);
@@ -318,8 +313,6 @@ std::expected<Expr, ErrorTallun> parsear_con(std::string_view texto, const Catal
   return std::move(e->e);
 }
 
-std::expected<Expr, ErrorTallun> parsear(std::string_view texto) {
-  return parse::parsear_con(texto, Catalogo{});
-}
+std::expected<Expr, ErrorTallun> parsear(std::string_view texto) { return parse::parsear_con(texto, Catalogo{}); }
 
 }  // namespace tallun_expr::parse

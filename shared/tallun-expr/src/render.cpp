@@ -7,16 +7,18 @@ namespace {
 std::uint8_t precedencia(ast::OpBin op) {
   using ast::OpBin;
   switch (op) {
-    case OpBin::Suma: case OpBin::Resta: return 2;
-    case OpBin::Mult: case OpBin::Div: case OpBin::Mod: return 3;
+    case OpBin::Suma:
+    case OpBin::Resta: return 2;
+    case OpBin::Mult:
+    case OpBin::Div:
+    case OpBin::Mod: return 3;
     case OpBin::Pot: return 5;
     default: return 1;
   }
 }
 
 const char* texto_op(ast::OpBin op) {
-  static constexpr const char* kTextos[] = {"+", "-", "*", "/", "%", "^",
-                                            "=", "<>", "<", "<=", ">", ">="};
+  static constexpr const char* kTextos[] = {"+", "-", "*", "/", "%", "^", "=", "<>", "<", "<=", ">", ">="};
   return kTextos[static_cast<int>(op)];
 }
 

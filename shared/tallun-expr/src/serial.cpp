@@ -29,17 +29,14 @@ Value variante(std::string_view nombre, Value payload) {
 // with the enumeration's name.
 std::expected<json::Variant, Error> leer_variante(const Value& v, std::string_view enum_name,
                                                   std::span<const std::string_view> nombres) {
-  if (!v.is_object() && !v.is_string())
-    return std::unexpected(json::invalid_type(v, "enum " + std::string(enum_name)));
+  if (!v.is_object() && !v.is_string()) return std::unexpected(json::invalid_type(v, "enum " + std::string(enum_name)));
   auto var = json::read_variant(v, nombres);
   if (!var) return std::unexpected(var.error());
-  if (!var->payload)
-    return std::unexpected(json::invalid_type(v, "enum " + std::string(enum_name)));
+  if (!var->payload) return std::unexpected(json::invalid_type(v, "enum " + std::string(enum_name)));
   return *var;
 }
 
-constexpr std::array<std::string_view, 9> kCamposDimension = {"moneda", "m",   "kg", "s",  "A",
-                                                              "K",      "mol", "cd", "bit"};
+constexpr std::array<std::string_view, 9> kCamposDimension = {"moneda", "m", "kg", "s", "A", "K", "mol", "cd", "bit"};
 
 }  // namespace
 
@@ -55,8 +52,7 @@ std::expected<Moneda, Error> moneda_desde(const Value& v) {
   if (!v.is_array() || v.as_array().size() != 1 || !v.as_array()[0].is_array())
     return std::unexpected(json::invalid_type(v, "tuple struct Moneda"));
   const json::Array& bytes = v.as_array()[0].as_array();
-  if (bytes.size() != 4)
-    return std::unexpected(json::invalid_value(v.as_array()[0], "an array of length 4"));
+  if (bytes.size() != 4) return std::unexpected(json::invalid_value(v.as_array()[0], "an array of length 4"));
   Moneda m;
   for (std::size_t i = 0; i < 4; ++i) {
     auto b = json::read_integer<std::uint8_t>(bytes[i]);
@@ -87,19 +83,19 @@ std::expected<Dimension, Error> dimension_desde(const Value& v) {
                                                              {"bit", true}}};
   std::optional<Moneda> moneda;
   std::array<std::int8_t, 8> e{};
-  auto r = json::StructReader("Dimension", campos).read(v, [&](std::size_t i, const Value& f)
-                                                              -> std::expected<void, Error> {
-    if (i == 0) {
-      auto m = json::read_optional(f, moneda_desde);
-      if (!m) return std::unexpected(m.error());
-      moneda = *m;
-      return {};
-    }
-    auto x = json::read_integer<std::int8_t>(f);
-    if (!x) return std::unexpected(x.error());
-    e[i - 1] = *x;
-    return {};
-  });
+  auto r =
+      json::StructReader("Dimension", campos).read(v, [&](std::size_t i, const Value& f) -> std::expected<void, Error> {
+        if (i == 0) {
+          auto m = json::read_optional(f, moneda_desde);
+          if (!m) return std::unexpected(m.error());
+          moneda = *m;
+          return {};
+        }
+        auto x = json::read_integer<std::int8_t>(f);
+        if (!x) return std::unexpected(x.error());
+        e[i - 1] = *x;
+        return {};
+      });
   if (!r) return std::unexpected(r.error());
   return Dimension::con_exponentes(e, moneda);
 }
@@ -142,8 +138,7 @@ std::expected<Factor, Error> factor_desde(const Value& v) {
     if (!x) return std::unexpected(x.error());
     return Factor::aproximado(*x);
   }
-  static constexpr std::array<json::FieldSpec, 2> campos = {
-      {{"numerador", true}, {"denominador", true}}};
+  static constexpr std::array<json::FieldSpec, 2> campos = {{{"numerador", true}, {"denominador", true}}};
   Decimal n, d;
   auto r = json::StructReader("variant Factor::Exacto", campos)
                .read(*var->payload, [&](std::size_t i, const Value& f) -> std::expected<void, Error> {
@@ -217,23 +212,23 @@ std::expected<Valor, Error> valor_desde(const Value& v) {
   static constexpr std::array<json::FieldSpec, 3> campos = {
       {{"presentacion", true}, {"magnitud", true}, {"dimension", true}}};
   Valor out;
-  auto r = json::StructReader("Valor", campos)
-               .read(v, [&](std::size_t i, const Value& f) -> std::expected<void, Error> {
-                 if (i == 0) {
-                   auto u = json::read_optional(f, unidad_desde);
-                   if (!u) return std::unexpected(u.error());
-                   out.presentacion = *u;
-                 } else if (i == 1) {
-                   auto m = magnitud_desde(f);
-                   if (!m) return std::unexpected(m.error());
-                   out.magnitud = *m;
-                 } else {
-                   auto d = dimension_desde(f);
-                   if (!d) return std::unexpected(d.error());
-                   out.dimension = *d;
-                 }
-                 return {};
-               });
+  auto r =
+      json::StructReader("Valor", campos).read(v, [&](std::size_t i, const Value& f) -> std::expected<void, Error> {
+        if (i == 0) {
+          auto u = json::read_optional(f, unidad_desde);
+          if (!u) return std::unexpected(u.error());
+          out.presentacion = *u;
+        } else if (i == 1) {
+          auto m = magnitud_desde(f);
+          if (!m) return std::unexpected(m.error());
+          out.magnitud = *m;
+        } else {
+          auto d = dimension_desde(f);
+          if (!d) return std::unexpected(d.error());
+          out.dimension = *d;
+        }
+        return {};
+      });
   if (!r) return std::unexpected(r.error());
   // A stored value must keep the invariants of a computed one.
   if (out.presentacion && !(out.presentacion->dimension == out.dimension))
@@ -246,18 +241,15 @@ std::string escribir(const Valor& v) { return json::to_string(a_json(v)); }
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kOpBin = {"Suma",  "Resta",    "Mult",       "Div",
-                                                     "Mod",   "Pot",      "Igual",      "Distinto",
-                                                     "Menor", "MenorIgual", "Mayor",    "MayorIgual"};
+constexpr std::array<std::string_view, 12> kOpBin = {"Suma",  "Resta",    "Mult",  "Div",        "Mod",   "Pot",
+                                                     "Igual", "Distinto", "Menor", "MenorIgual", "Mayor", "MayorIgual"};
 constexpr std::array<std::string_view, 3> kOpUn = {"Menos", "Mas", "Porcentaje"};
-constexpr std::array<std::string_view, 6> kExpr = {"Numero", "Variable", "Unaria",
-                                                   "Binaria", "Llamada", "En"};
+constexpr std::array<std::string_view, 6> kExpr = {"Numero", "Variable", "Unaria", "Binaria", "Llamada", "En"};
 
 template <class Op, std::size_t N>
 std::expected<Op, Error> leer_op(const Value& v, std::string_view nombre,
                                  const std::array<std::string_view, N>& nombres) {
-  if (!v.is_object() && !v.is_string())
-    return std::unexpected(json::invalid_type(v, "enum " + std::string(nombre)));
+  if (!v.is_object() && !v.is_string()) return std::unexpected(json::invalid_type(v, "enum " + std::string(nombre)));
   auto i = json::read_unit_variant(v, nombres);
   if (!i) return std::unexpected(i.error());
   return static_cast<Op>(*i);
@@ -299,15 +291,13 @@ void escribir_expr(const Expr& e, json::Writer& w) {
 }
 
 // The elements of a tuple variant, refused with its name when the shape differs.
-std::expected<const json::Array*, Error> tupla(const Value& v, std::string_view variante,
-                                               std::size_t n) {
+std::expected<const json::Array*, Error> tupla(const Value& v, std::string_view variante, std::size_t n) {
   const std::string nombre = "tuple variant Expr::" + std::string(variante);
   if (!v.is_array()) return std::unexpected(json::invalid_type(v, nombre));
   const json::Array& a = v.as_array();
   if (a.size() < n)
-    return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) +
-                                                    ", expected " + nombre + " with " +
-                                                    std::to_string(n) + " elements"));
+    return std::unexpected(json::error_after(v, "invalid length " + std::to_string(a.size()) + ", expected " + nombre +
+                                                    " with " + std::to_string(n) + " elements"));
   if (a.size() > n) return std::unexpected(json::error_at(a[n], "trailing characters"));
   return &a;
 }
@@ -317,12 +307,8 @@ std::expected<const json::Array*, Error> tupla(const Value& v, std::string_view 
 Value a_json(ast::OpBin op) { return Value(kOpBin[static_cast<std::size_t>(op)]); }
 Value a_json(ast::OpUn op) { return Value(kOpUn[static_cast<std::size_t>(op)]); }
 
-std::expected<ast::OpBin, Error> opbin_desde(const Value& v) {
-  return leer_op<ast::OpBin>(v, "OpBin", kOpBin);
-}
-std::expected<ast::OpUn, Error> opun_desde(const Value& v) {
-  return leer_op<ast::OpUn>(v, "OpUn", kOpUn);
-}
+std::expected<ast::OpBin, Error> opbin_desde(const Value& v) { return leer_op<ast::OpBin>(v, "OpBin", kOpBin); }
+std::expected<ast::OpUn, Error> opun_desde(const Value& v) { return leer_op<ast::OpUn>(v, "OpUn", kOpUn); }
 
 std::string escribir(const Expr& e) {
   json::Writer w;
@@ -371,12 +357,8 @@ std::expected<Expr, Error> expr_desde(const Value& v) {
   }
 }
 
-std::expected<Expr, Error> leer_expr(std::string_view texto) {
-  return json::read_text(texto, expr_desde);
-}
+std::expected<Expr, Error> leer_expr(std::string_view texto) { return json::read_text(texto, expr_desde); }
 
-std::expected<Valor, Error> leer_valor(std::string_view texto) {
-  return json::read_text(texto, valor_desde);
-}
+std::expected<Valor, Error> leer_valor(std::string_view texto) { return json::read_text(texto, valor_desde); }
 
 }  // namespace tallun_expr::serial

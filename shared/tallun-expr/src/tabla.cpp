@@ -18,13 +18,11 @@ struct Fila {
   std::string_view otras;  // other spellings, space-separated
 };
 
-constexpr std::array<std::int8_t, 8> M{1, 0, 0, 0, 0, 0, 0, 0}, KG{0, 1, 0, 0, 0, 0, 0, 0},
-    S{0, 0, 1, 0, 0, 0, 0, 0}, AMP{0, 0, 0, 1, 0, 0, 0, 0}, KEL{0, 0, 0, 0, 1, 0, 0, 0},
-    MOL{0, 0, 0, 0, 0, 1, 0, 0}, CD{0, 0, 0, 0, 0, 0, 1, 0}, BIT{0, 0, 0, 0, 0, 0, 0, 1},
-    M2{2, 0, 0, 0, 0, 0, 0, 0}, M3{3, 0, 0, 0, 0, 0, 0, 0}, HZ{0, 0, -1, 0, 0, 0, 0, 0},
-    NADA{}, FUERZA{1, 1, -2, 0, 0, 0, 0, 0}, PRESION{-1, 1, -2, 0, 0, 0, 0, 0},
-    ENERGIA{2, 1, -2, 0, 0, 0, 0, 0}, POTENCIA{2, 1, -3, 0, 0, 0, 0, 0},
-    TENSION{2, 1, -3, -1, 0, 0, 0, 0};
+constexpr std::array<std::int8_t, 8> M{1, 0, 0, 0, 0, 0, 0, 0}, KG{0, 1, 0, 0, 0, 0, 0, 0}, S{0, 0, 1, 0, 0, 0, 0, 0},
+    AMP{0, 0, 0, 1, 0, 0, 0, 0}, KEL{0, 0, 0, 0, 1, 0, 0, 0}, MOL{0, 0, 0, 0, 0, 1, 0, 0}, CD{0, 0, 0, 0, 0, 0, 1, 0},
+    BIT{0, 0, 0, 0, 0, 0, 0, 1}, M2{2, 0, 0, 0, 0, 0, 0, 0}, M3{3, 0, 0, 0, 0, 0, 0, 0}, HZ{0, 0, -1, 0, 0, 0, 0, 0},
+    NADA{}, FUERZA{1, 1, -2, 0, 0, 0, 0, 0}, PRESION{-1, 1, -2, 0, 0, 0, 0, 0}, ENERGIA{2, 1, -2, 0, 0, 0, 0, 0},
+    POTENCIA{2, 1, -3, 0, 0, 0, 0, 0}, TENSION{2, 1, -3, -1, 0, 0, 0, 0};
 
 constexpr Fila kFilas[] = {
     {"m", "1", "1", M, "0", "meter meters metro metros"},
@@ -109,9 +107,9 @@ const std::map<std::string_view, Entrada>& tabla() {
   static const std::map<std::string_view, Entrada> t = [] {
     std::map<std::string_view, Entrada> out;
     for (const Fila& f : kFilas) {
-      Definicion def{f.numerador.empty() ? Factor::aproximado(kGrado)
-                                         : Factor::exacto(dec(f.numerador), dec(f.denominador)),
-                     Dimension::con_exponentes(f.e), dec(f.desplazamiento)};
+      Definicion def{
+          f.numerador.empty() ? Factor::aproximado(kGrado) : Factor::exacto(dec(f.numerador), dec(f.denominador)),
+          Dimension::con_exponentes(f.e), dec(f.desplazamiento)};
       std::string_view primero;
       palabras(f.simbolos, [&](std::string_view sim) {
         if (primero.empty()) primero = sim;
@@ -151,9 +149,9 @@ const std::array<Prefijo, 18>& prefijos() {
 }
 
 bool es_texto_de_moneda(std::string_view t) {
-  static constexpr std::string_view kMonedas[] = {
-      "Bs",  "bs",  "USD", "EUR", "GBP", "JPY", "CHF", "CNY", "VES", "COP", "PEN", "BOB", "ARS",
-      "CLP", "BRL", "MXN", "UYU", "PYG", "GTQ", "CRC", "DOP", "HNL", "NIO", "PAB", "CUP"};
+  static constexpr std::string_view kMonedas[] = {"Bs",  "bs",  "USD", "EUR", "GBP", "JPY", "CHF", "CNY", "VES",
+                                                  "COP", "PEN", "BOB", "ARS", "CLP", "BRL", "MXN", "UYU", "PYG",
+                                                  "GTQ", "CRC", "DOP", "HNL", "NIO", "PAB", "CUP"};
   return std::find(std::begin(kMonedas), std::end(kMonedas), t) != std::end(kMonedas);
 }
 

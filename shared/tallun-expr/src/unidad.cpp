@@ -13,8 +13,7 @@ double doble(const Decimal& d) { return d.to_f64(); }
 
 bool mismo_valor(const Factor& a, const Factor& b) {
   if (a.exacto() && b.exacto())
-    return a.exacto()->numerador == b.exacto()->numerador &&
-           a.exacto()->denominador == b.exacto()->denominador;
+    return a.exacto()->numerador == b.exacto()->numerador && a.exacto()->denominador == b.exacto()->denominador;
   if (a.aproximado() && b.aproximado()) return *a.aproximado() == *b.aproximado();
   return false;
 }
@@ -42,9 +41,7 @@ Factor Factor::inverso() const {
 
 Factor Factor::potencia(std::uint64_t n) const {
   // A factor of exactly 1/1 stays itself: 'rad^2000000000' needs no work at all.
-  if (const Exacto* e = exacto();
-      e && e->numerador == Decimal::one() && e->denominador == Decimal::one())
-    return *this;
+  if (const Exacto* e = exacto(); e && e->numerador == Decimal::one() && e->denominador == Decimal::one()) return *this;
   Factor acc = uno(), base = *this;
   while (n != 0) {
     if (n & 1) acc = mul(acc, base);
@@ -96,14 +93,13 @@ bool Unidad::es_base() const {
 }
 
 std::optional<Unidad> buscar(std::string_view texto) {
-  if (auto d = catalogo(texto))
-    return Unidad{std::string(canonico(texto)), d->factor, d->desplazamiento, d->dimension};
+  if (auto d = catalogo(texto)) return Unidad{std::string(canonico(texto)), d->factor, d->desplazamiento, d->dimension};
   for (const Prefijo& p : prefijos()) {
     if (texto.size() <= p.texto.size() || !texto.starts_with(p.texto)) continue;
     auto resto = catalogo(texto.substr(p.texto.size()));
     if (!resto || !resto->desplazamiento.is_zero()) continue;
-    return Unidad{std::string(texto), Factor::mul(resto->factor, Factor::exacto(p.valor, Decimal::one())),
-                  Decimal(), resto->dimension};
+    return Unidad{std::string(texto), Factor::mul(resto->factor, Factor::exacto(p.valor, Decimal::one())), Decimal(),
+                  resto->dimension};
   }
   if (es_texto_de_moneda(texto)) {
     Dimension d;
@@ -180,8 +176,8 @@ std::vector<Pieza> trocear(std::string_view texto) {
 
 namespace {
 
-std::expected<void, ErrorTallun> acumular(std::array<std::int8_t, 8>& total,
-                                          const std::array<std::int8_t, 8>& e, std::int64_t n) {
+std::expected<void, ErrorTallun> acumular(std::array<std::int8_t, 8>& total, const std::array<std::int8_t, 8>& e,
+                                          std::int64_t n) {
   for (std::size_t i = 0; i < 8; ++i) {
     const std::int64_t p = static_cast<std::int64_t>(e[i]) * n;
     if (p < -128 || p > 127) return std::unexpected(error::Desbordamiento{});
@@ -229,8 +225,6 @@ std::expected<Unidad, ErrorTallun> parsear_con(std::string_view texto, const Cat
   return Unidad{std::move(simbolo), factor, Decimal(), Dimension::con_exponentes(exps, moneda)};
 }
 
-std::expected<Unidad, ErrorTallun> parsear(std::string_view texto) {
-  return unidad::parsear_con(texto, Catalogo{});
-}
+std::expected<Unidad, ErrorTallun> parsear(std::string_view texto) { return unidad::parsear_con(texto, Catalogo{}); }
 
 }  // namespace tallun_expr::unidad

@@ -34,8 +34,7 @@ Resultado con_unidad(const Magnitud& m, Unidad u) {
 }
 
 Resultado presentar_en(const Valor& v, Unidad u) {
-  if (!(v.dimension == u.dimension))
-    return std::unexpected(error::ConversionImposible{v.dimension, u.dimension});
+  if (!(v.dimension == u.dimension)) return std::unexpected(error::ConversionImposible{v.dimension, u.dimension});
   return Valor{sin_base(std::move(u)), v.magnitud, v.dimension};
 }
 
@@ -49,20 +48,16 @@ bool se_muestra_exacto(const Valor& v) {
   return m && m->es_exacta();
 }
 
-magnitud::Resultado exigir_adimensional(const Valor& v, std::string_view contexto,
-                                        std::uint32_t argumento) {
+magnitud::Resultado exigir_adimensional(const Valor& v, std::string_view contexto, std::uint32_t argumento) {
   if (v.es_puro()) return v.magnitud;
-  return std::unexpected(
-      error::SeEsperabaAdimensional{v.dimension, argumento, std::string(contexto)});
+  return std::unexpected(error::SeEsperabaAdimensional{v.dimension, argumento, std::string(contexto)});
 }
 
-std::expected<void, ErrorTallun> exigir_misma_dimension(const Valor& a, const Valor& b,
-                                                        std::string_view operacion) {
+std::expected<void, ErrorTallun> exigir_misma_dimension(const Valor& a, const Valor& b, std::string_view operacion) {
   const Dimension& da = a.dimension;
   const Dimension& db = b.dimension;
   if (da == db) return {};
-  if (da.moneda && db.moneda && !(*da.moneda == *db.moneda) && da.exponentes_nulos() &&
-      db.exponentes_nulos())
+  if (da.moneda && db.moneda && !(*da.moneda == *db.moneda) && da.exponentes_nulos() && db.exponentes_nulos())
     return std::unexpected(error::MonedasDistintas{da.moneda->texto(), db.moneda->texto()});
   if (da.moneda && !db.moneda && !db.exponentes_nulos())
     return std::unexpected(error::MonedaConDimension{db, da.moneda->texto()});
@@ -85,8 +80,7 @@ Resultado resta(const Valor& a, const Valor& b) {
 
 Resultado mult(const Valor& a, const Valor& b) {
   if (a.dimension.moneda && b.dimension.moneda)
-    return std::unexpected(
-        error::MonedasDistintas{a.dimension.moneda->texto(), b.dimension.moneda->texto()});
+    return std::unexpected(error::MonedasDistintas{a.dimension.moneda->texto(), b.dimension.moneda->texto()});
   auto e = combinar(a.dimension.exponentes(), b.dimension.exponentes(), 1);
   if (!e) return std::unexpected(e.error());
   const auto moneda = a.dimension.moneda ? a.dimension.moneda : b.dimension.moneda;
@@ -103,8 +97,7 @@ Resultado mult(const Valor& a, const Valor& b) {
 Resultado div(const Valor& a, const Valor& b) {
   const auto& ma = a.dimension.moneda;
   const auto& mb = b.dimension.moneda;
-  if (ma && mb && !(*ma == *mb))
-    return std::unexpected(error::MonedasDistintas{ma->texto(), mb->texto()});
+  if (ma && mb && !(*ma == *mb)) return std::unexpected(error::MonedasDistintas{ma->texto(), mb->texto()});
   auto e = combinar(a.dimension.exponentes(), b.dimension.exponentes(), -1);
   if (!e) return std::unexpected(e.error());
   std::optional<Moneda> moneda;
@@ -117,8 +110,7 @@ Resultado div(const Valor& a, const Valor& b) {
 }
 
 Resultado pot(const Valor& base, const Valor& exponente) {
-  if (!exponente.es_puro())
-    return std::unexpected(error::ExponenteConDimension{exponente.dimension});
+  if (!exponente.es_puro()) return std::unexpected(error::ExponenteConDimension{exponente.dimension});
   if (base.es_puro()) {
     auto m = magnitud::pow(base.magnitud, exponente.magnitud);
     if (!m) return std::unexpected(m.error());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "tallun_expr/eval.hpp"
@@ -107,13 +107,11 @@ TEST(Calcular, EndToEnd) {
   };
   for (const Case& c : cases) EXPECT_EQ(rot(c.texto), c.want) << c.texto;
 
-  EXPECT_EQ(calcular("y + 1/0", SinVariables{}).error(),
-            ErrorTallun(error::VariableDesconocida{"y"}));
+  EXPECT_EQ(calcular("y + 1/0", SinVariables{}).error(), ErrorTallun(error::VariableDesconocida{"y"}));
   EXPECT_EQ(calcular("5 km en s", SinVariables{}).error().index(), 7u);
   EXPECT_EQ(calcular("2 m % 3 s", SinVariables{}).error(),
             ErrorTallun(error::DimensionesIncompatibles{Dimension::con_exponentes({1}),
-                                                        Dimension::con_exponentes({0, 0, 1}),
-                                                        "sacar el resto entre"}));
+                                                        Dimension::con_exponentes({0, 0, 1}), "sacar el resto entre"}));
   auto r = eval::Mapa{}.con("x", Valor::puro(Magnitud::entero(1))).con("x", Valor::puro(Magnitud::entero(2)));
   EXPECT_EQ(valor::rotulo(*calcular("x + 1", r)), "3");
 }

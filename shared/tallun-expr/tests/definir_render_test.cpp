@@ -26,8 +26,7 @@ TEST(Definir, UserUnitsAndTheirChecks) {
   ASSERT_TRUE(cat.definir("nudo", v("1852 m / 3600 s")));
   EXPECT_TRUE(unidad::parsear_con("nudo", cat));
   EXPECT_FALSE(unidad::parsear("nudo"));
-  EXPECT_EQ(valor::rotulo(*eval::calcular_con("36 nudo en km/h", eval::SinVariables{}, cat)),
-            "≈66.672 km/h");
+  EXPECT_EQ(valor::rotulo(*eval::calcular_con("36 nudo en km/h", eval::SinVariables{}, cat)), "≈66.672 km/h");
   ASSERT_TRUE(cat.definir("x", v("1 m")));
   ASSERT_TRUE(cat.definir(" nudo ", v("2 m/s")));
   EXPECT_EQ(cat.definiciones.size(), 2u);
@@ -56,8 +55,7 @@ TEST(Definir, UserUnitsAndTheirChecks) {
       {"t", "0.0 * pi", "una unidad tiene que valer un número finito mayor que cero", "t"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(cat.definir(c.simbolo, v(c.valor)).error(),
-              ErrorTallun(error::DefinicionInvalida{c.motivo, c.dato}))
+    EXPECT_EQ(cat.definir(c.simbolo, v(c.valor)).error(), ErrorTallun(error::DefinicionInvalida{c.motivo, c.dato}))
         << c.simbolo;
   EXPECT_TRUE(cat.definir("tk", v("293.15 K")));
 
@@ -73,21 +71,31 @@ TEST(Render, FewestParentheses) {
     const char* escrito;
   };
   const Case cases[] = {
-      {"1 + 2 * 3", "1 + 2 * 3"},     {"(1 + 2) * 3", "(1 + 2) * 3"}, {"2^3^2", "2^3^2"},
-      {"(2^3)^2", "(2^3)^2"},         {"7 % 3", "7 % 3"},             {"7 %", "7%"},
-      {"5 km -> m", "5 km en m"},     {"max(a, b)", "max(a, b)"},     {"a - (b - c)", "a - (b - c)"},
-      {"a - b - c", "a - b - c"},     {"-(a + b)", "-(a + b)"},       {"(-x)^2", "(-x)^2"},
-      {"2^-x", "2^(-x)"},             {"--x", "--x"},                 {"a = (b = c)", "a = (b = c)"},
-      {"(a + b)%", "(a + b)%"},       {"sin()", "sin()"},
+      {"1 + 2 * 3", "1 + 2 * 3"},
+      {"(1 + 2) * 3", "(1 + 2) * 3"},
+      {"2^3^2", "2^3^2"},
+      {"(2^3)^2", "(2^3)^2"},
+      {"7 % 3", "7 % 3"},
+      {"7 %", "7%"},
+      {"5 km -> m", "5 km en m"},
+      {"max(a, b)", "max(a, b)"},
+      {"a - (b - c)", "a - (b - c)"},
+      {"a - b - c", "a - b - c"},
+      {"-(a + b)", "-(a + b)"},
+      {"(-x)^2", "(-x)^2"},
+      {"2^-x", "2^(-x)"},
+      {"--x", "--x"},
+      {"a = (b = c)", "a = (b = c)"},
+      {"(a + b)%", "(a + b)%"},
+      {"sin()", "sin()"},
   };
   for (const Case& c : cases) EXPECT_EQ(render::render(*parse::parsear(c.texto)), c.escrito);
 
   const Expr en{ast::En{ast::Caja(Expr{ast::Variable{"x"}}), *unidad::parsear("m")}};
-  const Expr suma{ast::Binaria{ast::OpBin::Suma, ast::Caja(en),
-                               ast::Caja(Expr{ast::Numero{Valor::puro(Magnitud::entero(1))}})}};
+  const Expr suma{
+      ast::Binaria{ast::OpBin::Suma, ast::Caja(en), ast::Caja(Expr{ast::Numero{Valor::puro(Magnitud::entero(1))}})}};
   EXPECT_EQ(render::render(suma), "(x en m) + 1");
-  const Expr pot{ast::Binaria{ast::OpBin::Pot,
-                              ast::Caja(Expr{ast::Numero{Valor::puro(Magnitud::entero(-3))}}),
+  const Expr pot{ast::Binaria{ast::OpBin::Pot, ast::Caja(Expr{ast::Numero{Valor::puro(Magnitud::entero(-3))}}),
                               ast::Caja(Expr{ast::Numero{Valor::puro(Magnitud::entero(2))}})}};
   EXPECT_EQ(render::render(pot), "-3^2");
 }

@@ -71,8 +71,7 @@ void recorrer(const std::string& texto) {
 
 TEST(Derivar, DeepestAcceptedTreesStayWalkable) {
   const std::string textos[] = {"x" + repetir("+x", 1023), repetir("x^", 255) + "x",
-                                repetir("sin(", 255) + "x" + repetir(")", 255),
-                                "x" + repetir("*x", 300)};
+                                repetir("sin(", 255) + "x" + repetir(")", 255), "x" + repetir("*x", 300)};
   auto todos = [&] {
     for (const std::string& t : textos) recorrer(t);
   };

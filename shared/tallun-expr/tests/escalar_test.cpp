@@ -22,8 +22,13 @@ std::string rot(const valor::Resultado& r) {
 
 TEST(Escalar, CanonicalNamesAndConstants) {
   EXPECT_EQ(nombres().size(), 25u);
-  for (auto [t, c] : {std::pair{"Seno", "sin"}, {"RAÍZ3", "cbrt"}, {"Mínimo", "min"},
-                      {"SIN", "sin"}, {"raíz", "sqrt"}, {"round", "redondear"}, {"Residuo", "mod"}})
+  for (auto [t, c] : {std::pair{"Seno", "sin"},
+                      {"RAÍZ3", "cbrt"},
+                      {"Mínimo", "min"},
+                      {"SIN", "sin"},
+                      {"raíz", "sqrt"},
+                      {"round", "redondear"},
+                      {"Residuo", "mod"}})
     EXPECT_EQ(canonico(t), c) << t;
   EXPECT_FALSE(canonico("seno2"));
   EXPECT_FALSE(canonico("\xff"));
@@ -88,8 +93,7 @@ TEST(Escalar, Errors) {
       {f("exp", {val("1000")}), error::Desbordamiento{}},
       {f("log", {val("8"), val("1")}), error::ResultadoIndefinido{"log"}},
       {f("log", {val("1"), val("2"), val("3")}), error::NumeroDeArgumentos{"log", "1 o 2", 3}},
-      {f("redondear", {val("1"), val("2"), val("3")}),
-       error::NumeroDeArgumentos{"redondear", "1 o 2", 3}},
+      {f("redondear", {val("1"), val("2"), val("3")}), error::NumeroDeArgumentos{"redondear", "1 o 2", 3}},
       {f("redondear", {val("1"), val("2", "m")}), error::SeEsperabaAdimensional{M, 2, "redondear"}},
       {f("sin", {}), error::NumeroDeArgumentos{"sin", "1", 0}},
       {f("mod", {val("1")}), error::NumeroDeArgumentos{"mod", "2", 1}},
@@ -99,10 +103,8 @@ TEST(Escalar, Errors) {
       {f("min", {}), error::NumeroDeArgumentos{"min", "al menos 1", 0}},
       {f("min", {val("1", "m"), val("1", "s")}), error::DimensionesIncompatibles{M, S, "comparar"}},
       {f("mod", {val("5"), val("0")}), error::DivisionPorCero{}},
-      {f("mod", {val("2", "m"), val("3", "s")}),
-       error::DimensionesIncompatibles{M, S, "sacar el resto entre"}},
-      {f("atan2", {val("1", "m"), val("1", "s")}),
-       error::DimensionesIncompatibles{M, S, "comparar en atan2"}},
+      {f("mod", {val("2", "m"), val("3", "s")}), error::DimensionesIncompatibles{M, S, "sacar el resto entre"}},
+      {f("atan2", {val("1", "m"), val("1", "s")}), error::DimensionesIncompatibles{M, S, "comparar en atan2"}},
       {f("seno", {val("1")}), error::FuncionDesconocida{"seno"}},
   };
   for (const Case& c : cases) {

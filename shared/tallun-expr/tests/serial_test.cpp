@@ -27,9 +27,8 @@ TEST(Serial, ValuesRoundTripWithTheirUnitAndScale) {
     }
     EXPECT_EQ(escribir(*back), t);
   }
-  EXPECT_EQ(escribir(val("2.50")),
-            R"({"presentacion":null,"magnitud":{"Exacta":"2.50"},"dimension":{"moneda":null,)"
-            R"("m":0,"kg":0,"s":0,"A":0,"K":0,"mol":0,"cd":0,"bit":0}})");
+  EXPECT_EQ(escribir(val("2.50")), R"({"presentacion":null,"magnitud":{"Exacta":"2.50"},"dimension":{"moneda":null,)"
+                                   R"("m":0,"kg":0,"s":0,"A":0,"K":0,"mol":0,"cd":0,"bit":0}})");
 }
 
 TEST(Serial, OtherShapesNameWhatWasExpected) {
@@ -51,16 +50,14 @@ TEST(Serial, OtherShapesNameWhatWasExpected) {
     ASSERT_FALSE(r) << c.texto;
     EXPECT_EQ(r.error().display(), c.error);
   }
-  EXPECT_EQ(moneda_desde(Value("USD")).error().message(),
-            "invalid type: string \"USD\", expected tuple struct Moneda");
-  EXPECT_EQ(factor_desde(Value(true)).error().message(),
-            "invalid type: boolean `true`, expected enum Factor");
+  EXPECT_EQ(moneda_desde(Value("USD")).error().message(), "invalid type: string \"USD\", expected tuple struct Moneda");
+  EXPECT_EQ(factor_desde(Value(true)).error().message(), "invalid type: boolean `true`, expected enum Factor");
   EXPECT_TRUE(moneda_desde(a_json(*Moneda::nueva("usd"))));
 }
 
 TEST(Serial, TreesRoundTrip) {
-  for (const char* texto : {"2 km + 300 m en m", "-x * +y^2 % 3", "20 % de 150", "1.50 <= x",
-                            "max(x; 2 USD) / sin()", "3 m^2 en cm^2"}) {
+  for (const char* texto :
+       {"2 km + 300 m en m", "-x * +y^2 % 3", "20 % de 150", "1.50 <= x", "max(x; 2 USD) / sin()", "3 m^2 en cm^2"}) {
     auto e = parse::parsear(texto);
     ASSERT_TRUE(e) << texto;
     const std::string t = escribir(*e);
@@ -91,8 +88,7 @@ TEST(Serial, TreeShapesAndDepthAreChecked) {
        "invalid type: integer `5`, expected enum OpBin at line 1 column 13"},
       {R"({"Unaria":["Suma",{"Variable":"x"}]})",
        "unknown variant `Suma`, expected one of `Menos`, `Mas`, `Porcentaje` at line 1 column 17"},
-      {R"({"En":[{"Variable":"x"},"m"]})",
-       "unknown variant `m`, expected `Propia` at line 1 column 27"},
+      {R"({"En":[{"Variable":"x"},"m"]})", "unknown variant `m`, expected `Propia` at line 1 column 27"},
       {R"({"Llamada":["sin",[],1]})", "trailing characters at line 1 column 22"},
   };
   for (const Case& c : cases) {

@@ -40,11 +40,15 @@ TEST(TablaDeUnidades, KnowsExactly209TextsAnd151Remappings) {
   EXPECT_EQ(canonicos.size(), 59u);
   EXPECT_EQ(canonico("bs"), "Bs");
   EXPECT_EQ(remapeados + 1, 151);  // "bs" is a currency text, outside the table
-  for (auto [t, c] : {std::pair{"kilómetros", "km"}, {"Cal", "kcal"}, {"mmHg", "torr"},
-                      {"deg", "°"}, {"xyz", "xyz"}, {"C", "°C"}, {"hr", "h"}})
+  for (auto [t, c] : {std::pair{"kilómetros", "km"},
+                      {"Cal", "kcal"},
+                      {"mmHg", "torr"},
+                      {"deg", "°"},
+                      {"xyz", "xyz"},
+                      {"C", "°C"},
+                      {"hr", "h"}})
     EXPECT_EQ(canonico(t), c) << t;
-  for (const char* t : {"Kilómetros", "milímetros", "Kib", "usd", "metre"})
-    EXPECT_FALSE(catalogo(t)) << t;
+  for (const char* t : {"Kilómetros", "milímetros", "Kib", "usd", "metre"}) EXPECT_FALSE(catalogo(t)) << t;
 }
 
 TEST(TablaDeUnidades, ExactDefinitionsHold) {

@@ -70,8 +70,7 @@ TEST(Valor, DimensionAndCurrencyErrors) {
       {pot(val("3", "m"), val("2.5")), error::ExponenteNoEntero{M}},
       {pot(val("2"), val("3", "m")), error::ExponenteConDimension{M}},
       {pot(val("1", "m"), val("200")), error::Desbordamiento{}},
-      {mult(*pot(val("1", "m"), val("100")), *pot(val("1", "m"), val("100"))),
-       error::Desbordamiento{}},
+      {mult(*pot(val("1", "m"), val("100")), *pot(val("1", "m"), val("100"))), error::Desbordamiento{}},
       {presentar_en(val("1", "km"), *unidad::parsear("s")), error::ConversionImposible{M, S}},
       {div(val("1", "m"), val("0", "s")), error::DivisionPorCero{}},
   };

@@ -61,12 +61,9 @@ std::optional<FluentValue> FluentValue::try_number(std::string_view text) {
 
 std::string FluentValue::as_string() const {
   switch (kind_) {
-    case Kind::String:
-      return str_;
-    case Kind::Error:
-      return {};
-    case Kind::Number:
-      break;
+    case Kind::String: return str_;
+    case Kind::Error: return {};
+    case Kind::Number: break;
   }
   std::string s = base::display_f64(num_);
   if (minfd_ && std::isfinite(num_)) {
@@ -78,7 +75,9 @@ std::string FluentValue::as_string() const {
   return s;
 }
 
-void FluentArgs::set(std::string name, FluentValue value) { values_.insert_or_assign(std::move(name), std::move(value)); }
+void FluentArgs::set(std::string name, FluentValue value) {
+  values_.insert_or_assign(std::move(name), std::move(value));
+}
 
 const FluentValue* FluentArgs::get(std::string_view name) const {
   auto it = values_.find(name);
@@ -192,16 +191,11 @@ struct Scope {
 // The short form of an expression written in place of an unresolved one.
 std::string error_form(const Expression& e) {
   switch (e.kind) {
-    case ExprKind::MessageReference:
-      return e.attribute ? e.value + "." + *e.attribute : e.value;
-    case ExprKind::TermReference:
-      return e.attribute ? "-" + e.value + "." + *e.attribute : "-" + e.value;
-    case ExprKind::FunctionReference:
-      return e.value + "()";
-    case ExprKind::VariableReference:
-      return "$" + e.value;
-    default:
-      return "???";
+    case ExprKind::MessageReference: return e.attribute ? e.value + "." + *e.attribute : e.value;
+    case ExprKind::TermReference: return e.attribute ? "-" + e.value + "." + *e.attribute : "-" + e.value;
+    case ExprKind::FunctionReference: return e.value + "()";
+    case ExprKind::VariableReference: return "$" + e.value;
+    default: return "???";
   }
 }
 
@@ -220,12 +214,8 @@ void write_ref_error(std::string& out, const Expression& e, Scope& scope) {
       text = e.attribute ? fmt::format("Unknown attribute: -{}.{}", e.value, *e.attribute)
                          : fmt::format("Unknown term: -{}", e.value);
       break;
-    case ExprKind::FunctionReference:
-      text = fmt::format("Unknown function: {}()", e.value);
-      break;
-    default:
-      text = fmt::format("Unknown variable: ${}", e.value);
-      break;
+    case ExprKind::FunctionReference: text = fmt::format("Unknown function: {}()", e.value); break;
+    default: text = fmt::format("Unknown variable: ${}", e.value); break;
   }
   scope.add(ResolverError::Kind::Reference, std::move(text));
   out += "{" + error_form(e) + "}";
@@ -303,9 +293,7 @@ FluentValue call_function(const Expression& e, Scope& scope, bool& known) {
 
 void write_inline(std::string& out, const Expression& e, Scope& scope) {
   switch (e.kind) {
-    case ExprKind::StringLiteral:
-      out += e.value;
-      return;
+    case ExprKind::StringLiteral: out += e.value; return;
     case ExprKind::NumberLiteral: {
       auto n = FluentValue::try_number(e.value);
       out += n ? n->as_string() : e.value;
@@ -319,8 +307,7 @@ void write_inline(std::string& out, const Expression& e, Scope& scope) {
         return;
       }
       // Inside a term only the term's own arguments are visible; a missing one is no error.
-      if (!scope.local_args)
-        scope.add(ResolverError::Kind::Reference, fmt::format("Unknown variable: ${}", e.value));
+      if (!scope.local_args) scope.add(ResolverError::Kind::Reference, fmt::format("Unknown variable: ${}", e.value));
       out += "{$" + e.value + "}";
       return;
     }
@@ -345,9 +332,7 @@ void write_inline(std::string& out, const Expression& e, Scope& scope) {
       }
       return;
     }
-    case ExprKind::TermReference:
-      write_term(out, e, scope);
-      return;
+    case ExprKind::TermReference: write_term(out, e, scope); return;
     case ExprKind::FunctionReference: {
       bool known = false;
       FluentValue v = call_function(e, scope, known);
@@ -361,12 +346,8 @@ void write_inline(std::string& out, const Expression& e, Scope& scope) {
       }
       return;
     }
-    case ExprKind::Placeable:
-      write_expression(out, e.positional[0], scope);
-      return;
-    case ExprKind::Select:
-      write_expression(out, e, scope);
-      return;
+    case ExprKind::Placeable: write_expression(out, e.positional[0], scope); return;
+    case ExprKind::Select: write_expression(out, e, scope); return;
   }
 }
 
@@ -405,8 +386,7 @@ void write_expression(std::string& out, const Expression& e, Scope& scope) {
 
 FluentValue resolve_inline(const Expression& e, Scope& scope) {
   switch (e.kind) {
-    case ExprKind::StringLiteral:
-      return FluentValue::string(e.value);
+    case ExprKind::StringLiteral: return FluentValue::string(e.value);
     case ExprKind::NumberLiteral: {
       auto n = FluentValue::try_number(e.value);
       return n ? *n : FluentValue::error();
@@ -414,8 +394,7 @@ FluentValue resolve_inline(const Expression& e, Scope& scope) {
     case ExprKind::VariableReference: {
       const FluentArgs* args = scope.local_args ? scope.local_args : scope.args;
       if (const FluentValue* v = args ? args->get(e.value) : nullptr) return *v;
-      if (!scope.local_args)
-        scope.add(ResolverError::Kind::Reference, fmt::format("Unknown variable: ${}", e.value));
+      if (!scope.local_args) scope.add(ResolverError::Kind::Reference, fmt::format("Unknown variable: ${}", e.value));
       return FluentValue::error();
     }
     case ExprKind::FunctionReference: {
@@ -427,8 +406,7 @@ FluentValue resolve_inline(const Expression& e, Scope& scope) {
       }
       return v;
     }
-    case ExprKind::Placeable:
-      return resolve_inline(e.positional[0], scope);
+    case ExprKind::Placeable: return resolve_inline(e.positional[0], scope);
     default: {
       std::string text;
       write_expression(text, e, scope);

@@ -27,9 +27,7 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-bool is_language(std::string_view s) {
-  return s.size() >= 2 && s.size() <= 8 && s.size() != 4 && all_of(s, is_alpha);
-}
+bool is_language(std::string_view s) { return s.size() >= 2 && s.size() <= 8 && s.size() != 4 && all_of(s, is_alpha); }
 bool is_script(std::string_view s) { return s.size() == 4 && all_of(s, is_alpha); }
 bool is_region(std::string_view s) {
   return (s.size() == 2 && all_of(s, is_alpha)) || (s.size() == 3 && all_of(s, is_digit));

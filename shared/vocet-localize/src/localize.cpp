@@ -40,9 +40,7 @@ bool is_builtin(std::string_view locale) {
 }
 
 // The characters before the first "_" or "-".
-std::string_view language_part(std::string_view locale) {
-  return locale.substr(0, locale.find_first_of("_-"));
-}
+std::string_view language_part(std::string_view locale) { return locale.substr(0, locale.find_first_of("_-")); }
 
 // The locale whose overrides a registration under `locale` joins.
 std::string override_key(std::string_view locale) {
@@ -110,12 +108,9 @@ LocalizeError LocalizeError::invalid_identifier(std::string locale, std::string 
 
 std::string LocalizeError::display() const {
   switch (kind_) {
-    case Kind::NotCatalogued:
-      return fmt::format("locale '{}' no está catalogado", locale_);
-    case Kind::CatalogueParse:
-      return fmt::format("parseando catálogo de '{}': {}", locale_, detail_);
-    case Kind::InvalidIdentifier:
-      return fmt::format("identificador de locale inválido '{}': {}", locale_, detail_);
+    case Kind::NotCatalogued: return fmt::format("locale '{}' no está catalogado", locale_);
+    case Kind::CatalogueParse: return fmt::format("parseando catálogo de '{}': {}", locale_, detail_);
+    case Kind::InvalidIdentifier: return fmt::format("identificador de locale inválido '{}': {}", locale_, detail_);
   }
   return {};
 }
@@ -148,15 +143,15 @@ std::expected<void, LocalizeError> State::ensure_bundle(const std::string& local
       return std::unexpected(LocalizeError::catalogue_parse(locale, join(error_texts(res.errors), "; ")));
     auto dup = bundle->add_resource(res);
     if (!dup.empty())
-      warnings.push_back(warning(fmt::format("errores al añadir recurso embebido a bundle '{}'", locale), "errs",
-                                 std::move(dup)));
+      warnings.push_back(
+          warning(fmt::format("errores al añadir recurso embebido a bundle '{}'", locale), "errs", std::move(dup)));
   }
   if (has_overrides) {
     for (const std::string& text : ov->second) {
       Resource res = parse_resource(text);
       if (!res.errors.empty()) {
-        warnings.push_back(warning(fmt::format("override de '{}' no parsea — se omite", locale), "errs",
-                                   error_texts(res.errors)));
+        warnings.push_back(
+            warning(fmt::format("override de '{}' no parsea — se omite", locale), "errs", error_texts(res.errors)));
         continue;
       }
       bundle->add_resource_overriding(res);

@@ -389,10 +389,8 @@ class Parser {
         case ExprKind::TermReference:
           if (!selector.attribute) fail("Terms cannot be used as selectors");
           break;
-        case ExprKind::Placeable:
-          fail("Placeables cannot be used as selectors");
-        default:
-          break;
+        case ExprKind::Placeable: fail("Placeables cannot be used as selectors");
+        default: break;
       }
       pos_ += 2;
       skip_blank_inline();
@@ -492,8 +490,7 @@ class Parser {
       std::string id = identifier();
       std::size_t p = after_blank(pos_);
       if (ch(p) == '(') {
-        bool upper = is_alpha(id[0]) && id[0] >= 'A' && id[0] <= 'Z' &&
-                     std::all_of(id.begin(), id.end(), [](char k) {
+        bool upper = is_alpha(id[0]) && id[0] >= 'A' && id[0] <= 'Z' && std::all_of(id.begin(), id.end(), [](char k) {
                        return (k >= 'A' && k <= 'Z') || is_digit(k) || k == '_' || k == '-';
                      });
         if (!upper) fail("The callee has to be an upper-case identifier or a term");
@@ -625,7 +622,8 @@ Resource parse_resource(std::string_view source) {
   std::size_t bad = base::invalid_utf8_at(source);
   if (bad != std::string_view::npos) {
     Resource res;
-    std::size_t line = 1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+    std::size_t line = 1 + static_cast<std::size_t>(
+                               std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
     res.errors.push_back(ParseError{"Invalid UTF-8", bad, line});
     return res;
   }

@@ -90,8 +90,7 @@ TEST(FluentSyntax, ValidResourcesResolve) {
       {"attribute reference", "a = A\n    .title = T\nm = { a.title }", "T"},
       {"term reference", "-brand = Quorin\nm = { -brand }!", "Quorin!"},
       {"term with arguments", "-t = { $case -> \n  [gen] G\n *[nom] N\n}\nm = { -t(case: \"gen\") }", "G"},
-      {"term attribute as selector",
-       "-t = T\n  .kind = vowel\nm = { -t.kind ->\n  [vowel] an\n *[other] a\n}", "an"},
+      {"term attribute as selector", "-t = T\n  .kind = vowel\nm = { -t.kind ->\n  [vowel] an\n *[other] a\n}", "an"},
       {"select default", "m = { \"zz\" ->\n  [a] A\n *[b] B\n}", "B"},
       {"select string match", "m = { \"a\" ->\n  [a] A\n *[b] B\n}", "A"},
       {"select number key", "m = { 3 ->\n  [3] three\n *[other] many\n}", "three"},
@@ -161,11 +160,12 @@ TEST(FluentSyntax, SyntaxErrorsBecomeJunk) {
       {"bad identifier", "1m = x"},
       {"lone minus", "m = { - }"},
       {"nesting too deep", "m = " + std::string(500, '{') + "\"x\"" + std::string(500, '}')},
-      {"calls nested too deep", "m = { " + [] {
-         std::string s;
-         for (int i = 0; i < 500; ++i) s += "F(";
-         return s + std::string(500, ')') + " }";
-       }()},
+      {"calls nested too deep", "m = { " +
+                                    [] {
+                                      std::string s;
+                                      for (int i = 0; i < 500; ++i) s += "F(";
+                                      return s + std::string(500, ')') + " }";
+                                    }()},
   };
   for (const auto& [name, src] : bad) {
     auto r = vl::parse_resource("before = ok\n" + src + "\nafter = ok\n");
@@ -288,10 +288,9 @@ TEST(FluentResolve, PluralCategoriesFollowTheLanguage) {
     const char* n;
     const char* expected;
   } cases[] = {
-      {"en-US", "1", "one"},      {"en-US", "1.0", "other"}, {"en-US", "2", "other"},
-      {"en-US", "0", "zero-exact"}, {"es-PE", "1", "one"},   {"es-PE", "1000000", "many"},
-      {"es-PE", "2", "other"},    {"ar", "3", "few"},        {"ar", "2", "two"},
-      {"qu-PE", "1", "other"},    {"fr", "1.5", "one"},      {"en-US", "text", "other"},
+      {"en-US", "1", "one"}, {"en-US", "1.0", "other"},    {"en-US", "2", "other"}, {"en-US", "0", "zero-exact"},
+      {"es-PE", "1", "one"}, {"es-PE", "1000000", "many"}, {"es-PE", "2", "other"}, {"ar", "3", "few"},
+      {"ar", "2", "two"},    {"qu-PE", "1", "other"},      {"fr", "1.5", "one"},    {"en-US", "text", "other"},
   };
   for (const auto& c : cases) {
     auto b = make_bundle(src, c.lang);
@@ -363,12 +362,24 @@ TEST(LanguageIdentifier, ParsesAndRejects) {
     const char* text;
     const char* canonical;  // nullptr: rejected
   } cases[] = {
-      {"es-PE", "es-PE"},           {"es_AR", "es-AR"},         {"EN-us", "en-US"},
-      {"qu", "qu"},                 {"sr-latn-rs", "sr-Latn-RS"}, {"es-419", "es-419"},
-      {"de-DE-1996", "de-DE-1996"}, {"und", "und"},             {"fr-FR-valencia", "fr-FR-valencia"},
-      {"", nullptr},                {"e", nullptr},             {"abcd", nullptr},
-      {"es--PE", nullptr},          {"es-", nullptr},           {"es-PE-x", nullptr},
-      {"es.PE", nullptr},           {"español", nullptr},       {"es-PE-u-ca-buddhist", nullptr},
+      {"es-PE", "es-PE"},
+      {"es_AR", "es-AR"},
+      {"EN-us", "en-US"},
+      {"qu", "qu"},
+      {"sr-latn-rs", "sr-Latn-RS"},
+      {"es-419", "es-419"},
+      {"de-DE-1996", "de-DE-1996"},
+      {"und", "und"},
+      {"fr-FR-valencia", "fr-FR-valencia"},
+      {"", nullptr},
+      {"e", nullptr},
+      {"abcd", nullptr},
+      {"es--PE", nullptr},
+      {"es-", nullptr},
+      {"es-PE-x", nullptr},
+      {"es.PE", nullptr},
+      {"español", nullptr},
+      {"es-PE-u-ca-buddhist", nullptr},
   };
   for (const auto& c : cases) {
     auto id = vl::parse_language_identifier(c.text);

@@ -103,14 +103,13 @@ TEST(Localize, MissingArgumentsWriteTheirNamesAndWarn) {
   EXPECT_EQ(events[0].target, "vocet-localize");
   EXPECT_EQ(events[0].message, "errores formateando 'quorin-header' en locale 'es-PE'");
   EXPECT_EQ(events[0].field, "errors");
-  EXPECT_EQ(events[0].values, (std::vector<std::string>{"Unknown variable: $title", "Unknown variable: $asc",
-                                                        "Unknown variable: $mc"}));
+  EXPECT_EQ(events[0].values,
+            (std::vector<std::string>{"Unknown variable: $title", "Unknown variable: $asc", "Unknown variable: $mc"}));
 }
 
 TEST(Localize, CorpusHeaderWithoutIsolationMarks) {
   vl::State s;
-  const std::vector<std::pair<std::string, std::string>> args = {
-      {"pasajes", "12"}, {"huecos", "3"}, {"total", "40"}};
+  const std::vector<std::pair<std::string, std::string>> args = {{"pasajes", "12"}, {"huecos", "3"}, {"total", "40"}};
   EXPECT_EQ(t_args(s, "quorin-corpus-header", args), "12 pasajes · 3 huecos · 40 combinaciones");
   ASSERT_TRUE(s.set_locale("en-US"));
   EXPECT_EQ(t_args(s, "quorin-corpus-header", args), "12 passages · 3 gaps · 40 combos");
@@ -255,8 +254,9 @@ TEST(Localize, UnusableOverrideFilesAreSkippedWithAWarning) {
   EXPECT_TRUE(by_message.contains("no se pudo leer override '" + (dir.path() / "en.ftl").string() + "'"));
   auto& invalid = by_message["override '" + bad_name.string() + "' inválido"];
   EXPECT_EQ(invalid.field, "e");
-  EXPECT_EQ(invalid.values, std::vector<std::string>{
-                                "identificador de locale inválido 'not a locale': The given language subtag is invalid"});
+  EXPECT_EQ(invalid.values,
+            std::vector<std::string>{
+                "identificador de locale inválido 'not a locale': The given language subtag is invalid"});
 }
 
 // Each malformed file is rejected whole: its one good message does not show either.
@@ -331,12 +331,9 @@ TEST(Localize, ChoosingTheLocaleAtStartUp) {
     const char* lang;
     std::optional<std::string> locale;
   } envs[] = {
-      {nullptr, nullptr, "es_PE.UTF-8", "es-PE"},
-      {"", "qu_PE", "es_PE.UTF-8", "qu-PE"},
-      {"en_US.UTF-8", "qu_PE", "es_PE", "en-US"},
-      {nullptr, nullptr, "sr_RS.UTF-8@latin", "sr-RS"},
-      {"C", nullptr, "es_PE", std::nullopt},
-      {nullptr, "POSIX", nullptr, std::nullopt},
+      {nullptr, nullptr, "es_PE.UTF-8", "es-PE"}, {"", "qu_PE", "es_PE.UTF-8", "qu-PE"},
+      {"en_US.UTF-8", "qu_PE", "es_PE", "en-US"}, {nullptr, nullptr, "sr_RS.UTF-8@latin", "sr-RS"},
+      {"C", nullptr, "es_PE", std::nullopt},      {nullptr, "POSIX", nullptr, std::nullopt},
       {nullptr, nullptr, nullptr, std::nullopt},
   };
   for (const auto& e : envs) {

@@ -31,13 +31,9 @@ NamedLlm* AiConfig::entry(std::string_view name) {
   return it == ias.end() ? nullptr : &*it;
 }
 
-const NamedLlm* AiConfig::entry(std::string_view name) const {
-  return const_cast<AiConfig*>(this)->entry(name);
-}
+const NamedLlm* AiConfig::entry(std::string_view name) const { return const_cast<AiConfig*>(this)->entry(name); }
 
-bool AiConfig::name_taken(std::string_view name) const {
-  return name == principal_label() || entry(name) != nullptr;
-}
+bool AiConfig::name_taken(std::string_view name) const { return name == principal_label() || entry(name) != nullptr; }
 
 std::string AiConfig::nombre_ia_unico(std::string_view base_name) const {
   std::string base(base::trim(base_name));
@@ -56,8 +52,7 @@ const LlmSettings* AiConfig::por_nombre(std::string_view name) const {
   return e ? &e->settings : nullptr;
 }
 
-const LlmSettings& AiConfig::resolve(std::optional<std::string_view> role,
-                                     std::optional<std::string_view> app) const {
+const LlmSettings& AiConfig::resolve(std::optional<std::string_view> role, std::optional<std::string_view> app) const {
   const std::string* mapped = nullptr;
   if (app) {
     auto it = por_app.find(std::string(*app));
@@ -92,8 +87,7 @@ namespace {
 void drop_mappings(std::map<std::string, std::string>& m, std::string_view name) {
   std::erase_if(m, [&](const auto& kv) { return kv.second == name; });
 }
-void rename_mappings(std::map<std::string, std::string>& m, std::string_view from,
-                     const std::string& to) {
+void rename_mappings(std::map<std::string, std::string>& m, std::string_view from, const std::string& to) {
   for (auto& [key, value] : m)
     if (value == from) value = to;
 }
@@ -137,10 +131,14 @@ bool AiConfig::set_ia_campo(std::string_view name, std::string_view field, std::
     return false;
   }
   std::string* slot = nullptr;
-  if (field == "backend") slot = &target->backend;
-  else if (field == "model") slot = &target->model;
-  else if (field == "api_key") slot = &target->api_key;
-  else if (field == "endpoint") slot = &target->endpoint;
+  if (field == "backend")
+    slot = &target->backend;
+  else if (field == "model")
+    slot = &target->model;
+  else if (field == "api_key")
+    slot = &target->api_key;
+  else if (field == "endpoint")
+    slot = &target->endpoint;
   if (!slot) return false;
   *slot = std::string(value);
   return true;

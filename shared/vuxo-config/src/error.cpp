@@ -34,14 +34,10 @@ ConfigError ConfigError::watch(std::string text) {
 
 std::string ConfigError::display() const {
   switch (kind_) {
-    case Kind::NoConfigFolder:
-      return "esta plataforma no ofrece carpetas de proyecto por usuario";
-    case Kind::Io:
-      return "io: " + text_;
-    case Kind::Json:
-      return "json: " + (json_ ? json_->display() : std::string());
-    case Kind::Watch:
-      return "inotify: " + text_;
+    case Kind::NoConfigFolder: return "esta plataforma no ofrece carpetas de proyecto por usuario";
+    case Kind::Io: return "io: " + text_;
+    case Kind::Json: return "json: " + (json_ ? json_->display() : std::string());
+    case Kind::Watch: return "inotify: " + text_;
   }
   return {};
 }

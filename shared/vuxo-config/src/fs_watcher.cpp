@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/core.h>
 #include <optional>
 #include <system_error>
 
@@ -31,12 +31,10 @@ struct FsWatcher::State {
 
 namespace {
 
-std::string errno_text(int err) {
-  return fmt::format("{} (os error {})", std::generic_category().message(err), err);
-}
+std::string errno_text(int err) { return fmt::format("{} (os error {})", std::generic_category().message(err), err); }
 
-constexpr std::uint32_t kMask = IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM |
-                                IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kMask =
+    IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
 FsEventKind kind_of(std::uint32_t mask) {
   if (mask & (IN_CREATE | IN_MOVED_TO)) return FsEventKind::Create;
@@ -94,8 +92,7 @@ void run(std::shared_ptr<FsWatcher::State> s) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<FsWatcher>, std::string> FsWatcher::watch(const fs::path& path,
-                                                                       FsHandler handler) {
+std::expected<std::unique_ptr<FsWatcher>, std::string> FsWatcher::watch(const fs::path& path, FsHandler handler) {
   auto s = std::make_shared<State>();
   s->handler = std::move(handler);
   struct stat st;

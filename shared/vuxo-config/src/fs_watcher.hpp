@@ -30,7 +30,7 @@ class FsWatcher {
   // removal. A file is followed through its folder, filtered by its name, so that replacing it
   // by a rename keeps being seen. Fails with an error text when the path cannot be watched.
   static std::expected<std::unique_ptr<FsWatcher>, std::string> watch(const std::filesystem::path& path,
-                                                                     FsHandler handler);
+                                                                      FsHandler handler);
   ~FsWatcher();
   FsWatcher(const FsWatcher&) = delete;
   FsWatcher& operator=(const FsWatcher&) = delete;

@@ -112,8 +112,7 @@ std::expected<std::optional<std::string>, std::error_code> read_file(const fs::p
 }
 
 void report(std::string_view event, const fs::path& path, std::string error) {
-  log::emit(log::Level::Warn, event,
-            {{"path", base::debug_str(path.string())}, {"error", std::move(error)}});
+  log::emit(log::Level::Warn, event, {{"path", base::debug_str(path.string())}, {"error", std::move(error)}});
 }
 
 // The file's bytes, or none (missing silently; other failures reported).
@@ -194,8 +193,7 @@ bool is_canonical(const Value& v) {
 }
 
 const Member* find_member(const Object& o, std::string_view key) {
-  auto it = std::lower_bound(o.begin(), o.end(), key,
-                             [](const Member& m, std::string_view k) { return m.key < k; });
+  auto it = std::lower_bound(o.begin(), o.end(), key, [](const Member& m, std::string_view k) { return m.key < k; });
   return it != o.end() && it->key == key ? &*it : nullptr;
 }
 
@@ -350,15 +348,13 @@ std::expected<void, ConfigError> write_all(int fd, std::string_view bytes) {
 // Writes the whole text to "<name>.json.tmp" beside the target and renames it over the target,
 // so the target is always either the old or the new complete file. A secret file is created
 // afresh, readable by its owner only.
-std::expected<void, ConfigError> replace_file(const fs::path& target, std::string_view bytes,
-                                              bool secret) {
+std::expected<void, ConfigError> replace_file(const fs::path& target, std::string_view bytes, bool secret) {
   const fs::path tmp = temp_path_for(target);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
   mode_t mode = 0666;
   if (secret) {
     // A temporary file left behind by an earlier failure may have wider permissions.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT)
-      return std::unexpected(ConfigError::io(last_error()));
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return std::unexpected(ConfigError::io(last_error()));
     flags |= O_EXCL;
     mode = 0600;
   } else {
@@ -402,8 +398,7 @@ std::expected<fs::path, ConfigError> VuxoConfig::save_to(Capa capa) const {
   // record loaded from a document that does not read is the defaults, and writing it would
   // replace the user's files with nothing.
   BASE_TRY(check_replaceable(*path));
-  if (secrets_path)
-    BASE_TRY(check_replaceable(*secrets_path));
+  if (secrets_path) BASE_TRY(check_replaceable(*secrets_path));
   if (auto effective = from_value(efectiva_hasta()); !effective)
     return std::unexpected(ConfigError::json(effective.error()));
 

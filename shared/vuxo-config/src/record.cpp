@@ -29,8 +29,7 @@ std::string default_theme_variant() { return "aurora"; }
 std::string default_accent() { return "corvane"; }
 std::string default_lang() { return "es-PE"; }
 std::map<std::string, bool> default_modules() {
-  return {{"agente", true}, {"cuota", true}, {"dientes", true},
-          {"dravo", true},  {"pirlet", true}, {"voz", true}};
+  return {{"agente", true}, {"cuota", true}, {"dientes", true}, {"dravo", true}, {"pirlet", true}, {"voz", true}};
 }
 
 std::optional<std::string_view> canonical_theme_name(std::string_view name) {
@@ -177,9 +176,8 @@ Read<VozSettings> read_voz(const Value& v) {
 }
 
 Read<AiConfig> read_ai(const Value& v) {
-  static constexpr FieldSpec fields[] = {{"llm", false},     {"principal_nombre", false},
-                                         {"ias", false},     {"por_rol", false},
-                                         {"por_app", false}, {"semantic", false},
+  static constexpr FieldSpec fields[] = {{"llm", false},     {"principal_nombre", false}, {"ias", false},
+                                         {"por_rol", false}, {"por_app", false},          {"semantic", false},
                                          {"voz", false}};
   AiConfig out;
   BASE_TRY(StructReader("AiConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
@@ -198,13 +196,12 @@ Read<AiConfig> read_ai(const Value& v) {
 
 Read<AgenteSettings> read_agente(const Value& v) {
   static constexpr FieldSpec fields[] = {
-      {"perfil", false},          {"observe", false},         {"compositor", false},
-      {"control_plane", false},   {"deploy", false},          {"unit_restart", false},
-      {"identity_bus", false},    {"network", false},         {"root", false},
-      {"vencimiento", false},     {"sesion", false},          {"concedido_en", false},
-      {"revocado", false},        {"exigir_firma", false},    {"autoridades", false},
-      {"concesion_path", false},  {"escritorios", false},     {"unidades", false},
-      {"deploy_origenes", false}, {"deploy_destinos", false}, {"equipos", false}};
+      {"perfil", false},      {"observe", false},      {"compositor", false},      {"control_plane", false},
+      {"deploy", false},      {"unit_restart", false}, {"identity_bus", false},    {"network", false},
+      {"root", false},        {"vencimiento", false},  {"sesion", false},          {"concedido_en", false},
+      {"revocado", false},    {"exigir_firma", false}, {"autoridades", false},     {"concesion_path", false},
+      {"escritorios", false}, {"unidades", false},     {"deploy_origenes", false}, {"deploy_destinos", false},
+      {"equipos", false}};
   AgenteSettings out;
   BASE_TRY(StructReader("AgenteSettings", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
@@ -265,17 +262,25 @@ Read<PirletSettings> read_pirlet(const Value& v) {
 }
 
 Read<VuxoConfig> read_record(const Value& v) {
-  static constexpr FieldSpec fields[] = {
-      {"theme_variant", false},        {"accent", false},
-      {"lang", false},                 {"timefmt_24h", false},
-      {"confirmar_destructivas", false}, {"modules", false},
-      {"dientes_outside", false},      {"sidebar_docked", false},
-      {"dravo_opacidad", false},       {"wallpaper_provider", false},
-      {"wallpaper_interval_hours", false}, {"wallpaper_kind", false},
-      {"wallpaper_anim_path", false},  {"wallpaper_procedural", false},
-      {"ai", false},                   {"cuota", false},
-      {"entrada", false},              {"pirlet", false},
-      {"agente", false}};
+  static constexpr FieldSpec fields[] = {{"theme_variant", false},
+                                         {"accent", false},
+                                         {"lang", false},
+                                         {"timefmt_24h", false},
+                                         {"confirmar_destructivas", false},
+                                         {"modules", false},
+                                         {"dientes_outside", false},
+                                         {"sidebar_docked", false},
+                                         {"dravo_opacidad", false},
+                                         {"wallpaper_provider", false},
+                                         {"wallpaper_interval_hours", false},
+                                         {"wallpaper_kind", false},
+                                         {"wallpaper_anim_path", false},
+                                         {"wallpaper_procedural", false},
+                                         {"ai", false},
+                                         {"cuota", false},
+                                         {"entrada", false},
+                                         {"pirlet", false},
+                                         {"agente", false}};
   VuxoConfig out;
   BASE_TRY(StructReader("VuxoConfig", fields).read(v, [&](std::size_t i, const Value& f) -> Done {
     switch (i) {
@@ -449,18 +454,11 @@ Value VuxoConfig::to_value() const {
       .add("wallpaper_anim_path", wallpaper_anim_path)
       .add("wallpaper_procedural", wallpaper_procedural)
       .add("ai", ai_value(ai))
-      .add("cuota", ObjectBuilder()
-                        .add("certificador_bin", cuota.certificador_bin)
-                        .add("historias", cuota.historias)
-                        .done())
-      .add("entrada", ObjectBuilder()
-                          .add("rueda_raton", entrada.rueda_raton)
-                          .add("rueda_touchpad", entrada.rueda_touchpad)
-                          .done())
-      .add("pirlet", ObjectBuilder()
-                         .add("reactiva", pirlet.reactiva)
-                         .add("titila_idle", pirlet.titila_idle)
-                         .done())
+      .add("cuota",
+           ObjectBuilder().add("certificador_bin", cuota.certificador_bin).add("historias", cuota.historias).done())
+      .add("entrada",
+           ObjectBuilder().add("rueda_raton", entrada.rueda_raton).add("rueda_touchpad", entrada.rueda_touchpad).done())
+      .add("pirlet", ObjectBuilder().add("reactiva", pirlet.reactiva).add("titila_idle", pirlet.titila_idle).done())
       .add("agente", agente_value(agente));
   return b.done();
 }

@@ -30,7 +30,7 @@ LayerWatcher& LayerWatcher::operator=(LayerWatcher&&) noexcept = default;
 LayerWatcher::~LayerWatcher() = default;
 
 std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const fs::path& path, SignalSender sender,
-                                                            bool create_folder) {
+                                                             bool create_folder) {
   const fs::path folder = path.parent_path();
   if (folder.empty() || folder == path)
     return std::unexpected(ConfigError::io(std::errc::invalid_argument, "config path sin parent"));
@@ -52,8 +52,8 @@ std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const fs::path& pat
       log::emit(log::Level::Warn, "vuxo-config: watcher error", {{"error", n.error()}});
       return;
     }
-    if (filter && std::none_of(n->paths.begin(), n->paths.end(),
-                               [&](const fs::path& p) { return p.filename() == *filter; }))
+    if (filter &&
+        std::none_of(n->paths.begin(), n->paths.end(), [&](const fs::path& p) { return p.filename() == *filter; }))
       return;
     switch (n->kind) {
       case FsEventKind::Create:
@@ -61,8 +61,7 @@ std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const fs::path& pat
       case FsEventKind::Remove:
         sender.send(ChangeSignal{});  // fails only when the debounce thread is gone
         break;
-      default:
-        break;
+      default: break;
     }
   };
   auto w = FsWatcher::watch(folder, std::move(handler));

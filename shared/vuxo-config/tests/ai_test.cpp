@@ -166,8 +166,8 @@ TEST(Ai, JsonFormSkipsEmptyListsAndUnsetFlags) {
 }
 
 TEST(Ai, NamedModelsAreFlatObjects) {
-  auto r = vc::VuxoConfig::from_text(
-      R"({"ai": {"ias": [{"nombre": "IA", "backend": "b", "api_key": "k", "otro": 1}]}})");
+  auto r =
+      vc::VuxoConfig::from_text(R"({"ai": {"ias": [{"nombre": "IA", "backend": "b", "api_key": "k", "otro": 1}]}})");
   ASSERT_TRUE(r) << r.error().display();
   ASSERT_EQ(r->ai.ias.size(), 1u);
   EXPECT_EQ(r->ai.ias[0].nombre, "IA");

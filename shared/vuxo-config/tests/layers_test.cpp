@@ -106,9 +106,8 @@ TEST(Document, SecretsAreSplitOffKeepingTheirPath) {
     "empty": {},
     "keep": 1})");
   json::Value secrets = vc::extraer_secretos(v);
-  EXPECT_EQ(compact(secrets),
-            R"({"ai":{"llm":{"api_key":"sk"}},"svc":{"password":{"x":1},"token":5},)"
-            R"("top":{"passphrase":"p","secret":null}})");
+  EXPECT_EQ(compact(secrets), R"({"ai":{"llm":{"api_key":"sk"}},"svc":{"password":{"x":1},"token":5},)"
+                              R"("top":{"passphrase":"p","secret":null}})");
   EXPECT_EQ(compact(v), R"({"ai":{"ias":[{"api_key":"in-list"}],"llm":{"model":"m"}},"keep":1})");
 
   json::Value scalar(3);

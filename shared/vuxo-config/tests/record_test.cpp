@@ -179,8 +179,8 @@ TEST(Record, CanonicalThemeNames) {
     const char* in;
     std::optional<std::string_view> out;
   } cases[] = {
-      {"sunset", "Sunset"}, {"SuNsEt", "Sunset"}, {"SUNSET", "Sunset"}, {"brim", "Brim"},
-      {"BRIM", "Brim"},     {"Dark", "Dark"},     {"light", "Light"},   {"AURORA", "Aurora"},
+      {"sunset", "Sunset"}, {"SuNsEt", "Sunset"},    {"SUNSET", "Sunset"},    {"brim", "Brim"},
+      {"BRIM", "Brim"},     {"Dark", "Dark"},        {"light", "Light"},      {"AURORA", "Aurora"},
       {"", std::nullopt},   {"Print", std::nullopt}, {"dark ", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(vc::canonical_theme_name(c.in), c.out) << c.in;

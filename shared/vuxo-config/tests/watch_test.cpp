@@ -168,7 +168,9 @@ TEST_F(Watching, DropIsPromptWhenIdle) {
   auto calls = std::make_shared<Calls>();
   auto watcher = spawn(calls);
   const auto start = Clock::now();
-  { vc::ConfigWatcher gone = std::move(watcher); }
+  {
+    vc::ConfigWatcher gone = std::move(watcher);
+  }
   EXPECT_LT(Clock::now() - start, 1s);
   EXPECT_EQ(calls.use_count(), 1);
 }

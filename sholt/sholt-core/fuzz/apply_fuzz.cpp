@@ -1,7 +1,7 @@
 // A settings path and a value applied to the suite preset: either it is refused with the
 // unknown-path error or it succeeds, and the schema can be built afterwards.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>

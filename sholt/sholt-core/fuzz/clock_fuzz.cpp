@@ -31,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.core_loads.fill(f[3]);
   std::string text = size > head ? std::string(reinterpret_cast<const char*>(data + head), size - head) : std::string();
   s.window_title = text;
-  for (const char* kind : {"clock", "astro", "moon", "movrek", "cpu_cores", "cpu_meter", "workspaces", "window_title"}) {
+  for (const char* kind :
+       {"clock", "astro", "moon", "movrek", "cpu_cores", "cpu_meter", "workspaces", "window_title"}) {
     WidgetSpec spec{kind, {}};
-    spec = std::move(spec).with("format", Prop::Text{text}).with("max", Prop::Float{static_cast<double>(f[0])})
+    spec = std::move(spec)
+               .with("format", Prop::Text{text})
+               .with("max", Prop::Float{static_cast<double>(f[0])})
                .with("count", Prop::Float{static_cast<double>(f[1])});
     auto w = widget::build(spec);
     w->tick(s);

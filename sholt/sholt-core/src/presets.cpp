@@ -99,8 +99,8 @@ Config Config::preset() {
   // The screens of the sidebar, less Bluetooth, Cielo and the four already on the rail.
   for (std::uint8_t i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14}) {
     auto p = static_cast<pantalla::Pantalla>(i);
-    sys.tabs_extra.push_back(tab(std::string(pantalla::key(p)), std::string(pantalla::label(p)),
-                                 std::string(pantalla::key(p))));
+    sys.tabs_extra.push_back(
+        tab(std::string(pantalla::key(p)), std::string(pantalla::label(p)), std::string(pantalla::key(p))));
   }
 
   Surface dock = Surface::dock(Anchor::Bottom);

@@ -36,12 +36,12 @@ namespace {
 template <class T, class M>
 struct Slot {
   std::string_view key;
-  M T::*member;
+  M T::* member;
   bool required;
 };
 
 template <class T, class M>
-constexpr Slot<T, M> slot(std::string_view key, M T::*member, bool required = true) {
+constexpr Slot<T, M> slot(std::string_view key, M T::* member, bool required = true) {
   return {key, member, required};
 }
 
@@ -81,9 +81,8 @@ constexpr auto content_fields() {
 
 constexpr auto size_fields() {
   using S = SurfaceShape;
-  return std::tuple{slot("thickness", &S::thickness), slot("padding", &S::padding),
-                    slot("gap", &S::gap),             slot("opacity", &S::opacity),
-                    slot("radius", &S::radius),       slot("margin", &S::margin),
+  return std::tuple{slot("thickness", &S::thickness), slot("padding", &S::padding),        slot("gap", &S::gap),
+                    slot("opacity", &S::opacity),     slot("radius", &S::radius),          slot("margin", &S::margin),
                     slot("aux_size", &S::aux_size),   slot("panel_width", &S::panel_width)};
 }
 
@@ -98,10 +97,10 @@ constexpr auto config_fields() {
 
 constexpr auto describe(std::type_identity<EnergiaCfg>) {
   using E = EnergiaCfg;
-  return record("EnergiaCfg", std::tuple{slot("lista", &E::lista), slot("valor_a", &E::valor_a),
-                                         slot("valor_b", &E::valor_b), slot("valor_c", &E::valor_c),
-                                         slot("cuenta", &E::cuenta), slot("flag_a", &E::flag_a),
-                                         slot("flag_b", &E::flag_b)});
+  return record("EnergiaCfg",
+                std::tuple{slot("lista", &E::lista), slot("valor_a", &E::valor_a), slot("valor_b", &E::valor_b),
+                           slot("valor_c", &E::valor_c), slot("cuenta", &E::cuenta), slot("flag_a", &E::flag_a),
+                           slot("flag_b", &E::flag_b)});
 }
 
 constexpr auto describe(std::type_identity<Localidad>) {
@@ -114,31 +113,42 @@ constexpr auto describe(std::type_identity<UbicacionCfg>) {
 
 constexpr auto describe(std::type_identity<General>) {
   using G = General;
-  return record(
-      "General",
-      std::tuple{slot("timezone", &G::timezone, false),     slot("aux_text", &G::aux_text),
-                 slot("menu_style", &G::menu_style, false), slot("dravo_bg", &G::dravo_bg),
-                 slot("dravo_key", &G::dravo_key, false),   slot("clock_font", &G::clock_font),
-                 slot("date_font", &G::date_font),          slot("aux_list", &G::aux_list),
-                 slot("energia", &G::energia),              slot("ubicacion", &G::ubicacion),
-                 slot("aux_a", &G::aux_a),                  slot("aux_b", &G::aux_b),
-                 slot("dravo_height", &G::dravo_height),    slot("dravo_width", &G::dravo_width),
-                 slot("clock_size", &G::clock_size),        slot("date_size", &G::date_size),
-                 slot("dientes_outside", &G::dientes_outside), slot("docked", &G::docked),
-                 slot("diente_dos_pasos", &G::diente_dos_pasos), slot("clock_digital", &G::clock_digital),
-                 slot("fantasmas_en_input", &G::fantasmas_en_input),
-                 slot("dientes_animados", &G::dientes_animados)});
+  return record("General", std::tuple{slot("timezone", &G::timezone, false),
+                                      slot("aux_text", &G::aux_text),
+                                      slot("menu_style", &G::menu_style, false),
+                                      slot("dravo_bg", &G::dravo_bg),
+                                      slot("dravo_key", &G::dravo_key, false),
+                                      slot("clock_font", &G::clock_font),
+                                      slot("date_font", &G::date_font),
+                                      slot("aux_list", &G::aux_list),
+                                      slot("energia", &G::energia),
+                                      slot("ubicacion", &G::ubicacion),
+                                      slot("aux_a", &G::aux_a),
+                                      slot("aux_b", &G::aux_b),
+                                      slot("dravo_height", &G::dravo_height),
+                                      slot("dravo_width", &G::dravo_width),
+                                      slot("clock_size", &G::clock_size),
+                                      slot("date_size", &G::date_size),
+                                      slot("dientes_outside", &G::dientes_outside),
+                                      slot("docked", &G::docked),
+                                      slot("diente_dos_pasos", &G::diente_dos_pasos),
+                                      slot("clock_digital", &G::clock_digital),
+                                      slot("fantasmas_en_input", &G::fantasmas_en_input),
+                                      slot("dientes_animados", &G::dientes_animados)});
 }
 
 constexpr auto describe(std::type_identity<WidgetSpec>) { return record("WidgetSpec", widget_fields<WidgetSpec>()); }
 constexpr auto describe(std::type_identity<WireWidget>) { return record("WireWidget", widget_fields<WireWidget>()); }
 
 constexpr auto describe(std::type_identity<SidebarTab>) {
-  return record("SidebarTab", std::tuple_cat(tab_fields<SidebarTab>(), std::tuple{slot("aux_flag", &SidebarTab::aux_flag)}));
+  return record("SidebarTab",
+                std::tuple_cat(tab_fields<SidebarTab>(), std::tuple{slot("aux_flag", &SidebarTab::aux_flag)}));
 }
 constexpr auto describe(std::type_identity<WireTab>) { return record("WireTab", tab_fields<WireTab>()); }
 
-constexpr auto describe(std::type_identity<FloatingCard>) { return record("FloatingCard", card_fields<FloatingCard>()); }
+constexpr auto describe(std::type_identity<FloatingCard>) {
+  return record("FloatingCard", card_fields<FloatingCard>());
+}
 constexpr auto describe(std::type_identity<WireCard>) { return record("WireCard", card_fields<WireCard>()); }
 
 // What a surface keeps between its sizes and its place, in the stored order: the dock options
@@ -168,19 +178,19 @@ constexpr auto surface_dock_fields() {
 
 constexpr auto describe(std::type_identity<Surface>) {
   using S = Surface;
-  return record("Surface", std::tuple_cat(std::tuple{slot("name", &S::name)}, content_fields<S>(),
-                                          std::tuple{slot("aux_list", &S::aux_list), slot("tabs", &S::tabs),
-                                                     slot("tabs_extra", &S::tabs_extra),
-                                                     slot("dock_apps", &S::dock_apps)},
-                                          size_fields(), surface_dock_fields(), place_fields()));
+  return record("Surface",
+                std::tuple_cat(std::tuple{slot("name", &S::name)}, content_fields<S>(),
+                               std::tuple{slot("aux_list", &S::aux_list), slot("tabs", &S::tabs),
+                                          slot("tabs_extra", &S::tabs_extra), slot("dock_apps", &S::dock_apps)},
+                               size_fields(), surface_dock_fields(), place_fields()));
 }
 
 constexpr auto describe(std::type_identity<WireSurface>) {
   using S = WireSurface;
-  return record("WireSurface",
-                std::tuple_cat(content_fields<S>(), std::tuple{slot("tabs", &S::tabs)}, size_fields(),
-                               std::tuple{slot("autohide", &S::autohide), slot("aux_flag", &S::aux_flag)},
-                               place_fields()));
+  return record(
+      "WireSurface",
+      std::tuple_cat(content_fields<S>(), std::tuple{slot("tabs", &S::tabs)}, size_fields(),
+                     std::tuple{slot("autohide", &S::autohide), slot("aux_flag", &S::aux_flag)}, place_fields()));
 }
 
 constexpr auto describe(std::type_identity<ReglaAviso>) {
@@ -300,8 +310,10 @@ template <class X>
 struct Codec<std::optional<X>> {
   static Read<std::optional<X>> read(const Value& v) { return json::read_optional(v, Codec<X>::read); }
   static void write(Writer& w, const std::optional<X>& x) {
-    if (x) Codec<X>::write(w, *x);
-    else w.null();
+    if (x)
+      Codec<X>::write(w, *x);
+    else
+      w.null();
   }
 };
 
@@ -445,11 +457,11 @@ struct Codec<T> {
 
 }  // namespace
 
-#define SHOLT_CORE_SERIAL(T)                                                 \
-  template <>                                                                \
-  Read<T> from_value<T>(const Value& v) {                                    \
-    return Codec<T>::read(v);                                                \
-  }                                                                          \
+#define SHOLT_CORE_SERIAL(T)              \
+  template <>                             \
+  Read<T> from_value<T>(const Value& v) { \
+    return Codec<T>::read(v);             \
+  }                                       \
   void write(Writer& w, const T& value) { Codec<T>::write(w, value); }
 SHOLT_CORE_SERIAL_TYPES(SHOLT_CORE_SERIAL)
 #undef SHOLT_CORE_SERIAL

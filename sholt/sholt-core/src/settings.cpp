@@ -46,8 +46,9 @@ Field surface_field(std::string_view id_, const Surface& s) {
     return slider(fid, s.kind == SurfaceKind::Sidebar ? "Ancho del rail" : "Grosor", s.thickness, 16, 200, 1);
   if (id_ == "panel_width") return slider(fid, "Ancho del panel desplegado", s.panel_width, 120, 600, 10);
   if (id_ == "reserve")
-    return Field::dropdown(fid, "Panel: acople al escritorio", std::string(reserve_id(s.reserve)),
-                           {{"auto", "Automático (global)"}, {"reserva", "Reserva su ancho"}, {"flota", "Flota encima"}});
+    return Field::dropdown(
+        fid, "Panel: acople al escritorio", std::string(reserve_id(s.reserve)),
+        {{"auto", "Automático (global)"}, {"reserva", "Reserva su ancho"}, {"flota", "Flota encima"}});
   if (id_ == "autohide") return toggle(fid, "Autoesconder", s.autohide);
   if (id_ == "dock_appear")
     return Field::dropdown(fid, "Cómo aparece", std::string(appear_id(s)),
@@ -55,8 +56,9 @@ Field surface_field(std::string_view id_, const Surface& s) {
                             {"autohide", "Autohide · asoma al rozar el borde"},
                             {"fixed", "Fijo · siempre a la vista"},
                             {"dodge", "Esquiva ventanas · se va sólo si lo tapan"}})
-        .help("Fijo = siempre a la vista. Esquina = lo revela el gesto `reveal-dock` del compositor (en el preset, "
-              "abajo-centro). Roce = asoma al tocar el borde. Esquiva = se va sólo si una ventana lo tapa.");
+        .help(
+            "Fijo = siempre a la vista. Esquina = lo revela el gesto `reveal-dock` del compositor (en el preset, "
+            "abajo-centro). Roce = asoma al tocar el borde. Esquiva = se va sólo si una ventana lo tapa.");
   if (id_ == "dock_hide_on_input")
     return toggle(fid, "Apartarse al escribir", s.dock_hide_on_input)
         .help("Con el input del shell en el mismo borde, el dock se esconde mientras tipeás.");
@@ -80,8 +82,9 @@ Field surface_field(std::string_view id_, const Surface& s) {
     return slider(fid, "Dónde se planta (%)", s.dock_align, 0, 100, 1)
         .help("A lo largo del borde: 0 = al inicio, 50 = centrado, 100 = al final.");
   if (id_ == "dock_encaje")
-    return Field::dropdown(fid, "Contra la barra del input", std::string(id(s.dock_encaje)),
-                           {{"dentro", "Dentro · toma el grosor de la barra"}, {"encima", "Encima · se apoya sobre ella"}})
+    return Field::dropdown(
+               fid, "Contra la barra del input", std::string(id(s.dock_encaje)),
+               {{"dentro", "Dentro · toma el grosor de la barra"}, {"encima", "Encima · se apoya sobre ella"}})
         .help("Sólo cuenta si hay una barra con el input del shell en este mismo borde.");
   if (id_ == "padding") return slider(fid, "Padding", s.padding, 0, 48, 1);
   if (id_ == "gap") return slider(fid, "Separación entre widgets", s.gap, 0, 48, 1);
@@ -92,17 +95,31 @@ Field surface_field(std::string_view id_, const Surface& s) {
 
 std::vector<std::string_view> fields_of(SurfaceKind k) {
   switch (k) {
-    case SurfaceKind::Bar:
-      return {"kind", "thickness", "autohide", "padding", "gap", "opacity", "radius", "margin"};
+    case SurfaceKind::Bar: return {"kind", "thickness", "autohide", "padding", "gap", "opacity", "radius", "margin"};
     case SurfaceKind::Panel: return {"kind", "opacity", "radius", "margin"};
     case SurfaceKind::Dock:
-      return {"kind",         "thickness",   "dock_appear",    "dock_hide_on_input", "dock_icon",
-              "dock_zoom",    "dock_zoom_radius", "dock_windows", "dock_group",       "dock_labels",
-              "dock_bandeja", "dock_indicator",   "dock_align",   "dock_encaje",      "padding",
-              "gap",          "opacity",          "radius",       "margin"};
-    case SurfaceKind::Sidebar:
-      return {"kind", "thickness", "panel_width", "reserve", "autohide", "padding", "gap", "opacity", "radius",
+      return {"kind",
+              "thickness",
+              "dock_appear",
+              "dock_hide_on_input",
+              "dock_icon",
+              "dock_zoom",
+              "dock_zoom_radius",
+              "dock_windows",
+              "dock_group",
+              "dock_labels",
+              "dock_bandeja",
+              "dock_indicator",
+              "dock_align",
+              "dock_encaje",
+              "padding",
+              "gap",
+              "opacity",
+              "radius",
               "margin"};
+    case SurfaceKind::Sidebar:
+      return {"kind",    "thickness", "panel_width", "reserve", "autohide",
+              "padding", "gap",       "opacity",     "radius",  "margin"};
     case SurfaceKind::Background: return {"kind", "opacity", "radius"};
   }
   return {};
@@ -211,10 +228,13 @@ std::expected<void, FormikError> apply_surface_field(Surface& s, std::string_vie
     set_bool(s.dock_bandeja, v);
   } else if (field == "reserve") {
     // Only a text or a choice writes; a stray value of another kind keeps the user's setting.
-    if (text) s.reserve = *text == "flota" ? std::optional(false) : *text == "reserva" ? std::optional(true) : std::nullopt;
+    if (text)
+      s.reserve = *text == "flota" ? std::optional(false) : *text == "reserva" ? std::optional(true) : std::nullopt;
   } else if (field == "dock_indicator") {
     if (text)
-      s.dock_indicator = *text == "none" ? DockIndicator::None : *text == "bar" ? DockIndicator::Bar : DockIndicator::Dot;
+      s.dock_indicator = *text == "none"  ? DockIndicator::None
+                         : *text == "bar" ? DockIndicator::Bar
+                                          : DockIndicator::Dot;
   } else if (field == "dock_encaje") {
     if (text) s.dock_encaje = *text == "encima" ? DockEncaje::Encima : DockEncaje::Dentro;
   } else if (field == "dock_appear") {

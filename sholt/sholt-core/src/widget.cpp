@@ -60,7 +60,7 @@ std::optional<MeterSize> meter_size_from_str(std::string_view text) {
 
 namespace {
 constexpr std::pair<std::string_view, std::string_view> glyphs[] = {
-    {"master-stack", "[]="}, {"monocle", "[M]"}, {"grid", "[#]"},  {"columns", "|||"},
+    {"master-stack", "[]="}, {"monocle", "[M]"},         {"grid", "[#]"},   {"columns", "|||"},
     {"rows", "==="},         {"centered-master", "|M|"}, {"spiral", "(@)"},
 };
 }  // namespace
@@ -109,9 +109,7 @@ void Clock::tick(const Snapshot& s) {
       case 'y': two(out, s.year % 100u); break;
       case 'p': out += s.hour < 12 ? "AM" : "PM"; break;
       case '%': out += '%'; break;
-      default:
-        out += '%';
-        out += code;
+      default: out += '%'; out += code;
     }
   }
   texto_ = std::move(out);
@@ -204,8 +202,9 @@ Astro Astro::from_spec(const WidgetSpec& spec) {
 
 void Astro::tick(const Snapshot& s) {
   static constexpr std::pair<std::string_view, std::string_view> signs[] = {
-      {"Aries", "♈"}, {"Tauro", "♉"},   {"Géminis", "♊"},   {"Cáncer", "♋"},      {"Leo", "♌"},     {"Virgo", "♍"},
-      {"Libra", "♎"}, {"Escorpio", "♏"}, {"Sagitario", "♐"}, {"Capricornio", "♑"}, {"Acuario", "♒"}, {"Piscis", "♓"}};
+      {"Aries", "♈"},     {"Tauro", "♉"},       {"Géminis", "♊"}, {"Cáncer", "♋"},
+      {"Leo", "♌"},       {"Virgo", "♍"},       {"Libra", "♎"},   {"Escorpio", "♏"},
+      {"Sagitario", "♐"}, {"Capricornio", "♑"}, {"Acuario", "♒"}, {"Piscis", "♓"}};
   std::int32_t d = base::saturating_cast<std::int32_t>(s.sun_longitude) % 360;
   if (d < 0) d += 360;
   const std::int32_t sign = d / 30, g = d - 30 * sign;

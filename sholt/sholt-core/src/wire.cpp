@@ -24,8 +24,10 @@ std::vector<Out> unmap_all(std::vector<In>&& in) {
 std::optional<WireProp> to_wire(const Prop& p) {
   return std::visit(
       [](const auto& v) -> std::optional<WireProp> {
-        if constexpr (std::is_constructible_v<WireProp::Data, decltype(v)>) return WireProp(v);
-        else return std::nullopt;
+        if constexpr (std::is_constructible_v<WireProp::Data, decltype(v)>)
+          return WireProp(v);
+        else
+          return std::nullopt;
       },
       p.data);
 }
@@ -39,9 +41,7 @@ WireWidget to_wire(const WidgetSpec& w) {
 
 WireTab to_wire(const SidebarTab& t) { return WireTab{t.icon, t.label, to_wire(t.widget)}; }
 
-WireCard to_wire(const FloatingCard& c) {
-  return WireCard{map_all<WireWidget>(c.widgets), c.title, c.placement};
-}
+WireCard to_wire(const FloatingCard& c) { return WireCard{map_all<WireWidget>(c.widgets), c.title, c.placement}; }
 
 WireSurface to_wire(const Surface& s) {
   WireSurface out;
@@ -98,8 +98,6 @@ Config from_wire(WireConfig c) {
   return out;
 }
 
-std::vector<WidgetSpec> de_wire(std::vector<WireWidget> widgets) {
-  return unmap_all<WidgetSpec>(std::move(widgets));
-}
+std::vector<WidgetSpec> de_wire(std::vector<WireWidget> widgets) { return unmap_all<WidgetSpec>(std::move(widgets)); }
 
 }  // namespace sholt_core

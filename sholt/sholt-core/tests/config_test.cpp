@@ -147,9 +147,9 @@ std::vector<std::string_view> kinds(SurfaceKind k) {
 }
 
 TEST(Presets, Catalogue) {
-  EXPECT_EQ(kinds(SurfaceKind::Sidebar), (std::vector<std::string_view>{"window_tabs", "movrek", "dravo", "terrak",
-                                                                         "navigator", "search", "rag", "tesvir",
-                                                                         "sesion"}));
+  EXPECT_EQ(kinds(SurfaceKind::Sidebar),
+            (std::vector<std::string_view>{"window_tabs", "movrek", "dravo", "terrak", "navigator", "search", "rag",
+                                           "tesvir", "sesion"}));
   EXPECT_EQ(kinds(SurfaceKind::Bar).size(), 22u);
   EXPECT_EQ(kinds(SurfaceKind::Dock), kinds(SurfaceKind::Bar));
   EXPECT_EQ(kinds(SurfaceKind::Panel).size(), 30u);

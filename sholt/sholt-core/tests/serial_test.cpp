@@ -22,7 +22,8 @@ TEST(Serial, ConfigRoundTrip) {
   c.avisos = c.avisos.con({"correo", false, true});
   c.surfaces[0].reserve = false;
   c.surfaces[0].cards = {FloatingCard{{WidgetSpec{"clock", {}}}, std::nullopt, {1.5f, 2, 3, 4}}};
-  c.surfaces[0].left[0] = c.surfaces[0].left[0].with("n", Prop::Int{-7}).with("f", Prop::Float{80.0}).with("b", Prop::Bool{true});
+  c.surfaces[0].left[0] =
+      c.surfaces[0].left[0].with("n", Prop::Int{-7}).with("f", Prop::Float{80.0}).with("b", Prop::Bool{true});
   c.general.ubicacion.localidades = {{"Lima", {-12.05, -77.04}}};
   std::string text = to_json(c);
   EXPECT_NE(text.find("\"opacity\": 0.62,"), std::string::npos);  // a float's own digits
@@ -40,7 +41,8 @@ TEST(Serial, ConfigRoundTrip) {
 TEST(Serial, NamedTextDefaultsOnly) {
   Config d;
   std::string text = to_json(d.general);
-  for (std::string_view key : {"\"timezone\": \"auto\",", "\"menu_style\": \"list\",", "\"dravo_key\": \"Alt+Enter\","}) {
+  for (std::string_view key :
+       {"\"timezone\": \"auto\",", "\"menu_style\": \"list\",", "\"dravo_key\": \"Alt+Enter\","}) {
     std::string cut = text;
     cut.erase(cut.find(key), key.size());
     auto g = from_json<General>(cut);
@@ -69,7 +71,8 @@ TEST(Serial, BadInput) {
   EXPECT_EQ(read_error_of<progreso::EstadoTransferencia>(R"("hecha")"),
             "unknown variant `hecha`, expected one of `pendiente`, `en_curso`, `terminada`, `fallida`, `cancelada` at "
             "line 1 column 7");
-  EXPECT_EQ(from_json<progreso::EstadoTransferencia>(R"("terminada")").value(), progreso::EstadoTransferencia::Terminada);
+  EXPECT_EQ(from_json<progreso::EstadoTransferencia>(R"("terminada")").value(),
+            progreso::EstadoTransferencia::Terminada);
   EXPECT_EQ(read_error_of<WidgetSpec>(R"({"kind": "x", "props": {"a": null}})"),
             "data did not match any variant of untagged enum Prop at line 1 column 33");
   EXPECT_EQ(read_error_of<FloatingCard>(R"({"widgets": [], "title": null, "placement": [1, 2, 3]})"),

@@ -62,9 +62,8 @@ TEST(Apply, UnknownPaths) {
 
   for (std::string_view path :
        {"surface.gap", "surface-1.gap", "surface7.gap", "surface2.gap", "surface++0.gap", "surface0x.gap",
-        "surface 0.gap", "surface+.gap", "surface999999999999999999999999999999.gap",
-        "Surface0.gap", "general", "general.timezone.extra", "general.nope", "sidebar.timezone",
-        "avisos.docked", "", "nada.gap"})
+        "surface 0.gap", "surface+.gap", "surface999999999999999999999999999999.gap", "Surface0.gap", "general",
+        "general.timezone.extra", "general.nope", "sidebar.timezone", "avisos.docked", "", "nada.gap"})
     EXPECT_EQ(error_of(c, path), "ruta de config desconocida: " + std::string(path));
   // A surface's unknown field is named alone.
   EXPECT_EQ(error_of(c, "surface0.nope"), "ruta de config desconocida: nope");
@@ -125,9 +124,10 @@ TEST(Apply, DockAppearance) {
     DockReveal reveal;
   };
   // Each row starts from the suite dock ("corner").
-  for (const Case& c : {Case{"fixed", false, false, DockReveal::Corner}, Case{"autohide", true, false, DockReveal::Hover},
-                        Case{"hover", true, false, DockReveal::Hover}, Case{"corner", true, false, DockReveal::Corner},
-                        Case{"dodge", true, true, DockReveal::Corner}, Case{"bogus", true, false, DockReveal::Corner}}) {
+  for (const Case& c :
+       {Case{"fixed", false, false, DockReveal::Corner}, Case{"autohide", true, false, DockReveal::Hover},
+        Case{"hover", true, false, DockReveal::Hover}, Case{"corner", true, false, DockReveal::Corner},
+        Case{"dodge", true, true, DockReveal::Corner}, Case{"bogus", true, false, DockReveal::Corner}}) {
     Surface s = Config::preset().surfaces[3];
     ASSERT_TRUE(apply_surface_field(s, "dock_appear", FieldValue::Choice{std::string(c.value)}));
     EXPECT_EQ(s.autohide, c.autohide) << c.value;
@@ -159,8 +159,8 @@ TEST(Schema, Sections) {
   EXPECT_EQ(first.id(), "surface0");
   EXPECT_EQ(first.title(), "Superficie 1");
   EXPECT_EQ(first.icon(), "🎛");
-  EXPECT_EQ(field_ids(first),
-            (std::vector<std::string>{"kind", "thickness", "autohide", "padding", "gap", "opacity", "radius", "margin"}));
+  EXPECT_EQ(field_ids(first), (std::vector<std::string>{"kind", "thickness", "autohide", "padding", "gap", "opacity",
+                                                        "radius", "margin"}));
   EXPECT_EQ(schema.sections()[4].fields()[1].label(), "Ancho del rail");
   EXPECT_EQ(schema.find_field(FieldPath::from("surface4.reserve")), nullptr);  // surface 4 is a background
   EXPECT_EQ(schema.find_field(FieldPath::from("surface1.reserve"))->value(), FieldValue(FieldValue::Choice{"auto"}));

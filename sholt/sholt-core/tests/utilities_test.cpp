@@ -28,9 +28,8 @@ TEST(Progreso, Texts) {
     double seconds;
     std::string_view text;
   };
-  for (const Case& c : {Case{59.5, "1 min 0 s"}, Case{3599.4, "59 min 59 s"}, Case{3600, "1 h 0 min"},
-                        Case{-5, "0 s"}, Case{nan, "0 s"}, Case{-inf, "0 s"}, Case{0.4, "0 s"},
-                        Case{inf, "5124095576030431 h 0 min"}})
+  for (const Case& c : {Case{59.5, "1 min 0 s"}, Case{3599.4, "59 min 59 s"}, Case{3600, "1 h 0 min"}, Case{-5, "0 s"},
+                        Case{nan, "0 s"}, Case{-inf, "0 s"}, Case{0.4, "0 s"}, Case{inf, "5124095576030431 h 0 min"}})
     EXPECT_EQ(progreso::fmt_duracion(c.seconds), c.text) << c.seconds;
 
   EXPECT_EQ(progreso::fmt_velocidad(1500.7), "1.5 KB/s");

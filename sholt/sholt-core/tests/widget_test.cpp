@@ -29,8 +29,8 @@ TEST(Clock, FormatCodes) {
     std::string_view format;
     std::string_view text;
   };
-  for (const Case& c : {Case{"%a %d %H:%M", "%a 05 09:07"}, Case{"%Y-%m-%d %S", "2026-03-05 00"},
-                        Case{"%y%%", "26%"}, Case{"50%", "50%"}, Case{"%é", "%é"}, Case{"%", "%"}})
+  for (const Case& c : {Case{"%a %d %H:%M", "%a 05 09:07"}, Case{"%Y-%m-%d %S", "2026-03-05 00"}, Case{"%y%%", "26%"},
+                        Case{"50%", "50%"}, Case{"%é", "%é"}, Case{"%", "%"}})
     EXPECT_EQ(plain(ticked(spec("clock").with("format", Prop::Text{std::string(c.format)}), s)), c.text) << c.format;
   EXPECT_EQ(plain(ticked(spec("clock"), s)), "09:07");  // default "%H:%M"
   EXPECT_EQ(ticked(spec("clock").with("format", Prop::Text{""}), s), WidgetView(WidgetView::Empty{}));
@@ -86,19 +86,24 @@ TEST(WindowTitle, CutsBetweenCharacters) {
 }
 
 TEST(Meters, TextsAndLabels) {
-  Snapshot s{.cpu = 0.375f, .ram = 0.2f, .ram_used_mib = 3276, .ram_total_mib = 16384, .volume = 0.5f, .brightness = NAN};
+  Snapshot s{
+      .cpu = 0.375f, .ram = 0.2f, .ram_used_mib = 3276, .ram_total_mib = 16384, .volume = 0.5f, .brightness = NAN};
   EXPECT_EQ(ticked(spec("ram_meter"), s), WidgetView(WidgetView::Meter{"3.2/16.0G", "RAM", 0.2f}));
   EXPECT_EQ(ticked(spec("cpu_meter"), s), WidgetView(WidgetView::Meter{"38%", "CPU", 0.375f}));
   EXPECT_EQ(ticked(spec("brightness"), s), WidgetView(WidgetView::Meter{"0%", "BRI", 0.0f}));
   s.muted = true;
-  EXPECT_EQ(ticked(spec("volume").with("label", Prop::Text{"Vol"}), s), WidgetView(WidgetView::Meter{"muted", "Vol", 0.5f}));
+  EXPECT_EQ(ticked(spec("volume").with("label", Prop::Text{"Vol"}), s),
+            WidgetView(WidgetView::Meter{"muted", "Vol", 0.5f}));
   s.cpu = 7.0f;
-  EXPECT_EQ(ticked(spec("cpu_meter").with("show_label", Prop::Bool{false}).with("size", Prop::Text{" LARGE "})
+  EXPECT_EQ(ticked(spec("cpu_meter")
+                       .with("show_label", Prop::Bool{false})
+                       .with("size", Prop::Text{" LARGE "})
                        .with("orientation", Prop::Text{"Row"}),
                    s),
             WidgetView(WidgetView::Meter{"100%", std::nullopt, 1.0f, MeterOrient::Horizontal, MeterSize::Large}));
-  EXPECT_EQ(ticked(spec("cpu_meter").with("show_label", Prop::Text{"false"}).with("orientation", Prop::Text{"diag"}), s),
-            WidgetView(WidgetView::Meter{"100%", "CPU", 1.0f, MeterOrient::Vertical, MeterSize::Medium}));
+  EXPECT_EQ(
+      ticked(spec("cpu_meter").with("show_label", Prop::Text{"false"}).with("orientation", Prop::Text{"diag"}), s),
+      WidgetView(WidgetView::Meter{"100%", "CPU", 1.0f, MeterOrient::Vertical, MeterSize::Medium}));
 }
 
 TEST(Meters, CpuCores) {

@@ -32,7 +32,7 @@ class Fd {
 }  // namespace
 
 std::expected<std::uint64_t, std::string> file_size(const std::filesystem::path& path) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return std::unexpected(os_message(errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -41,7 +41,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::files
                                                                 std::uint64_t limit) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(os_message(errno));
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_message(errno));
   std::vector<std::uint8_t> out;
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check.hpp"
 #include "base/ulid.hpp"
+#include "check.hpp"
 #include "quorin_model/ids.hpp"
 #include "quorin_model/json.hpp"
 

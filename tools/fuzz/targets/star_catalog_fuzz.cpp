@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& s : r) (void)s.id;  // every record decodes
     records += r.size();
   }
-  const qc::cone::ConeQuery queries[] = {
-      {0, 0, 180, {}, {}, {}}, {10, 90, 30, 9.0, 5, {}}, {359.5, -40, 20, {}, {}, std::pair{qc::cone::J2016_JD - 5000.0, 0.0}}};
+  const qc::cone::ConeQuery queries[] = {{0, 0, 180, {}, {}, {}},
+                                         {10, 90, 30, 9.0, 5, {}},
+                                         {359.5, -40, 20, {}, {}, std::pair{qc::cone::J2016_JD - 5000.0, 0.0}}};
   for (const auto& q : queries) {
     const auto hits = qc::cone::cone_search(*c, q);
     FUZZ_CHECK(hits.size() <= records);

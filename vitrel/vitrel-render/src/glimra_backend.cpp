@@ -5,10 +5,9 @@ namespace vitrel_render {
 namespace {
 
 scene2d::Color quantized(const Color& c) {
-  return scene2d::Color::rgba8(static_cast<std::uint8_t>(quantize_channel(c.r)),
-                               static_cast<std::uint8_t>(quantize_channel(c.g)),
-                               static_cast<std::uint8_t>(quantize_channel(c.b)),
-                               static_cast<std::uint8_t>(quantize_channel(c.a)));
+  return scene2d::Color::rgba8(
+      static_cast<std::uint8_t>(quantize_channel(c.r)), static_cast<std::uint8_t>(quantize_channel(c.g)),
+      static_cast<std::uint8_t>(quantize_channel(c.b)), static_cast<std::uint8_t>(quantize_channel(c.a)));
 }
 
 scene2d::Stroke stroke_of(const StrokeStyle& s) {

@@ -41,9 +41,9 @@ constexpr Color kOutOfRange{1.5f, -0.2f, 0.5f, 1};
 
 TEST(Quantize, Channels) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::pair<float, unsigned> cases[] = {{0, 0},      {1, 255},   {1.5f, 255}, {-0.2f, 0},
-                                              {0.5f, 128}, {nan, 0},   {1.0001f, 255},
-                                              {std::numeric_limits<float>::infinity(), 255}};
+  const std::pair<float, unsigned> cases[] = {
+      {0, 0},      {1, 255}, {1.5f, 255},    {-0.2f, 0},
+      {0.5f, 128}, {nan, 0}, {1.0001f, 255}, {std::numeric_limits<float>::infinity(), 255}};
   for (auto [c, want] : cases) EXPECT_EQ(quantize_channel(c), want) << c;
 }
 
@@ -77,7 +77,8 @@ TEST(GpuSceneCanvas, FillsTheBatch) {
   c.stroke_polyline(kPolyline, {kOutOfRange, 1});
   ASSERT_EQ(b.line_count, 2u);
   auto lines = floats(b.line_instances);
-  EXPECT_EQ(std::vector<float>(lines.begin(), lines.begin() + 9), (std::vector<float>{0, 0, 10, 0, 1, 0, 128.0f / 255, 1, 1}));
+  EXPECT_EQ(std::vector<float>(lines.begin(), lines.begin() + 9),
+            (std::vector<float>{0, 0, 10, 0, 1, 0, 128.0f / 255, 1, 1}));
   EXPECT_EQ(std::vector<float>(lines.begin() + 9, lines.begin() + 13), (std::vector<float>{10, 0, 10, 10}));
 
   c.stroke_polyline(std::span(kPolyline, 3), {kOutOfRange, 1});  // one point and a lone x
@@ -176,7 +177,8 @@ void draw_sky(Canvas& c, const std::vector<Star>& field) {
   c.stroke_polyline(constellation, {{0.4f, 0.8f, 1, 0.8f}, 2});
   c.stroke_line(0, 180, 320, 180, {{0.9f, 0.6f, 0.2f, 1}, 3});
   const float ground[] = {0, 200, 0, 185, 320, 200, 320, 185};
-  const Color ground_colors[] = {{0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}};
+  const Color ground_colors[] = {
+      {0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}, {0.1f, 0.3f, 0.1f, 1}};
   c.fill_triangle_strip(ground, ground_colors);
   c.stroke_rect({250, 20, 50, 40}, {{1, 0.3f, 0.3f, 1}, 2});
   c.draw_text(252, 64, "M42", {1, 1, 1, 1}, 12);
@@ -225,13 +227,14 @@ TEST(CanvasBackEnds, TheSameSkyOnTheGpuBatchAndTheVectorScene) {
       scene.stroke(scene2d::Stroke(d.stroke), scene2d::Affine::identity(), col, std::nullopt,
                    scene2d::Circle{{d.x, d.y}, d.r - d.stroke / 2});
     else
-      scene.fill(scene2d::Fill::NonZero, scene2d::Affine::identity(), col, std::nullopt, scene2d::Circle{{d.x, d.y}, d.r});
+      scene.fill(scene2d::Fill::NonZero, scene2d::Affine::identity(), col, std::nullopt,
+                 scene2d::Circle{{d.x, d.y}, d.r});
   }
   sc.draw_text(40, 64, "Sirius", {0.6f, 0.9f, 1, 1}, 16);
   scene2d::RasterTarget want;
   want.resize(kW, kH);
-  scene2d::rasterize(scene, want, {static_cast<float>(kNight.r), static_cast<float>(kNight.g),
-                                   static_cast<float>(kNight.b), 1});
+  scene2d::rasterize(scene, want,
+                     {static_cast<float>(kNight.r), static_cast<float>(kNight.g), static_cast<float>(kNight.b), 1});
 
   // The glyph atlas: the label's coverage, rasterised once on the CPU.
   constexpr std::uint32_t kAtlas = 64;
@@ -266,8 +269,8 @@ TEST(CanvasBackEnds, TheSameSkyOnTheGpuBatchAndTheVectorScene) {
     std::uint32_t x, y;
     const char* what;
   };
-  const Probe probes[] = {{60, 40, "disc centre"},  {160, 40, "ring hole"},    {160, 25, "ring band"},
-                          {100, 180, "horizon line"}, {10, 196, "ground"},     {275, 21, "rectangle edge"},
+  const Probe probes[] = {{60, 40, "disc centre"},       {160, 40, "ring hole"}, {160, 25, "ring band"},
+                          {100, 180, "horizon line"},    {10, 196, "ground"},    {275, 21, "rectangle edge"},
                           {275, 40, "inside rectangle"}, {300, 120, "night"}};
   for (const auto& p : probes) {
     const auto a = raster_px(got, p.x, p.y), b = raster_px(want, p.x, p.y);

@@ -45,9 +45,9 @@ struct SkyApp {
     sky = std::move(sky).background({0.02f, 0.03f, 0.1f, 1}).gpu_paint_with([](const auto& a) {
       rg::GpuBatch batch(rg::GpuPipelines::shared(a.device));
       // The painter's box is the dirty rectangle: stars hanging over its edges are cut there.
-      batch.scissor = rg::ScissorRect{static_cast<std::uint32_t>(a.rect.x), static_cast<std::uint32_t>(a.rect.y),
-                                      static_cast<std::uint32_t>(a.rect.width),
-                                      static_cast<std::uint32_t>(a.rect.height)};
+      batch.scissor =
+          rg::ScissorRect{static_cast<std::uint32_t>(a.rect.x), static_cast<std::uint32_t>(a.rect.y),
+                          static_cast<std::uint32_t>(a.rect.width), static_cast<std::uint32_t>(a.rect.height)};
       vitrel_render::GpuSceneCanvas canvas(batch);
       for (const auto& s : field())
         canvas.fill_rect({a.rect.x + s.x, a.rect.y + s.y, s.size, s.size}, {s.t, s.t, 1, 1});
@@ -79,9 +79,9 @@ TEST(GpuPainterFrame, StarSquaresThroughTheGpuCanvasReachThePresentedFrame) {
   png.resize(shot->width, shot->height);
   for (std::uint32_t y = 0; y < shot->height; ++y)
     for (std::uint32_t x = 0; x < shot->width; ++x)
-      png.pixels[static_cast<std::size_t>(y) * shot->width + x] =
-          0xFF000000u | std::uint32_t{shot->at(x, y, 0)} << 16 | std::uint32_t{shot->at(x, y, 1)} << 8 |
-          shot->at(x, y, 2);
+      png.pixels[static_cast<std::size_t>(y) * shot->width + x] = 0xFF000000u | std::uint32_t{shot->at(x, y, 0)} << 16 |
+                                                                  std::uint32_t{shot->at(x, y, 1)} << 8 |
+                                                                  shot->at(x, y, 2);
   ASSERT_TRUE(scene2d::write_png(png, ::testing::TempDir() + "vitrel-gpu-painter-frame.png").has_value());
 
   int inside = 0, star_pixels = 0;

@@ -108,9 +108,19 @@ struct ImageBrush {
   ImageQuality quality = ImageQuality::Medium;
   float alpha = 1.0f;
   ImageBrush(Image img) : image(std::move(img)) {}  // NOLINT: an image is a brush
-  ImageBrush& with_extend(Extend x, Extend y) { x_extend = x; y_extend = y; return *this; }
-  ImageBrush& with_quality(ImageQuality q) { quality = q; return *this; }
-  ImageBrush& with_alpha(float a) { alpha = a; return *this; }
+  ImageBrush& with_extend(Extend x, Extend y) {
+    x_extend = x;
+    y_extend = y;
+    return *this;
+  }
+  ImageBrush& with_quality(ImageQuality q) {
+    quality = q;
+    return *this;
+  }
+  ImageBrush& with_alpha(float a) {
+    alpha = a;
+    return *this;
+  }
 };
 
 // Font file bytes (shared, never copied) and a face index within them. The identity is given

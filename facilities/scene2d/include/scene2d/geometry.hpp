@@ -83,9 +83,8 @@ struct Affine {
   static Affine rotate(double radians);
   // (this ∘ other): applies `other` first.
   friend Affine operator*(const Affine& l, const Affine& r) {
-    return {l.a * r.a + l.c * r.b,       l.b * r.a + l.d * r.b,
-            l.a * r.c + l.c * r.d,       l.b * r.c + l.d * r.d,
-            l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
+    return {l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,       l.a * r.c + l.c * r.d,
+            l.b * r.c + l.d * r.d, l.a * r.e + l.c * r.f + l.e, l.b * r.e + l.d * r.f + l.f};
   }
   Point operator*(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
   double determinant() const { return a * d - b * c; }

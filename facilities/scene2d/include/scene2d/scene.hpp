@@ -50,9 +50,18 @@ struct Stroke {
   double dash_offset = 0;
 
   explicit Stroke(double w = 1) : width(w) {}
-  Stroke& with_join(Join j) { join = j; return *this; }
-  Stroke& with_caps(Cap c) { start_cap = end_cap = c; return *this; }
-  Stroke& with_miter_limit(double m) { miter_limit = m; return *this; }
+  Stroke& with_join(Join j) {
+    join = j;
+    return *this;
+  }
+  Stroke& with_caps(Cap c) {
+    start_cap = end_cap = c;
+    return *this;
+  }
+  Stroke& with_miter_limit(double m) {
+    miter_limit = m;
+    return *this;
+  }
   Stroke& with_dashes(double offset, std::vector<double> pattern) {
     dash_offset = offset;
     dash_pattern = std::move(pattern);
@@ -61,11 +70,37 @@ struct Stroke {
 };
 
 enum class Mix : std::uint8_t {
-  Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, HardLight,
-  SoftLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity
+  Normal,
+  Multiply,
+  Screen,
+  Overlay,
+  Darken,
+  Lighten,
+  ColorDodge,
+  ColorBurn,
+  HardLight,
+  SoftLight,
+  Difference,
+  Exclusion,
+  Hue,
+  Saturation,
+  Color,
+  Luminosity
 };
 enum class Compose : std::uint8_t {
-  Clear, Copy, Dest, SrcOver, DestOver, SrcIn, DestIn, SrcOut, DestOut, SrcAtop, DestAtop, Xor, Plus
+  Clear,
+  Copy,
+  Dest,
+  SrcOver,
+  DestOver,
+  SrcIn,
+  DestIn,
+  SrcOut,
+  DestOut,
+  SrcAtop,
+  DestAtop,
+  Xor,
+  Plus
 };
 // A layer uses its mix when that is not Normal, else its compose operator.
 struct BlendMode {
@@ -187,12 +222,30 @@ class Scene;
 // Records one glyph run: set the parameters, then `draw` with the glyphs.
 class GlyphRunBuilder {
  public:
-  GlyphRunBuilder& font_size(float s) { size_ = s; return *this; }
-  GlyphRunBuilder& transform(const Affine& a) { xf_ = a; return *this; }
-  GlyphRunBuilder& glyph_transform(std::optional<Affine> a) { glyph_xf_ = a; return *this; }
-  GlyphRunBuilder& hint(bool h) { hint_ = h; return *this; }
-  GlyphRunBuilder& normalized_coords(std::span<const std::int16_t> c) { coords_ = c; return *this; }
-  GlyphRunBuilder& brush(Brush b) { brush_ = std::move(b); return *this; }
+  GlyphRunBuilder& font_size(float s) {
+    size_ = s;
+    return *this;
+  }
+  GlyphRunBuilder& transform(const Affine& a) {
+    xf_ = a;
+    return *this;
+  }
+  GlyphRunBuilder& glyph_transform(std::optional<Affine> a) {
+    glyph_xf_ = a;
+    return *this;
+  }
+  GlyphRunBuilder& hint(bool h) {
+    hint_ = h;
+    return *this;
+  }
+  GlyphRunBuilder& normalized_coords(std::span<const std::int16_t> c) {
+    coords_ = c;
+    return *this;
+  }
+  GlyphRunBuilder& brush(Brush b) {
+    brush_ = std::move(b);
+    return *this;
+  }
   void draw(std::variant<Fill, Stroke> style, std::span<const Glyph> glyphs);
 
  private:
@@ -214,8 +267,8 @@ class Scene {
 
   void fill(Fill rule, const Affine& transform, const Brush& brush, std::optional<Affine> brush_transform,
             const Shape& shape);
-  void stroke(const Stroke& style, const Affine& transform, const Brush& brush,
-              std::optional<Affine> brush_transform, const Shape& shape);
+  void stroke(const Stroke& style, const Affine& transform, const Brush& brush, std::optional<Affine> brush_transform,
+              const Shape& shape);
   // Everything until the matching pop_layer is drawn into a group clipped to `clip` (under
   // `transform`, filled by `clip_rule`) and composited with `blend` at `alpha`. Layers nest.
   void push_layer(BlendMode blend, float alpha, const Affine& transform, const Shape& clip,
@@ -225,8 +278,7 @@ class Scene {
   void push_luminance_mask_layer(float alpha, const Affine& transform, const Shape& clip);
   void pop_layer();  // without an open layer: nothing
   // A Gaussian-blurred (standard deviation `std_dev`) rounded rectangle, for shadows.
-  void draw_blurred_rounded_rect(const Affine& transform, const Rect& rect, Color color, double radius,
-                                 double std_dev);
+  void draw_blurred_rounded_rect(const Affine& transform, const Rect& rect, Color color, double radius, double std_dev);
   // The image over (0, 0)–(width, height) under `transform`.
   void draw_image(const ImageBrush& image, const Affine& transform);
   GlyphRunBuilder draw_glyphs(const Font& font) { return GlyphRunBuilder(*this, font); }

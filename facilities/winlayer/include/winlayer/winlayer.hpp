@@ -232,10 +232,9 @@ struct DroppedFile {
   friend bool operator==(const DroppedFile&, const DroppedFile&) = default;
 };
 
-using WindowEvent =
-    std::variant<RedrawRequested, Resized, Focused, CloseRequested, CursorMoved, MouseInput, Touch, ModifiersChanged,
-                 KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation, DroppedFile, Moved,
-                 ScaleFactorChanged>;
+using WindowEvent = std::variant<RedrawRequested, Resized, Focused, CloseRequested, CursorMoved, MouseInput, Touch,
+                                 ModifiersChanged, KeyboardInput, ImePreedit, ImeCommit, MouseWheel, Pinch, Rotation,
+                                 DroppedFile, Moved, ScaleFactorChanged>;
 
 // Plain text on the system clipboard. `get` gives none when it cannot read; an empty text is an
 // empty clipboard. `set` reports whether the text was placed.

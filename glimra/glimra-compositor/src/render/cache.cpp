@@ -263,9 +263,8 @@ void hash_rest(const MountedNode& n, Feed& f) {
     const TextSpec& t = *n.text;
     // Its flags and spacings, then the line limit and the lengths of the strings that follow.
     const std::uint32_t flags = (t.family ? 1u : 0u) | (t.ellipsis ? 2u : 0u) | (t.underline ? 4u : 0u) |
-                                (t.strikethrough ? 8u : 0u) | (t.no_wrap ? 16u : 0u) |
-                                (t.break_anywhere ? 32u : 0u) | (t.max_lines ? 64u : 0u) | (t.spans ? 128u : 0u) |
-                                (t.runs ? 256u : 0u);
+                                (t.strikethrough ? 8u : 0u) | (t.no_wrap ? 16u : 0u) | (t.break_anywhere ? 32u : 0u) |
+                                (t.max_lines ? 64u : 0u) | (t.spans ? 128u : 0u) | (t.runs ? 256u : 0u);
     f.words(flags, bits(t.letter_spacing), bits(t.word_spacing), bits(t.stretch), std::uint64_t{t.features.size()},
             std::uint64_t{t.variations.size()});
     if (t.max_lines) f.u64(*t.max_lines);
@@ -326,8 +325,8 @@ namespace {
 // The walk behind `boundary_hash`. With `stop_at_live` it gives up at the first node that must be
 // painted directly, so a boundary's nodes are visited once whether it hits or not.
 std::optional<std::uint64_t> hash_range(const std::vector<MountedNode>& nodes,
-                                        const glimra_layout::ComputedLayout& layout, std::size_t start,
-                                        std::size_t end, float ox, float oy, bool stop_at_live) {
+                                        const glimra_layout::ComputedLayout& layout, std::size_t start, std::size_t end,
+                                        float ox, float oy, bool stop_at_live) {
   Feed f;
   end = std::min(end, nodes.size());
   f.u64(end > start ? end - start : 0);

@@ -43,8 +43,8 @@ struct AvailableSpace {
 // Returns a leaf's content size, given what is already known of its content size and the
 // content space available. The engine adds padding and border and applies min, max and
 // aspect ratio itself.
-using MeasureFn = base::FunctionRef<Size<float>(Size<std::optional<float>> known,
-                                                Size<AvailableSpace> available, NodeId node)>;
+using MeasureFn =
+    base::FunctionRef<Size<float>(Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId node)>;
 
 struct Point {
   float x = 0.0f;
@@ -128,8 +128,7 @@ class LayoutTree {
   // The per-frame run: lays the root out in definite width × height, measuring leaves with
   // `measure`, rounds, and flattens into `reuse` (emptied first) or a new map.
   std::expected<ComputedLayout, LayoutError> compute_with_measure_reciclando(
-      NodeId root, float width, float height, MeasureFn measure,
-      std::optional<ComputedLayout> reuse = std::nullopt);
+      NodeId root, float width, float height, MeasureFn measure, std::optional<ComputedLayout> reuse = std::nullopt);
 
   // The node's rounded position in its parent and rounded size, from the last run.
   LayoutRect rounded_layout(NodeId id) const;
@@ -140,7 +139,6 @@ class LayoutTree {
 
 // Fills `out` with the absolute rectangles of `node` and its subtree (pre-order); the node's
 // parent sits at `parent_origin`.
-std::expected<void, LayoutError> flatten(const LayoutTree& tree, NodeId node, Point parent_origin,
-                                         ComputedLayout& out);
+std::expected<void, LayoutError> flatten(const LayoutTree& tree, NodeId node, Point parent_origin, ComputedLayout& out);
 
 }  // namespace glimra_layout

@@ -53,7 +53,15 @@ enum class FlexWrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
 enum class AlignItems : std::uint8_t { Start, End, FlexStart, FlexEnd, Center, Stretch };
 // align-content, justify-content. Unset means `normal`.
 enum class AlignContent : std::uint8_t {
-  Start, End, FlexStart, FlexEnd, Center, Stretch, SpaceBetween, SpaceAround, SpaceEvenly
+  Start,
+  End,
+  FlexStart,
+  FlexEnd,
+  Center,
+  Stretch,
+  SpaceBetween,
+  SpaceAround,
+  SpaceEvenly
 };
 
 // One side of a grid track's sizing function.
@@ -72,18 +80,12 @@ struct TrackSize {
   bool operator==(const TrackSize&) const = default;
 
   static TrackSize px(float v) { return {{TrackBound::Kind::Length, v}, {TrackBound::Kind::Length, v}}; }
-  static TrackSize percent(float p) {
-    return {{TrackBound::Kind::Percent, p}, {TrackBound::Kind::Percent, p}};
-  }
+  static TrackSize percent(float p) { return {{TrackBound::Kind::Percent, p}, {TrackBound::Kind::Percent, p}}; }
   // `1fr` is minmax(auto, 1fr).
   static TrackSize fr(float f) { return {{TrackBound::Kind::Auto}, {TrackBound::Kind::Fr, f}}; }
   static TrackSize auto_() { return {{TrackBound::Kind::Auto}, {TrackBound::Kind::Auto}}; }
-  static TrackSize min_content() {
-    return {{TrackBound::Kind::MinContent}, {TrackBound::Kind::MinContent}};
-  }
-  static TrackSize max_content() {
-    return {{TrackBound::Kind::MaxContent}, {TrackBound::Kind::MaxContent}};
-  }
+  static TrackSize min_content() { return {{TrackBound::Kind::MinContent}, {TrackBound::Kind::MinContent}}; }
+  static TrackSize max_content() { return {{TrackBound::Kind::MaxContent}, {TrackBound::Kind::MaxContent}}; }
   static TrackSize minmax(TrackBound lo, TrackBound hi) { return {lo, hi}; }
   static TrackSize fit_content_px(float limit) {
     return {{TrackBound::Kind::Auto}, {TrackBound::Kind::FitContent, limit}};
@@ -164,12 +166,9 @@ struct Style {
   Size<Dimension> max_size{};
   std::optional<float> aspect_ratio;  // width / height
 
-  Edges<Dimension> margin{Dimension::length(0), Dimension::length(0), Dimension::length(0),
-                          Dimension::length(0)};
-  Edges<Dimension> padding{Dimension::length(0), Dimension::length(0), Dimension::length(0),
-                           Dimension::length(0)};
-  Edges<Dimension> border{Dimension::length(0), Dimension::length(0), Dimension::length(0),
-                          Dimension::length(0)};
+  Edges<Dimension> margin{Dimension::length(0), Dimension::length(0), Dimension::length(0), Dimension::length(0)};
+  Edges<Dimension> padding{Dimension::length(0), Dimension::length(0), Dimension::length(0), Dimension::length(0)};
+  Edges<Dimension> border{Dimension::length(0), Dimension::length(0), Dimension::length(0), Dimension::length(0)};
 
   std::optional<AlignItems> align_items;
   std::optional<AlignItems> align_self;

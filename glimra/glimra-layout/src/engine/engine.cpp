@@ -13,19 +13,16 @@ Engine::Engine() {
   free_.reserve(16);
 }
 
-std::expected<NodeId, LayoutError> Engine::add(const Style& style,
-                                               std::span<const NodeId> children) {
+std::expected<NodeId, LayoutError> Engine::add(const Style& style, std::span<const NodeId> children) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     const Node& c = at(children[i]);
     if (c.parent != kNone)
-      return std::unexpected(LayoutError{
-          LayoutError::Kind::Engine,
-          fmt::format("node {:#x} already has a parent", children[i].v)});
+      return std::unexpected(
+          LayoutError{LayoutError::Kind::Engine, fmt::format("node {:#x} already has a parent", children[i].v)});
     for (std::size_t j = 0; j < i; ++j)
       if (children[j] == children[i])
-        return std::unexpected(LayoutError{
-            LayoutError::Kind::Engine,
-            fmt::format("node {:#x} is listed twice as a child", children[i].v)});
+        return std::unexpected(LayoutError{LayoutError::Kind::Engine,
+                                           fmt::format("node {:#x} is listed twice as a child", children[i].v)});
   }
   std::uint32_t index;
   if (!free_.empty()) {
@@ -65,8 +62,7 @@ void Engine::clear() {
 }
 
 bool Engine::contains(NodeId id) const {
-  return id.index() < slots_.size() && slots_[id.index()].live &&
-         slots_[id.index()].version == id.version();
+  return id.index() < slots_.size() && slots_[id.index()].live && slots_[id.index()].version == id.version();
 }
 
 Node& Engine::at(NodeId id) {
@@ -88,19 +84,14 @@ void Engine::mark_dirty(NodeId id) {
 }
 
 void Node::refresh_flags() {
-  auto fixed = [](const Dimension& d) {
-    return d.kind == Dimension::Kind::Length && std::isfinite(d.value);
-  };
+  auto fixed = [](const Dimension& d) { return d.kind == Dimension::Kind::Length && std::isfinite(d.value); };
   fixed_width = fixed(style.size.width);
   fixed_height = fixed(style.size.height);
   auto pct = [](const Dimension& d) { return d.kind == Dimension::Kind::Percent; };
-  auto pct4 = [&](const Edges<Dimension>& e) {
-    return pct(e.left) || pct(e.right) || pct(e.top) || pct(e.bottom);
-  };
+  auto pct4 = [&](const Edges<Dimension>& e) { return pct(e.left) || pct(e.right) || pct(e.top) || pct(e.bottom); };
   uses_percent = pct(style.size.width) || pct(style.size.height) || pct(style.min_size.width) ||
-                 pct(style.min_size.height) || pct(style.max_size.width) ||
-                 pct(style.max_size.height) || pct4(style.margin) || pct4(style.padding) ||
-                 pct4(style.border);
+                 pct(style.min_size.height) || pct(style.max_size.width) || pct(style.max_size.height) ||
+                 pct4(style.margin) || pct4(style.padding) || pct4(style.border);
 }
 
 void Engine::hide_subtree(NodeId id) {
@@ -159,20 +150,23 @@ Size<float> Engine::compute(NodeId id, const LayoutInput& raw) {
   const Node& n = at_fast(id);
   if (n.style.size.width.is_auto()) in.content_only.width = false;
   if (n.style.size.height.is_auto()) in.content_only.height = false;
-  if (in.known.width) in.avail.width = Avail::definite(*in.known.width);
-  else if (n.fixed_width && !in.content_only.width) in.avail.width = Avail::definite(0.0f);
-  if (in.known.height) in.avail.height = Avail::definite(*in.known.height);
-  else if (n.fixed_height && !in.content_only.height) in.avail.height = Avail::definite(0.0f);
+  if (in.known.width)
+    in.avail.width = Avail::definite(*in.known.width);
+  else if (n.fixed_width && !in.content_only.width)
+    in.avail.width = Avail::definite(0.0f);
+  if (in.known.height)
+    in.avail.height = Avail::definite(*in.known.height);
+  else if (n.fixed_height && !in.content_only.height)
+    in.avail.height = Avail::definite(0.0f);
   if (!n.uses_percent) in.parent_size = {std::nullopt, std::nullopt};
   // Heights do not depend on a min-content versus max-content constraint on the block axis
   // (text wraps by width only), so both share one entry.
   if (in.avail.height.kind == Avail::Kind::MinContent) in.avail.height = Avail::max_content();
   // A single-line flex container of indefinite main size sizes to its content: a definite
   // space on that axis acts as max-content.
-  if (n.style.display == Display::Flex && n.style.flex_wrap == FlexWrap::NoWrap &&
-      !n.children.empty()) {
-    const bool row = n.style.flex_direction == FlexDirection::Row ||
-                     n.style.flex_direction == FlexDirection::RowReverse;
+  if (n.style.display == Display::Flex && n.style.flex_wrap == FlexWrap::NoWrap && !n.children.empty()) {
+    const bool row =
+        n.style.flex_direction == FlexDirection::Row || n.style.flex_direction == FlexDirection::RowReverse;
     Avail& main = row ? in.avail.width : in.avail.height;
     const bool main_known = row ? (in.known.width || (n.fixed_width && !in.content_only.width))
                                 : (in.known.height || (n.fixed_height && !in.content_only.height));
@@ -202,13 +196,9 @@ Size<float> Engine::compute(NodeId id, const LayoutInput& raw) {
 Size<float> Engine::compute_uncached(NodeId id, const LayoutInput& in) {
   const Node& n = at_fast(id);
   switch (n.style.display) {
-    case Display::None:
-      hide_subtree(id);
-      return {0.0f, 0.0f};
-    case Display::Grid:
-      return compute_grid(*this, id, in);
-    case Display::Flex:
-      break;
+    case Display::None: hide_subtree(id); return {0.0f, 0.0f};
+    case Display::Grid: return compute_grid(*this, id, in);
+    case Display::Flex: break;
   }
   if (n.children.empty()) return measure_leaf(id, in);
   return compute_flexbox(*this, id, in);
@@ -245,10 +235,8 @@ SizeConstraints size_constraints(const Style& s, const BoxModel& b, OptSize cb) 
   };
   SizeConstraints c;
   c.size = {one(s.size.width, cb.width, b.pb_h(), false), one(s.size.height, cb.height, b.pb_v(), false)};
-  c.min = {one(s.min_size.width, cb.width, b.pb_h(), false),
-           one(s.min_size.height, cb.height, b.pb_v(), false)};
-  c.max = {one(s.max_size.width, cb.width, b.pb_h(), true),
-           one(s.max_size.height, cb.height, b.pb_v(), true)};
+  c.min = {one(s.min_size.width, cb.width, b.pb_h(), false), one(s.min_size.height, cb.height, b.pb_v(), false)};
+  c.max = {one(s.max_size.width, cb.width, b.pb_h(), true), one(s.max_size.height, cb.height, b.pb_v(), true)};
   return c;
 }
 
@@ -314,9 +302,8 @@ Size<float> Engine::measure_leaf(NodeId id, const LayoutInput& in) {
   const Size<Avail> avail{
       content_avail(node_size.width, in.avail.width, b.m_h(), sc.min.width, sc.max.width, pb_h),
       content_avail(node_size.height, in.avail.height, b.m_v(), sc.min.height, sc.max.height, pb_v)};
-  const OptSize known_content{
-      node_size.width ? OptF(std::fmax(*node_size.width - pb_h, 0.0f)) : std::nullopt,
-      node_size.height ? OptF(std::fmax(*node_size.height - pb_v, 0.0f)) : std::nullopt};
+  const OptSize known_content{node_size.width ? OptF(std::fmax(*node_size.width - pb_h, 0.0f)) : std::nullopt,
+                              node_size.height ? OptF(std::fmax(*node_size.height - pb_v, 0.0f)) : std::nullopt};
 
   Size<float> measured{0.0f, 0.0f};
   if (measure_) {
@@ -325,17 +312,18 @@ Size<float> Engine::measure_leaf(NodeId id, const LayoutInput& in) {
     measured.width = std::isfinite(measured.width) ? std::fmax(measured.width, 0.0f) : 0.0f;
     measured.height = std::isfinite(measured.height) ? std::fmax(measured.height, 0.0f) : 0.0f;
   }
-  float w = node_size.width ? *node_size.width
-                            : clampf(measured.width + pb_h, sc.min.width, sc.max.width);
+  float w = node_size.width ? *node_size.width : clampf(measured.width + pb_h, sc.min.width, sc.max.width);
   float h;
-  if (node_size.height) h = *node_size.height;
-  else if (ratio && !node_size.width) h = clampf(w / *ratio, sc.min.height, sc.max.height);
-  else h = clampf(measured.height + pb_v, sc.min.height, sc.max.height);
+  if (node_size.height)
+    h = *node_size.height;
+  else if (ratio && !node_size.width)
+    h = clampf(w / *ratio, sc.min.height, sc.max.height);
+  else
+    h = clampf(measured.height + pb_v, sc.min.height, sc.max.height);
   return {std::fmax(w, pb_h), std::fmax(h, pb_v)};
 }
 
-void layout_absolute_child(Engine& e, NodeId child, float cb_x, float cb_y, float cb_w,
-                           float cb_h, Point static_pos) {
+void layout_absolute_child(Engine& e, NodeId child, float cb_x, float cb_y, float cb_w, float cb_h, Point static_pos) {
   const Style& s = e.at_fast(child).style;
   if (s.display == Display::None) {
     e.hide_subtree(child);
@@ -363,17 +351,22 @@ void layout_absolute_child(Engine& e, NodeId child, float cb_x, float cb_y, floa
   const Size<float> size = e.compute(child, in);
 
   float x, y;
-  if (left) x = cb_x + *left + b.margin.left;
-  else if (right) x = cb_x + cb_w - *right - b.margin.right - size.width;
-  else x = static_pos.x + b.margin.left;
-  if (top) y = cb_y + *top + b.margin.top;
-  else if (bottom) y = cb_y + cb_h - *bottom - b.margin.bottom - size.height;
-  else y = static_pos.y + b.margin.top;
+  if (left)
+    x = cb_x + *left + b.margin.left;
+  else if (right)
+    x = cb_x + cb_w - *right - b.margin.right - size.width;
+  else
+    x = static_pos.x + b.margin.left;
+  if (top)
+    y = cb_y + *top + b.margin.top;
+  else if (bottom)
+    y = cb_y + cb_h - *bottom - b.margin.bottom - size.height;
+  else
+    y = static_pos.y + b.margin.top;
   e.set_layout(child, x, y, size);
 }
 
-void Engine::round(NodeId id, float parent_abs_x, float parent_abs_y, float parent_rx,
-                   float parent_ry) {
+void Engine::round(NodeId id, float parent_abs_x, float parent_abs_y, float parent_rx, float parent_ry) {
   Node& n = at_fast(id);
   // Edges are rounded where they are on screen, so neighbours meet without gaps or overlaps.
   const float abs_x = parent_abs_x + n.unrounded.x;

@@ -126,13 +126,11 @@ class Engine {
 inline OptF resolve(const Dimension& d, OptF reference) {
   if (!std::isfinite(d.value)) return std::nullopt;
   switch (d.kind) {
-    case Dimension::Kind::Length:
-      return d.value;
+    case Dimension::Kind::Length: return d.value;
     case Dimension::Kind::Percent:
       if (reference) return *reference * d.value / 100.0f;
       return std::nullopt;
-    case Dimension::Kind::Auto:
-      break;
+    case Dimension::Kind::Auto: break;
   }
   return std::nullopt;
 }
@@ -161,9 +159,7 @@ inline Avail avail_sub(Avail a, float v) {
   if (a.kind == Avail::Kind::Definite) return Avail::definite(std::fmax(a.px - v, 0.0f));
   return a;
 }
-inline OptF avail_opt(Avail a) {
-  return a.kind == Avail::Kind::Definite ? OptF(a.px) : std::nullopt;
-}
+inline OptF avail_opt(Avail a) { return a.kind == Avail::Kind::Definite ? OptF(a.px) : std::nullopt; }
 inline float sane(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 struct BoxModel {
@@ -189,15 +185,16 @@ SizeConstraints size_constraints(const Style& s, const BoxModel& b, OptSize cb);
 SizeConstraints own_size_constraints(const Style& s, const BoxModel& b, const LayoutInput& in);
 
 inline OptF aspect_ratio(const Style& s) {
-  if (s.aspect_ratio && std::isfinite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f)
-    return s.aspect_ratio;
+  if (s.aspect_ratio && std::isfinite(*s.aspect_ratio) && *s.aspect_ratio > 0.0f) return s.aspect_ratio;
   return std::nullopt;
 }
 // Fills one missing dimension from the other through the aspect ratio.
 inline OptSize apply_aspect(OptSize s, OptF ratio) {
   if (!ratio) return s;
-  if (s.width && !s.height) s.height = *s.width / *ratio;
-  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  if (s.width && !s.height)
+    s.height = *s.width / *ratio;
+  else if (s.height && !s.width)
+    s.width = *s.height * *ratio;
   return s;
 }
 
@@ -212,14 +209,12 @@ struct ContainerBox {
   Size<Avail> avail;   // space for the content
   bool size_known() const { return known.width && known.height; }
   Size<float> known_size() const { return {*known.width, *known.height}; }
-  Point content_origin() const {
-    return {b.padding.left + b.border.left, b.padding.top + b.border.top};
-  }
+  Point content_origin() const { return {b.padding.left + b.border.left, b.padding.top + b.border.top}; }
   // The content-box length on one axis that holds `content`, within the min and max sizes.
   float fit_inner(float content, bool horizontal) const {
     const float p = horizontal ? pb.width : pb.height;
-    const float v = clampf(content + p, horizontal ? sc.min.width : sc.min.height,
-                           horizontal ? sc.max.width : sc.max.height);
+    const float v =
+        clampf(content + p, horizontal ? sc.min.width : sc.min.height, horizontal ? sc.max.width : sc.max.height);
     return std::fmax(v, p) - p;
   }
 };
@@ -252,7 +247,6 @@ Size<float> compute_grid(Engine& e, NodeId id, const LayoutInput& in);
 // Places absolutely positioned children inside the padding box of a container whose final
 // containing block is (cb_x, cb_y, cb_w, cb_h) in its border box; a child without insets on
 // an axis goes to `static_pos`.
-void layout_absolute_child(Engine& e, NodeId child, float cb_x, float cb_y, float cb_w,
-                           float cb_h, Point static_pos);
+void layout_absolute_child(Engine& e, NodeId child, float cb_x, float cb_y, float cb_w, float cb_h, Point static_pos);
 
 }  // namespace glimra_layout::engine

@@ -13,26 +13,42 @@ namespace {
 struct Axes {
   bool row = true;
   template <class T>
-  T& main(Size<T>& s) const { return row ? s.width : s.height; }
+  T& main(Size<T>& s) const {
+    return row ? s.width : s.height;
+  }
   template <class T>
-  T& cross(Size<T>& s) const { return row ? s.height : s.width; }
+  T& cross(Size<T>& s) const {
+    return row ? s.height : s.width;
+  }
   template <class T>
-  const T& main(const Size<T>& s) const { return row ? s.width : s.height; }
+  const T& main(const Size<T>& s) const {
+    return row ? s.width : s.height;
+  }
   template <class T>
-  const T& cross(const Size<T>& s) const { return row ? s.height : s.width; }
+  const T& cross(const Size<T>& s) const {
+    return row ? s.height : s.width;
+  }
   template <class T>
   Size<T> make(T main_v, T cross_v) const {
     return row ? Size<T>{main_v, cross_v} : Size<T>{cross_v, main_v};
   }
   // Leading and trailing edges of a box on each axis.
   template <class T>
-  T main_start(const Edges<T>& e) const { return row ? e.left : e.top; }
+  T main_start(const Edges<T>& e) const {
+    return row ? e.left : e.top;
+  }
   template <class T>
-  T main_end(const Edges<T>& e) const { return row ? e.right : e.bottom; }
+  T main_end(const Edges<T>& e) const {
+    return row ? e.right : e.bottom;
+  }
   template <class T>
-  T cross_start(const Edges<T>& e) const { return row ? e.top : e.left; }
+  T cross_start(const Edges<T>& e) const {
+    return row ? e.top : e.left;
+  }
   template <class T>
-  T cross_end(const Edges<T>& e) const { return row ? e.bottom : e.right; }
+  T cross_end(const Edges<T>& e) const {
+    return row ? e.bottom : e.right;
+  }
 };
 
 struct Item {
@@ -71,8 +87,8 @@ struct Scratch {
 float sanitize_factor(float f) { return std::isfinite(f) && f > 0.0f ? f : 0.0f; }
 
 bool is_stretch(const Item& it, const Axes& ax) {
-  return it.align == AlignItems::Stretch && !ax.cross(it.sc.size) &&
-         !ax.cross_start(it.b.margin_auto) && !ax.cross_end(it.b.margin_auto);
+  return it.align == AlignItems::Stretch && !ax.cross(it.sc.size) && !ax.cross_start(it.b.margin_auto) &&
+         !ax.cross_end(it.b.margin_auto);
 }
 
 }  // namespace
@@ -84,15 +100,10 @@ void distribute(AlignContent mode, float free, std::size_t n, float& first, floa
   switch (mode) {
     case AlignContent::Start:
     case AlignContent::FlexStart:
-    case AlignContent::Stretch:
-      break;
+    case AlignContent::Stretch: break;
     case AlignContent::End:
-    case AlignContent::FlexEnd:
-      first = free;
-      break;
-    case AlignContent::Center:
-      first = free / 2;
-      break;
+    case AlignContent::FlexEnd: first = free; break;
+    case AlignContent::Center: first = free / 2; break;
     case AlignContent::SpaceBetween:
       if (free > 0 && n > 1) between = free / static_cast<float>(n - 1);
       break;
@@ -155,8 +166,7 @@ class ScratchLease {
 // One flexbox layout call: the container, its items and lines, and what is decided so far.
 struct FlexWork {
   FlexWork(Engine& engine, const Style& style, const ContainerBox& c, Scratch& scratch)
-      : e(engine), s(style), box(c), items(scratch.items), absolutes(scratch.absolutes),
-        lines(scratch.lines) {}
+      : e(engine), s(style), box(c), items(scratch.items), absolutes(scratch.absolutes), lines(scratch.lines) {}
 
   Engine& e;
   const Style& s;
@@ -187,8 +197,7 @@ float outer_hyp_main(const Axes& ax, const Item& it) {
 void read_flex_container(FlexWork& w) {
   const Style& s = w.s;
   w.ax = Axes{s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse};
-  w.main_reversed = s.flex_direction == FlexDirection::RowReverse ||
-                    s.flex_direction == FlexDirection::ColumnReverse;
+  w.main_reversed = s.flex_direction == FlexDirection::RowReverse || s.flex_direction == FlexDirection::ColumnReverse;
   w.wrap = s.flex_wrap != FlexWrap::NoWrap;
   w.cross_reversed = s.flex_wrap == FlexWrap::WrapReverse;
   const Axes& ax = w.ax;
@@ -225,8 +234,7 @@ float content_main(FlexWork& w, const Item& it, Avail main_space, bool content_o
   LayoutInput ci;
   ci.content_only = ax.make<bool>(content_only, false);
   ci.known = ax.make<OptF>(std::nullopt, it.cross_known);
-  ci.avail = ax.make(main_space, avail_sub(w.avail_cross, ax.cross_start(it.b.margin) +
-                                                            ax.cross_end(it.b.margin)));
+  ci.avail = ax.make(main_space, avail_sub(w.avail_cross, ax.cross_start(it.b.margin) + ax.cross_end(it.b.margin)));
   ci.parent_size = w.box.inner;
   ci.mode = RunMode::ComputeSize;
   return ax.main(w.e.compute(it.id, ci));
@@ -258,9 +266,8 @@ bool flex_base_size(FlexWork& w, Item& it, const Style& cs) {
   } else if (const OptF r = aspect_ratio(cs); r && it.cross_known) {
     it.flex_basis = ax.row ? *it.cross_known * *r : *it.cross_known / *r;
   } else {
-    it.flex_basis = content_main(w, it, w.avail_main.kind == Avail::Kind::MinContent
-                                            ? Avail::min_content()
-                                            : Avail::max_content());
+    it.flex_basis =
+        content_main(w, it, w.avail_main.kind == Avail::Kind::MinContent ? Avail::min_content() : Avail::max_content());
     from_size_or_content = true;
   }
   it.flex_basis = std::fmax(it.flex_basis, item_pb_main);
@@ -277,8 +284,8 @@ void flex_base_sizes(FlexWork& w) {
     // A stretched item in a single line of definite cross size has a definite cross size.
     it.cross_known = ax.cross(it.sc.size);
     if (!it.cross_known && w.single_line_definite_cross && is_stretch(it, ax))
-      it.cross_known = clampf(std::fmax(*ax.cross(w.box.inner) - margin_cross, 0.0f),
-                              ax.cross(it.sc.min), ax.cross(it.sc.max));
+      it.cross_known =
+          clampf(std::fmax(*ax.cross(w.box.inner) - margin_cross, 0.0f), ax.cross(it.sc.min), ax.cross(it.sc.max));
     const bool basis_from_size_or_content = flex_base_size(w, it, cs);
 
     it.max_main = ax.main(it.sc.max);
@@ -288,8 +295,10 @@ void flex_base_sizes(FlexWork& w) {
     } else if (ax.main(cs.overflow) == Overflow::Visible) {
       // With a basis from the item's size or content this minimum cannot exceed the basis,
       // so it is only needed once the line shrinks.
-      if (basis_from_size_or_content) it.min_pending = true;
-      else automatic_min(w, it);
+      if (basis_from_size_or_content)
+        it.min_pending = true;
+      else
+        automatic_min(w, it);
     }
     it.hyp_main = clampf(it.flex_basis, it.min_main, it.max_main);
   }
@@ -302,7 +311,7 @@ void break_into_lines(FlexWork& w) {
     return;
   }
   const Avail avail_main = w.avail_main;
-  const float limit = avail_main.kind == Avail::Kind::Definite ? avail_main.px
+  const float limit = avail_main.kind == Avail::Kind::Definite     ? avail_main.px
                       : avail_main.kind == Avail::Kind::MaxContent ? kInf
                                                                    : 0.0f;
   Line cur{0, 0};
@@ -346,8 +355,7 @@ bool freeze_inflexible(FlexWork& w, const Line& line) {
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& it = w.items[i];
     it.target_main = it.hyp_main;
-    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) ||
-                (growing && it.flex_basis > it.hyp_main) ||
+    it.frozen = (growing ? it.grow == 0 : it.shrink == 0) || (growing && it.flex_basis > it.hyp_main) ||
                 (!growing && it.flex_basis < it.hyp_main);
   }
   return growing;
@@ -360,16 +368,14 @@ float line_free_space(const FlexWork& w, const Line& line) {
   float s = w.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
   for (std::size_t i = line.begin; i < line.end; ++i) {
     const Item& it = w.items[i];
-    s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) +
-         ax.main_end(it.b.margin);
+    s += (it.frozen ? it.target_main : it.flex_basis) + ax.main_start(it.b.margin) + ax.main_end(it.b.margin);
   }
   return w.inner_main - s;
 }
 
 // Shares `remaining` among the unfrozen items: by grow factor, or by shrink factor scaled by
 // the inner base size.
-void share_free_space(FlexWork& w, const Line& line, bool growing, float remaining,
-                      float sum_factor) {
+void share_free_space(FlexWork& w, const Line& line, bool growing, float remaining, float sum_factor) {
   const Axes& ax = w.ax;
   std::vector<Item>& items = w.items;
   if (!std::isfinite(remaining) || remaining == 0.0f) {
@@ -394,8 +400,7 @@ void share_free_space(FlexWork& w, const Line& line, bool growing, float remaini
     if (it.frozen) continue;
     const float inner_basis = std::fmax(it.flex_basis - main_pb(ax, it.b), 0.0f);
     const float scaled = it.shrink * inner_basis;
-    it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled
-                                    : it.flex_basis;
+    it.target_main = sum_scaled > 0 ? it.flex_basis + remaining * scaled / sum_scaled : it.flex_basis;
   }
 }
 
@@ -414,8 +419,7 @@ void freeze_violations(FlexWork& w, const Line& line) {
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& it = items[i];
     if (it.frozen) continue;
-    if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
-      it.frozen = true;
+    if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0)) it.frozen = true;
   }
 }
 
@@ -470,8 +474,7 @@ void hypothetical_cross_sizes(FlexWork& w) {
       ci.avail = ax.make(Avail::definite(it.target_main), avail_sub(w.avail_cross, margin_cross));
       ci.parent_size = w.box.inner;
       ci.mode = RunMode::ComputeSize;
-      it.hyp_cross =
-          clampf(ax.cross(w.e.compute(it.id, ci)), ax.cross(it.sc.min), ax.cross(it.sc.max));
+      it.hyp_cross = clampf(ax.cross(w.e.compute(it.id, ci)), ax.cross(it.sc.min), ax.cross(it.sc.max));
     }
     it.hyp_cross = std::fmax(*it.hyp_cross, cross_pb(ax, it.b));
   }
@@ -492,8 +495,7 @@ void line_cross_sizes(FlexWork& w) {
   }
   if (!w.wrap) {
     const float pbc = ax.cross(w.box.pb);
-    const float clamped =
-        clampf(w.lines[0].cross + pbc, ax.cross(w.box.sc.min), ax.cross(w.box.sc.max));
+    const float clamped = clampf(w.lines[0].cross + pbc, ax.cross(w.box.sc.min), ax.cross(w.box.sc.max));
     w.lines[0].cross = std::fmax(clamped - pbc, 0.0f);
   }
 }
@@ -502,8 +504,10 @@ void line_cross_sizes(FlexWork& w) {
 void container_cross_size(FlexWork& w) {
   w.lines_total = w.cross_gap * static_cast<float>(w.lines.size() - 1);
   for (const Line& l : w.lines) w.lines_total += l.cross;
-  if (w.ax.cross(w.box.inner)) w.inner_cross = *w.ax.cross(w.box.inner);
-  else w.inner_cross = w.box.fit_inner(w.lines_total, !w.ax.row);
+  if (w.ax.cross(w.box.inner))
+    w.inner_cross = *w.ax.cross(w.box.inner);
+  else
+    w.inner_cross = w.box.fit_inner(w.lines_total, !w.ax.row);
   if (w.wrap && w.align_content == AlignContent::Stretch && w.inner_cross > w.lines_total) {
     const float extra = (w.inner_cross - w.lines_total) / static_cast<float>(w.lines.size());
     for (Line& l : w.lines) l.cross += extra;
@@ -517,9 +521,8 @@ void stretch_items(FlexWork& w, const Line& l) {
     Item& it = w.items[i];
     const float margin_cross = ax.cross_start(it.b.margin) + ax.cross_end(it.b.margin);
     if (is_stretch(it, ax))
-      it.target_cross = std::fmax(
-          clampf(l.cross - margin_cross, ax.cross(it.sc.min), ax.cross(it.sc.max)),
-          cross_pb(ax, it.b));
+      it.target_cross =
+          std::fmax(clampf(l.cross - margin_cross, ax.cross(it.sc.min), ax.cross(it.sc.max)), cross_pb(ax, it.b));
     else
       it.target_cross = it.hyp_cross.value_or(0);
   }
@@ -565,14 +568,9 @@ void align_in_line(FlexWork& w, const Line& l) {
     } else {
       switch (it.align) {
         case AlignItems::End:
-        case AlignItems::FlexEnd:
-          off = fc;
-          break;
-        case AlignItems::Center:
-          off = fc / 2;
-          break;
-        default:
-          break;
+        case AlignItems::FlexEnd: off = fc; break;
+        case AlignItems::Center: off = fc / 2; break;
+        default: break;
       }
     }
     it.pos_cross = off + ax.cross_start(it.b.margin);
@@ -582,8 +580,7 @@ void align_in_line(FlexWork& w, const Line& l) {
 // Lines along the cross axis (a single-line container ignores align-content).
 void position_lines(FlexWork& w) {
   float first = 0, between = 0;
-  if (w.wrap)
-    distribute(w.align_content, w.inner_cross - w.lines_total, w.lines.size(), first, between);
+  if (w.wrap) distribute(w.align_content, w.inner_cross - w.lines_total, w.lines.size(), first, between);
   float cursor = first;
   for (Line& l : w.lines) {
     l.offset = cursor;
@@ -611,10 +608,14 @@ void place_flex_items(FlexWork& w) {
       const Size<float> pos = ax.make(main_pos, cross_pos);
       float x = content.x + pos.width, y = content.y + pos.height;
       // Relative offsets: left wins over right, top over bottom.
-      if (it.inset.left) x += *it.inset.left;
-      else if (it.inset.right) x -= *it.inset.right;
-      if (it.inset.top) y += *it.inset.top;
-      else if (it.inset.bottom) y -= *it.inset.bottom;
+      if (it.inset.left)
+        x += *it.inset.left;
+      else if (it.inset.right)
+        x -= *it.inset.right;
+      if (it.inset.top)
+        y += *it.inset.top;
+      else if (it.inset.bottom)
+        y -= *it.inset.bottom;
       w.e.set_layout(it.id, x, y, size);
     }
   }
@@ -626,8 +627,7 @@ void place_flex_absolutes(FlexWork& w, Size<float> outer) {
   for (NodeId c : w.absolutes)
     layout_absolute_child(w.e, c, b.border.left, b.border.top,
                           std::fmax(outer.width - b.border.left - b.border.right, 0.0f),
-                          std::fmax(outer.height - b.border.top - b.border.bottom, 0.0f),
-                          w.box.content_origin());
+                          std::fmax(outer.height - b.border.top - b.border.bottom, 0.0f), w.box.content_origin());
 }
 
 }  // namespace
@@ -648,8 +648,7 @@ Size<float> compute_flexbox(Engine& e, NodeId id, const LayoutInput& in) {
   hypothetical_cross_sizes(w);
   line_cross_sizes(w);
   container_cross_size(w);
-  const Size<float> outer =
-      w.ax.make(w.inner_main + w.ax.main(box.pb), w.inner_cross + w.ax.cross(box.pb));
+  const Size<float> outer = w.ax.make(w.inner_main + w.ax.main(box.pb), w.inner_cross + w.ax.cross(box.pb));
   if (in.mode == RunMode::ComputeSize) return outer;
 
   for (const Line& l : w.lines) {

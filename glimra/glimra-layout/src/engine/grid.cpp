@@ -40,10 +40,14 @@ Track resolve_track(const TrackSize& t, OptF inner) {
     }
     return false;
   };
-  if (fixed(t.min, r.min_px)) r.min = Fn::Fixed;
-  else if (t.min.kind == TrackBound::Kind::MinContent) r.min = Fn::MinContent;
-  else if (t.min.kind == TrackBound::Kind::MaxContent) r.min = Fn::MaxContent;
-  else r.min = Fn::Auto;
+  if (fixed(t.min, r.min_px))
+    r.min = Fn::Fixed;
+  else if (t.min.kind == TrackBound::Kind::MinContent)
+    r.min = Fn::MinContent;
+  else if (t.min.kind == TrackBound::Kind::MaxContent)
+    r.min = Fn::MaxContent;
+  else
+    r.min = Fn::Auto;
 
   if (fixed(t.max, r.max_px)) {
     r.max = Fn::Fixed;
@@ -190,8 +194,7 @@ class Occupancy {
   void mark(int s0, int s1, int p0, int p1) {
     for (int s = s0; s < s1; ++s) {
       const int si = s - s_min_;
-      while (static_cast<int>(rows_.size()) <= si)
-        rows_.emplace_back(static_cast<std::size_t>(p_max_ - p_min_), false);
+      while (static_cast<int>(rows_.size()) <= si) rows_.emplace_back(static_cast<std::size_t>(p_max_ - p_min_), false);
       for (int p = p0; p < p1; ++p) rows_[si][p - p_min_] = true;
     }
   }
@@ -204,8 +207,7 @@ class Occupancy {
 // Item placement along the auto-flow. The primary axis is where the cursor walks (columns in
 // row flow); the secondary one grows.
 struct Placement {
-  Placement(std::vector<GItem>& placed, bool row, bool dense_flow)
-      : items(placed), row_flow(row), dense(dense_flow) {}
+  Placement(std::vector<GItem>& placed, bool row, bool dense_flow) : items(placed), row_flow(row), dense(dense_flow) {}
 
   std::vector<GItem>& items;
   bool row_flow, dense;
@@ -250,8 +252,7 @@ void placement_bounds(Placement& pl, int explicit_cols, int explicit_rows) {
     if (!pl.P(it).definite) pl.p_max = std::max(pl.p_max, pl.p_min + pl.P(it).span);
   pl.occ = Occupancy(pl.p_min, pl.p_max, pl.s_min);
   for (GItem& it : pl.items)
-    if (pl.P(it).definite && pl.S(it).definite)
-      pl.occ.mark(pl.S(it).start, pl.S(it).end, pl.P(it).start, pl.P(it).end);
+    if (pl.P(it).definite && pl.S(it).definite) pl.occ.mark(pl.S(it).start, pl.S(it).end, pl.P(it).start, pl.P(it).end);
 }
 
 // Items locked to a secondary track.
@@ -310,8 +311,8 @@ void place_with_cursor(Placement& pl) {
   }
 }
 
-void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int explicit_cols,
-                 int explicit_rows, int& col_min, int& col_max, int& row_min, int& row_max) {
+void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int explicit_cols, int explicit_rows,
+                 int& col_min, int& col_max, int& row_min, int& row_max) {
   Placement pl(items, row_flow, dense);
   placement_bounds(pl, explicit_cols, explicit_rows);
   place_in_locked_lanes(pl);
@@ -324,8 +325,8 @@ void place_items(std::vector<GItem>& items, bool row_flow, bool dense, int expli
 }
 
 // Tracks of one axis: implicit ones before, the explicit template, implicit ones after.
-std::vector<Track> build_tracks(const Template& tpl, const std::vector<TrackSize>& auto_tracks,
-                                int line_min, int line_max, OptF inner) {
+std::vector<Track> build_tracks(const Template& tpl, const std::vector<TrackSize>& auto_tracks, int line_min,
+                                int line_max, OptF inner) {
   std::vector<Track> out;
   const int n_explicit = static_cast<int>(tpl.tracks.size());
   const int n_auto = static_cast<int>(auto_tracks.size());
@@ -349,13 +350,11 @@ float span_gaps(const std::vector<Track>& t, int a, int b, float gap) {
     if (!t[i].collapsed) ++n;
   return gap * static_cast<float>(std::max(n - 1, 0));
 }
-float total_gaps(const std::vector<Track>& t, float gap) {
-  return span_gaps(t, 0, static_cast<int>(t.size()), gap);
-}
+float total_gaps(const std::vector<Track>& t, float gap) { return span_gaps(t, 0, static_cast<int>(t.size()), gap); }
 
 // Spreads `extra` over the chosen tracks: equally up to their limits first, then past them.
-void distribute_extra(std::vector<Track>& t, const std::vector<int>& idx, float extra,
-                      bool to_limit, std::vector<float>& planned, bool past_limits) {
+void distribute_extra(std::vector<Track>& t, const std::vector<int>& idx, float extra, bool to_limit,
+                      std::vector<float>& planned, bool past_limits) {
   if (extra <= 0 || idx.empty()) return;
   std::vector<float> add(idx.size(), 0.0f);
   auto current = [&](std::size_t k) {
@@ -395,8 +394,10 @@ float find_fr_size(const std::vector<Track>& t, int a, int b, float space, float
     float flex_sum = 0;
     for (int i = a; i < b; ++i) {
       if (t[i].collapsed) continue;
-      if (t[i].max == Fn::Fr && !inflexible[i]) flex_sum += t[i].flex;
-      else leftover -= t[i].base;
+      if (t[i].max == Fn::Fr && !inflexible[i])
+        flex_sum += t[i].flex;
+      else
+        leftover -= t[i].base;
     }
     const float fr = leftover / std::fmax(flex_sum, 1.0f);
     bool again = false;
@@ -420,9 +421,13 @@ float tracks_total(const std::vector<Track>& t, float gap) {
 // The track sizing algorithm for one axis, over the tracks and the items placed on them.
 // `inner` is the content-box size when known; `avail` says how the axis is sized otherwise.
 struct TrackSizing {
-  TrackSizing(std::vector<Track>& tracks, const std::vector<GItem>& placed, int ax, OptF inner_v,
-              Avail av, float g)
-      : t(tracks), items(placed), axis(ax), inner(inner_v), avail(av), gap(g),
+  TrackSizing(std::vector<Track>& tracks, const std::vector<GItem>& placed, int ax, OptF inner_v, Avail av, float g)
+      : t(tracks),
+        items(placed),
+        axis(ax),
+        inner(inner_v),
+        avail(av),
+        gap(g),
         min_constraint(!inner_v && av.kind == Avail::Kind::MinContent),
         space(inner_v ? inner_v : avail_opt(av)) {}
 
@@ -442,9 +447,7 @@ struct TrackSizing {
       if (t[i].max == Fn::Fr) return true;
     return false;
   }
-  float min_contrib(const GItem& it) const {
-    return min_constraint ? it.minc[axis] : it.minimum[axis];
-  }
+  float min_contrib(const GItem& it) const { return min_constraint ? it.minc[axis] : it.minimum[axis]; }
 };
 
 void init_track_sizes(TrackSizing& ts) {
@@ -464,13 +467,19 @@ void size_single_span_items(TrackSizing& ts) {
     if (ts.last(it) - ts.first(it) != 1 || ts.crosses_flex(it)) continue;
     Track& tr = t[ts.first(it)];
     if (tr.collapsed) continue;
-    if (tr.min == Fn::MinContent) tr.base = std::fmax(tr.base, it.minc[axis]);
-    else if (tr.min == Fn::MaxContent) tr.base = std::fmax(tr.base, it.maxc[axis]);
-    else if (tr.min == Fn::Auto) tr.base = std::fmax(tr.base, ts.min_contrib(it));
+    if (tr.min == Fn::MinContent)
+      tr.base = std::fmax(tr.base, it.minc[axis]);
+    else if (tr.min == Fn::MaxContent)
+      tr.base = std::fmax(tr.base, it.maxc[axis]);
+    else if (tr.min == Fn::Auto)
+      tr.base = std::fmax(tr.base, ts.min_contrib(it));
     float& l = item_limit[ts.first(it)];
-    if (tr.max == Fn::MinContent) l = std::fmax(l, it.minc[axis]);
-    else if (tr.max == Fn::MaxContent || tr.max == Fn::Auto) l = std::fmax(l, it.maxc[axis]);
-    else if (tr.max == Fn::FitContent) l = std::fmax(l, std::fmin(it.maxc[axis], std::fmax(tr.max_px, it.minc[axis])));
+    if (tr.max == Fn::MinContent)
+      l = std::fmax(l, it.minc[axis]);
+    else if (tr.max == Fn::MaxContent || tr.max == Fn::Auto)
+      l = std::fmax(l, it.maxc[axis]);
+    else if (tr.max == Fn::FitContent)
+      l = std::fmax(l, std::fmin(it.maxc[axis], std::fmax(tr.max_px, it.minc[axis])));
   }
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (item_limit[i] >= 0 && t[i].intrinsic_max()) t[i].limit = item_limit[i];
@@ -481,8 +490,7 @@ void size_single_span_items(TrackSizing& ts) {
 // One pass over the items of `span` tracks: what `contribution` asks beyond what the tracks
 // have goes to the `eligible` ones, into base sizes or (to_limit) growth limits.
 template <class Eligible, class Contribution>
-void spanning_pass(TrackSizing& ts, int span, Eligible eligible, Contribution contribution,
-                   bool to_limit) {
+void spanning_pass(TrackSizing& ts, int span, Eligible eligible, Contribution contribution, bool to_limit) {
   std::vector<Track>& t = ts.t;
   std::vector<float> planned(t.size(), 0.0f);
   for (const GItem& it : ts.items) {
@@ -497,8 +505,10 @@ void spanning_pass(TrackSizing& ts, int span, Eligible eligible, Contribution co
   }
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (planned[i] <= 0) continue;
-    if (to_limit) t[i].limit = (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) + planned[i];
-    else t[i].base += planned[i];
+    if (to_limit)
+      t[i].limit = (std::isfinite(t[i].limit) ? t[i].limit : t[i].base) + planned[i];
+    else
+      t[i].base += planned[i];
     if (t[i].limit < t[i].base) t[i].limit = t[i].base;
   }
 }
@@ -513,12 +523,12 @@ void size_spanning_items(TrackSizing& ts) {
   auto max_content = [&](const GItem& it) { return it.maxc[axis]; };
   for (int span = 2; span <= max_span; ++span) {
     spanning_pass(ts, span, [](const Track& tr) { return tr.intrinsic_min(); }, minimum, false);
-    spanning_pass(ts, span, [](const Track& tr) { return tr.min == Fn::MaxContent; }, max_content,
-                  false);
+    spanning_pass(ts, span, [](const Track& tr) { return tr.min == Fn::MaxContent; }, max_content, false);
     spanning_pass(ts, span, [](const Track& tr) { return tr.intrinsic_max(); }, min_content, true);
-    spanning_pass(ts, span, [](const Track& tr) {
-      return tr.max == Fn::MaxContent || tr.max == Fn::Auto || tr.max == Fn::FitContent;
-    }, max_content, true);
+    spanning_pass(
+        ts, span,
+        [](const Track& tr) { return tr.max == Fn::MaxContent || tr.max == Fn::Auto || tr.max == Fn::FitContent; },
+        max_content, true);
   }
 }
 
@@ -542,8 +552,7 @@ void size_flexible_spanning_items(TrackSizing& ts) {
     const float extra = ts.min_contrib(it) - have;
     if (extra <= 0 || idx.empty()) continue;
     for (int i : idx) {
-      const float share = flex_sum > 0 ? extra * t[i].flex / flex_sum
-                                       : extra / static_cast<float>(idx.size());
+      const float share = flex_sum > 0 ? extra * t[i].flex / flex_sum : extra / static_cast<float>(idx.size());
       planned[i] = std::fmax(planned[i], share);
     }
   }
@@ -592,8 +601,7 @@ void expand_flexible_tracks(TrackSizing& ts) {
     for (const Track& tr : t)
       if (tr.max == Fn::Fr) fr = std::fmax(fr, tr.flex > 1 ? tr.base / tr.flex : tr.base);
     for (const GItem& it : ts.items)
-      if (ts.crosses_flex(it))
-        fr = std::fmax(fr, find_fr_size(t, ts.first(it), ts.last(it), it.maxc[ts.axis], ts.gap));
+      if (ts.crosses_flex(it)) fr = std::fmax(fr, find_fr_size(t, ts.first(it), ts.last(it), it.maxc[ts.axis], ts.gap));
   }
   for (Track& tr : t)
     if (tr.max == Fn::Fr && !tr.collapsed) tr.base = std::fmax(tr.base, fr * tr.flex);
@@ -611,8 +619,8 @@ void stretch_auto_tracks(TrackSizing& ts) {
       if (tr.max == Fn::Auto && !tr.collapsed) tr.base += free / static_cast<float>(n);
 }
 
-void size_tracks(std::vector<Track>& t, const std::vector<GItem>& items, int axis, OptF inner,
-                 Avail avail, float gap, bool stretch_auto) {
+void size_tracks(std::vector<Track>& t, const std::vector<GItem>& items, int axis, OptF inner, Avail avail, float gap,
+                 bool stretch_auto) {
   TrackSizing ts(t, items, axis, inner, avail, gap);
   init_track_sizes(ts);
   size_single_span_items(ts);
@@ -644,8 +652,8 @@ float area_size(const std::vector<Track>& t, int a, int b, float gap) {
 }
 
 // The item's alignment offset and size in an area of `area` on one axis.
-void align_in_area(AlignItems a, float area, float m_start, float m_end, bool auto_s, bool auto_e,
-                   float size, float& offset) {
+void align_in_area(AlignItems a, float area, float m_start, float m_end, bool auto_s, bool auto_e, float size,
+                   float& offset) {
   const float free = area - size - m_start - m_end;
   if (auto_s || auto_e) {
     offset = m_start + (free > 0 ? (auto_s && auto_e ? free / 2 : auto_s ? free : 0) : 0);
@@ -653,23 +661,16 @@ void align_in_area(AlignItems a, float area, float m_start, float m_end, bool au
   }
   switch (a) {
     case AlignItems::End:
-    case AlignItems::FlexEnd:
-      offset = m_start + free;
-      break;
-    case AlignItems::Center:
-      offset = m_start + free / 2;
-      break;
-    default:
-      offset = m_start;
-      break;
+    case AlignItems::FlexEnd: offset = m_start + free; break;
+    case AlignItems::Center: offset = m_start + free / 2; break;
+    default: offset = m_start; break;
   }
 }
 
 // One grid layout call: the container, its templates, items and tracks, and what is decided
 // so far.
 struct GridWork {
-  GridWork(Engine& engine, const Style& style, const ContainerBox& c)
-      : e(engine), s(style), box(c) {}
+  GridWork(Engine& engine, const Style& style, const ContainerBox& c) : e(engine), s(style), box(c) {}
 
   Engine& e;
   const Style& s;
@@ -698,10 +699,10 @@ void explicit_grid(GridWork& w) {
     if (max_v) return std::fmax(*max_v - pbv, 0.0f);
     return std::nullopt;
   };
-  w.cols_tpl = expand(w.s.grid_template_columns,
-                      repeat_space(inner.width, w.box.sc.max.width, pb.width), w.col_gap, inner.width);
-  w.rows_tpl = expand(w.s.grid_template_rows,
-                      repeat_space(inner.height, w.box.sc.max.height, pb.height), w.row_gap, inner.height);
+  w.cols_tpl = expand(w.s.grid_template_columns, repeat_space(inner.width, w.box.sc.max.width, pb.width), w.col_gap,
+                      inner.width);
+  w.rows_tpl = expand(w.s.grid_template_rows, repeat_space(inner.height, w.box.sc.max.height, pb.height), w.row_gap,
+                      inner.height);
   w.explicit_cols = static_cast<int>(w.cols_tpl.tracks.size());
   w.explicit_rows = static_cast<int>(w.rows_tpl.tracks.size());
   w.justify_content = w.s.justify_content.value_or(AlignContent::Stretch);
@@ -731,8 +732,7 @@ void place_on_grid(GridWork& w) {
   const GridAutoFlow flow = w.s.grid_auto_flow;
   const bool row_flow = flow == GridAutoFlow::Row || flow == GridAutoFlow::RowDense;
   const bool dense = flow == GridAutoFlow::RowDense || flow == GridAutoFlow::ColumnDense;
-  place_items(w.items, row_flow, dense, w.explicit_cols, w.explicit_rows, w.col_min, w.col_max,
-              w.row_min, w.row_max);
+  place_items(w.items, row_flow, dense, w.explicit_cols, w.explicit_rows, w.col_min, w.col_max, w.row_min, w.row_max);
   for (GItem& it : w.items) {
     it.c0 = it.col.start - w.col_min;
     it.c1 = it.col.end - w.col_min;
@@ -750,8 +750,7 @@ void grid_tracks(GridWork& w) {
       if (!tpl.auto_fit[l]) continue;
       const int ti = l - line_min;
       bool used = false;
-      for (const GItem& it : w.items)
-        used |= columns ? (it.c0 <= ti && ti < it.c1) : (it.r0 <= ti && ti < it.r1);
+      for (const GItem& it : w.items) used |= columns ? (it.c0 <= ti && ti < it.c1) : (it.r0 <= ti && ti < it.r1);
       if (!used) t[ti].collapsed = true;
     }
   };
@@ -774,7 +773,7 @@ void size_columns(GridWork& w) {
     it.minc[0] = w.e.compute(it.id, ci).width + it.b.m_h();
     ci.avail.width = Avail::max_content();
     it.maxc[0] = w.e.compute(it.id, ci).width + it.b.m_h();
-    it.minimum[0] = it.sc.min.width ? *it.sc.min.width + it.b.m_h()
+    it.minimum[0] = it.sc.min.width                       ? *it.sc.min.width + it.b.m_h()
                     : it.overflow[0] == Overflow::Visible ? it.minc[0]
                                                           : it.b.m_h();
   }
@@ -796,7 +795,7 @@ void size_rows(GridWork& w) {
     it.minc[1] = w.e.compute(it.id, ci).height + it.b.m_v();
     ci.avail.height = Avail::max_content();
     it.maxc[1] = w.e.compute(it.id, ci).height + it.b.m_v();
-    it.minimum[1] = it.sc.min.height ? *it.sc.min.height + it.b.m_v()
+    it.minimum[1] = it.sc.min.height                      ? *it.sc.min.height + it.b.m_v()
                     : it.overflow[1] == Overflow::Visible ? it.minc[1]
                                                           : it.b.m_v();
   }
@@ -841,17 +840,21 @@ void layout_in_area(GridWork& w, const GItem& it, Point content) {
   align_in_area(it.justify, area_w, it.b.margin.left, it.b.margin.right, ma.left, ma.right, size.width, ox);
   align_in_area(it.align, area_h, it.b.margin.top, it.b.margin.bottom, ma.top, ma.bottom, size.height, oy);
   float x = content.x + area_x + ox, y = content.y + area_y + oy;
-  if (const OptF l = resolve(cs.inset.left, w.inner_w)) x += *l;
-  else if (const OptF r = resolve(cs.inset.right, w.inner_w)) x -= *r;
-  if (const OptF t = resolve(cs.inset.top, w.inner_h)) y += *t;
-  else if (const OptF bt = resolve(cs.inset.bottom, w.inner_h)) y -= *bt;
+  if (const OptF l = resolve(cs.inset.left, w.inner_w))
+    x += *l;
+  else if (const OptF r = resolve(cs.inset.right, w.inner_w))
+    x -= *r;
+  if (const OptF t = resolve(cs.inset.top, w.inner_h))
+    y += *t;
+  else if (const OptF bt = resolve(cs.inset.bottom, w.inner_h))
+    y -= *bt;
   w.e.set_layout(it.id, x, y, size);
 }
 
 // The start and end of an absolute child's containing block on one axis: the lines it names,
 // the padding edges where it names none.
-void absolute_edges(const GridLine& g, int explicit_n, int line_min, const std::vector<Track>& t,
-                    float pad_start, float pad_end, float content_start, float& lo, float& hi) {
+void absolute_edges(const GridLine& g, int explicit_n, int line_min, const std::vector<Track>& t, float pad_start,
+                    float pad_end, float content_start, float& lo, float& hi) {
   lo = pad_start;
   hi = pad_end;
   if (t.empty()) return;
@@ -864,8 +867,7 @@ void absolute_edges(const GridLine& g, int explicit_n, int line_min, const std::
     return ti;
   };
   std::optional<int> s0 = line_of(g.start), s1 = line_of(g.end);
-  if (s0 && !s1 && g.end.kind == GridPlacement::Kind::Span && g.end.value > 0)
-    s1 = std::min(*s0 + g.end.value, n);
+  if (s0 && !s1 && g.end.kind == GridPlacement::Kind::Span && g.end.value > 0) s1 = std::min(*s0 + g.end.value, n);
   if (s1 && !s0 && g.start.kind == GridPlacement::Kind::Span && g.start.value > 0)
     s0 = std::max(*s1 - g.start.value, 0);
   if (s0) lo = content_start + (*s0 < n ? t[*s0].offset : t[n - 1].offset + t[n - 1].base);
@@ -879,10 +881,10 @@ void place_grid_absolutes(GridWork& w, Point content) {
   for (NodeId c : w.absolutes) {
     const Style& cs = w.e.at_fast(c).style;
     float x0, x1, y0, y1;
-    absolute_edges(cs.grid_column, w.explicit_cols, w.col_min, w.cols, b.border.left,
-                   w.outer.width - b.border.right, content.x, x0, x1);
-    absolute_edges(cs.grid_row, w.explicit_rows, w.row_min, w.rows, b.border.top,
-                   w.outer.height - b.border.bottom, content.y, y0, y1);
+    absolute_edges(cs.grid_column, w.explicit_cols, w.col_min, w.cols, b.border.left, w.outer.width - b.border.right,
+                   content.x, x0, x1);
+    absolute_edges(cs.grid_row, w.explicit_rows, w.row_min, w.rows, b.border.top, w.outer.height - b.border.bottom,
+                   content.y, y0, y1);
     layout_absolute_child(w.e, c, x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f), Point{x0, y0});
   }
 }

@@ -48,7 +48,7 @@ inline constexpr auto kMargin = std::chrono::milliseconds(32);
 // Returns at once. `tick` is called on the background thread once per tick; its message goes
 // through a clone of `handle` (an inert handle drops it; a failed post is ignored).
 template <class Msg, class Rep, class Period, class F>
-requires std::convertible_to<std::invoke_result_t<F&>, Msg>
+  requires std::convertible_to<std::invoke_result_t<F&>, Msg>
 void animate(const glimra_ui::Handle<Msg>& handle, std::chrono::duration<Rep, Period> duration, F tick) {
   const auto total = std::chrono::duration_cast<Clock::duration>(duration) + kMargin;
   detail::start_ticks(total, [h = handle, f = std::move(tick)]() mutable { h.dispatch(f()); });

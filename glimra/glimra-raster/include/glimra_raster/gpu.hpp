@@ -59,8 +59,7 @@ struct GpuPipelines {
   // The program's pipelines for the frame's intermediate format (Rgba8Unorm), built once per
   // device and sampling: a new device (after a loss) gets new pipelines instead of those of the
   // dead one.
-  static std::shared_ptr<const GpuPipelines> shared(::gpu::Device& device,
-                                                    Sampling sampling = Sampling::Multisampled);
+  static std::shared_ptr<const GpuPipelines> shared(::gpu::Device& device, Sampling sampling = Sampling::Multisampled);
 };
 
 // The built-in shader text (GLSL 4.50; entries vs_tris, vs_rects, vs_rects_aa, vs_dots, vs_lines,

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <optional>
-#include <memory>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 #include "glimra_hal/surface.hpp"
 #include "glimra_raster/gpu.hpp"
@@ -279,16 +279,16 @@ TEST_F(FirstWindow, FramesWithGpuBatchWorkKeepReachingTheXServer) {
     hal->queue->wait_idle();
     ++presented;
   };
-  ASSERT_NO_FATAL_FAILURE(run_frames(
-      on_redraw, [&] { return presented >= static_cast<int>(grounds.size()); }, std::chrono::seconds(20)));
+  ASSERT_NO_FATAL_FAILURE(
+      run_frames(on_redraw, [&] { return presented >= static_cast<int>(grounds.size()); }, std::chrono::seconds(20)));
   ASSERT_EQ(presented, static_cast<int>(grounds.size()));
 
   const std::string stem = fmt::format("{}quorin-batch-frames-{}", ::testing::TempDir(), getpid());
   const std::string xwd = stem + ".xwd", raw = stem + ".rgb";
   const auto shown_px = shown([&](const std::string& id) { return capture_rgb(id, xwd, raw); },
-                               [&](const std::vector<std::uint8_t>& px) {
-                                 return near(px, 100, 100, grounds.back()) && near(px, 600, 430, kSquare);
-                               });
+                              [&](const std::vector<std::uint8_t>& px) {
+                                return near(px, 100, 100, grounds.back()) && near(px, 600, 430, kSquare);
+                              });
   ASSERT_EQ(shown_px.size(), std::size_t{kW} * kH * 3) << "xwd (x11-apps) or convert (imagemagick) failed";
   std::remove(xwd.c_str());
   std::remove(raw.c_str());

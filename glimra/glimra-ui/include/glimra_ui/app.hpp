@@ -25,18 +25,18 @@ using glimra_compositor::View;
 using glimra_compositor::ViewNode;
 
 template <class A>
-concept App = requires(typename A::Model m, const typename A::Model& cm, typename A::Msg msg,
-                       Handle<typename A::Msg>& h, const glimra_entrada::KeyEvent& k, glimra_entrada::Modifiers mods,
-                       float f) {
-  { A::title } -> std::convertible_to<std::string_view>;
-  { A::init(h) } -> std::same_as<typename A::Model>;
-  { A::view(cm) } -> std::same_as<View<typename A::Msg>>;
-  { A::view_overlay(cm) } -> std::same_as<std::optional<View<typename A::Msg>>>;
-  { A::update(std::move(m), std::move(msg), h) } -> std::same_as<typename A::Model>;
-  { A::on_key(cm, k) } -> std::same_as<std::optional<typename A::Msg>>;
-  { A::on_wheel(cm, f, f, f, f, mods) } -> std::same_as<std::optional<typename A::Msg>>;
-  { A::on_resize(cm, f, f) } -> std::same_as<std::optional<typename A::Msg>>;
-};
+concept App =
+    requires(typename A::Model m, const typename A::Model& cm, typename A::Msg msg, Handle<typename A::Msg>& h,
+             const glimra_entrada::KeyEvent& k, glimra_entrada::Modifiers mods, float f) {
+      { A::title } -> std::convertible_to<std::string_view>;
+      { A::init(h) } -> std::same_as<typename A::Model>;
+      { A::view(cm) } -> std::same_as<View<typename A::Msg>>;
+      { A::view_overlay(cm) } -> std::same_as<std::optional<View<typename A::Msg>>>;
+      { A::update(std::move(m), std::move(msg), h) } -> std::same_as<typename A::Model>;
+      { A::on_key(cm, k) } -> std::same_as<std::optional<typename A::Msg>>;
+      { A::on_wheel(cm, f, f, f, f, mods) } -> std::same_as<std::optional<typename A::Msg>>;
+      { A::on_resize(cm, f, f) } -> std::same_as<std::optional<typename A::Msg>>;
+    };
 
 // What the runtime core calls. Messages are boxed; an empty box means "no message".
 class ErasedApp {

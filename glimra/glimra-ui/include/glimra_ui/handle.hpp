@@ -66,14 +66,14 @@ class Handle final : public glimra_despacho::Despachador<Msg> {
   static Handle inert() { return Handle(); }
   // Mapped form: every message goes to `callback` on the dispatching thread.
   template <class F>
-  requires std::invocable<const F&, Msg>
+    requires std::invocable<const F&, Msg>
   static Handle mapped(F callback) {
     return Handle(HandleCore::mapped([cb = std::move(callback)](MsgBox b) { cb(std::move(b).take<Msg>()); }));
   }
   // A handle of a child message type that forwards each message, mapped, through this one.
   template <class Child, class F>
-  requires std::convertible_to<std::invoke_result_t<const F&, Child>, Msg> Handle<Child> map(F to_parent)
-  const {
+    requires std::convertible_to<std::invoke_result_t<const F&, Child>, Msg>
+  Handle<Child> map(F to_parent) const {
     return Handle<Child>::mapped(
         [core = core_, f = std::move(to_parent)](Child c) { core.dispatch(MsgBox::of<Msg>(f(std::move(c)))); });
   }
@@ -82,13 +82,13 @@ class Handle final : public glimra_despacho::Despachador<Msg> {
   void despachar(Msg msg) const override { dispatch(std::move(msg)); }
 
   template <class F>
-  requires std::convertible_to<std::invoke_result_t<F&>, Msg>
+    requires std::convertible_to<std::invoke_result_t<F&>, Msg>
   void spawn(F make) const {
     core_.spawn([f = std::move(make)]() mutable { return MsgBox::of<Msg>(f()); });
   }
 
   template <class Rep, class Period, class F>
-  requires std::convertible_to<std::invoke_result_t<F&>, Msg> && std::copy_constructible<F>
+    requires std::convertible_to<std::invoke_result_t<F&>, Msg> && std::copy_constructible<F>
   void spawn_periodic(std::chrono::duration<Rep, Period> period, F make) const {
     core_.spawn_periodic(std::chrono::duration_cast<std::chrono::nanoseconds>(period),
                          [f = std::move(make)]() mutable { return MsgBox::of<Msg>(f()); });

@@ -195,7 +195,7 @@ class Runtime final : public winlayer::Handler {
   void apply(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc = std::source_location::current());
   // The watchdog-timed update alone (drag moves, and messages applied in a batch).
   void apply_without_invalidating(winlayer::EventLoop& loop, MsgBox msg,
-                             std::source_location loc = std::source_location::current());
+                                  std::source_location loc = std::source_location::current());
 
   // Input of the main window (eventloop/input.cpp). Each does nothing before the window exists.
   void handle_primary_window_event(winlayer::EventLoop& loop, const winlayer::WindowEvent& e);
@@ -274,7 +274,7 @@ void acquire_failed(RuntimeState& state, const glimra_hal::SurfaceError& error);
 // Runs the loop with the application until it ends: 0 on a normal end, 3 (with its line) when the
 // loop ends with an error. The channel is closed on return, so later sends are dropped.
 int run_loop(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
-           a11y::AdapterMaker make_adapter = nullptr);
+             a11y::AdapterMaker make_adapter = nullptr);
 
 // The user-event channel and the handle of a loop.
 std::pair<std::shared_ptr<UserChannel>, HandleCore> channel_of(winlayer::EventLoop& loop);

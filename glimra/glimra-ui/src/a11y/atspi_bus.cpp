@@ -300,8 +300,8 @@ std::expected<void, std::string> Bus::connect() {
   unique_ = dbus_bus_get_unique_name(conn_);
 
   // The registry adopts the application as a child of the desktop and names the desktop.
-  auto reply = call(conn_, kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed",
-                    [&](Out& o) { o.ref(unique_, kRootPath); });
+  auto reply =
+      call(conn_, kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed", [&](Out& o) { o.ref(unique_, kRootPath); });
   if (!reply) return std::unexpected("el registro de accesibilidad no respondió (" + reply.error() + ")");
   DBusMessageIter it, st;
   if (dbus_message_iter_init(reply->m, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRUCT) {
@@ -319,7 +319,8 @@ std::expected<void, std::string> Bus::connect() {
   DBusError err;
   dbus_error_init(&err);
   dbus_bus_add_match(conn_, "type='signal',interface='org.a11y.atspi.Registry'", &err);
-  if (dbus_error_is_set(&err)) return std::unexpected("el bus de accesibilidad rechazó la suscripción (" + error_text(err) + ")");
+  if (dbus_error_is_set(&err))
+    return std::unexpected("el bus de accesibilidad rechazó la suscripción (" + error_text(err) + ")");
   count_listeners();
   if (listeners_ > 0) activate();
   return {};
@@ -476,13 +477,13 @@ bool Bus::implements(const Target& t, std::string_view iface) const {
 
 std::vector<std::pair<const char*, const char*>> Bus::property_list(std::string_view iface) const {
   if (iface == kAccessible)
-    return {{"Name", "s"}, {"Description", "s"}, {"Parent", "(so)"}, {"ChildCount", "i"}, {"Locale", "s"},
-            {"AccessibleId", "s"}};
+    return {{"Name", "s"},       {"Description", "s"}, {"Parent", "(so)"},
+            {"ChildCount", "i"}, {"Locale", "s"},      {"AccessibleId", "s"}};
   if (iface == kApplication) return {{"ToolkitName", "s"}, {"Version", "s"}, {"AtspiVersion", "s"}, {"Id", "i"}};
   if (iface == kAction) return {{"NActions", "i"}};
   if (iface == kValue)
-    return {{"MinimumValue", "d"}, {"MaximumValue", "d"}, {"MinimumIncrement", "d"}, {"CurrentValue", "d"},
-            {"Text", "s"}};
+    return {
+        {"MinimumValue", "d"}, {"MaximumValue", "d"}, {"MinimumIncrement", "d"}, {"CurrentValue", "d"}, {"Text", "s"}};
   return {};
 }
 
@@ -572,8 +573,8 @@ Message Bus::properties(DBusMessage* call, const Target& t) {
     }
     return Message(dbus_message_new_error(call, "org.freedesktop.DBus.Error.PropertyReadOnly", "solo lectura"));
   }
-  if (member != "Get" || !dbus_message_get_args(call, &err, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
-                                                DBUS_TYPE_INVALID))
+  if (member != "Get" ||
+      !dbus_message_get_args(call, &err, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
     return Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, error_text(err).c_str()));
   for (const auto& [prop, sig] : property_list(iface)) {
     if (std::string_view(prop) != name || !implements(t, iface)) continue;
@@ -723,8 +724,8 @@ bool Bus::reply_component(const MethodCall& c) {
   } else if (c.member == "GrabFocus") {
     if (n.focus) sh_.send(user_event::Accessibility::Kind::Action, id, Action::Focus);
     out.boolean(n.focus);
-  } else if (c.member == "SetExtents" || c.member == "SetPosition" || c.member == "SetSize" ||
-             c.member == "ScrollTo" || c.member == "ScrollToPoint") {
+  } else if (c.member == "SetExtents" || c.member == "SetPosition" || c.member == "SetSize" || c.member == "ScrollTo" ||
+             c.member == "ScrollToPoint") {
     out.boolean(false);
   } else {
     return false;
@@ -786,16 +787,14 @@ void Bus::signal(const atspi::Change& c) {
   switch (c.kind) {
     case Kind::ChildRemoved:
     case Kind::ChildAdded:
-      emit(path, "ChildrenChanged", c.kind == Kind::ChildAdded ? "add" : "remove", c.index, 0, [&](Out& o) {
-        o.open(DBUS_TYPE_VARIANT, "(so)").ref(unique_, node_path(c.child)).close();
-      });
+      emit(path, "ChildrenChanged", c.kind == Kind::ChildAdded ? "add" : "remove", c.index, 0,
+           [&](Out& o) { o.open(DBUS_TYPE_VARIANT, "(so)").ref(unique_, node_path(c.child)).close(); });
       return;
     case Kind::Name: return emit(path, "PropertyChange", "accessible-name", 0, 0, text(n.label));
     case Kind::Description: return emit(path, "PropertyChange", "accessible-description", 0, 0, text(n.description));
     case Kind::Value:
-      return emit(path, "PropertyChange", "accessible-value", 0, 0, [&](Out& o) {
-        o.open(DBUS_TYPE_VARIANT, "d").f64(atspi::numeric_value(n.value)).close();
-      });
+      return emit(path, "PropertyChange", "accessible-value", 0, 0,
+                  [&](Out& o) { o.open(DBUS_TYPE_VARIANT, "d").f64(atspi::numeric_value(n.value)).close(); });
     case Kind::Role:
       return emit(path, "PropertyChange", "accessible-role", 0, 0,
                   [&](Out& o) { o.open(DBUS_TYPE_VARIANT, "u").u32(s.role(*i).number).close(); });
@@ -803,9 +802,8 @@ void Bus::signal(const atspi::Change& c) {
       return emit(path, "StateChanged", atspi::state_name(c.state), c.on ? 1 : 0, 0,
                   [](Out& o) { o.open(DBUS_TYPE_VARIANT, "i").i32(0).close(); });
     case Kind::Bounds:
-      return emit(path, "BoundsChanged", "", 0, 0, [&](Out& o) {
-        o.open(DBUS_TYPE_VARIANT, "(iiii)").extents(s.extents(*i, Coords::Screen)).close();
-      });
+      return emit(path, "BoundsChanged", "", 0, 0,
+                  [&](Out& o) { o.open(DBUS_TYPE_VARIANT, "(iiii)").extents(s.extents(*i, Coords::Screen)).close(); });
   }
 }
 

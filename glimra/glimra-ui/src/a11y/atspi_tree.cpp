@@ -155,8 +155,8 @@ Snapshot::Snapshot(TreeUpdate tree, Geometry window) : tree_(std::move(tree)), w
     }
     const Extents e = node.bounds ? extents(i, Coords::Window) : Extents{};
     const std::int64_t x = e.x, y = e.y;
-    const bool showing = e.width > 0 && e.height > 0 && x < window_.width && y < window_.height &&
-                         x + e.width > 0 && y + e.height > 0;
+    const bool showing =
+        e.width > 0 && e.height > 0 && x < window_.width && y < window_.height && x + e.width > 0 && y + e.height > 0;
     states_[i] = node_states(node, tree_.nodes[i].first == tree_.focus, showing);
   }
 }
@@ -239,8 +239,8 @@ std::vector<Change> diff(const Snapshot& before, const Snapshot& after) {
       for (unsigned s = 0; s < 64; ++s)
         if (d >> s & 1) changed.push_back({Kind::State, id, 0, 0, s, (sa >> s & 1) != 0});
     }
-    const bool moved =
-        i == 0 ? before.window() != after.window() : after.extents(i, Coords::Window) != before.extents(*j, Coords::Window);
+    const bool moved = i == 0 ? before.window() != after.window()
+                              : after.extents(i, Coords::Window) != before.extents(*j, Coords::Window);
     if (moved) changed.push_back({Kind::Bounds, id});
   }
   // The focus: the old node loses it (when it is still there), then the new one gains it.

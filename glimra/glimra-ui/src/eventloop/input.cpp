@@ -225,8 +225,7 @@ bool key_is_char(const glimra_entrada::LogicalKey& key, char c) {
 // ---- Runtime: applying messages
 
 void Runtime::apply_without_invalidating(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
-  eventloop::aplicar_update(
-      app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+  eventloop::aplicar_update(app_, std::move(msg), [&loop] { return loop.now(); }, loc);
   if (state_) ++state_->model_version;
 }
 
@@ -375,7 +374,13 @@ namespace {
 // earlier handler decided for its click.
 struct LeftPress {
   LeftPress(Runtime& rt, RuntimeState& s, const ErasedApp& app, winlayer::EventLoop& loop, std::pair<double, double> p)
-      : rt(rt), s(s), app(app), loop(loop), p(p), x(static_cast<float>(p.first)), y(static_cast<float>(p.second)),
+      : rt(rt),
+        s(s),
+        app(app),
+        loop(loop),
+        p(p),
+        x(static_cast<float>(p.first)),
+        y(static_cast<float>(p.second)),
         t(loop.now()) {}
 
   Runtime& rt;
@@ -419,8 +424,8 @@ bool press_screen_rect(LeftPress& lp) {
 bool press_focus(LeftPress& lp) {
   RuntimeState& s = lp.s;
   if (!s.render_cache) return false;
-  auto k = hit::hit_test_focusable(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), lp.x,
-                                   lp.y);
+  auto k =
+      hit::hit_test_focusable(ev::active_tree(*s.render_cache).nodes, ev::active_layout(*s.render_cache), lp.x, lp.y);
   if (k && k != s.input.focus) {
     s.input.focus = k;
     s.invalidar_render();
@@ -565,7 +570,7 @@ bool press_drag_or_click(LeftPress& lp) {
 // In this order: each may change what the ones after it find (focus, the click's deadline, the
 // render cache).
 constexpr LeftPressHandler kLeftPressHandlers[] = {
-    press_screen_rect, press_focus,  press_selection,    press_double_tap,
+    press_screen_rect, press_focus,  press_selection,     press_double_tap,
     press_long_press,  press_ripple, press_drag_or_click,
 };
 
@@ -754,8 +759,7 @@ void Runtime::process_wheel(winlayer::EventLoop& loop, float dx, float dy) {
     if (auto i = hit::hit_test_pred(t.nodes, l, x, y, hit::Pred::Scale)) {
       const Local loc = local_of(l.get(t.nodes[*i].layout_node), x, y);
       const float factor = std::pow(1.1f, -dy);
-      if (MsgBox m = (*t.nodes[*i].r().on_scale)(GesturePhase::Moved, factor, loc.x, loc.y))
-        apply(loop, std::move(m));
+      if (MsgBox m = (*t.nodes[*i].r().on_scale)(GesturePhase::Moved, factor, loc.x, loc.y)) apply(loop, std::move(m));
       return;
     }
   }

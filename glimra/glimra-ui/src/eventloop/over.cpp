@@ -78,9 +78,9 @@ std::optional<std::array<float, 4>> region_over(const std::optional<std::array<f
 }
 
 std::optional<OverPlan> plan_over(RuntimeState& s, const glimra_compositor::Mounted& main,
-                                     const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
-                                     std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
-                                     std::uint32_t W, std::uint32_t H) {
+                                  const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                  std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
+                                  std::uint32_t W, std::uint32_t H) {
   if (over_off() || !s.over_renderer || !s.overlay_compositor) return std::nullopt;
   if (!glimra_compositor::has_over_painter(main.nodes) &&
       !(overlay && glimra_compositor::has_over_painter(overlay->mounted.nodes)))

@@ -26,13 +26,13 @@ thread_local std::uint64_t CUADROS_HINT = 0;
 std::atomic<std::uint64_t> TAM_VIEW{0}, CENSUS_VIEWS{0}, CENSUS_RARE{0};
 std::atomic<std::uint64_t> PREVIOUS_RETAINED{0}, PREVIOUS_OCCLUDED{0};
 
-double mean(std::span<const FrameSample> s, double FrameSample::*f) {
+double mean(std::span<const FrameSample> s, double FrameSample::* f) {
   double sum = 0;
   for (const FrameSample& x : s) sum += x.*f;
   return sum / double(s.size());
 }
 
-double p95(std::span<const FrameSample> s, double FrameSample::*f) {
+double p95(std::span<const FrameSample> s, double FrameSample::* f) {
   std::vector<double> v;
   v.reserve(s.size());
   for (const FrameSample& x : s) v.push_back(x.*f);
@@ -41,17 +41,17 @@ double p95(std::span<const FrameSample> s, double FrameSample::*f) {
   return v[i];
 }
 
-std::uint64_t count(std::span<const FrameSample> s, bool FrameSample::*f) {
+std::uint64_t count(std::span<const FrameSample> s, bool FrameSample::* f) {
   return static_cast<std::uint64_t>(std::count_if(s.begin(), s.end(), [&](const FrameSample& x) { return x.*f; }));
 }
 
-double mean_u(std::span<const FrameSample> s, std::uint64_t FrameSample::*f) {
+double mean_u(std::span<const FrameSample> s, std::uint64_t FrameSample::* f) {
   double sum = 0;
   for (const FrameSample& x : s) sum += double(x.*f);
   return sum / double(s.size());
 }
 
-double p95_u(std::span<const FrameSample> s, std::uint64_t FrameSample::*f) {
+double p95_u(std::span<const FrameSample> s, std::uint64_t FrameSample::* f) {
   std::vector<double> v;
   for (const FrameSample& x : s) v.push_back(double(x.*f));
   std::sort(v.begin(), v.end());
@@ -95,8 +95,7 @@ void submit(const FrameSample& sample) {
   }
 }
 
-std::optional<std::string> report_line(std::span<const FrameSample> s, std::uint64_t retenidos,
-                                        std::uint64_t covered) {
+std::optional<std::string> report_line(std::span<const FrameSample> s, std::uint64_t retenidos, std::uint64_t covered) {
   if (s.empty()) return std::nullopt;
   const std::size_t n = s.size();
   std::uint64_t nodes = 0;
@@ -162,8 +161,8 @@ std::optional<std::string> report_line(std::span<const FrameSample> s, std::uint
       "{16:.0f}/{17:.0f} present {18:.0f}/{19:.0f} µs (media/p95) | pared {20:.0f} = entre {21:.0f}/{22:.0f} "
       "(eventos {23:.0f} + ocio {24:.0f}) + acquire {25:.0f}/{26:.0f} + total {4:.0f} ⇒ {27:.1f} fps | "
       "layout-reuso {28}/{0} mount-reciclo {29}/{0} layout-reciclo {30}/{0}{31}{32}{33}{34}",
-      n, nodes, TAM_VIEW.load(), census, total_m, total_p, view_m, view_p, mount_m, mount_p, layout_m, layout_p, paint_m,
-      paint_p, raster_m, raster_p, gpu_m, gpu_p, present_m, present_p, wall, entre_m, entre_p, eventos, idle,
+      n, nodes, TAM_VIEW.load(), census, total_m, total_p, view_m, view_p, mount_m, mount_p, layout_m, layout_p,
+      paint_m, paint_p, raster_m, raster_p, gpu_m, gpu_p, present_m, present_p, wall, entre_m, entre_p, eventos, idle,
       acquire_m, acquire_p, fps, count(s, &FrameSample::layout_reuso), count(s, &FrameSample::mount_reciclo),
       count(s, &FrameSample::layout_reciclo), skips, boundary, over, alloc_part);
 }
@@ -219,8 +218,7 @@ CronometroOtros::CronometroOtros() {
   if (interval()) start_ = std::chrono::steady_clock::now();
 }
 CronometroOtros::~CronometroOtros() {
-  if (start_)
-    add_other(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *start_).count());
+  if (start_) add_other(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - *start_).count());
 }
 
 }  // namespace glimra_ui::eventloop::perf

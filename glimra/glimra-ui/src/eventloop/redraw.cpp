@@ -71,10 +71,10 @@ void to_scale(scene2d::Scene& out, const scene2d::Scene& logical, double k) {
 // The identity of a frame about to be drawn; none when part of it cannot be known before drawing
 // (no scene fingerprint, a GPU painter without a key, over layers without a fingerprint).
 std::optional<FrameIdentity> frame_identity(const RuntimeState& s, std::optional<std::uint64_t> scene,
-                                       const glimra_compositor::Mounted& mounted,
-                                       const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
-                                       const scene2d::Scene* separate_overlay, const std::optional<OverPlan>& over,
-                                       std::uint32_t W, std::uint32_t H) {
+                                            const glimra_compositor::Mounted& mounted,
+                                            const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                            const scene2d::Scene* separate_overlay, const std::optional<OverPlan>& over,
+                                            std::uint32_t W, std::uint32_t H) {
   if (!scene) return std::nullopt;
   base::StableHasher h;
   if (!glimra_compositor::hash_gpu_work(h, mounted.nodes, layout)) return std::nullopt;
@@ -175,7 +175,7 @@ Drawn draw_frame(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
     return true;
   });
   const auto paint_gpu_nodes = [&](const glimra_compositor::Mounted& m, const glimra_layout::ComputedLayout& l,
-                              const gpu::TextureView& target) {
+                                   const gpu::TextureView& target) {
     encoded = glimra_compositor::paint_gpu(m.nodes, l, device, queue, encoder, target, W, H, k) || encoded;
   };
   paint_gpu_nodes(mounted, layout, frame.intermediate_view);
@@ -306,8 +306,8 @@ void mount_view(FrameWork& f) {
   }
   f.sample.mount_reciclo = previous.has_value();
   f.sample.layout_reciclo = f.recycled.has_value();
-  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(f.view), std::move(s.retained_layout),
-                                                            std::move(previous));
+  auto im = glimra_compositor::mount_incremental_reciclando(s.main_tree, std::move(f.view),
+                                                            std::move(s.retained_layout), std::move(previous));
   s.retained_layout = std::move(im.retained);
   f.sample.layout_reuso = im.recycled;
   f.mounted = std::move(im.mounted);
@@ -415,8 +415,8 @@ void draw_or_skip(FrameWork& f) {
   RuntimeState& s = f.s;
   const std::optional<std::uint64_t> huella = glimra_raster::huella::huella_escena(s.scene);
   if (huella) s.scene_fingerprint = SceneFingerprint{*huella, f.W, f.H};
-  const std::optional<FrameIdentity> identity = frame_identity(s, huella, f.mounted, f.layout, f.overlay_ptr(),
-                                                          f.overlay_scene_ptr(), f.over_plan, f.W, f.H);
+  const std::optional<FrameIdentity> identity =
+      frame_identity(s, huella, f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan, f.W, f.H);
   Drawn& d = f.drawn;
   // GLIMRA_DEBUG_OVER reports the over pass of every frame: with it, every frame is drawn.
   if (identity && s.gpu_post_work != 2 && s.on_screen == identity && !glimra_compositor::debug_over_enabled()) {
@@ -426,7 +426,8 @@ void draw_or_skip(FrameWork& f) {
     if (f.over_plan) d.over.paint_us = f.over_plan->paint_us;
     d.t_gpu = d.t_submit = d.t_present = f.cr.mark();
   } else {
-    d = draw_frame(s, std::move(f.frame), f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan, f.cr);
+    d = draw_frame(s, std::move(f.frame), f.mounted, f.layout, f.overlay_ptr(), f.overlay_scene_ptr(), f.over_plan,
+                   f.cr);
     s.on_screen = d.complete ? identity : std::nullopt;
   }
 }

@@ -71,8 +71,7 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   // The fonts load on a worker while this thread makes the window and the GPU stack; neither
   // needs the other.
   std::future<std::unique_ptr<glimra_text::Typesetter>> fonts;
-  if (!typesetter_)
-    fonts = std::async(std::launch::async, [] { return std::make_unique<glimra_text::Typesetter>(); });
+  if (!typesetter_) fonts = std::async(std::launch::async, [] { return std::make_unique<glimra_text::Typesetter>(); });
   winlayer::WindowAttributes attrs;
   attrs.title = std::string(app_.title());
   attrs.width = kInitialWidth;
@@ -197,8 +196,7 @@ void Runtime::open_window(winlayer::EventLoop& loop, const user_event::OpenWindo
 
 void Runtime::apply(winlayer::EventLoop& loop, MsgBox msg, std::source_location loc) {
   const bool changes = app_.changes_view(msg);
-  eventloop::aplicar_update(
-      app_, std::move(msg), [&loop] { return loop.now(); }, loc);
+  eventloop::aplicar_update(app_, std::move(msg), [&loop] { return loop.now(); }, loc);
   if (!changes) return;  // the frame on screen stays right: nothing to draw
   ++state_->model_version;
   state_->invalidar_render();
@@ -211,7 +209,7 @@ std::pair<std::shared_ptr<UserChannel>, HandleCore> channel_of(winlayer::EventLo
 }
 
 int run_loop(winlayer::EventLoop& loop, ErasedApp& app, const std::shared_ptr<UserChannel>& channel, HandleCore handle,
-           a11y::AdapterMaker make_adapter) {
+             a11y::AdapterMaker make_adapter) {
   Runtime rt(app, std::move(handle), channel, make_adapter);
   auto r = loop.run(rt);
   channel->close();  // handles now drop their messages and periodic threads end

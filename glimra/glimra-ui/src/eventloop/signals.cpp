@@ -68,7 +68,7 @@ bool install_handlers() {
     return false;
   }
   pipe_write_end.store(fds[1], std::memory_order_relaxed);
-  struct sigaction sa {};
+  struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;

@@ -32,9 +32,8 @@ Box bounds(const scene2d::DrawItem& it) {
 }
 
 PaintProbe bar(float level, LayoutRect r) {
-  return PaintProbe([&](scene2d::Scene& s) {
-    barra_del_borde({0.2f, 0.6f, 1, 0.5f}, level)(s, PaintProbe::typesetter(), r);
-  });
+  return PaintProbe(
+      [&](scene2d::Scene& s) { barra_del_borde({0.2f, 0.6f, 1, 0.5f}, level)(s, PaintProbe::typesetter(), r); });
 }
 
 TEST(DockRail, MoverGrupo) {

@@ -95,8 +95,8 @@ TEST(RagDrawer, TitleFromTheOpenToothById) {
     const char* title;
     bool bar;
   };
-  for (const Case& c : {Case{0, "Biblioteca", true}, Case{4, "Sistema", true}, Case{1, "Principal", false}, Case{9, "", true},
-                        Case{std::nullopt, "", true}}) {
+  for (const Case& c : {Case{0, "Biblioteca", true}, Case{4, "Sistema", true}, Case{1, "Principal", false},
+                        Case{9, "", true}, Case{std::nullopt, "", true}}) {
     Drawer d{{}, teeth()};
     d.state.active = c.active;
     const auto spec = unified::panel_spec<Msg>(d.state, d.teeth, View<Msg>{}, std::nullopt, 0, false, identity_map());

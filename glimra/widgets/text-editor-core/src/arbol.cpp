@@ -70,9 +70,7 @@ class Columnas {
  public:
   explicit Columnas(const std::vector<std::string_view>& lines) : lines_(lines), tablas_(lines.size()) {}
 
-  std::uint64_t largo(std::size_t row) {
-    return tabla(row).empty() ? lines_[row].size() : tabla(row).back();
-  }
+  std::uint64_t largo(std::size_t row) { return tabla(row).empty() ? lines_[row].size() : tabla(row).back(); }
 
   std::uint64_t columna(std::size_t row, std::uint64_t byte) {
     const std::string_view line = lines_[row];
@@ -117,8 +115,10 @@ bool padre_comentario(std::string_view parent) { return parent.size() >= 7 && pa
 
 TSParser* make_ts_parser(Language language) {
   const TSLanguage* grammar = nullptr;
-  if (language == Language::Rust) grammar = tree_sitter_rust();
-  else if (language == Language::Python) grammar = tree_sitter_python();
+  if (language == Language::Rust)
+    grammar = tree_sitter_rust();
+  else if (language == Language::Python)
+    grammar = tree_sitter_python();
   if (!grammar) return nullptr;
   const std::uint32_t abi = ts_language_version(grammar);
   if (abi < 13 || abi > 14) return nullptr;
@@ -142,8 +142,8 @@ void apply_pending_edits(Language language, DocumentId document, const std::vect
   const auto it = trees.find({language, document});
   if (it == trees.end()) return;
   for (const TreeEdit& e : edits) {
-    const TSInputEdit in{u32(e.start_byte),          u32(e.old_end_byte),          u32(e.new_end_byte),
-                         ts_point(e.start_point),    ts_point(e.old_end_point),    ts_point(e.new_end_point)};
+    const TSInputEdit in{u32(e.start_byte),       u32(e.old_end_byte),       u32(e.new_end_byte),
+                         ts_point(e.start_point), ts_point(e.old_end_point), ts_point(e.new_end_point)};
     ts_tree_edit(it->second.get(), &in);
   }
 }
@@ -263,12 +263,11 @@ std::optional<SpanKind> rust_kind(std::string_view kind, std::string_view parent
   if (en_lista(parent, {"char_literal", "string_literal", "raw_string_literal", "byte_string_literal"}))
     return SpanKind::StringLiteral;
   if (padre_comentario(parent)) return SpanKind::Comment;
-  if (en_lista(kind, {"as",     "async",  "await", "box",    "break",  "const",        "continue", "crate",
-                      "default", "dyn",   "else",  "enum",   "extern", "fn",           "for",      "gen",
-                      "if",     "impl",   "in",    "let",    "loop",   "macro_rules!", "match",    "mod",
-                      "move",   "mut",    "pub",   "ref",    "return", "self",         "Self",     "static",
-                      "struct", "super",  "trait", "try",    "type",   "union",        "unsafe",   "use",
-                      "where",  "while"}))
+  if (en_lista(kind, {"as",   "async",  "await",  "box",          "break",  "const",  "continue", "crate", "default",
+                      "dyn",  "else",   "enum",   "extern",       "fn",     "for",    "gen",      "if",    "impl",
+                      "in",   "let",    "loop",   "macro_rules!", "match",  "mod",    "move",     "mut",   "pub",
+                      "ref",  "return", "self",   "Self",         "static", "struct", "super",    "trait", "try",
+                      "type", "union",  "unsafe", "use",          "where",  "while"}))
     return SpanKind::Keyword;
   if (en_lista(kind, {"primitive_type", "type_identifier"})) return SpanKind::Type;
   if (en_lista(kind, {"char_literal", "string_literal", "raw_string_literal", "byte_string_literal", "string_content",
@@ -292,11 +291,10 @@ std::optional<SpanKind> python_kind(std::string_view kind, std::string_view pare
                                     std::optional<std::string_view> field, std::string_view text) {
   if (parent == "string" || parent == "concatenated_string") return SpanKind::StringLiteral;
   if (padre_comentario(parent)) return SpanKind::Comment;
-  if (en_lista(kind, {"and",      "as",     "assert", "async", "await",  "break", "case",   "class",
-                      "continue", "def",    "del",    "elif",  "else",   "except", "finally", "for",
-                      "from",     "global", "if",     "import", "in",    "is",     "lambda", "match",
-                      "nonlocal", "not",    "or",     "pass",  "raise",  "return", "try",    "while",
-                      "with",     "yield",  "True",   "False", "None"}))
+  if (en_lista(kind, {"and", "as",    "assert", "async",  "await",    "break", "case", "class",  "continue", "def",
+                      "del", "elif",  "else",   "except", "finally",  "for",   "from", "global", "if",       "import",
+                      "in",  "is",    "lambda", "match",  "nonlocal", "not",   "or",   "pass",   "raise",    "return",
+                      "try", "while", "with",   "yield",  "True",     "False", "None"}))
     return SpanKind::Keyword;
   if (kind == "type_conversion") return SpanKind::Type;
   if (en_lista(kind, {"string", "string_start", "string_content", "string_end", "escape_sequence"}))

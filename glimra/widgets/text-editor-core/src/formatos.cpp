@@ -147,14 +147,12 @@ std::vector<Span> linea_yaml(std::u32string_view cs) {
       e = mientras(cs, e, [](char32_t d) { return chars::is_alnum(d) || d == U'_' || d == U'-'; });
       spans.push_back({u, e, SpanKind::Type});
     } else if (es_digito(c)) {
-      e = mientras(cs, e, [](char32_t d) {
-        return es_digito(d) || es_letra_ascii(d) || d == U'-' || d == U'.' || d == U':';
-      });
+      e = mientras(cs, e,
+                   [](char32_t d) { return es_digito(d) || es_letra_ascii(d) || d == U'-' || d == U'.' || d == U':'; });
       spans.push_back({u, e, SpanKind::Constant});
     } else if (es_alfabetica(c) || c == U'~') {
       e = mientras(cs, e, palabra);
-      static constexpr std::u32string_view kConst[] = {U"true", U"false", U"null", U"yes",
-                                                       U"no",   U"on",    U"off",  U"~"};
+      static constexpr std::u32string_view kConst[] = {U"true", U"false", U"null", U"yes", U"no", U"on", U"off", U"~"};
       const std::u32string_view w = cs.substr(u, e - u);
       const bool constante = std::find(std::begin(kConst), std::end(kConst), w) != std::end(kConst);
       spans.push_back({u, e, constante ? SpanKind::Constant : SpanKind::Plain});
@@ -190,8 +188,8 @@ void inline_markdown(std::u32string_view cs, std::size_t u, std::vector<Span>& s
     std::size_t e = u + 1;
     if (c == U'*' || c == U'_') {
       const std::size_t len = u + 1 < n && cs[u + 1] == c ? 2 : 1;
-      const std::u32string_view delim = c == U'*' ? std::u32string_view(U"**").substr(0, len)
-                                                  : std::u32string_view(U"__").substr(0, len);
+      const std::u32string_view delim =
+          c == U'*' ? std::u32string_view(U"**").substr(0, len) : std::u32string_view(U"__").substr(0, len);
       if (const auto k = busca(u + len, delim)) {
         e = *k + len;
         spans.push_back({u, e, SpanKind::Type});
@@ -401,11 +399,16 @@ Lines diff(std::string_view text) {
   Lines out;
   for (std::string_view l : iterate_lines(text)) {
     SpanKind k = SpanKind::Plain;
-    if (l.starts_with("+++") || l.starts_with("---")) k = SpanKind::Keyword;
-    else if (l.starts_with("@@")) k = SpanKind::Function;
-    else if (l.starts_with("+")) k = SpanKind::StringLiteral;
-    else if (l.starts_with("-")) k = SpanKind::Constant;
-    else if (l.starts_with("diff ") || l.starts_with("index ")) k = SpanKind::Type;
+    if (l.starts_with("+++") || l.starts_with("---"))
+      k = SpanKind::Keyword;
+    else if (l.starts_with("@@"))
+      k = SpanKind::Function;
+    else if (l.starts_with("+"))
+      k = SpanKind::StringLiteral;
+    else if (l.starts_with("-"))
+      k = SpanKind::Constant;
+    else if (l.starts_with("diff ") || l.starts_with("index "))
+      k = SpanKind::Type;
     out.push_back({Span{0, contar(l), k}});
   }
   return out;

@@ -151,10 +151,10 @@ bool simbolo_wat(char32_t c) {
 
 SpanKind clase_palabra_wat(std::u32string_view w) {
   static constexpr std::array<std::u32string_view, 25> kClave{
-      U"module", U"func",  U"param", U"result", U"local", U"export",   U"import",        U"memory", U"data",
-      U"table",  U"elem",  U"type",  U"global", U"start", U"block",    U"loop",          U"if",     U"then",
-      U"else",   U"end",   U"br",    U"br_if",  U"br_table", U"call", U"call_indirect"};
-  static constexpr std::array<std::u32string_view, 8> kTipos{U"i32", U"i64",     U"f32",       U"f64",
+      U"module", U"func", U"param", U"result", U"local",    U"export", U"import",       U"memory", U"data",
+      U"table",  U"elem", U"type",  U"global", U"start",    U"block",  U"loop",         U"if",     U"then",
+      U"else",   U"end",  U"br",    U"br_if",  U"br_table", U"call",   U"call_indirect"};
+  static constexpr std::array<std::u32string_view, 8> kTipos{U"i32",  U"i64",     U"f32",       U"f64",
                                                              U"v128", U"funcref", U"externref", U"anyref"};
   if (std::find(kClave.begin(), kClave.end(), w) != kClave.end()) return SpanKind::Keyword;
   if (std::find(kTipos.begin(), kTipos.end(), w) != kTipos.end()) return SpanKind::Type;
@@ -192,7 +192,8 @@ Language from_file_name(std::string_view name) {
     return Language::Make;
   if (whole == "dockerfile" || whole == "containerfile" || stem == "dockerfile" || stem == "containerfile")
     return Language::Dockerfile;
-  for (std::string_view n : {".env", ".npmrc", ".gitignore", ".gitconfig", ".gitmodules", ".dockerignore", ".editorconfig"})
+  for (std::string_view n :
+       {".env", ".npmrc", ".gitignore", ".gitconfig", ".gitmodules", ".dockerignore", ".editorconfig"})
     if (whole == n) return Language::Ini;
   for (std::string_view n : {".zshrc", ".bashrc", ".zshenv", ".profile", ".bash_profile", "pkgbuild", "apkbuild"})
     if (whole == n) return Language::Shell;

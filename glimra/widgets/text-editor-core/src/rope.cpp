@@ -299,13 +299,11 @@ std::uint64_t along_chars(const Node* n, std::uint64_t c, Pick pick, Local local
 }  // namespace
 
 std::uint64_t Rope::char_to_byte(std::uint64_t c) const {
-  return along_chars(
-      root_.get(), c, [](const Counts& k) { return k.bytes; }, byte_of_char);
+  return along_chars(root_.get(), c, [](const Counts& k) { return k.bytes; }, byte_of_char);
 }
 
 std::uint64_t Rope::char_to_line(std::uint64_t c) const {
-  return along_chars(
-      root_.get(), c, [](const Counts& k) { return k.breaks; }, breaks_before);
+  return along_chars(root_.get(), c, [](const Counts& k) { return k.breaks; }, breaks_before);
 }
 
 std::vector<std::uint64_t> Rope::line_lens() const {

@@ -51,13 +51,16 @@ TEST_F(ParseTree, SampleLines) {
       {Language::Rust, "#[derive(Debug)]", "[#]P [[]P [derive]F [(]P [Debug]T [)]P []]P"},
       {Language::Rust, "fn f<'a>() {}", "[fn]K [f]F [<]O [']O [a]T [>]O [(]P [)]P [{]P [}]P"},
       {Language::Rust, "x(); // hi", "[x]F [(]P [)]P [;]P [//]#"},
-      {Language::Rust, "/// doc\n/* a */ r#\"s\"#", "[//]# [/]# [ doc]# | [/*]# [*/]# [s]S"},  // raw-string delimiters are hidden tokens
-      {Language::Rust, "let ñandú = \"á\\n\"; f(ñ)", "[let]K [ñandú]I [=]O [\"]S [á]S [\\n]S [\"]S [;]P [f]F [(]P [ñ]I [)]P"},
+      {Language::Rust, "/// doc\n/* a */ r#\"s\"#",
+       "[//]# [/]# [ doc]# | [/*]# [*/]# [s]S"},  // raw-string delimiters are hidden tokens
+      {Language::Rust, "let ñandú = \"á\\n\"; f(ñ)",
+       "[let]K [ñandú]I [=]O [\"]S [á]S [\\n]S [\"]S [;]P [f]F [(]P [ñ]I [)]P"},
       {Language::Python, "@dec", "[@]O [dec]F"},
       {Language::Python, "class Foo:", "[class]K [Foo]T [:]P"},
       {Language::Python, "f(x=1)", "[f]F [(]P [x]I [=]O [1]C [)]P"},
       {Language::Python, "x = 'a\\nb' # c", "[x]I [=]O [']S [a\\nb]S [']S [# c]#"},
-      {Language::Python, "s = \"\"\"a\nb\nc\"\"\" + None", "[s]I [=]O [\"\"\"]S [a]S | [b]S | [c]S [\"\"\"]S [+]O [None]C"},
+      {Language::Python, "s = \"\"\"a\nb\nc\"\"\" + None",
+       "[s]I [=]O [\"\"\"]S [a]S | [b]S | [c]S [\"\"\"]S [+]O [None]C"},
   };
   for (const auto& [lang, text, marks] : cases) EXPECT_EQ(resaltar_desde_cero(lang, text), marks) << text;
   // Columns are char columns: "=" after "ñandú" starts at 10 ("let ñandú " is ten chars).

@@ -21,7 +21,12 @@ TEST(HighlightLines, SplitOnlyAtLineFeed) {
       {"a\r\nb", {"a", "b"}},
       {"a\rb", {"a\rb"}},
       {"\n\n", {"", "", ""}},
-      {"a\x0B" "b\xE2\x80\xA8" "c", {"a\x0B" "b\xE2\x80\xA8" "c"}},
+      {"a\x0B"
+       "b\xE2\x80\xA8"
+       "c",
+       {"a\x0B"
+        "b\xE2\x80\xA8"
+        "c"}},
   };
   for (const Case& c : cases) EXPECT_EQ(iterate_lines(c.text), c.lines) << prueba::marcas(c.text, {});
   EXPECT_EQ(plain_lines(""), (Lines{{Span{0, 0, kPlain}}}));
@@ -43,13 +48,27 @@ TEST(HighlightLines, FillGaps) {
 
 TEST(HighlightLanguages, FromFileName) {
   const std::pair<std::string_view, Language> cases[] = {
-      {"Makefile", Language::Make},        {"makefile.am", Language::Make},    {"GNUmakefile", Language::Make},
-      {"Justfile", Language::Make},        {"Rakefile", Language::Make},       {"Dockerfile.dev", Language::Dockerfile},
-      {"Containerfile", Language::Dockerfile}, {"CMakeLists.txt", Language::CMake}, {".bash_profile", Language::Shell},
-      {"PKGBUILD", Language::Shell},       {".gitmodules", Language::Ini},     {".env", Language::Ini},
-      {"foo.PY", Language::Python},        {"main.rs", Language::Rust},        {"README", Language::Text},
-      {"x.gradle.kts", Language::Kotlin},  {".vimrc", Language::Text},         {"vimrc", Language::VimScript},
-      {"a.b.toml", Language::Toml},        {"name.", Language::Text},          {"corpus.qobj", Language::Qobj},
+      {"Makefile", Language::Make},
+      {"makefile.am", Language::Make},
+      {"GNUmakefile", Language::Make},
+      {"Justfile", Language::Make},
+      {"Rakefile", Language::Make},
+      {"Dockerfile.dev", Language::Dockerfile},
+      {"Containerfile", Language::Dockerfile},
+      {"CMakeLists.txt", Language::CMake},
+      {".bash_profile", Language::Shell},
+      {"PKGBUILD", Language::Shell},
+      {".gitmodules", Language::Ini},
+      {".env", Language::Ini},
+      {"foo.PY", Language::Python},
+      {"main.rs", Language::Rust},
+      {"README", Language::Text},
+      {"x.gradle.kts", Language::Kotlin},
+      {".vimrc", Language::Text},
+      {"vimrc", Language::VimScript},
+      {"a.b.toml", Language::Toml},
+      {"name.", Language::Text},
+      {"corpus.qobj", Language::Qobj},
       {"", Language::Text},
   };
   for (const auto& [name, lang] : cases) EXPECT_EQ(from_file_name(name), lang) << name;
@@ -57,9 +76,10 @@ TEST(HighlightLanguages, FromFileName) {
 
 TEST(HighlightLanguages, FromCellLanguageAndLabels) {
   const std::pair<std::string_view, Language> cases[] = {
-      {"TypeScript", Language::Ts}, {"C", Language::C},         {"H", Language::C},     {"S", Language::Asm},
-      {"R", Language::R},           {"", Language::Text},       {"gradle.kts", Language::Xml},
-      {"C++", Language::Cpp},       {"nope", Language::Text},   {"WASM", Language::Wat},
+      {"TypeScript", Language::Ts},  {"C", Language::C},     {"H", Language::C},
+      {"S", Language::Asm},          {"R", Language::R},     {"", Language::Text},
+      {"gradle.kts", Language::Xml}, {"C++", Language::Cpp}, {"nope", Language::Text},
+      {"WASM", Language::Wat},
   };
   for (const auto& [name, lang] : cases) EXPECT_EQ(from_cell_language(name), lang) << name;
   EXPECT_EQ(rotulo(Language::Cpp), "C++");

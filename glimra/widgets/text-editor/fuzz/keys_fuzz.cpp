@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EditorOptions o;
   o.single_line = (data[0] & 1) != 0;
   EditorState s = EditorState::with_options(o);
-  const auto language = static_cast<Language>((data[0] >> 1) % glimra_widget_text_editor_core::highlight::kLanguageCount);
+  const auto language =
+      static_cast<Language>((data[0] >> 1) % glimra_widget_text_editor_core::highlight::kLanguageCount);
   glimra_widget_text_editor_core::clipboard::MemClipboard clip;
   std::size_t i = 1;
   auto take_text = [&] {

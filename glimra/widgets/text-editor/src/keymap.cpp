@@ -151,8 +151,7 @@ EditOutcome EditorState::command_key(char c, bool alt, bool shift, Clipboard& cl
       auto t = clipboard.get();
       if (!t || t->empty()) return EditOutcome::Ignored;
       if (options.single_line)
-        std::replace_if(
-            t->begin(), t->end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+        std::replace_if(t->begin(), t->end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
       const EditDelta d = ops::replace_selection(buffer, cursor, *t);
       record(d);
       undo.push(d);

@@ -16,7 +16,7 @@ constexpr std::uint64_t kAlcanceSangria = 64;
 
 // Items cut to [rs, re), kept when not empty and shifted to start at rs.
 template <class T, class N>
-std::vector<T> recortar(const std::vector<T>& items, N T::*start, N T::*end, std::uint64_t rs, std::uint64_t re) {
+std::vector<T> recortar(const std::vector<T>& items, N T::* start, N T::* end, std::uint64_t rs, std::uint64_t re) {
   std::vector<T> out;
   for (const T& it : items) {
     const std::uint64_t a = std::max<std::uint64_t>(it.*start, rs);

@@ -290,8 +290,7 @@ TEST(EditorState, HighlightingFollowsEditsPerDocument) {
   EditorState a = with_text("fn a() {}\nlet x = 1;");
   EditorState c = with_text(a.text());
   EditorState b = with_text("struct B;\nconst Y=1;");
-  for (EditorState* s : {&a, &c, &b})
-    ASSERT_EQ(s->highlighted_spans(Language::Rust), fresh(Language::Rust, s->text()));
+  for (EditorState* s : {&a, &c, &b}) ASSERT_EQ(s->highlighted_spans(Language::Rust), fresh(Language::Rust, s->text()));
   EXPECT_NE(c.documento.id(), a.documento.id());
 
   a.set_caret_at(1, 9);

@@ -23,8 +23,8 @@ constexpr Rgba rgb(int r, int g, int b) { return EditorPalette::rgb8(r, g, b); }
 
 // By class number: keyword, type, function, string, constant, comment, operator, punctuation,
 // identifier, plain.
-const Rgba kClases[] = {rgb(198, 120, 221), rgb(229, 192, 123), rgb(97, 175, 239),  rgb(152, 195, 121),
-                        rgb(209, 154, 102), rgb(106, 115, 135), rgb(86, 182, 194),  rgb(171, 178, 191),
+const Rgba kClases[] = {rgb(198, 120, 221), rgb(229, 192, 123), rgb(97, 175, 239), rgb(152, 195, 121),
+                        rgb(209, 154, 102), rgb(106, 115, 135), rgb(86, 182, 194), rgb(171, 178, 191),
                         rgb(224, 108, 117), rgb(214, 222, 232)};
 
 struct Pane {
@@ -89,13 +89,15 @@ int main(int argc, char** argv) {
   const std::vector<Pane> panes = {
       {hl::Language::Rust,
        "/// A chart point, in degrees.\n#[derive(Debug, Clone)]\npub struct Punto { lon: f64, lat: f64 }\n\n"
-       "impl Punto {\n    fn distancia(&self, otro: &Punto) -> f64 {\n        let d = (self.lon - otro.lon).abs(); // wrap\n"
+       "impl Punto {\n    fn distancia(&self, otro: &Punto) -> f64 {\n        let d = (self.lon - otro.lon).abs(); // "
+       "wrap\n"
        "        if d > 180.0 { 360.0 - d } else { d }\n    }\n}\nfn main() { println!(\"{}°\", 'x'); }"},
       {hl::Language::Python,
        "@dataclass\nclass Punto:\n    \"\"\"A chart point,\n    in degrees.\"\"\"\n    lon: float = 0.0\n\n"
        "def texto(p, sep=\", \"):  # ñandú\n    return f\"{p.lon}°\" + sep if p else None"},
-      {hl::Language::Json, "{\n  \"nombre\": \"Carta natal\",\n  \"lat\": -12.05, \"lon\": -77.04,\n"
-                           "  \"casas\": [1, 2, 3], \"hoy\": true, \"nota\": null\n}"},
+      {hl::Language::Json,
+       "{\n  \"nombre\": \"Carta natal\",\n  \"lat\": -12.05, \"lon\": -77.04,\n"
+       "  \"casas\": [1, 2, 3], \"hoy\": true, \"nota\": null\n}"},
       {hl::Language::Go,
        "package main\n\n/* Chart points */\nfunc distancia(a, b float64) float64 {\n    d := math.Abs(a - b) // wrap\n"
        "    if d > 180 { return 360 - d }\n    return d\n}\nvar nombre string = `Perú` + \"x\\\"y\""},

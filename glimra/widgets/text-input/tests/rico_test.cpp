@@ -82,7 +82,7 @@ TEST(JitterLog, LinesPermissionsAndLimit) {
   EXPECT_FALSE(std::filesystem::exists(path));
   log.avisar(100.0f, 101.0f);
   EXPECT_EQ(read(path), "#0 ancho 100.0 -> 101.0\n");
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 

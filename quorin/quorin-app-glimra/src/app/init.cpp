@@ -5,26 +5,26 @@
 #include <iterator>
 
 #include "base/log.hpp"
+#include "glimra_clipboard/system_clipboard.hpp"
 #include "glimra_lottie/lottie.hpp"
 #include "quorin_app_glimra/app/app.hpp"
-#include "quorin_app_glimra/services/engine.hpp"
-#include "quorin_app_glimra/services/library.hpp"
+#include "quorin_app_glimra/ops/imprimir.hpp"
+#include "quorin_app_glimra/ops/settings_handlers.hpp"
+#include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/persist/chart_watcher.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
 #include "quorin_app_glimra/persist/ui_state.hpp"
-#include "quorin_app_glimra/ops/imprimir.hpp"
-#include "quorin_app_glimra/ops/settings_handlers.hpp"
 #include "quorin_app_glimra/services/astro.hpp"
+#include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/services/estrellas_catalogo.hpp"
-#include "quorin_app_glimra/panels/tool_dock.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_corpus/corpus.hpp"
+#include "quorin_store/store.hpp"
 #include "sholt_host/sholt_host.hpp"
 #include "vocet_localize/localize.hpp"
 #include "vuxo_config/config.hpp"
 #include "vuxo_config/watch.hpp"
-#include "glimra_clipboard/system_clipboard.hpp"
-#include "quorin_store/store.hpp"
 
 namespace quorin_app_glimra {
 

@@ -29,8 +29,7 @@ namespace msg = model::msg;
 // animation's 80 ms tick would otherwise wipe every status before it was ever seen.
 bool keeps_status(const Msg& msg) {
   return msg.is<msg::ConfigChanged>() || msg.is<msg::ToggleMenu>() || msg.is<msg::MotionTick>() ||
-         msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>() || msg.is<msg::AnimTick>() ||
-         msg.is<msg::HourTick>();
+         msg.is<msg::AstroReady>() || msg.is<msg::StarsReady>() || msg.is<msg::AnimTick>() || msg.is<msg::HourTick>();
 }
 
 // Every message goes to the one handler set that owns it. There is no fallback: a message that

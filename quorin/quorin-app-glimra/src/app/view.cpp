@@ -2,12 +2,12 @@
 #include <mutex>
 
 #include "quorin_app_glimra/app/app.hpp"
+#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/chrome/dock.hpp"
 #include "quorin_app_glimra/chrome/estado.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/ops/dialog_ops.hpp"
-#include "quorin_app_glimra/chrome/dialog_view.hpp"
 #include "quorin_app_glimra/panels/tool_dock.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 

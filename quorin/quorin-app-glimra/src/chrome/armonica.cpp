@@ -7,9 +7,9 @@
 
 #include "base/float32_text.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_render/glyphs.hpp"
 #include "quorin_render/harmonic.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_app_glimra::chrome::graficas::armonico {
 namespace {
@@ -18,8 +18,9 @@ using quorin_render::draw::DrawCommand;
 using quorin_render::draw::Rgba;
 using Cmd = DrawCommand;
 
-constexpr std::array<std::string_view, 12> kSigns = {"aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
-                                                     "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
+constexpr std::array<std::string_view, 12> kSigns = {"aries",       "taurus",    "gemini",   "cancer",
+                                                     "leo",         "virgo",     "libra",    "scorpio",
+                                                     "sagittarius", "capricorn", "aquarius", "pisces"};
 constexpr std::array<std::string_view, 5> kMajors = {"conjunction", "opposition", "trine", "square", "sextile"};
 
 float theta(float lon) { return (lon - 90.0f) * static_cast<float>(quorin_core::DEG_TO_RAD); }
@@ -37,7 +38,9 @@ Cmd line_cmd(std::pair<float, float> a, std::pair<float, float> b, Rgba color, f
   return Cmd::Line{a.first, a.second, b.first, b.second, color, width, std::nullopt};
 }
 
-Cmd dot_cmd(std::pair<float, float> p, float r, Rgba fill) { return Cmd::Circle{p.first, p.second, r, 0, std::nullopt, fill}; }
+Cmd dot_cmd(std::pair<float, float> p, float r, Rgba fill) {
+  return Cmd::Circle{p.first, p.second, r, 0, std::nullopt, fill};
+}
 
 float wrap360(float v) {
   float r = std::fmod(v, 360.0f);
@@ -54,8 +57,8 @@ std::string petal_path(float c, float rp, float lon, float s) {
   const float b = (0.13f * s + 0.09f) * rp;
   const float nx = -sn, ny = cs;  // across the petal's axis
   const auto f = [](float v) { return base::display_f32(v); };
-  return "M " + f(c) + " " + f(c) + " Q " + f(mx + b * nx) + " " + f(my + b * ny) + " " + f(tx) + " " + f(ty) +
-         " Q " + f(mx - b * nx) + " " + f(my - b * ny) + " " + f(c) + " " + f(c) + " Z";
+  return "M " + f(c) + " " + f(c) + " Q " + f(mx + b * nx) + " " + f(my + b * ny) + " " + f(tx) + " " + f(ty) + " Q " +
+         f(mx - b * nx) + " " + f(my - b * ny) + " " + f(c) + " " + f(c) + " Z";
 }
 
 float orb_strength(float orb) { return std::min(1.0f, std::max(0.15f, 1.0f - std::fabs(orb) / 8.0f)); }
@@ -66,7 +69,9 @@ std::vector<DrawCommand> harmonic_commands(const model::Model& m, const quorin_r
   const Rgba t1 = theme_color(theme, 1), t9 = theme_color(theme, 9), t10 = theme_color(theme, 10);
   const float c = s / 2, R = 0.42f * s, rp = 0.64f * R;
   const bool minor = m.cfg.minor_aspects;
-  auto at = [&](float lon, float rho) { return std::pair{c + rho * std::cos(theta(lon)), c + rho * std::sin(theta(lon))}; };
+  auto at = [&](float lon, float rho) {
+    return std::pair{c + rho * std::cos(theta(lon)), c + rho * std::sin(theta(lon))};
+  };
   std::vector<Cmd> out;
   out.reserve(256);
   auto append = [&out](std::vector<Cmd> more) {
@@ -112,7 +117,8 @@ std::vector<DrawCommand> harmonic_commands(const model::Model& m, const quorin_r
     const auto a = at(lon, 0.8f * R), b = at(lon, R);
     out.push_back(line_cmd(a, b, t10.with_alpha(0.4f), 0.7f));
     const auto g = at(lon + 15.0f, 0.9f * R);
-    append(quorin_render::glyphs::sign_commands(kSigns[i], g.first, g.second, 0.035f * s, sign_color_theme(i, m), 1.4f));
+    append(
+        quorin_render::glyphs::sign_commands(kSigns[i], g.first, g.second, 0.035f * s, sign_color_theme(i, m), 1.4f));
   }
 
   for (const auto& [key, lon] : natal_body_lons(render)) {

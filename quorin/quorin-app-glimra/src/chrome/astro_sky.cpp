@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "quorin_app_glimra/chrome/cielo.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
+#include "quorin_app_glimra/view/astro_panels.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "vocet_localize/localize.hpp"

@@ -10,9 +10,9 @@
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_astrocartography/astrocartography.hpp"
+#include "quorin_skywatch/skywatch.hpp"
 #include "terrak_geo_core/basemap.hpp"
 #include "vocet_localize/localize.hpp"
-#include "quorin_skywatch/skywatch.hpp"
 
 namespace quorin_app_glimra::astrocarto {
 namespace {
@@ -157,9 +157,9 @@ Rgba color_de_cuerpo(std::string_view key) {
     std::string_view key;
     int r, g, b;
   };
-  static constexpr Row kRows[] = {{"sun", 255, 200, 60},     {"moon", 200, 210, 220},   {"mercury", 180, 180, 180},
-                                  {"venus", 120, 220, 130},  {"mars", 230, 90, 90},     {"jupiter", 240, 170, 80},
-                                  {"saturn", 180, 150, 90},  {"uranus", 100, 220, 220}, {"neptune", 100, 130, 230},
+  static constexpr Row kRows[] = {{"sun", 255, 200, 60},    {"moon", 200, 210, 220},   {"mercury", 180, 180, 180},
+                                  {"venus", 120, 220, 130}, {"mars", 230, 90, 90},     {"jupiter", 240, 170, 80},
+                                  {"saturn", 180, 150, 90}, {"uranus", 100, 220, 220}, {"neptune", 100, 130, 230},
                                   {"pluto", 170, 90, 130}};
   for (const auto& row : kRows)
     if (row.key == key) return {row.r / 255.0f, row.g / 255.0f, row.b / 255.0f, 1.0f};
@@ -209,8 +209,10 @@ void paint_map(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
       scene2d::BezPath path;
       for (std::size_t i = 0; i < ring.size(); ++i) {
         const auto [x, y] = project_lon_lat(ring[i][0], ring[i][1]);
-        if (i == 0) path.move_to({x, y});
-        else path.line_to({x, y});
+        if (i == 0)
+          path.move_to({x, y});
+        else
+          path.line_to({x, y});
       }
       path.close_path();
       scene.fill(scene2d::Fill::NonZero, p.xf(), C(38), std::nullopt, path);

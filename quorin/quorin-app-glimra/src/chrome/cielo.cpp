@@ -23,7 +23,6 @@ namespace {
 using quorin_render::draw::Rgba;
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-
 // 8 bits per channel, cut (not rounded).
 float q8(float v) {
   const double c = std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0;
@@ -136,8 +135,8 @@ std::pair<double, double> horizontal(double ra_deg, double dec_deg, double lst_d
   const double hr = h * kDeg, d = dec_deg * kDeg, f = lat_deg * kDeg;
   const double alt =
       std::asin(std::clamp(std::cos(d) * std::cos(f) * std::cos(hr) + std::sin(d) * std::sin(f), -1.0, 1.0)) / kDeg;
-  double az = std::fmod(
-      std::atan2(std::sin(hr), std::sin(f) * std::cos(hr) - std::tan(d) * std::cos(f)) / kDeg + 180.0, 360.0);
+  double az =
+      std::fmod(std::atan2(std::sin(hr), std::sin(f) * std::cos(hr) - std::tan(d) * std::cos(f)) / kDeg + 180.0, 360.0);
   if (az < 0) az += 360.0;
   return {alt, az};
 }

@@ -7,8 +7,8 @@
 #include "base/float32_text.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
-#include "quorin_render/glyphs.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_render/glyphs.hpp"
 
 namespace quorin_app_glimra::chrome::graficas::dial {
 namespace {
@@ -75,10 +75,12 @@ std::vector<DrawCommand> dial_commands(const model::Model& m, const quorin_rende
       p.points.push_back(at(30.0f * static_cast<float>(k) + 30.0f * static_cast<float>(j) / 12.0f - rot, 0.9f * R));
     out.push_back(std::move(p));
   }
-  for (float v : {0.0f, 30.0f, 60.0f}) out.push_back(line(at(v - rot, 0.12f * R), at(v - rot, 0.9f * R), t10.with_alpha(0.35f), 0.8f));
+  for (float v : {0.0f, 30.0f, 60.0f})
+    out.push_back(line(at(v - rot, 0.12f * R), at(v - rot, 0.9f * R), t10.with_alpha(0.35f), 0.8f));
   for (int k = 0; k < 3; ++k) {
     const auto [x, y] = at(15.0f + 30.0f * static_cast<float>(k) - rot, 0.5f * R);
-    append(out, quorin_render::glyphs::sign_commands(kModes[k], x, y, 0.14f * s, pal.sign(kModes[k]).with_alpha(0.85f), 2.4f));
+    append(out, quorin_render::glyphs::sign_commands(kModes[k], x, y, 0.14f * s, pal.sign(kModes[k]).with_alpha(0.85f),
+                                                     2.4f));
   }
   out.push_back(Cmd::Circle{c, c, 0.9f * R, 0.8f, t10.with_alpha(0.35f), std::nullopt});
 
@@ -113,8 +115,10 @@ std::vector<DrawCommand> dial_commands(const model::Model& m, const quorin_rende
   // The fixed pointer: its axis and two triangles pointing into the dial.
   out.push_back(Cmd::Line{c, c - R, c, c + R, t12.with_alpha(0.7f), 1.0f, std::pair{4.0f, 4.0f}});
   const float k = 0.022f * s;
-  out.push_back(Cmd::Polygon{0, t12, std::nullopt, {{c, c - R + 1.6f * k}, {c - k, c - R - 0.2f * k}, {c + k, c - R - 0.2f * k}}});
-  out.push_back(Cmd::Polygon{0, t12, std::nullopt, {{c, c + R - 1.6f * k}, {c - k, c + R + 0.2f * k}, {c + k, c + R + 0.2f * k}}});
+  out.push_back(Cmd::Polygon{
+      0, t12, std::nullopt, {{c, c - R + 1.6f * k}, {c - k, c - R - 0.2f * k}, {c + k, c - R - 0.2f * k}}});
+  out.push_back(Cmd::Polygon{
+      0, t12, std::nullopt, {{c, c + R - 1.6f * k}, {c - k, c + R + 0.2f * k}, {c + k, c + R + 0.2f * k}}});
   out.push_back(Cmd::Circle{c, c, 0.006f * s, 1.0f, t10, std::nullopt});
 
   for (const auto& [key, lon] : natal_body_lons(render)) {
@@ -135,8 +139,8 @@ std::vector<DrawCommand> dial_commands(const model::Model& m, const quorin_rende
 
 glimra_compositor::View<model::Msg> uranian_dial_canvas(const model::Model& m, const quorin_render::RenderModel& render,
                                                         float s, const glimra_theme::Theme& theme, bool fill) {
-  auto canvas = quorin_canvas_glimra::canvas_view_ex<model::Msg>(dial_commands(m, render, s, theme), s,
-                                                                 canvas_background(m), {m.pan.first, m.pan.second, m.zoom});
+  auto canvas = quorin_canvas_glimra::canvas_view_ex<model::Msg>(
+      dial_commands(m, render, s, theme), s, canvas_background(m), {m.pan.first, m.pan.second, m.zoom});
   drag_moves(canvas, [](float dx, float) { return model::Msg(model::msg::DialRotate{dx}); });
   return canvas_column(zoom_controls(m, theme), std::move(canvas), s, fill);
 }

@@ -17,8 +17,8 @@
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/services/library.hpp"
-#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "unicase/unicase.hpp"
 #include "vocet_localize/localize.hpp"
 
@@ -100,7 +100,8 @@ std::vector<AppView> contact_suggestions(const model::Model& m, const glimra_the
     const auto id = library::parse_contact_key(n.key);
     if (!id || unicase::lower(n.label).find(query) == std::string::npos) continue;
     exact = exact || ascii_iequal(n.label, trimmed);
-    rows.push_back(picker_row(th, n.label, f.contact == id, glyphs::contact_icon_view(13), Msg(msg::DialogPickContact{*id})));
+    rows.push_back(
+        picker_row(th, n.label, f.contact == id, glyphs::contact_icon_view(13), Msg(msg::DialogPickContact{*id})));
   }
   if (!trimmed.empty() && !exact)
     rows.push_back(picker_row(th, "Crear contacto «" + trimmed + "»", false,
@@ -294,9 +295,9 @@ void append(std::vector<AppView>& to, std::vector<AppView> from) {
 }  // namespace
 
 std::string kind_name(quorin_model::ChartKind kind) {
-  static constexpr const char* kNames[] = {"radix",       "tránsito",     "prog. secund.", "prog. terc.",  "prog. menor",
-                                           "arco solar",  "revol. solar", "revol. lunar",  "sinastría",    "compuesta",
-                                           "davison",     "profección",   "direc. primaria", "mundana"};
+  static constexpr const char* kNames[] = {
+      "radix",        "tránsito",  "prog. secund.", "prog. terc.", "prog. menor", "arco solar",      "revol. solar",
+      "revol. lunar", "sinastría", "compuesta",     "davison",     "profección",  "direc. primaria", "mundana"};
   const auto i = static_cast<std::size_t>(kind);
   return i < std::size(kNames) ? kNames[i] : "";
 }

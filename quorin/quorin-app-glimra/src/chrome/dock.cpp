@@ -5,8 +5,8 @@
 #include "glimra_widget_rag_sidebar/drawer.hpp"
 #include "glimra_widget_rag_sidebar/view.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
-#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome::dock {
@@ -151,9 +151,8 @@ std::optional<AppView> dock_sidebar(std::uint8_t side, const model::Model& m, co
   props.content = std::move(content);
   props.teeth = std::move(the_teeth);
   props.map = map;
-  props.on_drop = glimra_compositor::make_shared_fn<Msg(std::uint64_t)>([side](std::uint64_t i) {
-    return Msg(msg::DockMove{i, side});
-  });
+  props.on_drop = glimra_compositor::make_shared_fn<Msg(std::uint64_t)>(
+      [side](std::uint64_t i) { return Msg(msg::DockMove{i, side}); });
   props.rail_width = kRailWidth;
   return rag::unified::rag_sidebar_view<Msg>(state, std::move(props), side == 0 ? rag::kLeft : rag::kRight, palette);
 }

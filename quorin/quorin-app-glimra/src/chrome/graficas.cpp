@@ -15,12 +15,12 @@
 #include "glimra_widget_panel/panel.hpp"
 #include "glimra_widget_segmented/segmented.hpp"
 #include "quorin_app_glimra/chrome/armonica.hpp"
-#include "quorin_app_glimra/chrome/dial.hpp"
+#include "quorin_app_glimra/chrome/astro_sky.hpp"
 #include "quorin_app_glimra/chrome/astrocarto.hpp"
-#include "quorin_app_glimra/chrome/sphere_view.hpp"
+#include "quorin_app_glimra/chrome/dial.hpp"
 #include "quorin_app_glimra/chrome/impresion.hpp"
 #include "quorin_app_glimra/chrome/sphere_gpu.hpp"
-#include "quorin_app_glimra/chrome/astro_sky.hpp"
+#include "quorin_app_glimra/chrome/sphere_view.hpp"
 #include "quorin_app_glimra/view/base.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
 #include "quorin_render/sphere.hpp"
@@ -327,14 +327,11 @@ AppView graphic_for(const model::Model& m, const quorin_model::Chart& chart, con
       AppView canvas = quorin_canvas_glimra::canvas_view_clickable_ex<Msg>(
           std::move(commands), size, canvas_background(m), {m.pan.first, m.pan.second, 1.0f}, std::move(hits.hits),
           [](std::optional<std::string> key) { return Msg(msg::PickBody{std::move(key)}); },
-          [track](float x, float y) {
-            track->last = {x, y};
-          });
+          [track](float x, float y) { track->last = {x, y}; });
       attach_drag(canvas, track, [](float dx, float dy) { return Msg(msg::Pan{dx, dy}); });
       const float left = m.nav_open ? m.nav_w + 6.0f : m.nav_w;
-      canvas.on_right_click_at([left](float x, float y) -> std::optional<Msg> {
-        return Msg(msg::OpenContextMenu{x + left, y + 60.0f});
-      });
+      canvas.on_right_click_at(
+          [left](float x, float y) -> std::optional<Msg> { return Msg(msg::OpenContextMenu{x + left, y + 60.0f}); });
       return canvas_column(zoom_controls(m, theme), std::move(canvas), size, fill);
     }
     case model::ChartView::Esfera25D: {
@@ -436,8 +433,8 @@ AppView tile_mode_switch(const model::Model& m, const glimra_theme::Theme& theme
   AppView text;
   text.style().size.height = pct(100);
   text.style().align_items = AlignItems::Center;
-  text.child(AppView{}.text_aligned(vocet_localize::t(m.tile_mode ? "quorin-tabs" : "quorin-mosaic"), 11,
-                                    slot(theme, 10), 1));
+  text.child(
+      AppView{}.text_aligned(vocet_localize::t(m.tile_mode ? "quorin-tabs" : "quorin-mosaic"), 11, slot(theme, 10), 1));
   sw.child(std::move(text));
   return sw;
 }

@@ -9,8 +9,8 @@
 #include "base/float32_text.hpp"
 #include "base/numeric.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
-#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/tiles.hpp"
 #include "quorin_canvas_glimra/canvas.hpp"
 #include "quorin_render/glyphs.hpp"
@@ -263,8 +263,8 @@ AppView wheel_row(const model::Model& m) {
   AppView box;
   box.style().size = {px(528), px(528)};
   box.style().flex_shrink = 0;
-  box.child(quorin_canvas_glimra::canvas_view_ex<Msg>(std::move(commands), 528,
-                                                      quorin_render::draw::Rgba{1, 1, 1, 1}, {0, 0, 1}));
+  box.child(quorin_canvas_glimra::canvas_view_ex<Msg>(std::move(commands), 528, quorin_render::draw::Rgba{1, 1, 1, 1},
+                                                      {0, 0, 1}));
   AppView row;
   auto& s = row.style();
   s.size = {pct(100), px(528)};

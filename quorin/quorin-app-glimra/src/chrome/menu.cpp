@@ -114,11 +114,10 @@ std::vector<MenuEntry> menu_entries(const model::Model& m, MenuKind kind) {
               MenuEntry::divider(),
               delete_selection(m)};
     }
-    case MenuKind::Vista:
-      return vista(m);
+    case MenuKind::Vista: return vista(m);
     case MenuKind::Capas: {
-      static constexpr std::array<std::string_view, 8> kLayers = {"Tránsitos", "Progresiones",    "Arco solar",
-                                                                  "Uraniano",  "Lotes",           "Estrellas fijas",
+      static constexpr std::array<std::string_view, 8> kLayers = {"Tránsitos",     "Progresiones", "Arco solar",
+                                                                  "Uraniano",      "Lotes",        "Estrellas fijas",
                                                                   "Puntos medios", "Topocéntrico"};
       std::vector<MenuEntry> v;
       for (std::uint8_t i = 0; i < kLayers.size(); ++i)
@@ -132,8 +131,7 @@ std::vector<MenuEntry> menu_entries(const model::Model& m, MenuKind kind) {
                           MenuAction::harmonic(h)));
       return v;
     }
-    case MenuKind::Ayuda:
-      return {entry(t("quorin-about"), MenuAction::of(14))};
+    case MenuKind::Ayuda: return {entry(t("quorin-about"), MenuAction::of(14))};
   }
   return {};
 }
@@ -174,10 +172,9 @@ std::vector<NavCtxItem> nav_ctx_entries(const model::Model& m, std::string_view 
               row(t("quorin-delete-group"), 7, true)};
     }
     case library::NavKind::Contact:
-      return {row(t("quorin-new-chart"), 2), sep, row("Renombrar", 3), row("Cortar", 4), sep,
+      return {row(t("quorin-new-chart"), 2),           sep, row("Renombrar", 3), row("Cortar", 4), sep,
               row(t("quorin-delete-contact"), 7, true)};
-    case library::NavKind::Chart:
-      break;
+    case library::NavKind::Chart: break;
   }
   return {row("Duplicar carta", 6), sep, row("Renombrar", 3), sep, row(t("quorin-delete-chart"), 7, true)};
 }

@@ -11,8 +11,8 @@
 #include "glimra_widget_scroll/scroll.hpp"
 #include "glimra_widget_text_input/view.hpp"
 #include "glimra_widget_tree/tree.hpp"
-#include "quorin_app_glimra/view/glyphs.hpp"
 #include "quorin_app_glimra/view/base.hpp"
+#include "quorin_app_glimra/view/glyphs.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::chrome::nav {
@@ -193,7 +193,6 @@ AppView trailing(const NavNode& n, const glimra_theme::Theme& th) {
   if (n.kind == NavKind::Group && n.depth == 0 && n.label == "Cartas") return new_chart_pill(n.key, th);
   return add_button(n.key, th);
 }
-
 
 }  // namespace
 

@@ -171,7 +171,8 @@ void push_figure_polyline(SphereGeom& g, std::span<const quorin_render::sky_data
     for (float r : {1.0f, 1.002f}) {
       const Vec4 c{0.62f, 0.72f, 0.95f, r == 1.0f ? 0.62f : 0.4f};
       for (std::size_t i = 1; i < poly.size(); ++i)
-        push_segment(g, r * eq_to_gpu(poly[i - 1].ra, poly[i - 1].dec, E), r * eq_to_gpu(poly[i].ra, poly[i].dec, E), c);
+        push_segment(g, r * eq_to_gpu(poly[i - 1].ra, poly[i - 1].dec, E), r * eq_to_gpu(poly[i].ra, poly[i].dec, E),
+                     c);
     }
   }
   const Vec4 glow = dark ? Vec4{1, 1, 1, 0.6f} : Vec4{0.22f, 0.28f, 0.42f, 0.6f};
@@ -190,7 +191,8 @@ SphereGeom sphere_geometry(const quorin_render::RenderModel& render, const Palet
 
   // Zodiac meridians and ecliptic parallels.
   for (int lon = 0; lon < 360; lon += 30)
-    push_polyline(g, 48, grid, [&](int i) { return ecl(static_cast<float>(lon), -90.0f + 180.0f * static_cast<float>(i) / 48.0f); });
+    push_polyline(g, 48, grid,
+                  [&](int i) { return ecl(static_cast<float>(lon), -90.0f + 180.0f * static_cast<float>(i) / 48.0f); });
   for (float lat : {-60.0f, -30.0f, 30.0f, 60.0f})
     push_polyline(g, 96, grid, [&](int i) { return ecl(360.0f * static_cast<float>(i) / 96.0f, lat); });
 
@@ -219,7 +221,8 @@ SphereGeom sphere_geometry(const quorin_render::RenderModel& render, const Palet
     push_polyline(g, 220, ornament, [&](int i) { return ecl(360.0f * static_cast<float>(i) / 220.0f, 0.0f, r); });
   const Vec4 equator = rgb_a(palette.uranus, 0.8f);
   for (float r : {0.997f, 1.0f, 1.003f})
-    push_polyline(g, 200, equator, [&](int i) { return r * eq_to_gpu(360.0f * static_cast<float>(i) / 200.0f, 0.0f, E); });
+    push_polyline(g, 200, equator,
+                  [&](int i) { return r * eq_to_gpu(360.0f * static_cast<float>(i) / 200.0f, 0.0f, E); });
 
   // Ticks across the ecliptic, spokes at the sign boundaries.
   for (int L = 0; L < 360; L += 5) {
@@ -288,8 +291,10 @@ std::vector<SphereLabel> sphere_labels(const quorin_render::RenderModel& render,
                                                   "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
   std::vector<SphereLabel> out;
   for (int i = 0; i < 12; ++i)
-    out.push_back({SignKey{kSigns[i]}, rgb_a(palette.ornament, 0.95f), ecl(30.0f * static_cast<float>(i) + 15.0f, 0, 1.18f), 22});
-  const std::pair<const char*, float> angles[] = {{"Asc", render.asc}, {"MC", render.mc}, {"Dsc", render.dsc}, {"IC", render.ic}};
+    out.push_back(
+        {SignKey{kSigns[i]}, rgb_a(palette.ornament, 0.95f), ecl(30.0f * static_cast<float>(i) + 15.0f, 0, 1.18f), 22});
+  const std::pair<const char*, float> angles[] = {
+      {"Asc", render.asc}, {"MC", render.mc}, {"Dsc", render.dsc}, {"IC", render.ic}};
   for (const auto& [text, lon] : angles)
     out.push_back({PlainText{text}, rgb_a(palette.angles, 1.0f), ecl(lon, 0, 1.23f), 12});
   for (const auto& layer : render.layers) {
@@ -339,7 +344,8 @@ std::optional<std::pair<float, float>> project_label(Vec3 position, const glimra
   if (!(clip.w > 0.001f)) return std::nullopt;
   const float nx = clip.x / clip.w, ny = clip.y / clip.w;
   if (!(std::fabs(nx) <= 1.3f && std::fabs(ny) <= 1.3f)) return std::nullopt;
-  return std::pair{canvas.x + canvas.width * (nx * 0.5f + 0.5f), canvas.y + canvas.height * (1.0f - (ny * 0.5f + 0.5f))};
+  return std::pair{canvas.x + canvas.width * (nx * 0.5f + 0.5f),
+                   canvas.y + canvas.height * (1.0f - (ny * 0.5f + 0.5f))};
 }
 
 std::vector<std::uint8_t> billboard_atlas() {
@@ -349,8 +355,10 @@ std::vector<std::uint8_t> billboard_atlas() {
       const double dx = (x - 23.5) / 23.5, dy = (y - 23.5) / 23.5;
       const double d = std::sqrt(dx * dx + dy * dy);
       int a = 0;
-      if (d < 0.5) a = 255;
-      else if (d < 1) a = static_cast<int>(255.0 * std::fmin(1.0, std::pow(2.0 * (1.0 - d), 2.0)));
+      if (d < 0.5)
+        a = 255;
+      else if (d < 1)
+        a = static_cast<int>(255.0 * std::fmin(1.0, std::pow(2.0 * (1.0 - d), 2.0)));
       std::uint8_t* p = &px[static_cast<std::size_t>(y * 48 + x) * 4];
       p[0] = p[1] = p[2] = 255;
       p[3] = static_cast<std::uint8_t>(a);

@@ -19,7 +19,8 @@ void paint_sphere_labels(scene2d::Scene& scene, glimra_text::Typesetter& ts, con
     const float stroke = std::max(0.09f * h, 1.0f);
     const quorin_render::draw::Rgba colour{label.colour.x, label.colour.y, label.colour.z, label.colour.w};
     if (const auto* sign = std::get_if<sphere_gpu::SignKey>(&label.text)) {
-      quorin_canvas_glimra::paint_commands(scene, ts, quorin_render::glyphs::sign_commands(sign->key, x, y, h, colour, stroke));
+      quorin_canvas_glimra::paint_commands(scene, ts,
+                                           quorin_render::glyphs::sign_commands(sign->key, x, y, h, colour, stroke));
     } else if (const auto* body = std::get_if<sphere_gpu::BodyKey>(&label.text)) {
       quorin_canvas_glimra::paint_commands(scene, ts,
                                            quorin_render::glyphs::planet_commands(body->key, x, y, h, colour, stroke));
@@ -43,7 +44,8 @@ void paint_sphere_labels(scene2d::Scene& scene, glimra_text::Typesetter& ts, con
 glimra_compositor::View<model::Msg> gpu_sphere_canvas(const model::Model& m, const quorin_render::RenderModel& render) {
   const auto palette = graphics_palette(m);
   auto geom = std::make_shared<const sphere_gpu::SphereGeom>(sphere_gpu::sphere_geometry(render, palette));
-  auto labels = std::make_shared<const std::vector<sphere_gpu::SphereLabel>>(sphere_gpu::sphere_labels(render, palette));
+  auto labels =
+      std::make_shared<const std::vector<sphere_gpu::SphereLabel>>(sphere_gpu::sphere_labels(render, palette));
   const float dist = sphere_distance(m.zoom);
   const model::Quat q = m.sphere_orient;
   glimra_compositor::View<model::Msg> v;
@@ -53,7 +55,7 @@ glimra_compositor::View<model::Msg> gpu_sphere_canvas(const model::Model& m, con
   const auto bg = canvas_background(m);
   v.background(scene2d::Color{bg.r, bg.g, bg.b, bg.a});
   v.gpu_paint_keyed(sphere_gpu::sphere_key(*geom, q, dist), [slot = m.sphere_slot, geom, q,
-                                                               dist](const glimra_compositor::GpuPaintArgs& a) {
+                                                             dist](const glimra_compositor::GpuPaintArgs& a) {
     sphere_gpu::paint(*slot, a.device, a.queue, a.encoder, a.target, a.width, a.height, a.rect, *geom, q, dist);
   });
   v.paint_over([labels, q, dist](scene2d::Scene& scene, glimra_text::Typesetter& ts, glimra_layout::LayoutRect rect) {

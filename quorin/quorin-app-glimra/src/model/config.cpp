@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/json_record.hpp"
 #include "base/float32_text.hpp"
+#include "base/json_record.hpp"
 
 namespace quorin_app_glimra::model {
 

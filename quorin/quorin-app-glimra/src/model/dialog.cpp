@@ -72,8 +72,12 @@ std::optional<quorin_cities::LocalDateTime> local_time(std::string_view date_tex
   const auto d = glimra_widget_datetime_picker::parsear_fecha(date_text);
   const auto h = glimra_widget_datetime_picker::Hora::parsear(time_text);
   if (!d || !h || h->hora >= 24 || h->minuto >= 60) return std::nullopt;
-  return quorin_cities::LocalDateTime{static_cast<int>(d->year()), static_cast<unsigned>(d->month()),
-                                      static_cast<unsigned>(d->day()), h->hora, h->minuto, 0};
+  return quorin_cities::LocalDateTime{static_cast<int>(d->year()),
+                                      static_cast<unsigned>(d->month()),
+                                      static_cast<unsigned>(d->day()),
+                                      h->hora,
+                                      h->minuto,
+                                      0};
 }
 
 std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text,

@@ -9,16 +9,16 @@
 
 #include "base/float_text.hpp"
 #include "base/text.hpp"
+#include "glimra_clipboard/system_clipboard.hpp"
 #include "glimra_widget_datetime_picker/datetime.hpp"
 #include "quorin_app_glimra/chrome/dialog_view.hpp"
+#include "quorin_app_glimra/model/dialog.hpp"
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
-#include "quorin_app_glimra/model/dialog.hpp"
-#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_app_glimra/ops/tabs.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "quorin_cities/cities.hpp"
 #include "vocet_localize/localize.hpp"
-#include "glimra_clipboard/system_clipboard.hpp"
 
 namespace quorin_app_glimra::dialog_ops {
 namespace {

@@ -33,7 +33,8 @@ void Docks::operator()(msg::WindowResized& w) { m.window = {w.width, w.height}; 
 
 void Docks::operator()(msg::ToolsScroll& s) {
   const auto cat = tools::shown_tool_cat(m);
-  const tools::ToolsExtent e = cat ? tools::tools_extent(*cat, m) : tools::ToolsExtent{0.0f, tools::tools_viewport_h(m)};
+  const tools::ToolsExtent e =
+      cat ? tools::tools_extent(*cat, m) : tools::ToolsExtent{0.0f, tools::tools_viewport_h(m)};
   m.tools_scroll = glimra_widget_scroll::clamp_offset(m.tools_scroll + s.dy, e.content, e.viewport);
 }
 

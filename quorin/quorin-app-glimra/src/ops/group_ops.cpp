@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "quorin_app_glimra/services/filechooser.hpp"
-#include "quorin_app_glimra/services/library.hpp"
-#include "quorin_app_glimra/persist/group_file.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "quorin_app_glimra/persist/files.hpp"
+#include "quorin_app_glimra/persist/group_file.hpp"
+#include "quorin_app_glimra/services/filechooser.hpp"
+#include "quorin_app_glimra/services/library.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::nav_ops {

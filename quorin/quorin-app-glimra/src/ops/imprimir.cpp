@@ -95,15 +95,15 @@ std::expected<Raster, std::string> render_page(glimra_compositor::View<model::Ms
   const std::uint32_t w = image_side(root->width), h = image_side(root->height);
   auto& device = *hal->device;
   // The renderer uploads its raster into the target, hence copy-destination too.
-  gpu::Texture target = device.create_texture(
-      {"quorin-print-target",
-       {w, h, 1},
-       1,
-       1,
-       gpu::TextureDimension::D2,
-       gpu::TextureFormat::Rgba8Unorm,
-       gpu::usage::kRenderAttachment | gpu::usage::kStorageBinding | gpu::usage::kTextureBinding |
-           gpu::usage::kCopySrc | gpu::usage::kCopyDst});
+  gpu::Texture target =
+      device.create_texture({"quorin-print-target",
+                             {w, h, 1},
+                             1,
+                             1,
+                             gpu::TextureDimension::D2,
+                             gpu::TextureFormat::Rgba8Unorm,
+                             gpu::usage::kRenderAttachment | gpu::usage::kStorageBinding | gpu::usage::kTextureBinding |
+                                 gpu::usage::kCopySrc | gpu::usage::kCopyDst});
   const gpu::TextureView view = target.create_view();
   if (auto r = renderer->render_to_view(*hal, scaled, view, w, h, scene2d::Color{1, 1, 1, 1}); !r)
     return std::unexpected(r.error().display());
@@ -144,8 +144,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(std::uint32_t w
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (std::uint32_t r = 0; r < height; ++r)
-    png_write_row(png, rgba.data() + static_cast<std::size_t>(r) * width * 4);
+  for (std::uint32_t r = 0; r < height; ++r) png_write_row(png, rgba.data() + static_cast<std::size_t>(r) * width * 4);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::move(sink.bytes);
@@ -225,7 +224,8 @@ std::expected<fs::path, std::string> imprimir_hoja(glimra_compositor::View<model
   if (auto w = replace_file(path, *png); !w)
     return std::unexpected(fmt::format("no se pudo escribir {}: {}", persist::quoted(path), w.error()));
   if (auto v = open_viewer(path); !v)
-    return std::unexpected(fmt::format("no se pudo abrir el visor: {} (la hoja quedó en {})", v.error(), path.string()));
+    return std::unexpected(
+        fmt::format("no se pudo abrir el visor: {} (la hoja quedó en {})", v.error(), path.string()));
   return path;
 }
 

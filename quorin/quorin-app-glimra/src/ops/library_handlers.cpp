@@ -1,12 +1,12 @@
 #include "quorin_app_glimra/ops/library_handlers.hpp"
 
+#include "glimra_clipboard/system_clipboard.hpp"
 #include "glimra_widget_scroll/scroll.hpp"
 #include "quorin_app_glimra/chrome/menu.hpp"
 #include "quorin_app_glimra/chrome/nav.hpp"
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/nav_ops.hpp"
 #include "vocet_localize/localize.hpp"
-#include "glimra_clipboard/system_clipboard.hpp"
 
 namespace quorin_app_glimra::handlers {
 
@@ -72,8 +72,7 @@ void Library::operator()(msg::NavContextPick& p) {
 
 void Library::operator()(msg::NavScroll& s) {
   const float content = chrome::nav::nav_content_h(m);
-  m.nav_scroll =
-      glimra_widget_scroll::clamp_offset(m.nav_scroll + s.dy, content, chrome::nav::nav_viewport_h(m));
+  m.nav_scroll = glimra_widget_scroll::clamp_offset(m.nav_scroll + s.dy, content, chrome::nav::nav_viewport_h(m));
 }
 
 void Library::operator()(msg::ImportGroup&) { nav_ops::request_import_group(m, handle); }

@@ -8,9 +8,9 @@
 #include "quorin_app_glimra/ops/chart_ops.hpp"
 #include "quorin_app_glimra/ops/dialog_ops.hpp"
 #include "quorin_app_glimra/ops/tabs.hpp"
+#include "quorin_app_glimra/persist/chart_file.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/services/library.hpp"
-#include "quorin_app_glimra/persist/chart_file.hpp"
 #include "vocet_localize/localize.hpp"
 
 namespace quorin_app_glimra::nav_ops {

@@ -173,8 +173,8 @@ void Settings::operator()(msg::ToggleMenu& t) {
     return;
   }
   m.open_menu = t.menu;
-  m.menu_anim = glimra_motion::Tween<std::array<float, 2>>{glimra_motion::Clock::now(),
-                                                           std::chrono::milliseconds(80), ease_out_cubic};
+  m.menu_anim = glimra_motion::Tween<std::array<float, 2>>{glimra_motion::Clock::now(), std::chrono::milliseconds(80),
+                                                           ease_out_cubic};
   glimra_motion::animate<Msg>(handle, std::chrono::milliseconds(80), [] { return Msg(msg::MotionTick{}); });
 }
 

@@ -1,8 +1,8 @@
 #include "quorin_app_glimra/ops/timer_handlers.hpp"
 
+#include "glimra_lottie/lottie.hpp"
 #include "quorin_app_glimra/ops/tabs.hpp"
 #include "quorin_app_glimra/services/library.hpp"
-#include "glimra_lottie/lottie.hpp"
 
 namespace quorin_app_glimra::handlers {
 

@@ -113,9 +113,7 @@ std::string orb_text(double orb) {
 
 std::string orb_diff_text(double natal, double topo) { return fmt::format("{:+.0f}'", (topo - natal) * 60.0); }
 
-bool aspectos_anima(const model::Model& m) {
-  return m.empty_anim && asp_rows_sorted(m.render.aspect_summary).empty();
-}
+bool aspectos_anima(const model::Model& m) { return m.empty_anim && asp_rows_sorted(m.render.aspect_summary).empty(); }
 
 AppView tile_aspectos(const model::Model& m, const glimra_theme::Theme& theme) {
   const auto lons = body_lons(m.render);
@@ -138,7 +136,9 @@ std::size_t aspect_rows(const model::Model& m) {
 }
 
 // Both aspect panels show the same tile under the same title.
-constexpr Panel aspect_panel(model::ToolPanel id) { return {id, "Aspectos (geo · topo)", aspect_rows, view::tile_aspectos}; }
+constexpr Panel aspect_panel(model::ToolPanel id) {
+  return {id, "Aspectos (geo · topo)", aspect_rows, view::tile_aspectos};
+}
 
 }  // namespace
 

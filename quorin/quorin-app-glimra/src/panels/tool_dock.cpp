@@ -104,13 +104,14 @@ AppView dock_tool_content(model::ToolCat category, const model::Model& m, const 
   for (ToolPanel p : model::panels(category)) column.child(panel_card(p, m, theme));
   // A panel's rows are taller than the model's 20 pixels where they wrap or stack: the scroll
   // reaches the end of the stack as laid out.
-  column.paint_with([cell = m.tools_content_px[static_cast<std::size_t>(category)]](
-                        scene2d::Scene&, glimra_text::Typesetter&, glimra_layout::LayoutRect r) { cell.escribir(r.height); });
+  column.paint_with(
+      [cell = m.tools_content_px[static_cast<std::size_t>(category)]](
+          scene2d::Scene&, glimra_text::Typesetter&, glimra_layout::LayoutRect r) { cell.escribir(r.height); });
   const auto [content, viewport] = tools_extent(category, m);
   const float offset = glimra_widget_scroll::clamp_offset(m.tools_scroll, content, viewport);
-  AppView scroll = glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column),
-                                                       view::scroll_palette(theme),
-                                                       [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
+  AppView scroll =
+      glimra_widget_scroll::scroll_y<Msg>(offset, content, viewport, std::move(column), view::scroll_palette(theme),
+                                          [](float dy) { return Msg(model::msg::ToolsScroll{dy}); });
   // The frame takes the height the dock leaves below its header and measures it for the next
   // frame; the scroll sits in it out of the flow, so its own height never stretches the frame.
   scroll.style().position = glimra_layout::Position::Absolute;
@@ -125,7 +126,7 @@ AppView dock_tool_content(model::ToolCat category, const model::Model& m, const 
     s.min_size.height = Dimension::length(0);
   }
   frame.paint_with([cell = m.tools_viewport_px](scene2d::Scene&, glimra_text::Typesetter&,
-                                                 glimra_layout::LayoutRect r) { cell.escribir(r.height); });
+                                                glimra_layout::LayoutRect r) { cell.escribir(r.height); });
   frame.child(std::move(scroll));
   return frame;
 }

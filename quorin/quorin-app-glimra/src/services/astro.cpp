@@ -17,7 +17,7 @@ namespace quorin_app_glimra::astroview {
 
 namespace {
 
-constexpr std::array<std::string_view, kBodies> kKeys{"sun",    "moon",   "mercury", "venus",   "mars",
+constexpr std::array<std::string_view, kBodies> kKeys{"sun",     "moon",   "mercury", "venus",   "mars",
                                                       "jupiter", "saturn", "uranus",  "neptune", "pluto"};
 
 // Calendar fields beyond a byte cannot be valid; the largest byte keeps them out of range
@@ -27,8 +27,8 @@ std::uint8_t field(std::uint32_t v) { return static_cast<std::uint8_t>(std::min<
 quorin_time::JulianDate instant_of(const quorin_model::Chart& chart, bool use_now) {
   if (use_now) return quorin_time::UTC::now().jd;
   const auto& b = chart.birth_data;
-  auto utc = quorin_time::utc_from_calendar(b.year, field(b.month), field(b.day), field(b.hour), field(b.minute),
-                                            b.second);
+  auto utc =
+      quorin_time::utc_from_calendar(b.year, field(b.month), field(b.day), field(b.hour), field(b.minute), b.second);
   // The birth data hold local civil time: the offset is taken away to reach UTC.
   utc.jd.jd2 += static_cast<double>(b.tz_offset_minutes) * -60.0 / 86400.0;
   return utc.jd;
@@ -67,13 +67,12 @@ std::expected<AstroState, std::string> compute_astro(const quorin_model::Chart& 
   const quorin_core::Location where = observer ? *observer : *quorin_core::Location::from_degrees(0.0, 0.0, 0.0);
 
   const auto all = quorin_skywatch::sky_positions_all(instant, where);
-  for (std::size_t i = 0; i < kBodies; ++i)
-    s.positions[i] = {static_cast<std::uint8_t>(all[i].first), all[i].second};
+  for (std::size_t i = 0; i < kBodies; ++i) s.positions[i] = {static_cast<std::uint8_t>(all[i].first), all[i].second};
   s.sundial = quorin_sundial::sundial_reading(instant, where);
   s.tide = quorin_tides::tide_reading(instant, where);
   for (std::uint8_t i = 0; i < kBodies; ++i)
-    s.rise_set[i] = {i, quorin_rise_set::rise_transit_set(static_cast<quorin_skywatch::SkyBody>(i), instant, where,
-                                                          horizon_of(i))};
+    s.rise_set[i] = {
+        i, quorin_rise_set::rise_transit_set(static_cast<quorin_skywatch::SkyBody>(i), instant, where, horizon_of(i))};
   s.solar = quorin_eclipses::solar_reading_at(instant);
   s.lunar = quorin_eclipses::lunar_reading_at(instant);
 

@@ -66,8 +66,8 @@ std::vector<NavNode> hoy_nodes(const std::optional<model::GeoLoc>& user_location
   rows.push_back({"h:__hoy_user__", user_location ? user_location->label : vocet_localize::t("quorin-where-am-i"),
                   "c:__hoy__", std::nullopt, 2, NavKind::Chart, ChartKind::Mundane});
   for (std::size_t i = 0; i < hoy_locations.size(); ++i)
-    rows.push_back({hoy_loc_key(i), hoy_locations[i].label, "c:__hoy__", std::nullopt, 2, NavKind::Chart,
-                    ChartKind::Mundane});
+    rows.push_back(
+        {hoy_loc_key(i), hoy_locations[i].label, "c:__hoy__", std::nullopt, 2, NavKind::Chart, ChartKind::Mundane});
   return rows;
 }
 

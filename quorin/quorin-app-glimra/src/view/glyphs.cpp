@@ -54,9 +54,7 @@ struct Pen {
     add(Polygon{width, std::nullopt, color, points(pts)});
   }
   void stroked_polygon(std::initializer_list<Pt> pts) { stroked_polygon(pts, w); }
-  void filled_polygon(std::initializer_list<Pt> pts, Rgba fill) {
-    add(Polygon{0, fill, std::nullopt, points(pts)});
-  }
+  void filled_polygon(std::initializer_list<Pt> pts, Rgba fill) { add(Polygon{0, fill, std::nullopt, points(pts)}); }
   void stroked_circle(float dx, float dy, float r, float width, Rgba stroke) {
     auto [x, y] = sp.at(dx, dy);
     add(Circle{x, y, sp.r(r), width, stroke, std::nullopt});
@@ -130,9 +128,9 @@ void pen_tool_glyph(Pen& p, GlyphIcon kind, float s) {
       p.stroked_circle(0, 0, 0.42f, w, color);
       p.filled_circle(0, 0, 0.16f, color);
       // Eight spokes from the right, turning clockwise on screen (y grows downwards).
-      static constexpr std::array<Pt, 8> dir{Pt{1, 0},         Pt{kSqrtHalf, kSqrtHalf},   Pt{0, 1},
-                                             Pt{-kSqrtHalf, kSqrtHalf}, Pt{-1, 0}, Pt{-kSqrtHalf, -kSqrtHalf},
-                                             Pt{0, -1},        Pt{kSqrtHalf, -kSqrtHalf}};
+      static constexpr std::array<Pt, 8> dir{
+          Pt{1, 0},  Pt{kSqrtHalf, kSqrtHalf},   Pt{0, 1},  Pt{-kSqrtHalf, kSqrtHalf},
+          Pt{-1, 0}, Pt{-kSqrtHalf, -kSqrtHalf}, Pt{0, -1}, Pt{kSqrtHalf, -kSqrtHalf}};
       for (auto [x, y] : dir) p.line(0.42f * x, 0.42f * y, 0.7f * x, 0.7f * y);
       break;
     }
@@ -153,9 +151,7 @@ void pen_tool_glyph(Pen& p, GlyphIcon kind, float s) {
       p.line(0.5f, 0, 0.225f, -0.275f);
       p.line(0.5f, 0, 0.525f, -0.275f);
       break;
-    case GlyphIcon::Triangle:
-      p.stroked_polygon({{0, -0.6f}, {0.6f, 0.5f}, {-0.6f, 0.5f}});
-      break;
+    case GlyphIcon::Triangle: p.stroked_polygon({{0, -0.6f}, {0.6f, 0.5f}, {-0.6f, 0.5f}}); break;
     case GlyphIcon::ZoomIn:
     case GlyphIcon::ZoomOut:
       p.stroked_circle(-0.12f, -0.12f, 0.38f, w, color);
@@ -163,9 +159,7 @@ void pen_tool_glyph(Pen& p, GlyphIcon kind, float s) {
       p.line(-0.31f, -0.12f, 0.07f, -0.12f);
       if (kind == GlyphIcon::ZoomIn) p.line(-0.12f, -0.31f, -0.12f, 0.07f);
       break;
-    case GlyphIcon::Applying:
-      p.filled_polygon({{-0.5f, 0}, {0.4f, -0.5f}, {0.4f, 0.5f}}, color);
-      break;
+    case GlyphIcon::Applying: p.filled_polygon({{-0.5f, 0}, {0.4f, -0.5f}, {0.4f, 0.5f}}, color); break;
     default: break;
   }
 }
@@ -246,36 +240,27 @@ std::vector<DrawCommand> icon_commands(GlyphIcon kind, float s, Rgba color) {
     case GlyphIcon::Cut:
     case GlyphIcon::Paste:
     case GlyphIcon::Delete:
-    case GlyphIcon::Close:
-      pen_edit_glyph(p, kind);
-      break;
+    case GlyphIcon::Close: pen_edit_glyph(p, kind); break;
     case GlyphIcon::Settings:
     case GlyphIcon::Star:
     case GlyphIcon::Reset:
     case GlyphIcon::Triangle:
     case GlyphIcon::ZoomIn:
     case GlyphIcon::ZoomOut:
-    case GlyphIcon::Applying:
-      pen_tool_glyph(p, kind, s);
-      break;
+    case GlyphIcon::Applying: pen_tool_glyph(p, kind, s); break;
     case GlyphIcon::ChevronDown:
     case GlyphIcon::ChevronRight:
     case GlyphIcon::ArrowLeft:
     case GlyphIcon::ArrowRight:
     case GlyphIcon::Separating:
     case GlyphIcon::ArrowUp:
-    case GlyphIcon::ArrowDown:
-      pen_arrow_glyph(p, kind);
-      break;
+    case GlyphIcon::ArrowDown: pen_arrow_glyph(p, kind); break;
     case GlyphIcon::Mosaic:
     case GlyphIcon::Tabs:
     case GlyphIcon::Folder:
     case GlyphIcon::Open:
-    case GlyphIcon::Save:
-      pen_document_glyph(p, kind);
-      break;
-    case GlyphIcon::Moon:
-      return quorin_render::glyphs::planet_commands("moon", s / 2, s / 2, 0.82f * s, color, p.w);
+    case GlyphIcon::Save: pen_document_glyph(p, kind); break;
+    case GlyphIcon::Moon: return quorin_render::glyphs::planet_commands("moon", s / 2, s / 2, 0.82f * s, color, p.w);
   }
   return std::move(p.out);
 }
@@ -319,8 +304,7 @@ std::vector<DrawCommand> chart_kind_commands(quorin_model::ChartKind kind, float
       break;
     case K::SolarReturn:
       p.filled_polygon({{-0.7f, 0.5f}, {0.7f, 0.5f}, {0.7f, 0.62f}, {-0.7f, 0.62f}}, Rgba{0.8f, 0.82f, 0.88f, 1});
-      p.filled_polygon({{-0.55f, -0.02f}, {0.55f, -0.02f}, {0.55f, 0.5f}, {-0.55f, 0.5f}},
-                       Rgba{0.82f, 0.58f, 0.4f, 1});
+      p.filled_polygon({{-0.55f, -0.02f}, {0.55f, -0.02f}, {0.55f, 0.5f}, {-0.55f, 0.5f}}, Rgba{0.82f, 0.58f, 0.4f, 1});
       p.filled_polygon({{-0.55f, -0.18f}, {0.55f, -0.18f}, {0.55f, -0.02f}, {-0.55f, -0.02f}},
                        Rgba{0.96f, 0.62f, 0.72f, 1});
       p.color = Rgba{0.45f, 0.7f, 0.95f, 1};
@@ -353,9 +337,9 @@ std::string normalize_body_key(std::string_view key) {
 }
 
 bool body_has_symbol(std::string_view k) {
-  static constexpr std::array<std::string_view, 15> kSymbols{
-      "sun",    "moon",    "mercury", "venus",  "earth",  "mars",       "jupiter",   "saturn",
-      "uranus", "neptune", "pluto",   "chiron", "lilith", "north_node", "south_node"};
+  static constexpr std::array<std::string_view, 15> kSymbols{"sun",   "moon",    "mercury", "venus",      "earth",
+                                                             "mars",  "jupiter", "saturn",  "uranus",     "neptune",
+                                                             "pluto", "chiron",  "lilith",  "north_node", "south_node"};
   return std::find(kSymbols.begin(), kSymbols.end(), k) != kSymbols.end();
 }
 
@@ -391,7 +375,8 @@ AppView sign_view(std::string_view key, float s, Rgba color) {
 }
 
 AppView aspect_view_pal(std::string_view key, float s, const quorin_render::palette::Palette& palette) {
-  return cell(quorin_render::glyphs::aspect_commands(key, s / 2, s / 2, 0.82f * s, palette.aspect(key), stroke_width(s)), s);
+  return cell(
+      quorin_render::glyphs::aspect_commands(key, s / 2, s / 2, 0.82f * s, palette.aspect(key), stroke_width(s)), s);
 }
 
 AppView group_icon_view(float s) { return cell(group_icon_commands(s), s); }

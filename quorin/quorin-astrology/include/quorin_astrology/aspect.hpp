@@ -32,10 +32,9 @@ enum class AspectKind : std::uint8_t {
 };
 
 inline constexpr std::array<AspectKind, 12> ALL_ASPECT_KINDS{
-    AspectKind::Conjunction, AspectKind::Opposition,  AspectKind::Trine,
-    AspectKind::Square,      AspectKind::Sextile,     AspectKind::Quincunx,
-    AspectKind::SemiSextile, AspectKind::SemiSquare,  AspectKind::Sesquiquadrate,
-    AspectKind::Quintile,    AspectKind::Biquintile,  AspectKind::Septile};
+    AspectKind::Conjunction,    AspectKind::Opposition, AspectKind::Trine,       AspectKind::Square,
+    AspectKind::Sextile,        AspectKind::Quincunx,   AspectKind::SemiSextile, AspectKind::SemiSquare,
+    AspectKind::Sesquiquadrate, AspectKind::Quintile,   AspectKind::Biquintile,  AspectKind::Septile};
 
 // The exact angle in degrees.
 double angle(AspectKind k);

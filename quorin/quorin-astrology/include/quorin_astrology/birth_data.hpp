@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_sky/instant.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_astrology::birth_data {
 

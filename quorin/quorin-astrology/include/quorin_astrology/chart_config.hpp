@@ -25,7 +25,7 @@ enum class Ayanamsha : std::uint8_t {
 };
 
 inline constexpr std::array<Ayanamsha, 8> ALL_AYANAMSHAS{
-    Ayanamsha::Lahiri, Ayanamsha::FaganBradley, Ayanamsha::DeLuce,     Ayanamsha::Raman,
+    Ayanamsha::Lahiri,     Ayanamsha::FaganBradley, Ayanamsha::DeLuce,     Ayanamsha::Raman,
     Ayanamsha::Ushashashi, Ayanamsha::Krishnamurti, Ayanamsha::DjwhalKhul, Ayanamsha::Yukteshwar};
 
 // Radians at TT Julian date 2451545.0.

@@ -10,9 +10,9 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/error.hpp"
 #include "quorin_astrology/primary_direction.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/instant.hpp"
 #include "quorin_validation/eclipses.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -21,7 +21,8 @@ class EphemerisSession;
 namespace quorin_astrology::eclipses {
 
 using primary_direction::Significator;
-using EclipseKind = std::variant<quorin_validation::eclipses::SolarEclipseType, quorin_validation::eclipses::LunarEclipseType>;
+using EclipseKind =
+    std::variant<quorin_validation::eclipses::SolarEclipseType, quorin_validation::eclipses::LunarEclipseType>;
 
 struct Eclipse {
   quorin_sky::Instant instant{quorin_core::J2000, 0.0};

@@ -34,12 +34,10 @@ std::expected<double, error::AstrologyError> phase_angle_at_deg(const quorin_sky
 // The next moment of the phase, searched ±2 days around the mean-motion estimate; none when that
 // estimate lies more than `max_days` ahead or the window holds no passage.
 std::expected<std::optional<quorin_sky::Instant>, error::AstrologyError> next_lunar_phase(
-    const quorin_sky::EphemerisSession& session, LunarPhase phase, const quorin_sky::Instant& instant,
-    double max_days);
+    const quorin_sky::EphemerisSession& session, LunarPhase phase, const quorin_sky::Instant& instant, double max_days);
 
 // The principal phase that follows the current quarter, and when it falls.
-std::expected<std::optional<std::pair<quorin_sky::Instant, LunarPhase>>, error::AstrologyError>
-next_canonical_phase(const quorin_sky::EphemerisSession& session, const quorin_sky::Instant& instant,
-                     double max_days);
+std::expected<std::optional<std::pair<quorin_sky::Instant, LunarPhase>>, error::AstrologyError> next_canonical_phase(
+    const quorin_sky::EphemerisSession& session, const quorin_sky::Instant& instant, double max_days);
 
 }  // namespace quorin_astrology::lunar_phase

@@ -96,8 +96,8 @@ using DirectionResult = std::expected<std::vector<Direction>, error::AstrologyEr
 // first). Fails for a circumpolar promissor under Placidus and for a significator body that has
 // no placement; other impossible geometry gives NaN arcs instead.
 DirectionResult direct_to_aspect_with_placement(const chart::NatalChart& chart, const chart::Placement& promissor,
-                                                Significator significator, AspectKind aspect,
-                                                DirectionMethod method, DirectionKey key);
+                                                Significator significator, AspectKind aspect, DirectionMethod method,
+                                                DirectionKey key);
 // The same for the first placement of the promissor body ("{name} not in chart" without one).
 DirectionResult direct_to_aspect(const chart::NatalChart& chart, Body promissor, Significator significator,
                                  AspectKind aspect, DirectionMethod method, DirectionKey key);
@@ -123,8 +123,8 @@ std::vector<double> all_direction_ages(const chart::NatalChart& chart, Direction
 
 // The ecliptic longitude, [0, 2π), of the point whose right ascension is moved by `years` of the
 // key (backwards when converse) with its declination kept.
-double directed_longitude(double right_ascension, double declination, double years, bool converse,
-                          DirectionKey key, double obliquity);
+double directed_longitude(double right_ascension, double declination, double years, bool converse, DirectionKey key,
+                          double obliquity);
 
 // Oblique ascension under a pole: east of the meridian RA − AD, else RA + AD. Not normalised.
 double oblique_ascension_under_pole(double ramc, double right_ascension, double declination, double pole);

@@ -7,8 +7,8 @@
 
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/error.hpp"
-#include "quorin_sky/instant.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/instant.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;
@@ -42,11 +42,14 @@ std::expected<ProgressedChart, error::AstrologyError> progress(const chart::Nata
                                                                const quorin_sky::EphemerisSession& session,
                                                                double years, ProgressionKind kind, bool natal_houses);
 
-std::expected<ProgressedChart, error::AstrologyError> secondary_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years);
-std::expected<ProgressedChart, error::AstrologyError> tertiary_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years);
-std::expected<ProgressedChart, error::AstrologyError> minor_progression(
-    const chart::NatalChart& natal, const quorin_sky::EphemerisSession& session, double years);
+std::expected<ProgressedChart, error::AstrologyError> secondary_progression(const chart::NatalChart& natal,
+                                                                            const quorin_sky::EphemerisSession& session,
+                                                                            double years);
+std::expected<ProgressedChart, error::AstrologyError> tertiary_progression(const chart::NatalChart& natal,
+                                                                           const quorin_sky::EphemerisSession& session,
+                                                                           double years);
+std::expected<ProgressedChart, error::AstrologyError> minor_progression(const chart::NatalChart& natal,
+                                                                        const quorin_sky::EphemerisSession& session,
+                                                                        double years);
 
 }  // namespace quorin_astrology::progression

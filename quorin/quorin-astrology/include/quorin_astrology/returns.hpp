@@ -25,8 +25,8 @@ double search_step_seconds(Body body);
 // the target is no passage. Fails with `BodyUnavailable` when the window holds none and with
 // `Sky` when a position fails or the window is empty.
 std::expected<quorin_sky::Instant, error::AstrologyError> next_return(const quorin_sky::EphemerisSession& session,
-                                                                     Body body, double target,
-                                                                     const quorin_sky::Instant& start,
-                                                                     std::optional<double> window_days);
+                                                                      Body body, double target,
+                                                                      const quorin_sky::Instant& start,
+                                                                      std::optional<double> window_days);
 
 }  // namespace quorin_astrology::returns

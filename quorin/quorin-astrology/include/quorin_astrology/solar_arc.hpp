@@ -27,8 +27,8 @@ struct SolarArcChart {
 // The true arc (progressed Sun minus natal Sun, within [−π, π]) or, with `naibod`, the fixed
 // rate times the years. The true arc needs the Sun in both charts.
 std::expected<SolarArcChart, error::AstrologyError> solar_arc(const chart::NatalChart& natal,
-                                                              const quorin_sky::EphemerisSession& session,
-                                                              double years, bool naibod);
+                                                              const quorin_sky::EphemerisSession& session, double years,
+                                                              bool naibod);
 std::expected<SolarArcChart, error::AstrologyError> solar_arc_true(const chart::NatalChart& natal,
                                                                    const quorin_sky::EphemerisSession& session,
                                                                    double years);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "quorin_astrology/error.hpp"
+#include "quorin_core/constants.hpp"
 #include "quorin_sky/body.hpp"
 #include "quorin_sky/instant.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;

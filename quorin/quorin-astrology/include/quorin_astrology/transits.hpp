@@ -9,8 +9,8 @@
 #include "quorin_astrology/chart.hpp"
 #include "quorin_astrology/error.hpp"
 #include "quorin_astrology/primary_direction.hpp"
-#include "quorin_sky/instant.hpp"
 #include "quorin_core/constants.hpp"
+#include "quorin_sky/instant.hpp"
 
 namespace quorin_sky {
 class EphemerisSession;

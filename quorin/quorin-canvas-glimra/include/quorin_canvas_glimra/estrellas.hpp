@@ -38,9 +38,7 @@ inline std::pair<float, float> tamano_y_alfa(float mag, float limit) {
 }
 
 template <class Canvas>
-concept RectCanvas = requires(Canvas& c, float v, std::array<float, 4> color) {
-  c.fill_rect(v, v, v, v, color);
-};
+concept RectCanvas = requires(Canvas& c, float v, std::array<float, 4> color) { c.fill_rect(v, v, v, v, color); };
 
 // One dot per star no fainter than the limit and on the shown side of the horizon (a star at
 // altitude 0 is on neither); returns how many dots were put.

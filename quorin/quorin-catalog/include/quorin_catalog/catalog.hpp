@@ -101,9 +101,17 @@ class StarRecords {
     iterator() = default;
     iterator(const StarRecords* r, std::size_t i) : r_(r), i_(i) {}
     StarRecord operator*() const { return (*r_)[i_]; }
-    iterator& operator++() { ++i_; return *this; }
-    iterator operator++(int) { auto t = *this; ++i_; return t; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      auto t = *this;
+      ++i_;
+      return t;
+    }
     friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
    private:
     const StarRecords* r_ = nullptr;
     std::size_t i_ = 0;
@@ -137,8 +145,7 @@ class Catalog {
   StarRecords stars_in_pixel(std::uint64_t pixel) const;
 
  private:
-  Catalog(const std::byte* data, std::size_t len, CatalogHeader header)
-      : data_(data), len_(len), header_(header) {}
+  Catalog(const std::byte* data, std::size_t len, CatalogHeader header) : data_(data), len_(len), header_(header) {}
   void release() noexcept;
 
   const std::byte* data_ = nullptr;

@@ -39,7 +39,7 @@ double separation_deg(double ra1_deg, double dec1_deg, double ra2_deg, double de
 std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& query);
 
 // No magnitude limit and no maximum count.
-std::vector<ConeHit> cone_search_at_epoch(const Catalog& catalog, double ra_deg, double dec_deg,
-                                          double radius_deg, double epoch1, double epoch2);
+std::vector<ConeHit> cone_search_at_epoch(const Catalog& catalog, double ra_deg, double dec_deg, double radius_deg,
+                                          double epoch1, double epoch2);
 
 }  // namespace quorin_catalog::query::cone

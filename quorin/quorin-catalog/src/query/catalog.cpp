@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "base/float_text.hpp"
 #include "base/result.hpp"
@@ -132,7 +132,7 @@ std::expected<Catalog, CatalogError> Catalog::open(const std::filesystem::path& 
   // effect on a regular file.
   Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (fd.fd < 0) return std::unexpected(CatalogError::open(path, os_message(errno)));
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd.fd, &st) != 0) return std::unexpected(CatalogError::map(path, os_message(errno)));
   if (!S_ISREG(st.st_mode))  // a directory, device or pipe has no length to map
     return std::unexpected(CatalogError::map(path, os_message(ENODEV)));

@@ -155,7 +155,8 @@ std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
   });
 
   // 3. Nearest first, ties in the order found; 4. the cut.
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.separation < b.separation; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.separation < b.separation; });
   if (q.max_results && found.size() > *q.max_results) found.resize(*q.max_results);
   std::vector<ConeHit> hits(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -167,10 +168,10 @@ std::vector<ConeHit> cone_search(const Catalog& catalog, const ConeQuery& q) {
   return hits;
 }
 
-std::vector<ConeHit> cone_search_at_epoch(const Catalog& catalog, double ra_deg, double dec_deg,
-                                          double radius_deg, double epoch1, double epoch2) {
-  return cone_search(catalog, ConeQuery{ra_deg, dec_deg, radius_deg, std::nullopt, std::nullopt,
-                                        std::pair{epoch1, epoch2}});
+std::vector<ConeHit> cone_search_at_epoch(const Catalog& catalog, double ra_deg, double dec_deg, double radius_deg,
+                                          double epoch1, double epoch2) {
+  return cone_search(catalog,
+                     ConeQuery{ra_deg, dec_deg, radius_deg, std::nullopt, std::nullopt, std::pair{epoch1, epoch2}});
 }
 
 }  // namespace quorin_catalog::query::cone

@@ -25,18 +25,24 @@ class CoordError {
     ExternalLibrary,
   };
 
-  static CoordError invalid_coordinate(std::string text) { return CoordError(Kind::InvalidCoordinate, std::move(text)); }
+  static CoordError invalid_coordinate(std::string text) {
+    return CoordError(Kind::InvalidCoordinate, std::move(text));
+  }
   static CoordError epoch_conversion(quorin_time::TimeError e);
   static CoordError core_calculation(std::string text) { return CoordError(Kind::CoreCalculation, std::move(text)); }
   static CoordError invalid_distance(std::string text) { return CoordError(Kind::InvalidDistance, std::move(text)); }
   static CoordError observer_required() { return CoordError(Kind::ObserverRequired, {}); }
-  static CoordError unsupported_operation(std::string text) { return CoordError(Kind::UnsupportedOperation, std::move(text)); }
+  static CoordError unsupported_operation(std::string text) {
+    return CoordError(Kind::UnsupportedOperation, std::move(text));
+  }
   static CoordError data_parse(std::string text) { return CoordError(Kind::DataParse, std::move(text)); }
   static CoordError data_not_available(std::string text) { return CoordError(Kind::DataNotAvailable, std::move(text)); }
   // "{context}: {detail}"
   static CoordError external_library(std::string_view context, std::string_view detail);
   // A core error becomes CoreCalculation carrying the core error's text.
-  static CoordError from_core(const quorin_core::AstroError& e) { return CoordError(Kind::CoreCalculation, e.display()); }
+  static CoordError from_core(const quorin_core::AstroError& e) {
+    return CoordError(Kind::CoreCalculation, e.display());
+  }
 
   CoordError(const quorin_core::AstroError& e) : CoordError(from_core(e)) {}  // NOLINT: implicit by design
 

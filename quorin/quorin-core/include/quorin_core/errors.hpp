@@ -60,7 +60,8 @@ class AstroError : public base::VariantError<AstroErrorKinds> {
  public:
   static AstroError invalid_date(std::int32_t year, std::int32_t month, std::int32_t day, std::string_view message);
   static AstroError math_error(std::string_view operation, MathErrorKind kind, std::string_view message);
-  static AstroError external_library_error(std::string_view function, std::int32_t status_code, std::string_view message);
+  static AstroError external_library_error(std::string_view function, std::int32_t status_code,
+                                           std::string_view message);
   static AstroError data_error(std::string_view file_type, std::string_view operation, std::string_view message);
   static AstroError calculation_error(std::string_view context, std::string_view message);
 

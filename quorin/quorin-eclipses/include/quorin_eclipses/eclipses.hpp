@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_time/julian.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_eclipses {
 
@@ -52,9 +52,9 @@ struct EclipseEvent {
   friend bool operator==(const EclipseEvent&, const EclipseEvent&) = default;
 };
 
-using quorin_core::SUN_RADIUS_KM;
 using quorin_core::EARTH_RADIUS_KM;
 using quorin_core::MOON_RADIUS_KM;
+using quorin_core::SUN_RADIUS_KM;
 inline constexpr double MOON_DIAMETER_KM = 3474.8;
 inline constexpr double SUN_PLUS_EARTH_KM = 702078.137;
 inline constexpr double SUN_MINUS_EARTH_KM = 689321.863;
@@ -88,7 +88,7 @@ inline constexpr double MIN_STEP_DAYS = 1.0 / 1440.0;
 // of the event's kinds to fill.
 template <class Kind, class Reading>
 std::vector<EclipseEvent> scan(double start_jd, double end_jd, double step_days, Reading&& reading,
-                               std::optional<Kind> EclipseEvent::*slot) {
+                               std::optional<Kind> EclipseEvent::* slot) {
   std::vector<EclipseEvent> events;
   if (!std::isfinite(start_jd) || !std::isfinite(end_jd) || end_jd < start_jd) return events;
   const double step = std::fmax(step_days, MIN_STEP_DAYS);

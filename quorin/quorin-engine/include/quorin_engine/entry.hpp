@@ -17,10 +17,9 @@
 namespace quorin_engine {
 
 // Offsets are whole minutes by which the birth moment moves before anything is computed.
-std::expected<quorin_render::RenderModel, EngineError> compose_with_options(const quorin_model::Chart& chart,
-                                                                            std::int64_t offset_minutes,
-                                                                            const std::vector<PipelineRequest>& requests,
-                                                                            const ComposeOptions& options);
+std::expected<quorin_render::RenderModel, EngineError> compose_with_options(
+    const quorin_model::Chart& chart, std::int64_t offset_minutes, const std::vector<PipelineRequest>& requests,
+    const ComposeOptions& options);
 // With the default options.
 std::expected<quorin_render::RenderModel, EngineError> compose(const quorin_model::Chart& chart,
                                                                std::int64_t offset_minutes,

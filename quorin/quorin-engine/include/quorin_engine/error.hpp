@@ -39,9 +39,7 @@ class EngineError : public base::VariantError<EngineErrorKinds> {
   static EngineError bridge_unavailable() { return EngineError(BridgeUnavailable{}); }
   static EngineError model(quorin_model::ModelError e) { return EngineError(Model{std::move(e)}); }
   static EngineError backend(std::string text) { return EngineError(Backend{std::move(text)}); }
-  static EngineError unsupported_kind(quorin_model::ChartKind k) {
-    return EngineError(UnsupportedKind{k});
-  }
+  static EngineError unsupported_kind(quorin_model::ChartKind k) { return EngineError(UnsupportedKind{k}); }
 
   // Validation errors of a stored chart arrive as `Model`.
   EngineError(quorin_model::ModelError e) : VariantError(Model{std::move(e)}) {}  // NOLINT: like From

@@ -73,8 +73,8 @@ struct PipelineRequest {
     friend bool operator==(const PrimaryDirections&, const PrimaryDirections&) = default;
   };
 
-  using Value = std::variant<Transit, Progression, SolarArc, Synastry, PlanetaryReturn, Midpoints,
-                             Composite, Uranian, Lots, FixedStars, Topocentric, PrimaryDirections>;
+  using Value = std::variant<Transit, Progression, SolarArc, Synastry, PlanetaryReturn, Midpoints, Composite, Uranian,
+                             Lots, FixedStars, Topocentric, PrimaryDirections>;
   Value value;
 
   template <class V>

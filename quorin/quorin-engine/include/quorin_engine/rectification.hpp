@@ -54,7 +54,7 @@ std::expected<rectify::Rectificacion, EngineError> rectificar(const quorin_model
                                                               std::int64_t window, std::string_view key);
 
 // The chart's topocentric conjunction directions (Naibod key) up to `max_age`, youngest first.
-std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocentricas(
-    const quorin_model::Chart& chart, double max_age);
+std::expected<std::vector<DireccionAgnostica>, EngineError> direcciones_topocentricas(const quorin_model::Chart& chart,
+                                                                                      double max_age);
 
 }  // namespace quorin_engine

@@ -5,11 +5,11 @@
 // difference (see `vsop2013_heliocentric_position_change`).
 #include <array>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/vector3.hpp"
 #include "quorin_ephemeris/state.hpp"
 #include "quorin_ephemeris/vsop2013.hpp"
 #include "quorin_time/julian.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_ephemeris {
 
@@ -23,9 +23,11 @@ inline constexpr double MOON_MASS_FRACTION = 0.012150584394709708;  // m_Moon / 
 // method to 1e-15 rad or 50 passes; not converging is not an error.
 EphemerisResult<quorin_core::Vector3> elements_to_cartesian(const Vsop2013Elements& elements);
 
-EphemerisResult<quorin_core::Vector3> vsop2013_heliocentric_position(Vsop2013Body body, const quorin_time::JulianDate& tdb);
+EphemerisResult<quorin_core::Vector3> vsop2013_heliocentric_position(Vsop2013Body body,
+                                                                     const quorin_time::JulianDate& tdb);
 EphemerisResult<StateVector> vsop2013_heliocentric_state(Vsop2013Body body, const quorin_time::JulianDate& tdb);
-EphemerisResult<quorin_core::Vector3> vsop2013_geocentric_position(Vsop2013Body body, const quorin_time::JulianDate& tdb);
+EphemerisResult<quorin_core::Vector3> vsop2013_geocentric_position(Vsop2013Body body,
+                                                                   const quorin_time::JulianDate& tdb);
 EphemerisResult<StateVector> vsop2013_geocentric_state(Vsop2013Body body, const quorin_time::JulianDate& tdb);
 
 // A position at a date and its change from one second before the date to one second after: the

@@ -32,8 +32,7 @@ enum class TimeCertainty : std::uint8_t { Exact, RoundedHour, RoundedDay, Estima
 inline constexpr std::array<std::string_view, 3> kZodiacTexts{"tropical", "sidereal", "draconic"};
 inline constexpr std::array<std::string_view, 8> kHouseSystemTexts{
     "placidus", "koch", "regiomontanus", "campanus", "porphyry", "equal", "whole-sign", "topocentrico"};
-inline constexpr std::array<std::string_view, 4> kTimeCertaintyTexts{"exact", "roundedhour", "roundedday",
-                                                                     "estimated"};
+inline constexpr std::array<std::string_view, 4> kTimeCertaintyTexts{"exact", "roundedhour", "roundedday", "estimated"};
 
 // The JSON text ("whole-sign").
 std::string_view text_form(Zodiac z);

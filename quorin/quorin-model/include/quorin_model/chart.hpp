@@ -34,10 +34,20 @@ enum class ChartKind : std::uint8_t {
   Mundane,
 };
 
-inline constexpr std::array<std::string_view, 14> kChartKindTexts{
-    "natal",       "transit",      "secondary_progression", "tertiary_progression", "minor_progression",
-    "solar_arc",   "solar_return", "lunar_return",          "synastry",             "composite",
-    "davison",     "profection",   "primary_direction",     "mundane"};
+inline constexpr std::array<std::string_view, 14> kChartKindTexts{"natal",
+                                                                  "transit",
+                                                                  "secondary_progression",
+                                                                  "tertiary_progression",
+                                                                  "minor_progression",
+                                                                  "solar_arc",
+                                                                  "solar_return",
+                                                                  "lunar_return",
+                                                                  "synastry",
+                                                                  "composite",
+                                                                  "davison",
+                                                                  "profection",
+                                                                  "primary_direction",
+                                                                  "mundane"};
 
 // The JSON text ("solar_arc").
 std::string_view text_form(ChartKind k);

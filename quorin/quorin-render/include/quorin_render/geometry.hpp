@@ -48,8 +48,7 @@ Spread spread_angles(const std::vector<float>& angles, float min_sep, float max_
 
 // Groups angles lying within `threshold` of their neighbour (chains included, across 0°); each
 // cluster lists indices into `angles`.
-std::vector<std::vector<std::size_t>> find_clusters(const std::vector<float>& angles,
-                                                    float threshold);
+std::vector<std::vector<std::size_t>> find_clusters(const std::vector<float>& angles, float threshold);
 
 // Degrees and minutes within the sign with a two-letter sign: "15°07'Ar".
 std::string format_coord_compact(float lon);

@@ -14,18 +14,14 @@ using draw::DrawCommand;
 using draw::Rgba;
 
 // "aries" … "pisces"; any other key: an outlined square of side 0.3·s.
-std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size,
-                                       Rgba color, float width);
+std::vector<DrawCommand> sign_commands(std::string_view key, float x, float y, float size, Rgba color, float width);
 // "sun" … "pluto", "chiron", "lilith", "north_node", "south_node"; any other key: a filled dot.
-std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size,
-                                         Rgba color, float width);
+std::vector<DrawCommand> planet_commands(std::string_view key, float x, float y, float size, Rgba color, float width);
 // The majors and "quincunx", "semi_square", "semi_sextile", "sesquiquadrate"; any other key: a
 // filled dot.
-std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y, float size,
-                                         Rgba color, float width);
+std::vector<DrawCommand> aspect_commands(std::string_view key, float x, float y, float size, Rgba color, float width);
 // The north node (arch on top, circles below) or its mirror image, the south node.
-std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color,
-                                       float width);
+std::vector<DrawCommand> node_commands(bool north, float x, float y, float size, Rgba color, float width);
 std::vector<DrawCommand> lilith_commands(float x, float y, float size, Rgba color, float width);
 std::vector<DrawCommand> cancer_commands(float x, float y, float size, Rgba color, float width);
 std::vector<DrawCommand> libra_commands(float x, float y, float size, Rgba color, float width);

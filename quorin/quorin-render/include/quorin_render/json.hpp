@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "quorin_model/json.hpp"
 #include "quorin_render/draw.hpp"
 #include "quorin_render/model.hpp"
-#include "quorin_model/json.hpp"
 
 namespace quorin_render {
 

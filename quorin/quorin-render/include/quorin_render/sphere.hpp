@@ -119,8 +119,7 @@ namespace compose {
 
 // The whole sphere, sorted back to front. Never fails: missing layers draw nothing, unknown keys
 // take the palette's fallback colours.
-std::vector<DrawCommand> compose_sphere(const RenderModel& model, const SphereView& view,
-                                        const SphereOpts& opts);
+std::vector<DrawCommand> compose_sphere(const RenderModel& model, const SphereView& view, const SphereOpts& opts);
 
 }  // namespace compose
 

@@ -24,15 +24,14 @@ Vec3 zenith_ecliptic(float lat_deg, float mc_deg, float obliquity);
 // mean depth of its ends.
 void add_loop(KeyedCommands& out, const Camera& cam, std::span<const Vec3> points, Rgba colour, float width);
 // A ringed dot (a second, wider ring when big) with a label just outside it.
-void add_point_marker(KeyedCommands& out, const Camera& cam, Vec3 p, Rgba colour, float size,
-                      std::string_view label, bool big);
+void add_point_marker(KeyedCommands& out, const Camera& cam, Vec3 p, Rgba colour, float size, std::string_view label,
+                      bool big);
 
 // The shaded disc behind everything: 20 circles keyed -99 … -94. `c` is the centre coordinate
 // (0.5·size, for x and y), `r` the sphere's pixel radius.
 void add_sphere_shading(KeyedCommands& out, const Palette& palette, float c, float r);
 // Every constellation figure: its segments, a dot per vertex and its name at the centroid.
-void add_constellations(KeyedCommands& out, const Camera& cam, float obliquity, float size,
-                        const Palette& palette);
+void add_constellations(KeyedCommands& out, const Camera& cam, float obliquity, float size, const Palette& palette);
 
 // Every angle of the list reduced into [0, 360).
 std::vector<float> normalize_degrees(std::span<const float> degrees);
@@ -49,8 +48,8 @@ float unit_hash(std::uint32_t v);
 
 // 54 faint discs along the galactic equator, brighter towards the galactic centre; those below
 // the horizon (when a zenith is given) are dimmed.
-void add_milky_way_glow(KeyedCommands& out, const Camera& cam, float obliquity, float size,
-                        std::optional<Vec3> zenith, bool dark);
+void add_milky_way_glow(KeyedCommands& out, const Camera& cam, float obliquity, float size, std::optional<Vec3> zenith,
+                        bool dark);
 // 450 stars: 210 spread over the sphere and 240 crowding the galactic plane. The same for every
 // chart and frame.
 void add_starfield(KeyedCommands& out, const Camera& cam, float size, float obliquity, bool dark);
@@ -69,8 +68,8 @@ namespace earth {
 // The small Earth globe at the centre, its observer's meridian facing the midheaven, with the
 // day side lit from the natal Sun when the model has one. `c` is the centre coordinate, `r` the
 // sphere's pixel radius.
-void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& model, float obliquity,
-                     float size, float c, float r, const Palette& palette);
+void add_inner_earth(KeyedCommands& out, const Camera& cam, const RenderModel& model, float obliquity, float size,
+                     float c, float r, const Palette& palette);
 
 }  // namespace earth
 

@@ -36,10 +36,10 @@ enum class Body : std::uint8_t {
 inline constexpr std::size_t BODY_COUNT = 22;
 
 inline constexpr std::array<Body, BODY_COUNT> ALL_BODIES{
-    Body::Sun,        Body::Moon,   Body::Mercury, Body::Venus,    Body::Mars,     Body::Jupiter,
-    Body::Saturn,     Body::Uranus, Body::Neptune, Body::Pluto,    Body::MeanNode, Body::TrueNode,
-    Body::MeanLilith, Body::TrueLilith, Body::Ceres, Body::Pallas, Body::Juno,     Body::Vesta,
-    Body::Chiron,     Body::Pholus, Body::Eris,    Body::Sedna};
+    Body::Sun,        Body::Moon,       Body::Mercury, Body::Venus,  Body::Mars,     Body::Jupiter,
+    Body::Saturn,     Body::Uranus,     Body::Neptune, Body::Pluto,  Body::MeanNode, Body::TrueNode,
+    Body::MeanLilith, Body::TrueLilith, Body::Ceres,   Body::Pallas, Body::Juno,     Body::Vesta,
+    Body::Chiron,     Body::Pholus,     Body::Eris,    Body::Sedna};
 
 // Sun, Moon and the planets (values 0 to 9).
 inline constexpr std::uint32_t PLANET_MASK = 0x3FF;

@@ -47,7 +47,7 @@ struct SkyErrorKinds {
 class SkyError : public base::VariantError<SkyErrorKinds> {
  public:
   // The wrapped errors convert on their own, so BASE_TRY can pass them up.
-  SkyError(quorin_time::TimeError e) : VariantError(Time{std::move(e)}) {}                // NOLINT: implicit by design
+  SkyError(quorin_time::TimeError e) : VariantError(Time{std::move(e)}) {}  // NOLINT: implicit by design
   SkyError(quorin_validation::OracleError e) : VariantError(Ephemeris{std::move(e)}) {}  // NOLINT: implicit by design
 
   static SkyError invalid_civil_time(std::string text) { return SkyError(Value(InvalidCivilTime{std::move(text)})); }

@@ -91,8 +91,8 @@ std::expected<std::optional<Instant>, SkyError> find_root(const Instant& t0, con
   const double a = t0.jd1() + t0.jd2();
   const double b = t1.jd1() + t1.jd2();
   if (a >= b)
-    return std::unexpected(SkyError::invalid_civil_time("find_root window [t0, t1] must be ordered; got jd=" +
-                                                        base::display_f64(a) + ".." + base::display_f64(b)));
+    return std::unexpected(SkyError::invalid_civil_time(
+        "find_root window [t0, t1] must be ordered; got jd=" + base::display_f64(a) + ".." + base::display_f64(b)));
   BASE_TRY(check_step(options));
 
   const Axis axis{t0.jd1(), a, t0.jd2()};

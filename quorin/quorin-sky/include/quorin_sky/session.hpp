@@ -115,8 +115,8 @@ class EphemerisSession {
 
   std::expected<ApparentPosition, SkyError> planet_apparent(Body body, const Instant& instant,
                                                             const std::optional<quorin_core::Location>& observer) const;
-  std::expected<ApparentPosition, SkyError> asteroid_apparent(Body body, const Instant& instant,
-                                                              const std::optional<quorin_core::Location>& observer) const;
+  std::expected<ApparentPosition, SkyError> asteroid_apparent(
+      Body body, const Instant& instant, const std::optional<quorin_core::Location>& observer) const;
   std::expected<ApparentPosition, SkyError> lunar_point_apparent(
       Body body, const Instant& instant, const std::optional<quorin_core::Location>& observer) const;
 
@@ -134,6 +134,6 @@ std::expected<HorizonCoordinates, SkyError> topocentric_horizon(const quorin_cor
 // An ecliptic-of-date direction and distance as a vector on the true equator and equinox of date,
 // in the distance's unit.
 std::expected<quorin_core::Vector3, SkyError> tet_from_ecliptic(double lon_rad, double lat_rad, double distance,
-                                                               const quorin_time::TT& tt);
+                                                                const quorin_time::TT& tt);
 
 }  // namespace quorin_sky

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "quorin_core/constants.hpp"
 #include "quorin_core/location.hpp"
 #include "quorin_time/julian.hpp"
-#include "quorin_core/constants.hpp"
 
 namespace quorin_skywatch {
 

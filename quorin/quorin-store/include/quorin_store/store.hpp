@@ -102,7 +102,8 @@ class Store {
   StoreResult<void> delete_group(const quorin_model::GroupId& id) const;
 
   // Contacts. A missing group lists (or files) contacts that are in no group.
-  StoreResult<std::vector<quorin_model::Contact>> list_contacts(const std::optional<quorin_model::GroupId>& group) const;
+  StoreResult<std::vector<quorin_model::Contact>> list_contacts(
+      const std::optional<quorin_model::GroupId>& group) const;
   StoreResult<quorin_model::Contact> create_contact(const std::optional<quorin_model::GroupId>& group,
                                                     std::string_view name,
                                                     const std::optional<std::string>& notes) const;
@@ -119,8 +120,7 @@ class Store {
   StoreResult<std::vector<quorin_model::Chart>> charts_under_group(const quorin_model::GroupId& group) const;
   StoreResult<quorin_model::Chart> get_chart(const quorin_model::ChartId& id) const;
   StoreResult<quorin_model::Chart> create_chart(const quorin_model::ContactId& contact, quorin_model::ChartKind kind,
-                                                std::string_view label,
-                                                const quorin_model::StoredBirthData& birth_data,
+                                                std::string_view label, const quorin_model::StoredBirthData& birth_data,
                                                 const quorin_model::StoredChartConfig& config,
                                                 const std::optional<quorin_model::ChartId>& related) const;
   // Label, birth data and settings; kind, contact, related chart and creation time stay.

@@ -133,20 +133,28 @@ struct GPS : ScaleValue<GPS> {
 JulianDate calendar_to_julian(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                               std::uint8_t minute, double second);
 
-TAI tai_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
-TT tt_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
-TDB tdb_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
-TCG tcg_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
-TCB tcb_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
-GPS gps_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
+TAI tai_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
+TT tt_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                    double second);
+TDB tdb_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
+TCG tcg_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
+TCB tcb_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
+GPS gps_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
 
 // UTC from calendar fields; a day that ends in a leap second is 86401 s long, so a second of
 // up to 60.999… maps into that day. Fields are not validated (callers check them first).
-UTC utc_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute, double second);
+UTC utc_from_calendar(std::int32_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                      double second);
 
 // The day after a calendar date; fails only for a month outside 1 to 12.
-TimeResult<std::tuple<std::int32_t, std::int32_t, std::int32_t>> next_calendar_day(std::int32_t year, std::int32_t month,
-                                                                                    std::int32_t day);
+TimeResult<std::tuple<std::int32_t, std::int32_t, std::int32_t>> next_calendar_day(std::int32_t year,
+                                                                                   std::int32_t month,
+                                                                                   std::int32_t day);
 
 namespace detail {
 // UTC::now for a given clock reading (seconds and nanoseconds since 1970-01-01).

@@ -17,7 +17,8 @@ class TimeError {
   static TimeError invalid_epoch(std::string text) { return TimeError(Kind::InvalidEpoch, std::move(text)); }
 
   // Any core error becomes a calculation error carrying its human-readable form.
-  TimeError(const quorin_core::AstroError& e) : kind_(Kind::CalculationError), text_(e.display()) {}  // NOLINT: implicit by design
+  TimeError(const quorin_core::AstroError& e)
+      : kind_(Kind::CalculationError), text_(e.display()) {}  // NOLINT: implicit by design
 
   Kind kind() const { return kind_; }
   const std::string& text() const { return text_; }

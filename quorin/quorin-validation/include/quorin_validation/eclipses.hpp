@@ -110,8 +110,9 @@ std::expected<std::optional<SolarEclipseEvent>, OracleError> next_solar_eclipse(
 
 // Astrometric Sun and Moon seen from the place, on the true equator and equinox of date (km).
 // delta_t_s is TT − UT1 in seconds.
-std::expected<std::pair<Vector3, Vector3>, OracleError> topocentric_sun_moon_tet(
-    const SpkFile& spk, double jd_tdb, const quorin_core::Location& location, double delta_t_s);
+std::expected<std::pair<Vector3, Vector3>, OracleError> topocentric_sun_moon_tet(const SpkFile& spk, double jd_tdb,
+                                                                                 const quorin_core::Location& location,
+                                                                                 double delta_t_s);
 
 std::expected<LocalSolarEclipse, OracleError> local_solar_eclipse_at(const SpkFile& spk, double jd_tdb,
                                                                      const quorin_core::Location& location,

@@ -37,8 +37,8 @@ const FixedStar* by_name(std::string_view name);
 // date for nutation, precession and obliquity, `jd_tdb` the same instant for the kernel and
 // the proper motion. A star with parallax 0 or less is taken as infinitely far.
 std::expected<std::pair<double, double>, OracleError> apparent_ecliptic_of_date(const FixedStar& star,
-                                                                               const quorin_ephemeris::SpkFile& spk,
-                                                                               const quorin_time::JulianDate& tt,
-                                                                               double jd_tdb);
+                                                                                const quorin_ephemeris::SpkFile& spk,
+                                                                                const quorin_time::JulianDate& tt,
+                                                                                double jd_tdb);
 
 }  // namespace quorin_validation::fixed_stars

@@ -110,8 +110,7 @@ class Oracle {
 
  private:
   Oracle() = default;
-  std::expected<StateVector, OracleError> analytic_state(std::int32_t target, std::int32_t center,
-                                                         double jd_tdb) const;
+  std::expected<StateVector, OracleError> analytic_state(std::int32_t target, std::int32_t center, double jd_tdb) const;
 
   std::optional<quorin_ephemeris::SpkFile> planet_kernel_;
   std::optional<std::filesystem::path> kernel_path_;

@@ -63,13 +63,11 @@ std::expected<double, OracleError> find_next_event(const Oracle& oracle, std::in
 
 // Rising or setting through −34′, or the transit, within 1.5 days.
 std::expected<double, OracleError> next_rise(const Oracle& oracle, std::int32_t target,
-                                             const quorin_core::Location& location, double jd_tdb,
-                                             double delta_t_s);
+                                             const quorin_core::Location& location, double jd_tdb, double delta_t_s);
 std::expected<double, OracleError> next_set(const Oracle& oracle, std::int32_t target,
                                             const quorin_core::Location& location, double jd_tdb, double delta_t_s);
 std::expected<double, OracleError> next_transit(const Oracle& oracle, std::int32_t target,
-                                                const quorin_core::Location& location, double jd_tdb,
-                                                double delta_t_s);
+                                                const quorin_core::Location& location, double jd_tdb, double delta_t_s);
 
 namespace detail {
 
@@ -104,8 +102,7 @@ std::expected<double, OracleError> find_event(Altitude&& altitude, double jd_tdb
     const double t = jd_tdb + static_cast<double>(k) / 288.0;
     auto a = BASE_TRY(at(t));
     // A value exactly at the horizon ends a rising (or a setting).
-    if ((event == Event::Rise && previous < 0.0 && a >= 0.0) ||
-        (event == Event::Set && previous > 0.0 && a <= 0.0)) {
+    if ((event == Event::Rise && previous < 0.0 && a >= 0.0) || (event == Event::Set && previous > 0.0 && a <= 0.0)) {
       lo = previous_t;
       hi = t;
       found = true;
@@ -116,8 +113,7 @@ std::expected<double, OracleError> find_event(Altitude&& altitude, double jd_tdb
   }
   if (!found)
     return std::unexpected(OracleError::inner(fmt::format("no {} found within {} days from JD {}", to_string(event),
-                                                          base::display_f64(window_days),
-                                                          base::display_f64(jd_tdb))));
+                                                          base::display_f64(window_days), base::display_f64(jd_tdb))));
 
   auto a_lo = BASE_TRY(at(lo));
   auto a_hi = BASE_TRY(at(hi));
@@ -155,9 +151,8 @@ std::expected<double, OracleError> find_transit(Altitude&& altitude, double jd_t
     if (k >= n) break;
   }
   if (peak == 0)
-    return std::unexpected(
-        OracleError::inner(fmt::format("no transit (local maximum) found within {} days from JD {}",
-                                       base::display_f64(window_days), base::display_f64(jd_tdb))));
+    return std::unexpected(OracleError::inner(fmt::format("no transit (local maximum) found within {} days from JD {}",
+                                                          base::display_f64(window_days), base::display_f64(jd_tdb))));
 
   const auto slope = [&](double x) -> std::expected<double, OracleError> {
     auto up = BASE_TRY(altitude(x + SLOPE_HALF_DAYS));

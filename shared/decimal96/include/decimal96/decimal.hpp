@@ -98,13 +98,9 @@ class Decimal {
   static std::optional<Decimal> parse(std::string_view text);
 
   friend bool operator==(const Decimal& a, const Decimal& b) { return a.cmp(b) == 0; }
-  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
-    return a.cmp(b) <=> 0;
-  }
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return a.cmp(b) <=> 0; }
   // Same mantissa, scale and sign.
-  bool same_representation(const Decimal& b) const {
-    return mant_ == b.mant_ && scale_ == b.scale_ && neg_ == b.neg_;
-  }
+  bool same_representation(const Decimal& b) const { return mant_ == b.mant_ && scale_ == b.scale_ && neg_ == b.neg_; }
 
  private:
   constexpr Decimal(u128 m, std::uint32_t s, bool n) : mant_(m), scale_(s), neg_(n) {}

@@ -45,16 +45,26 @@ TEST(DecimalOracle, EveryOperationMatchesTheExactTables) {
     ++cases;
     std::string got;
     const Decimal x = dec(a);
-    if (op == "add") got = show(x.add_rounded(dec(b)));
-    else if (op == "sub") got = show(x.sub_rounded(dec(b)));
-    else if (op == "mul") got = show(x.mul_rounded(dec(b)));
-    else if (op == "div") got = show(x.div_rounded(dec(b)));
-    else if (op == "rem") got = show(x.checked_rem(dec(b)));
-    else if (op == "pow") got = show(x.checked_powi(std::stoull(b)));
-    else if (op == "sqrt") got = x.sqrt() ? show(x.sqrt()) : "NONE";
-    else if (op == "round") got = x.round_dp(std::stoull(b)).to_string();
-    else if (op == "floor") got = x.floor().to_string();
-    else if (op == "ceil") got = x.ceil().to_string();
+    if (op == "add")
+      got = show(x.add_rounded(dec(b)));
+    else if (op == "sub")
+      got = show(x.sub_rounded(dec(b)));
+    else if (op == "mul")
+      got = show(x.mul_rounded(dec(b)));
+    else if (op == "div")
+      got = show(x.div_rounded(dec(b)));
+    else if (op == "rem")
+      got = show(x.checked_rem(dec(b)));
+    else if (op == "pow")
+      got = show(x.checked_powi(std::stoull(b)));
+    else if (op == "sqrt")
+      got = x.sqrt() ? show(x.sqrt()) : "NONE";
+    else if (op == "round")
+      got = x.round_dp(std::stoull(b)).to_string();
+    else if (op == "floor")
+      got = x.floor().to_string();
+    else if (op == "ceil")
+      got = x.ceil().to_string();
     else if (op == "cmp") {
       auto o = x <=> dec(b);
       got = o < 0 ? "-1" : o > 0 ? "1" : "0";

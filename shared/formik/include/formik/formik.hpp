@@ -19,8 +19,7 @@ struct EnumOption {
   std::string label;  // what the form shows
 
   EnumOption() = default;
-  EnumOption(std::string value_id, std::string shown)
-      : value(std::move(value_id)), label(std::move(shown)) {}
+  EnumOption(std::string value_id, std::string shown) : value(std::move(value_id)), label(std::move(shown)) {}
   friend bool operator==(const EnumOption&, const EnumOption&) = default;
 };
 
@@ -140,8 +139,8 @@ struct Control {
     std::string placeholder;
     friend bool operator==(const List&, const List&) = default;
   };
-  using Data = std::variant<Toggle, Slider, Dropdown, Radio, Number, Text, MultiSelect, InlineActions,
-                            Color, Shortcut, Table, List>;
+  using Data = std::variant<Toggle, Slider, Dropdown, Radio, Number, Text, MultiSelect, InlineActions, Color, Shortcut,
+                            Table, List>;
 
   Data data;
 

@@ -15,14 +15,22 @@ namespace formik {
 
 template <class T>
 std::expected<T, base::json::Error> from_value(const base::json::Value& v);
-template <> std::expected<EnumOption, base::json::Error> from_value<EnumOption>(const base::json::Value&);
-template <> std::expected<Column, base::json::Error> from_value<Column>(const base::json::Value&);
-template <> std::expected<FieldValue, base::json::Error> from_value<FieldValue>(const base::json::Value&);
-template <> std::expected<Control, base::json::Error> from_value<Control>(const base::json::Value&);
-template <> std::expected<Field, base::json::Error> from_value<Field>(const base::json::Value&);
-template <> std::expected<Section, base::json::Error> from_value<Section>(const base::json::Value&);
-template <> std::expected<Schema, base::json::Error> from_value<Schema>(const base::json::Value&);
-template <> std::expected<FieldPath, base::json::Error> from_value<FieldPath>(const base::json::Value&);
+template <>
+std::expected<EnumOption, base::json::Error> from_value<EnumOption>(const base::json::Value&);
+template <>
+std::expected<Column, base::json::Error> from_value<Column>(const base::json::Value&);
+template <>
+std::expected<FieldValue, base::json::Error> from_value<FieldValue>(const base::json::Value&);
+template <>
+std::expected<Control, base::json::Error> from_value<Control>(const base::json::Value&);
+template <>
+std::expected<Field, base::json::Error> from_value<Field>(const base::json::Value&);
+template <>
+std::expected<Section, base::json::Error> from_value<Section>(const base::json::Value&);
+template <>
+std::expected<Schema, base::json::Error> from_value<Schema>(const base::json::Value&);
+template <>
+std::expected<FieldPath, base::json::Error> from_value<FieldPath>(const base::json::Value&);
 
 // The value of the kind at `index` (below 8) of FieldValue from the payload of its variant: 5 from
 // {"Int": 5}, Unset from null. Forms that name fewer kinds the same way read their payloads

@@ -22,8 +22,7 @@ struct Moneda {
 };
 
 // The base quantities in their fixed order.
-inline constexpr std::array<std::string_view, 8> kSimbolosBase = {"m",  "kg",  "s",  "A",
-                                                                  "K",  "mol", "cd", "bit"};
+inline constexpr std::array<std::string_view, 8> kSimbolosBase = {"m", "kg", "s", "A", "K", "mol", "cd", "bit"};
 
 struct Dimension {
   std::optional<Moneda> moneda;
@@ -31,8 +30,7 @@ struct Dimension {
 
   // The exponents in the order m, kg, s, A, K, mol, cd, bit.
   std::array<std::int8_t, 8> exponentes() const { return {m, kg, s, A, K, mol, cd, bit}; }
-  static Dimension con_exponentes(const std::array<std::int8_t, 8>& e,
-                                  std::optional<Moneda> moneda = std::nullopt);
+  static Dimension con_exponentes(const std::array<std::int8_t, 8>& e, std::optional<Moneda> moneda = std::nullopt);
   static Dimension adimensional() { return {}; }
 
   bool exponentes_nulos() const { return exponentes() == std::array<std::int8_t, 8>{}; }

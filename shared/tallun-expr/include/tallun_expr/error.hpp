@@ -115,15 +115,13 @@ struct Desbordamiento {
 
 // Alternatives in their fixed order (index 0 CaracterInesperado … 21 Desbordamiento).
 using ErrorVariante =
-    std::variant<error::CaracterInesperado, error::NumeroInvalido, error::SeEsperaba,
-                 error::TextoSobrante, error::ParentesisSinCerrar, error::UnidadDesconocida,
-                 error::EscalaEnUnidadCompuesta, error::ConversionImposible, error::SimboloOcupado,
-                 error::DefinicionInvalida, error::DimensionesIncompatibles,
-                 error::ExponenteNoEntero, error::ExponenteConDimension,
-                 error::SeEsperabaAdimensional, error::MonedasDistintas,
-                 error::MonedaConDimension, error::VariableDesconocida,
-                 error::FuncionDesconocida, error::NumeroDeArgumentos, error::DivisionPorCero,
-                 error::ResultadoIndefinido, error::Desbordamiento>;
+    std::variant<error::CaracterInesperado, error::NumeroInvalido, error::SeEsperaba, error::TextoSobrante,
+                 error::ParentesisSinCerrar, error::UnidadDesconocida, error::EscalaEnUnidadCompuesta,
+                 error::ConversionImposible, error::SimboloOcupado, error::DefinicionInvalida,
+                 error::DimensionesIncompatibles, error::ExponenteNoEntero, error::ExponenteConDimension,
+                 error::SeEsperabaAdimensional, error::MonedasDistintas, error::MonedaConDimension,
+                 error::VariableDesconocida, error::FuncionDesconocida, error::NumeroDeArgumentos,
+                 error::DivisionPorCero, error::ResultadoIndefinido, error::Desbordamiento>;
 
 struct ErrorTallun : ErrorVariante {
   using ErrorVariante::ErrorVariante;
@@ -132,9 +130,7 @@ struct ErrorTallun : ErrorVariante {
   const T* si_es() const {
     return std::get_if<T>(static_cast<const ErrorVariante*>(this));
   }
-  friend bool operator==(const ErrorTallun& a, const ErrorTallun& b) {
-    return a.variante() == b.variante();
-  }
+  friend bool operator==(const ErrorTallun& a, const ErrorTallun& b) { return a.variante() == b.variante(); }
 };
 
 }  // namespace tallun_expr

@@ -72,8 +72,7 @@ struct Unidad {
 
   // A user unit worth `valor` under the trimmed symbol, after the checks that keep the language
   // readable (no separators, no leading digit, a positive value, no temperature scale).
-  static std::expected<Unidad, ErrorTallun> derivada(std::string_view simbolo,
-                                                     const valor::Valor& valor);
+  static std::expected<Unidad, ErrorTallun> derivada(std::string_view simbolo, const valor::Valor& valor);
 
   friend bool operator==(const Unidad& a, const Unidad& b);
 };

@@ -35,11 +35,9 @@ Resultado presentar_en(const Valor& v, Unidad u);
 // The magnitude in the presentation unit.
 magnitud::Resultado en_presentacion(const Valor& v);
 bool se_muestra_exacto(const Valor& v);
-magnitud::Resultado exigir_adimensional(const Valor& v, std::string_view contexto,
-                                        std::uint32_t argumento);
+magnitud::Resultado exigir_adimensional(const Valor& v, std::string_view contexto, std::uint32_t argumento);
 // `operacion` is one of the fixed operation names ("sumar", "comparar", …).
-std::expected<void, ErrorTallun> exigir_misma_dimension(const Valor& a, const Valor& b,
-                                                        std::string_view operacion);
+std::expected<void, ErrorTallun> exigir_misma_dimension(const Valor& a, const Valor& b, std::string_view operacion);
 
 Resultado suma(const Valor& a, const Valor& b);
 Resultado resta(const Valor& a, const Valor& b);

@@ -6,12 +6,12 @@
 // by turning a broken entry into junk with an error. The bundle resolves patterns with
 // named arguments, plural categories from ICU, and the NUMBER function.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "vocet_localize/langid.hpp"
@@ -191,8 +191,7 @@ class FluentBundle {
 
   // Formats a pattern. Resolution problems never stop it: the unresolved part is written as
   // its placeholder ("{$name}", "{id}", "{-term}", "{FUNC()}") and an error is collected.
-  std::string format_pattern(const Pattern& pattern, const FluentArgs* args,
-                             std::vector<ResolverError>& errors) const;
+  std::string format_pattern(const Pattern& pattern, const FluentArgs* args, std::vector<ResolverError>& errors) const;
 
   // Plural category ("zero", "one", "two", "few", "many" or "other") of a number value.
   std::string plural_category(const FluentValue& number) const;

@@ -69,8 +69,7 @@ struct AiConfig {
   const LlmSettings* por_nombre(std::string_view name) const;
   // The settings for an application and role; the application's mapping wins, and a mapping
   // that names no model gives the principal model.
-  const LlmSettings& resolve(std::optional<std::string_view> role,
-                             std::optional<std::string_view> app) const;
+  const LlmSettings& resolve(std::optional<std::string_view> role, std::optional<std::string_view> app) const;
 
   std::string agregar_ia();
   std::optional<std::string> duplicar_ia(std::string_view name);

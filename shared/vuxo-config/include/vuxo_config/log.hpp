@@ -16,9 +16,7 @@ using Receiver = base::log::Receiver;
 inline constexpr base::log::Target kTarget{"vuxo-config", base::log::Unheard::Drop};
 
 // Installs the receiver (an empty one removes it). Returns the previous receiver.
-inline Receiver set_receiver(Receiver receiver) {
-  return base::log::set_receiver(kTarget.name, std::move(receiver));
-}
+inline Receiver set_receiver(Receiver receiver) { return base::log::set_receiver(kTarget.name, std::move(receiver)); }
 
 // Hands the event to the receiver, if any.
 inline void emit(Level level, std::string_view message, std::initializer_list<Field> fields) {

@@ -36,17 +36,15 @@ class LayerWatcher {
   ~LayerWatcher();
 
  private:
-  friend std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path&,
-                                                                      SignalSender, bool);
+  friend std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path&, SignalSender, bool);
   explicit LayerWatcher(std::unique_ptr<FsWatcher> w);
   std::unique_ptr<FsWatcher> watcher_;
 };
 
 // Watches the folder of `path` (creating it when `create_folder`) and sends a signal for every
 // creation, modification or removal of a file of the same final name.
-std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path& path,
-                                                            SignalSender sender,
-                                                            bool create_folder);
+std::expected<LayerWatcher, ConfigError> spawn_layer_watcher(const std::filesystem::path& path, SignalSender sender,
+                                                             bool create_folder);
 
 // Waits for a signal, then for 200 ms without one, then reloads the effective record (the
 // defaults when it does not read) and calls `on_reload`; returns when the channel closes.
@@ -79,15 +77,13 @@ class PathWatcher {
   ~PathWatcher();
 
  private:
-  friend std::expected<PathWatcher, ConfigError> watch_path(const std::filesystem::path&,
-                                                            std::function<void()>);
+  friend std::expected<PathWatcher, ConfigError> watch_path(const std::filesystem::path&, std::function<void()>);
   explicit PathWatcher(std::unique_ptr<FsWatcher> w);
   std::unique_ptr<FsWatcher> watcher_;
 };
 
 // Calls `on_change` on the notification thread for every creation or modification event of the
 // path (a file, or the entries of a folder); removals call nothing. The path must exist.
-std::expected<PathWatcher, ConfigError> watch_path(const std::filesystem::path& path,
-                                                   std::function<void()> on_change);
+std::expected<PathWatcher, ConfigError> watch_path(const std::filesystem::path& path, std::function<void()> on_change);
 
 }  // namespace vuxo_config

@@ -238,8 +238,7 @@ struct Config : formik::Configurable {
   std::expected<void, formik::FormikError> apply(const formik::FieldPath& path, formik::FieldValue value) override;
 
   friend bool operator==(const Config& a, const Config& b) {
-    return a.general == b.general && a.surfaces == b.surfaces && a.avisos == b.avisos &&
-           a.vigilancia == b.vigilancia;
+    return a.general == b.general && a.surfaces == b.surfaces && a.avisos == b.avisos && a.vigilancia == b.vigilancia;
   }
 };
 

@@ -2,8 +2,9 @@
 // The JSON form of the configuration and wire records. Records are objects with their field
 // names as keys; the small enumerations are their id texts ("bar", "top", "dot"); a widget
 // property is a plain JSON value (true, 3, 80.0, "F12"), a wire property names its variant
-// ({"Int": 3}); a property of a kind no widget holds is left out of both. Reading is strict: every field must be there except the texts that have named
-// defaults (timezone, menu_style, dravo_key, output), and errors name the expected record
+// ({"Int": 3}); a property of a kind no widget holds is left out of both. Reading is strict: every field must be there
+// except the texts that have named defaults (timezone, menu_style, dravo_key, output), and errors name the expected
+// record
 // ("struct Surface", "enum WireProp").
 #include <expected>
 #include <string>
@@ -20,10 +21,11 @@ template <class T>
 std::expected<T, base::json::Error> from_value(const base::json::Value& v);
 
 // Every type with a JSON form, as X(type).
-#define SHOLT_CORE_SERIAL_TYPES(X)                                                                     \
-  X(Config) X(General) X(EnergiaCfg) X(UbicacionCfg) X(Localidad) X(Surface) X(SidebarTab) X(FloatingCard) \
-  X(WidgetSpec) X(Avisos) X(ReglaAviso) X(Vigilancia) X(WireConfig) X(WireSurface) X(WireTab) X(WireCard) \
-  X(WireWidget) X(WireProp) X(progreso::EstadoTransferencia)
+#define SHOLT_CORE_SERIAL_TYPES(X)                                                                             \
+  X(Config)                                                                                                    \
+  X(General) X(EnergiaCfg) X(UbicacionCfg) X(Localidad) X(Surface) X(SidebarTab) X(FloatingCard) X(WidgetSpec) \
+      X(Avisos) X(ReglaAviso) X(Vigilancia) X(WireConfig) X(WireSurface) X(WireTab) X(WireCard) X(WireWidget)  \
+          X(WireProp) X(progreso::EstadoTransferencia)
 
 #define SHOLT_CORE_SERIAL(T)                                                     \
   template <>                                                                    \

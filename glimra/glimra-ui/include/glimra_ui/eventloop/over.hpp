@@ -34,9 +34,9 @@ struct OverPlan {
 
 // Paints the over scene of both trees; none when the pass is off or nothing was painted.
 std::optional<OverPlan> plan_over(RuntimeState& s, const glimra_compositor::Mounted& main,
-                                     const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
-                                     std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
-                                     std::uint32_t W, std::uint32_t H);
+                                  const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
+                                  std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
+                                  std::uint32_t W, std::uint32_t H);
 // Renders the plan's scene into the scratch texture unless it already holds it, and composites
 // the scratch over the frame.
 OverPass over_pass(RuntimeState& s, const OverPlan& plan, gpu::CommandEncoder& encoder, const gpu::TextureView& target,

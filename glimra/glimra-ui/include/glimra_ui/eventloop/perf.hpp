@@ -36,7 +36,7 @@ void submit(const FrameSample& sample);
 // The report line for `samples` (none for an empty list), with the fast-path and covered frames
 // counted since the previous line and the census, as `report` writes it.
 std::optional<std::string> report_line(std::span<const FrameSample> samples, std::uint64_t retenidos,
-                                        std::uint64_t covered);
+                                       std::uint64_t covered);
 void report(std::span<const FrameSample> samples);
 
 void set_tam_view(std::uint64_t bytes);

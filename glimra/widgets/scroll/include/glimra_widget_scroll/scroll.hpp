@@ -229,7 +229,8 @@ void scroll_sideways(View<Msg>& node, float offset, float content_width, float v
     if (std::fabs(t.taken) > 1.1920929e-7f) m = (*shared)(t.taken);
     return std::pair<std::optional<Msg>, std::array<float, 2>>{std::move(m), {t.rest_lines, dy}};
   });
-  if (max_off > 0) node.child(detail::bar<Msg>(true, offset, content_width, viewport_width, palette, std::move(shared)));
+  if (max_off > 0)
+    node.child(detail::bar<Msg>(true, offset, content_width, viewport_width, palette, std::move(shared)));
 }
 
 // A scroll body that takes the height its column leaves and measures it into `cell` for the next

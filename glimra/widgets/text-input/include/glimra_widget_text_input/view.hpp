@@ -67,9 +67,8 @@ glimra_compositor::View<Msg> build_input(const TextInputState& state, const std:
   }
   const TextInputCallback<Msg> cb = std::get<TextInputCallback<Msg>>(on_event);
   const float drag_start = state.drag_point.first;
-  v.on_click_at([cb](float x, float) -> std::optional<Msg> {
-    return (*cb)(TextInputEvent{TextInputEvent::Press{x, 0}});
-  });
+  v.on_click_at(
+      [cb](float x, float) -> std::optional<Msg> { return (*cb)(TextInputEvent{TextInputEvent::Press{x, 0}}); });
   // The drag reports its movement; where it began is the point the press left in the state.
   v.draggable_at([cb, drag_start](bool finished, float dx, float) -> std::optional<Msg> {
     if (finished) return (*cb)(TextInputEvent{TextInputEvent::Release{}});

@@ -9,8 +9,8 @@
 
 #include "glimra_compositor/view.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
-#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
 #include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/services/estrellas_catalogo.hpp"
 #include "quorin_render/draw.hpp"
 #include "quorin_render/palette.hpp"
 

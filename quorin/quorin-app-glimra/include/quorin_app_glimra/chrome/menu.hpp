@@ -14,8 +14,8 @@
 #include "glimra_entrada/key.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_context_menu/context_menu.hpp"
-#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 
 namespace quorin_app_glimra::chrome {
 

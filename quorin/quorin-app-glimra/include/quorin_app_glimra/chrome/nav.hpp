@@ -9,8 +9,8 @@
 #include "glimra_compositor/view.hpp"
 #include "glimra_theme/theme.hpp"
 #include "glimra_widget_text_input/view.hpp"
-#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/model.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 
 namespace quorin_app_glimra::chrome::nav {
 

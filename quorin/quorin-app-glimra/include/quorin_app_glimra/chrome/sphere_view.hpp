@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "glimra_compositor/view.hpp"
-#include "quorin_app_glimra/model/model.hpp"
 #include "quorin_app_glimra/chrome/sphere_gpu.hpp"
+#include "quorin_app_glimra/model/model.hpp"
 
 namespace quorin_app_glimra::chrome::graficas {
 

@@ -88,7 +88,8 @@ struct Dialog {
 std::optional<quorin_cities::LocalDateTime> local_time(std::string_view date_text, std::string_view time_text);
 // The zone's UTC offset in minutes at that local date and time; none for an empty or unknown
 // zone, a date or time that does not parse, or a local time that the zone skips.
-std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text, std::string_view time_text);
+std::optional<std::int32_t> offset_for(std::string_view tz_name, std::string_view date_text,
+                                       std::string_view time_text);
 
 // The city field's matches: at most eight, best first.
 std::vector<const quorin_cities::City*> city_matches(std::string_view query);

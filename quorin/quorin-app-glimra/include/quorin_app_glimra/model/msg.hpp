@@ -89,7 +89,7 @@ using VisibleStars = std::vector<estrellas_catalogo::VisibleStar>;
   X(46, NavContext, std::string key;)                                                                  \
   X(47, NavContextPick, std::uint64_t index = 0;)                                                      \
   X(48, NavScroll, float dy = 0.0f;)                                                                   \
-  X(49, PrintScroll, float dy = 0.0f; float dx = 0.0f;)                                               \
+  X(49, PrintScroll, float dy = 0.0f; float dx = 0.0f;)                                                \
   X(50, ImportGroup)                                                                                   \
   X(51, ImportChosen, std::optional<std::filesystem::path> path;)                                      \
   X(52, ExportGroup)                                                                                   \
@@ -134,7 +134,7 @@ using VisibleStars = std::vector<estrellas_catalogo::VisibleStar>;
   X(91, ActivateTool, std::int32_t item = 0;)                                                          \
   X(92, SetChartView, ChartView view = ChartView::Estandar;)                                           \
   X(93, AstroReady, std::shared_ptr<const astroview::AstroState> state; std::uint64_t generation = 0;) \
-  X(94, StarsReady, std::shared_ptr<const VisibleStars> stars; std::uint64_t generation = 0;)         
+  X(94, StarsReady, std::shared_ptr<const VisibleStars> stars; std::uint64_t generation = 0;)
 
 namespace quorin_app_glimra::model {
 
@@ -252,10 +252,10 @@ constexpr std::optional<std::uint8_t> msg_number(std::string_view name) {
 
 namespace msg {
 
-#define QUORIN_APP_MSG_STRUCT(number, name, ...)   \
-  struct name {                                    \
+#define QUORIN_APP_MSG_STRUCT(number, name, ...)    \
+  struct name {                                     \
     static constexpr std::uint8_t kNumber = number; \
-    __VA_ARGS__                                    \
+    __VA_ARGS__                                     \
   };
 QUORIN_APP_MESSAGES(QUORIN_APP_MSG_STRUCT)
 #undef QUORIN_APP_MSG_STRUCT

@@ -1,5 +1,6 @@
 #pragma once
-// What the messages of the chart area: the view kind, pan, zoom, the dial and the spheres, body picks, the print sheet and the current-chart file do to the model; `update` composes this set with the others.
+// What the messages of the chart area: the view kind, pan, zoom, the dial and the spheres, body picks, the print sheet
+// and the current-chart file do to the model; `update` composes this set with the others.
 #include "quorin_app_glimra/ops/handlers.hpp"
 
 namespace quorin_app_glimra::handlers {

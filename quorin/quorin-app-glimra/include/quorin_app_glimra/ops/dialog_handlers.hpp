@@ -1,5 +1,6 @@
 #pragma once
-// What the messages of the new-chart, new-contact and today-place dialog do to the model; `update` composes this set with the others.
+// What the messages of the new-chart, new-contact and today-place dialog do to the model; `update` composes this set
+// with the others.
 #include "quorin_app_glimra/ops/handlers.hpp"
 
 namespace quorin_app_glimra::handlers {

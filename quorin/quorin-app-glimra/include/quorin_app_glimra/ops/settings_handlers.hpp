@@ -1,5 +1,6 @@
 #pragma once
-// What the messages of the menus, the chart's context menu and the settings panel do to the model; `update` composes this set with the others.
+// What the messages of the menus, the chart's context menu and the settings panel do to the model; `update` composes
+// this set with the others.
 #include "quorin_app_glimra/ops/handlers.hpp"
 
 namespace quorin_app_glimra::handlers {

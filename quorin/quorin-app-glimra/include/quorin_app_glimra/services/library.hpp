@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_app_glimra/model/config.hpp"
+#include "quorin_app_glimra/model/nav_node.hpp"
 #include "quorin_model/chart.hpp"
 #include "quorin_model/ids.hpp"
 #include "quorin_store/store.hpp"

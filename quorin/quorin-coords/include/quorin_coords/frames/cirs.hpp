@@ -31,7 +31,8 @@ class CIRSPosition {
  public:
   // ra is reduced into [0, 2π); dec must lie within ±π/2.
   static CoordResult<CIRSPosition> create(double ra, double dec, const quorin_time::TT& epoch);
-  static CoordResult<CIRSPosition> with_distance(double ra, double dec, const quorin_time::TT& epoch, Distance distance);
+  static CoordResult<CIRSPosition> with_distance(double ra, double dec, const quorin_time::TT& epoch,
+                                                 Distance distance);
   static CoordResult<CIRSPosition> from_degrees(double ra_deg, double dec_deg, const quorin_time::TT& epoch);
   // Direction of any non-zero vector; no distance.
   static CoordResult<CIRSPosition> from_unit_vector(const quorin_core::Vector3& v, const quorin_time::TT& epoch);
@@ -67,7 +68,8 @@ class CIRSPosition {
  private:
   CIRSPosition(double ra, double dec, std::optional<Distance> d, const quorin_time::TT& epoch)
       : ra_(ra), dec_(dec), distance_(d), epoch_(epoch) {}
-  static CoordResult<CIRSPosition> checked(double ra, double dec, std::optional<Distance> d, const quorin_time::TT& epoch);
+  static CoordResult<CIRSPosition> checked(double ra, double dec, std::optional<Distance> d,
+                                           const quorin_time::TT& epoch);
   friend class GCRSPosition;
   double ra_;
   double dec_;

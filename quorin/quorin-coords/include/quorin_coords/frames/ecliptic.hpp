@@ -22,7 +22,8 @@ class EclipticPosition {
  public:
   // lon is reduced into [0, 2π); lat must lie within ±π/2.
   static CoordResult<EclipticPosition> create(double lon, double lat, const quorin_time::TT& epoch);
-  static CoordResult<EclipticPosition> with_distance(double lon, double lat, const quorin_time::TT& epoch, Distance distance);
+  static CoordResult<EclipticPosition> with_distance(double lon, double lat, const quorin_time::TT& epoch,
+                                                     Distance distance);
   static CoordResult<EclipticPosition> from_degrees(double lon_deg, double lat_deg, const quorin_time::TT& epoch);
 
   double lon() const { return lon_; }
@@ -48,7 +49,8 @@ class EclipticPosition {
  private:
   EclipticPosition(double lon, double lat, std::optional<Distance> d, const quorin_time::TT& epoch)
       : lon_(lon), lat_(lat), distance_(d), epoch_(epoch) {}
-  static CoordResult<EclipticPosition> checked(double lon, double lat, std::optional<Distance> d, const quorin_time::TT& epoch);
+  static CoordResult<EclipticPosition> checked(double lon, double lat, std::optional<Distance> d,
+                                               const quorin_time::TT& epoch);
   double lon_;
   double lat_;
   std::optional<Distance> distance_;

@@ -18,7 +18,8 @@ class GCRSPosition {
  public:
   // ra is reduced into [0, 2π); dec must lie within ±π/2.
   static CoordResult<GCRSPosition> create(double ra, double dec, const quorin_time::TT& epoch);
-  static CoordResult<GCRSPosition> with_distance(double ra, double dec, const quorin_time::TT& epoch, Distance distance);
+  static CoordResult<GCRSPosition> with_distance(double ra, double dec, const quorin_time::TT& epoch,
+                                                 Distance distance);
   static CoordResult<GCRSPosition> from_degrees(double ra_deg, double dec_deg, const quorin_time::TT& epoch);
   // Direction of any non-zero vector; no distance.
   static CoordResult<GCRSPosition> from_unit_vector(const quorin_core::Vector3& v, const quorin_time::TT& epoch);
@@ -50,7 +51,8 @@ class GCRSPosition {
  private:
   GCRSPosition(double ra, double dec, std::optional<Distance> d, const quorin_time::TT& epoch)
       : ra_(ra), dec_(dec), distance_(d), epoch_(epoch) {}
-  static CoordResult<GCRSPosition> checked(double ra, double dec, std::optional<Distance> d, const quorin_time::TT& epoch);
+  static CoordResult<GCRSPosition> checked(double ra, double dec, std::optional<Distance> d,
+                                           const quorin_time::TT& epoch);
   double ra_;
   double dec_;
   std::optional<Distance> distance_;

@@ -1,2 +1,4 @@
 #pragma once
-namespace low { int one(); }
+namespace low {
+int one();
+}

@@ -1,5 +1,5 @@
 #include "quorin_app/view/view.hpp"
-#include "../model/detail.hpp"
 #include <quorin_mid/mid.hpp>
+#include "../model/detail.hpp"
 
 int quorin_app::view() { return model() + detail() + quorin_mid::two(); }

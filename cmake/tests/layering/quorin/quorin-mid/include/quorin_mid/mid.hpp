@@ -1,3 +1,5 @@
 #pragma once
 #include <low/low.hpp>
-namespace quorin_mid { int two(); }
+namespace quorin_mid {
+int two();
+}

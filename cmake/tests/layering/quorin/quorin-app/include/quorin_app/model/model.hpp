@@ -1,2 +1,4 @@
 #pragma once
-namespace quorin_app { int model(); }
+namespace quorin_app {
+int model();
+}

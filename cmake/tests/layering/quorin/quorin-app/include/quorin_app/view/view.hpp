@@ -1,3 +1,5 @@
 #pragma once
 #include <quorin_app/model/model.hpp>
-namespace quorin_app { int view(); }
+namespace quorin_app {
+int view();
+}

@@ -21,11 +21,28 @@ template <class T>
 std::expected<T, base::json::Error> from_value(const base::json::Value& v);
 
 // Every type with a JSON form, as X(type).
-#define SHOLT_CORE_SERIAL_TYPES(X)                                                                             \
-  X(Config)                                                                                                    \
-  X(General) X(EnergiaCfg) X(UbicacionCfg) X(Localidad) X(Surface) X(SidebarTab) X(FloatingCard) X(WidgetSpec) \
-      X(Avisos) X(ReglaAviso) X(Vigilancia) X(WireConfig) X(WireSurface) X(WireTab) X(WireCard) X(WireWidget)  \
-          X(WireProp) X(progreso::EstadoTransferencia)
+// clang-format off: one type a line (the formatter does not settle on a layout for this list)
+#define SHOLT_CORE_SERIAL_TYPES(X) \
+  X(Config)                        \
+  X(General)                       \
+  X(EnergiaCfg)                    \
+  X(UbicacionCfg)                  \
+  X(Localidad)                     \
+  X(Surface)                       \
+  X(SidebarTab)                    \
+  X(FloatingCard)                  \
+  X(WidgetSpec)                    \
+  X(Avisos)                        \
+  X(ReglaAviso)                    \
+  X(Vigilancia)                    \
+  X(WireConfig)                    \
+  X(WireSurface)                   \
+  X(WireTab)                       \
+  X(WireCard)                      \
+  X(WireWidget)                    \
+  X(WireProp)                      \
+  X(progreso::EstadoTransferencia)
+// clang-format on
 
 #define SHOLT_CORE_SERIAL(T)                                                     \
   template <>                                                                    \

@@ -233,37 +233,35 @@ namespace {
   return k + len;
 }
 
-}  // namespace
+// Where the appended scene's streams start in this one: each index the appended scene holds moves
+// by its stream's base.
+struct AppendBases {
+  std::uint32_t xf_base, style_base, dd_base, dt_base, patch_base, stop_base, glyph_base, run_base, coord_base,
+      image_base;
+};
 
-void Scene::append(const Scene& other, std::optional<Affine> transform) {
-  if (&other == this) {  // the streams below are read while this scene's grow
-    const Scene copy = other;
-    append(copy, transform);
-    return;
-  }
-  const Encoding& o = other.enc_;
-  Encoding& e = enc_;
-  const std::uint32_t xf_base = u32(e.transforms.size()), style_base = u32(e.styles.size()),
-                      dd_base = u32(e.draw_data.size()), dt_base = u32(e.draw_tags.size()),
-                      patch_base = u32(e.resources.patches.size()), stop_base = u32(e.resources.color_stops.size()),
-                      glyph_base = u32(e.resources.glyphs.size()), run_base = u32(e.resources.glyph_runs.size()),
-                      coord_base = u32(e.resources.normalized_coords.size()),
-                      image_base = u32(e.resources.images.size());
+AppendBases bases_of(const Encoding& e) {
+  return {u32(e.transforms.size()),
+          u32(e.styles.size()),
+          u32(e.draw_data.size()),
+          u32(e.draw_tags.size()),
+          u32(e.resources.patches.size()),
+          u32(e.resources.color_stops.size()),
+          u32(e.resources.glyphs.size()),
+          u32(e.resources.glyph_runs.size()),
+          u32(e.resources.normalized_coords.size()),
+          u32(e.resources.images.size())};
+}
 
-  e.path_tags.insert(e.path_tags.end(), o.path_tags.begin(), o.path_tags.end());
-  e.path_data.insert(e.path_data.end(), o.path_data.begin(), o.path_data.end());
-  e.draw_tags.insert(e.draw_tags.end(), o.draw_tags.begin(), o.draw_tags.end());
-  e.styles.insert(e.styles.end(), o.styles.begin(), o.styles.end());
+Transform32 premultiplied(const std::optional<Affine>& transform, const Transform32& t) {
+  return transform ? Transform32::from(*transform * t.to_affine()) : t;
+}
 
-  const auto premul = [&](const Transform32& t) {
-    return transform ? Transform32::from(*transform * t.to_affine()) : t;
-  };
-  for (const Transform32& t : o.transforms) e.transforms.push_back(premul(t));
-
-  // draw_data: the words that index other streams move with them.
+// draw_data: the words that index other streams move with them.
+void append_draw_data(Encoding& e, const Encoding& o, const AppendBases& b) {
   e.draw_data.insert(e.draw_data.end(), o.draw_data.begin(), o.draw_data.end());
   const std::vector<std::uint32_t>& od = o.draw_data;
-  std::uint32_t* const dd = e.draw_data.data() + dd_base;
+  std::uint32_t* const dd = e.draw_data.data() + b.dd_base;
   constexpr std::size_t kCut = std::size_t(-1);
   std::size_t k = 0;
   for (std::uint32_t tag : o.draw_tags) {
@@ -274,9 +272,9 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           k = kCut;
           break;
         }
-        dd[k] = od[k] + xf_base;
+        dd[k] = od[k] + b.xf_base;
         const std::uint32_t st = od[k + 1];  // the index into the other scene's styles
-        dd[k + 1] = st + style_base;
+        dd[k + 1] = st + b.style_base;
         k += 2;
         if (st < o.styles.size() && (o.styles[st].flags & StyleFlags::kStroke)) {
           if (k + 3 > od.size()) {
@@ -285,7 +283,7 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           }
           k += 3 + od[k + 2];
         }
-        k = rebase_brush(od, dd, k, patch_base, xf_base);
+        k = rebase_brush(od, dd, k, b.patch_base, b.xf_base);
         break;
       }
       case DrawTag::BeginLayer:
@@ -293,7 +291,7 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           k = kCut;
           break;
         }
-        dd[k] = od[k] + xf_base;
+        dd[k] = od[k] + b.xf_base;
         k += 4;
         break;
       case DrawTag::EndLayer: break;
@@ -302,7 +300,7 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           k = kCut;
           break;
         }
-        dd[k] = od[k] + xf_base;
+        dd[k] = od[k] + b.xf_base;
         k += 11;
         break;
       case DrawTag::GlyphRun:
@@ -310,15 +308,16 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           k = kCut;
           break;
         }
-        dd[k] = od[k] + run_base;
-        k = rebase_brush(od, dd, k + 1, patch_base, xf_base);
+        dd[k] = od[k] + b.run_base;
+        k = rebase_brush(od, dd, k + 1, b.patch_base, b.xf_base);
         break;
       default: k = kCut;
     }
   }
+}
 
-  Resources& r = e.resources;
-  const Resources& ro = o.resources;
+// The resources but glyph runs and fonts: patches rebased, the rest copied.
+void append_resources(Resources& r, const Resources& ro, const AppendBases& b) {
   // Each patch is rebased in a local copy and stored once.
   for (const Patch& src : ro.patches) {
     std::visit(
@@ -326,14 +325,14 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
           auto q = from;
           using T = std::decay_t<decltype(q)>;
           if constexpr (std::is_same_v<T, RampPatch>) {
-            q.draw_data_offset += dd_base;
-            q.stops_begin += stop_base;
-            q.stops_end += stop_base;
+            q.draw_data_offset += b.dd_base;
+            q.stops_begin += b.stop_base;
+            q.stops_end += b.stop_base;
           } else if constexpr (std::is_same_v<T, GlyphRunPatch>) {
-            q.run_index += run_base;
+            q.run_index += b.run_base;
           } else {
-            q.draw_data_offset += dd_base;
-            q.image_index += image_base;
+            q.draw_data_offset += b.dd_base;
+            q.image_index += b.image_base;
           }
           r.patches.emplace_back(q);
         },
@@ -343,6 +342,11 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
   r.glyphs.insert(r.glyphs.end(), ro.glyphs.begin(), ro.glyphs.end());
   r.normalized_coords.insert(r.normalized_coords.end(), ro.normalized_coords.begin(), ro.normalized_coords.end());
   r.images.insert(r.images.end(), ro.images.begin(), ro.images.end());
+}
+
+// The fonts, then the glyph runs that name them.
+void append_glyph_runs(Resources& r, const Resources& ro, const AppendBases& b,
+                       const std::optional<Affine>& transform) {
   // A font equal to the last one held is shared rather than copied: most text uses one face, and
   // every copy is a reference-count update now and another when the scene is reset.
   constexpr std::size_t kFew = 32;
@@ -363,14 +367,35 @@ void Scene::append(const Scene& other, std::optional<Affine> transform) {
     GlyphRun& run = r.glyph_runs.emplace_back(from);
     // An index past the other scene's fonts stays past this scene's, so readers still skip it.
     run.font_index = from.font_index < ro.fonts.size() ? font_at[from.font_index] : std::uint32_t(-1);
-    run.transform = premul(run.transform);
-    run.glyphs_begin += glyph_base;
-    run.glyphs_end += glyph_base;
-    run.coords_begin += coord_base;
-    run.coords_end += coord_base;
-    run.draw_tag_index += dt_base;
-    run.draw_data_offset += dd_base;
+    run.transform = premultiplied(transform, run.transform);
+    run.glyphs_begin += b.glyph_base;
+    run.glyphs_end += b.glyph_base;
+    run.coords_begin += b.coord_base;
+    run.coords_end += b.coord_base;
+    run.draw_tag_index += b.dt_base;
+    run.draw_data_offset += b.dd_base;
   }
+}
+
+}  // namespace
+
+void Scene::append(const Scene& other, std::optional<Affine> transform) {
+  if (&other == this) {  // the streams below are read while this scene's grow
+    const Scene copy = other;
+    append(copy, transform);
+    return;
+  }
+  const Encoding& o = other.enc_;
+  Encoding& e = enc_;
+  const AppendBases b = bases_of(e);
+  e.path_tags.insert(e.path_tags.end(), o.path_tags.begin(), o.path_tags.end());
+  e.path_data.insert(e.path_data.end(), o.path_data.begin(), o.path_data.end());
+  e.draw_tags.insert(e.draw_tags.end(), o.draw_tags.begin(), o.draw_tags.end());
+  e.styles.insert(e.styles.end(), o.styles.begin(), o.styles.end());
+  for (const Transform32& t : o.transforms) e.transforms.push_back(premultiplied(transform, t));
+  append_draw_data(e, o, b);
+  append_resources(e.resources, o.resources, b);
+  append_glyph_runs(e.resources, o.resources, b, transform);
 
   e.counters.paths += o.counters.paths;
   e.counters.path_segments += o.counters.path_segments;

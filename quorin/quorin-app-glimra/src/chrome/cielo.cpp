@@ -296,7 +296,7 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     try {
       std::lock_guard lock(sky.cell->mutex);
       sky.cell->rect = model::Rect{rect.x, rect.y, rect.width, rect.height};
-    } catch (const std::system_error&) {
+    } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): the sky still paints
     }
   }
   Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};

@@ -314,6 +314,7 @@ class Msg {
   case number: f(*get_if<msg::name>()); return;
       QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CASE)
 #undef QUORIN_APP_MSG_CASE
+      default: return;  // every number in range is a case above
     }
   }
 

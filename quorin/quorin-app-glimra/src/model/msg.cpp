@@ -45,6 +45,7 @@ void Msg::destroy() noexcept {
   case number: std::destroy_at(get_if<msg::name>()); return;
     QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CASE)
 #undef QUORIN_APP_MSG_CASE
+    default: break;  // every number in range is a case above
   }
 }
 
@@ -54,6 +55,7 @@ void Msg::construct_from(const Msg& other) {
   case number: ::new (storage_) msg::name(*other.get_if<msg::name>()); break;
     QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CASE)
 #undef QUORIN_APP_MSG_CASE
+    default: break;  // every number in range is a case above
   }
   number_ = other.number_;
 }
@@ -64,6 +66,7 @@ void Msg::construct_from(Msg&& other) noexcept {
   case number: ::new (storage_) msg::name(std::move(*other.get_if<msg::name>())); break;
     QUORIN_APP_MESSAGES(QUORIN_APP_MSG_CASE)
 #undef QUORIN_APP_MSG_CASE
+    default: break;  // every number in range is a case above
   }
   number_ = other.number_;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/stable_hasher.hpp"
 #include "glimra_raster/gpu.hpp"
@@ -14,6 +16,7 @@
 #include "quorin_app_glimra/services/format.hpp"
 #include "quorin_canvas_glimra/estrellas.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
+#include "scene2d/raster.hpp"
 #include "scene2d/scene.hpp"
 #include "vocet_localize/localize.hpp"
 
@@ -121,6 +124,7 @@ SkyCapture sky_capture(const model::Model& m, const glimra_theme::Theme& theme, 
   sky.pan = m.pan;
   sky.nadir = m.sky_nadir;
   sky.dark = m.cfg.theme_dark;
+  sky.dragging = m.canvas_cell && m.canvas_cell->dragging;
   return sky;
 }
 
@@ -287,6 +291,145 @@ void paint_sky_bodies(Painter& p) {
   }
 }
 
+// Everything of the map that moves with the disc: all but the note.
+void paint_sky_map(Painter& p) {
+  std::vector<std::pair<double, double>> pts;  // one buffer for every polyline
+  paint_sky_grid(p, pts);
+  paint_sky_ecliptic(p, pts);
+  paint_sky_figures(p, pts);
+  paint_bright_stars(p);
+  paint_sky_frame(p);
+  paint_sky_bodies(p);
+}
+
+// A drag moves the disc in every frame. Instead of drawing the map anew each time, a raster of it
+// (with a margin around the box) is kept and drawn moved by the whole pixels the disc has moved
+// since: the same pixels as a fresh draw up to the rounding of blending the raster as one image.
+// A fractional move is rounded; the frame after the drag draws the map anew, exactly.
+constexpr double kDragMargin = 192;      // pixels of map kept beyond each side of the box
+constexpr std::size_t kDragRasters = 4;  // canvases dragged together (mosaic cells) with a raster
+
+struct SkyMapRaster {
+  glimra_layout::LayoutRect rect;  // the canvas it is for
+  std::uint64_t key = 0;           // everything the map depends on but the disc's centre
+  double cx = 0, cy = 0;           // the disc's centre it was drawn for
+  double x0 = 0, y0 = 0;           // its top-left corner, whole pixels
+  double x1 = 0, y1 = 0;           // its bottom-right corner
+  scene2d::Image image = scene2d::Image::from_rgba8(0, 0, {});
+};
+
+struct DragRasters {
+  std::vector<SkyMapRaster> rasters;
+  scene2d::RasterCaches caches;
+  std::uint64_t made = 0;
+};
+
+DragRasters& drag_rasters() {
+  thread_local DragRasters r;
+  return r;
+}
+
+std::uint64_t sky_map_key(const SkyCapture& sky, const SkyDisc& disc) {
+  base::StableHasher h;
+  h.write_f64(disc.r);
+  h.write(disc.nadir);
+  h.write(sky.dark);
+  h.write_f64(sky.lst_deg);
+  h.write_f64(sky.lat_deg);
+  for (const Rgba* c : {&sky.color_a, &sky.color_b, &sky.color_c}) {
+    h.write_f32(c->r);
+    h.write_f32(c->g);
+    h.write_f32(c->b);
+    h.write_f32(c->a);
+  }
+  h.write(sky.bodies.size());
+  for (const auto& b : sky.bodies) {
+    h.write(b.key.size());
+    h.write_str(b.key);
+    h.write_f64(b.alt_deg);
+    h.write_f64(b.az_deg);
+    const Rgba c = sky.palette.planet(b.key);
+    h.write_f32(c.r);
+    h.write_f32(c.g);
+    h.write_f32(c.b);
+    h.write_f32(c.a);
+  }
+  return h.finish();
+}
+
+// Where the map can have pixels around its disc: the compass letters, the names of stars and the
+// bodies' symbols near the horizon reach a little beyond it.
+struct SkyBox {
+  double x0, y0, x1, y1;
+  bool empty() const { return !(x1 > x0 && y1 > y0); }
+};
+SkyBox sky_map_extent(const SkyDisc& d) {
+  const double e = 1.1 * d.r + 80;
+  return {d.cx - e, d.cy - e, d.cx + e, d.cy + e};
+}
+SkyBox sky_box_meet(const SkyBox& a, const SkyBox& b) {
+  return {std::fmax(a.x0, b.x0), std::fmax(a.y0, b.y0), std::fmin(a.x1, b.x1), std::fmin(a.y1, b.y1)};
+}
+
+// The map rasterised over the box and its margin (as far as the map reaches), premultiplied.
+void rasterise_sky_map(SkyMapRaster& r, DragRasters& all, glimra_text::Typesetter& ts, const SkyCapture& sky,
+                   const SkyDisc& disc) {
+  const auto& rect = r.rect;
+  const SkyBox around{rect.x - kDragMargin, rect.y - kDragMargin, rect.x + rect.width + kDragMargin,
+                   rect.y + rect.height + kDragMargin};
+  const SkyBox b = sky_box_meet(around, sky_map_extent(disc));
+  r.cx = disc.cx, r.cy = disc.cy;
+  r.x0 = std::floor(b.x0), r.y0 = std::floor(b.y0);
+  r.x1 = std::max(r.x0 + 1, std::ceil(b.x1)), r.y1 = std::max(r.y0 + 1, std::ceil(b.y1));
+  const auto w = static_cast<std::uint32_t>(r.x1 - r.x0), h = static_cast<std::uint32_t>(r.y1 - r.y0);
+  scene2d::Scene map;
+  Painter p{map, ts, sky, SkyDisc{disc.cx - r.x0, disc.cy - r.y0, disc.r, disc.nadir}};
+  paint_sky_map(p);
+  scene2d::RasterTarget target;
+  target.resize(w, h);
+  scene2d::rasterize(map, target, scene2d::Color{0, 0, 0, 0}, all.caches);
+  std::vector<std::uint8_t> rgba(target.pixels.size() * 4);
+  for (std::size_t i = 0; i < target.pixels.size(); ++i) {
+    const std::uint32_t px = target.pixels[i];  // 0xAARRGGBB
+    rgba[4 * i] = static_cast<std::uint8_t>(px >> 16);
+    rgba[4 * i + 1] = static_cast<std::uint8_t>(px >> 8);
+    rgba[4 * i + 2] = static_cast<std::uint8_t>(px);
+    rgba[4 * i + 3] = static_cast<std::uint8_t>(px >> 24);
+  }
+  r.image = scene2d::Image::from_rgba8(w, h, std::move(rgba), scene2d::ImageAlpha::Premultiplied);
+  ++all.made;
+}
+
+// Draws the map from the canvas's raster, made or made anew as needed; false (nothing drawn)
+// when more canvases are dragged at once than rasters are kept.
+bool paint_sky_map_moved(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
+                     const SkyCapture& sky, const SkyDisc& disc) {
+  DragRasters& all = drag_rasters();
+  const std::uint64_t key = sky_map_key(sky, disc);
+  const auto same_rect = [&](const SkyMapRaster& r) {
+    return r.rect.x == rect.x && r.rect.y == rect.y && r.rect.width == rect.width && r.rect.height == rect.height;
+  };
+  auto it = std::ranges::find_if(all.rasters, same_rect);
+  if (it == all.rasters.end()) {
+    if (all.rasters.size() >= kDragRasters) return false;
+    it = all.rasters.insert(all.rasters.end(), SkyMapRaster{rect});
+    it->key = ~key;  // made below
+  }
+  SkyMapRaster& r = *it;
+  double dx = std::round(disc.cx - r.cx), dy = std::round(disc.cy - r.cy);
+  // What of the map shows in the box, where the raster was drawn.
+  const SkyBox shown = sky_box_meet(SkyBox{rect.x - dx, rect.y - dy, rect.x + rect.width - dx, rect.y + rect.height - dy},
+                              sky_map_extent(SkyDisc{r.cx, r.cy, disc.r, disc.nadir}));
+  const bool covers = shown.empty() || (shown.x0 >= r.x0 && shown.y0 >= r.y0 && shown.x1 <= r.x1 && shown.y1 <= r.y1);
+  if (r.key != key || !covers) {
+    rasterise_sky_map(r, all, ts, sky, disc);
+    r.key = key;
+    dx = dy = 0;
+  }
+  scene.draw_image(scene2d::ImageBrush(r.image), scene2d::Affine::translate(r.x0 + dx, r.y0 + dy));
+  return true;
+}
+
 }  // namespace
 
 void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
@@ -300,16 +443,14 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     }
   }
   Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};
-  std::vector<std::pair<double, double>> pts;  // one buffer for every polyline
-  paint_sky_grid(p, pts);
-  paint_sky_ecliptic(p, pts);
-  paint_sky_figures(p, pts);
-  paint_bright_stars(p);
-  paint_sky_frame(p);
-  paint_sky_bodies(p);
+  // Outside a drag nothing is kept: the next drag starts from a fresh raster.
+  if (!sky.dragging) drag_rasters().rasters.clear();
+  if (!(sky.dragging && paint_sky_map_moved(scene, ts, rect, sky, p.disc))) paint_sky_map(p);
   const std::string note = vocet_localize::t(sky.nadir ? "quorin-nadir" : "quorin-zenith");
   p.text(note, 9.5f, rect.x + 8, rect.y + rect.height - 10, false, with_alpha(sky.color_a, 216 / 255.0f));
 }
+
+std::uint64_t sky_map_rasters() { return drag_rasters().made; }
 
 bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
                      double zoom, std::pair<float, float> pan, bool nadir) {

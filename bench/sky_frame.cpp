@@ -84,7 +84,7 @@ void sky_frames(benchmark::State& state, bool pan_each_frame, Part part = Part::
     }
     auto enc = hal->device->create_command_encoder("sky-stars");
     const glimra_compositor::GpuPaintArgs args{*hal->device, *hal->queue, enc, view, rect, kW, kH};
-    if (part != Part::MapOnly) graficas::paint_sky_stars(args, sky.stars, 1.0, sky.capture.pan, false);
+    if (part != Part::MapOnly) graficas::paint_sky_stars(args, sky.stars, 1.0, sky.capture.pan, false, pan_each_frame);
     hal->queue->submit(enc.finish());
     hal->queue->wait_idle();
     return true;

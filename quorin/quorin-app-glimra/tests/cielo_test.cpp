@@ -10,6 +10,7 @@
 #include "glimra_compositor/paint_probe.hpp"
 #include "glimra_hal/hal.hpp"
 #include "glimra_hal/surface.hpp"
+#include "glimra_raster/gpu.hpp"
 #include "quorin_app_glimra/chrome/graficas.hpp"
 #include "quorin_app_glimra/services/engine.hpp"
 #include "quorin_app_glimra/view/astro_panels.hpp"
@@ -274,6 +275,77 @@ TEST(SkyStars, DotsOnlyWithAStarList) {
   EXPECT_TRUE(drew_box);
   const std::size_t left = (100 * kW + 70) * 4;
   EXPECT_EQ(in_box[left], after[left]) << "no dot left of the box";
+}
+
+// The dots of a drag come from a layer kept since it began, laid moved by whole pixels: like a
+// fresh draw, made anew for anything but the pan and past its margin, and exact once it ends.
+TEST(SkyStars, ADragLaysAKeptLayerThatAnyOtherChangeDrawsAnew) {
+  auto hal = glimra_hal::Hal::new_inner();
+  if (!hal) GTEST_SKIP() << hal.error().display();
+  auto& dev = *hal->device;
+  constexpr std::uint32_t kW = 320, kH = 240;
+  auto target = glimra_hal::create_intermediate(dev, kW, kH).texture;
+  const auto view = target.create_view();
+  using quorin_app_glimra::estrellas_catalogo::VisibleStar;
+  std::vector<VisibleStar> list;
+  for (int i = 0; i < 3000; ++i)
+    list.push_back({2.0 + (i * 37 % 880) / 10.0, (i * 7919 % 36000) / 100.0, -1.0f + static_cast<float>(i % 11)});
+  const auto stars = std::make_shared<const std::vector<VisibleStar>>(list);
+  struct Frame {
+    LayoutRect box{20, 10, 280, 220};
+    double zoom = 1;
+    std::pair<float, float> pan{0.0f, 0.0f};
+    bool nadir = false;
+    quorin_app_glimra::estrellas_catalogo::StarList stars;
+  };
+  const auto run = [&](const Frame& f, bool dragging) {
+    auto enc = dev.create_command_encoder("sky-stars");
+    glimra_raster::gpu::GpuBatch(glimra_raster::gpu::GpuPipelines::shared(dev))
+        .flush(dev, *hal->queue, enc, view, kW, kH, glimra_raster::gpu::TargetLoad::clear({0.05, 0.06, 0.09, 1}));
+    const glimra_compositor::GpuPaintArgs args{dev, *hal->queue, enc, view, f.box, kW, kH};
+    EXPECT_TRUE(paint_sky_stars(args, f.stars, f.zoom, f.pan, f.nadir, dragging));
+    hal->queue->submit(enc.finish());
+    return hal->queue->read_texture_rgba8(target);
+  };
+  const auto expect_like = [](const std::vector<std::uint8_t>& drawn, const std::vector<std::uint8_t>& fresh,
+                              const char* what) {
+    ASSERT_EQ(drawn.size(), fresh.size());
+    int most = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) most = std::max(most, std::abs(drawn[i] - fresh[i]));
+    EXPECT_LE(most, 3) << what;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Frame&)> change;
+    bool anew;
+    double zoom = 1;  // from the drag's start
+  };
+  const Case cases[] = {
+      {"a pan by whole pixels", [](Frame& f) { f.pan = {31, -12}; }, false},
+      {"a pan within the margin, zoomed", [](Frame& f) { f.pan = {-150, 120}; }, false, 8},
+      {"a pan past the margin, zoomed", [](Frame& f) { f.pan = {0, 300}; }, true, 8},
+      {"zoom", [](Frame& f) { f.zoom = 1.5; }, true},
+      {"zenith to nadir", [](Frame& f) { f.nadir = true; }, true},
+      {"a new star list", [&](Frame& f) { f.stars = std::make_shared<const std::vector<VisibleStar>>(list); }, true},
+      {"window size", [](Frame& f) { f.box.width = 250; }, true},
+  };
+  for (const auto& c : cases) {
+    Frame f{.zoom = c.zoom, .stars = stars};
+    (void)run(f, false);  // not dragging: nothing kept
+    const std::uint64_t made = sky_star_layers();
+    (void)run(f, true);
+    ASSERT_EQ(sky_star_layers(), made + 1) << c.what;
+    c.change(f);
+    const auto dragged = run(f, true);
+    EXPECT_EQ(sky_star_layers(), made + (c.anew ? 2 : 1)) << c.what;
+    const auto ended = run(f, false);
+    expect_like(dragged, ended, c.what);
+    Frame never = f;  // the same frame without any drag before it
+    EXPECT_EQ(ended, run(never, false)) << c.what;
+    EXPECT_NE(dragged, run(Frame{.stars = stars}, false)) << c.what << ": the dots moved";
+  }
+  // A frame laid from the layer is not the same work as a fresh draw of the same dots.
+  EXPECT_NE(sky_stars_key(stars, 1, {3, 4}, false, true), sky_stars_key(stars, 1, {3, 4}, false, false));
 }
 
 }  // namespace cielo_test

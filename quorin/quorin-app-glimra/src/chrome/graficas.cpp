@@ -103,23 +103,23 @@ using DragMsg = std::function<Msg(float, float)>;
 
 void attach_drag(AppView& v, const std::shared_ptr<DragTrack>& track, DragMsg make,
                  std::shared_ptr<model::CanvasCell> cell = nullptr) {
-  v.draggable_at([track, make = std::move(make), cell = std::move(cell)](bool done, float x,
-                                                                        float y) -> std::optional<Msg> {
-    if (done) {
-      track->last.reset();
-      if (cell) cell->dragging = false;
-      return std::nullopt;
-    }
-    if (!track->last) {
-      track->last = {x, y};
-      return std::nullopt;
-    }
-    const float dx = x - track->last->first, dy = y - track->last->second;
-    track->last = {x, y};
+  v.draggable_at(
+      [track, make = std::move(make), cell = std::move(cell)](bool done, float x, float y) -> std::optional<Msg> {
+        if (done) {
+          track->last.reset();
+          if (cell) cell->dragging = false;
+          return std::nullopt;
+        }
+        if (!track->last) {
+          track->last = {x, y};
+          return std::nullopt;
+        }
+        const float dx = x - track->last->first, dy = y - track->last->second;
+        track->last = {x, y};
     // Before the movement's message: the view built after it sees the drag.
-    if (cell) cell->dragging = true;
-    return make(dx, dy);
-  });
+        if (cell) cell->dragging = true;
+        return make(dx, dy);
+      });
 }
 
 // A drag-only canvas: the click handler just notes where the drag began.

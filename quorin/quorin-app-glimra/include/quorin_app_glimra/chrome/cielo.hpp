@@ -62,17 +62,20 @@ std::optional<std::pair<double, double>> project(const SkyDisc& disc, double alt
 void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
                const SkyCapture& sky);
 // Adds the catalogue stars as dots over what the target holds; false, with no GPU work, when the
-// list is absent or empty.
+// list is absent or empty. While dragging, the dots come from a layer kept for the canvas, drawn
+// anew only when it does not cover the box any more or anything but the pan has changed.
 bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
-                     double zoom, std::pair<float, float> pan, bool nadir);
+                     double zoom, std::pair<float, float> pan, bool nadir, bool dragging = false);
 
 // How many times the map was rasterised for drawing while dragging (on this thread).
 std::uint64_t sky_map_rasters();
+// How many times the dots were drawn onto a layer kept while dragging (on this thread).
+std::uint64_t sky_star_layers();
 
-// What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan and
-// the zenith/nadir switch.
+// What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan, the
+// zenith/nadir switch and whether a drag lays them from a kept layer.
 std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
-                            bool nadir);
+                            bool nadir, bool dragging = false);
 // The node carrying both painters.
 AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars);
 

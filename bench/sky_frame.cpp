@@ -1,9 +1,9 @@
 // One observer's-sky frame on llvmpipe, as the chart view draws it: the vector map (grid, figures,
 // bright stars, bodies) rasterised and uploaded into a 1200 × 860 frame, then the catalogue stars
 // above the horizon (Hipparcos, magnitude 9) added as GPU dots, waited for. Steady: the map is
-// unchanged, so its raster is reused. Panned: every frame moves the map by a pixel (a drag), so
-// the frame is rasterised anew, with the map drawn from the raster kept since the drag began.
-// Target: one 60 Hz frame (16.7 ms).
+// unchanged, so its raster is reused. Panned: every frame moves the sky by a pixel (a drag), so
+// the frame is rasterised anew, with the map drawn from the raster and the dots laid from the
+// layer kept since the drag began. Target: one 60 Hz frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // One observer's-sky frame on llvmpipe, as the chart view draws it: the vector map (grid, figures,
 // bright stars, bodies) rasterised and uploaded into a 1200 × 860 frame, then the catalogue stars
 // above the horizon (Hipparcos, magnitude 9) added as GPU dots, waited for. Steady: the map is
-// unchanged, so its raster is reused. Panned: every frame moves the map (a drag), so it is
-// rasterised anew. Target: one 60 Hz frame (16.7 ms).
+// unchanged, so its raster is reused. Panned: every frame moves the sky by a pixel (a drag), so
+// the frame is rasterised anew, with the map drawn from the raster and the dots laid from the
+// layer kept since the drag began. Target: one 60 Hz frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -71,6 +72,7 @@ void sky_frames(benchmark::State& state, bool pan_each_frame, Part part = Part::
   // The chart body of the window: the canvas below the switch row.
   const glimra_layout::LayoutRect rect{240, 90, 720, 740};
   float dx = 0;
+  sky.capture.dragging = pan_each_frame;
   const auto draw = [&]() -> bool {
     if (pan_each_frame) dx = dx > 40 ? -40 : dx + 1;
     sky.capture.pan = {dx, 0.0f};
@@ -82,7 +84,7 @@ void sky_frames(benchmark::State& state, bool pan_each_frame, Part part = Part::
     }
     auto enc = hal->device->create_command_encoder("sky-stars");
     const glimra_compositor::GpuPaintArgs args{*hal->device, *hal->queue, enc, view, rect, kW, kH};
-    if (part != Part::MapOnly) graficas::paint_sky_stars(args, sky.stars, 1.0, sky.capture.pan, false);
+    if (part != Part::MapOnly) graficas::paint_sky_stars(args, sky.stars, 1.0, sky.capture.pan, false, pan_each_frame);
     hal->queue->submit(enc.finish());
     hal->queue->wait_idle();
     return true;

@@ -64,7 +64,7 @@ AppView sky_view(const model::Model& m, const glimra_theme::Theme& theme, float 
   s.flex_shrink = 1;
   const auto bg = chrome::graficas::canvas_background(m);
   canvas.background(glimra_compositor::Color{bg.r, bg.g, bg.b, 1.0f}).radius(3);
-  chrome::graficas::drag_moves(canvas, [](float dx, float dy) { return Msg(model::msg::Pan{dx, dy}); });
+  chrome::graficas::drag_moves(canvas, [](float dx, float dy) { return Msg(model::msg::Pan{dx, dy}); }, m.canvas_cell);
   return chrome::graficas::canvas_column(nadir_switch(m.sky_nadir, theme), std::move(canvas), size, fill);
 }
 

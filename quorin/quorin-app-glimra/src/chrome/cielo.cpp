@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/stable_hasher.hpp"
 #include "glimra_raster/gpu.hpp"
@@ -14,6 +16,7 @@
 #include "quorin_app_glimra/services/format.hpp"
 #include "quorin_canvas_glimra/estrellas.hpp"
 #include "quorin_render/sphere_sky_data.hpp"
+#include "scene2d/raster.hpp"
 #include "scene2d/scene.hpp"
 #include "vocet_localize/localize.hpp"
 
@@ -121,6 +124,7 @@ SkyCapture sky_capture(const model::Model& m, const glimra_theme::Theme& theme, 
   sky.pan = m.pan;
   sky.nadir = m.sky_nadir;
   sky.dark = m.cfg.theme_dark;
+  sky.dragging = m.canvas_cell && m.canvas_cell->dragging;
   return sky;
 }
 
@@ -287,6 +291,146 @@ void paint_sky_bodies(Painter& p) {
   }
 }
 
+// Everything of the map that moves with the disc: all but the note.
+void paint_sky_map(Painter& p) {
+  std::vector<std::pair<double, double>> pts;  // one buffer for every polyline
+  paint_sky_grid(p, pts);
+  paint_sky_ecliptic(p, pts);
+  paint_sky_figures(p, pts);
+  paint_bright_stars(p);
+  paint_sky_frame(p);
+  paint_sky_bodies(p);
+}
+
+// A drag moves the disc in every frame. Instead of drawing the map anew each time, a raster of it
+// (with a margin around the box) is kept and drawn moved by the whole pixels the disc has moved
+// since: the same pixels as a fresh draw up to the rounding of blending the raster as one image.
+// A fractional move is rounded; the frame after the drag draws the map anew, exactly.
+constexpr double kDragMargin = 192;      // pixels of map kept beyond each side of the box
+constexpr std::size_t kDragRasters = 4;  // canvases dragged together (mosaic cells) with a raster
+
+struct SkyMapRaster {
+  glimra_layout::LayoutRect rect;  // the canvas it is for
+  std::uint64_t key = 0;           // everything the map depends on but the disc's centre
+  double cx = 0, cy = 0;           // the disc's centre it was drawn for
+  double x0 = 0, y0 = 0;           // its top-left corner, whole pixels
+  double x1 = 0, y1 = 0;           // its bottom-right corner
+  scene2d::Image image = scene2d::Image::from_rgba8(0, 0, {});
+};
+
+struct DragRasters {
+  std::vector<SkyMapRaster> rasters;
+  scene2d::RasterCaches caches;
+  std::uint64_t made = 0;
+};
+
+DragRasters& drag_rasters() {
+  thread_local DragRasters r;
+  return r;
+}
+
+std::uint64_t sky_map_key(const SkyCapture& sky, const SkyDisc& disc) {
+  base::StableHasher h;
+  h.write_f64(disc.r);
+  h.write(disc.nadir);
+  h.write(sky.dark);
+  h.write_f64(sky.lst_deg);
+  h.write_f64(sky.lat_deg);
+  for (const Rgba* c : {&sky.color_a, &sky.color_b, &sky.color_c}) {
+    h.write_f32(c->r);
+    h.write_f32(c->g);
+    h.write_f32(c->b);
+    h.write_f32(c->a);
+  }
+  h.write(sky.bodies.size());
+  for (const auto& b : sky.bodies) {
+    h.write(b.key.size());
+    h.write_str(b.key);
+    h.write_f64(b.alt_deg);
+    h.write_f64(b.az_deg);
+    const Rgba c = sky.palette.planet(b.key);
+    h.write_f32(c.r);
+    h.write_f32(c.g);
+    h.write_f32(c.b);
+    h.write_f32(c.a);
+  }
+  return h.finish();
+}
+
+// Where the map can have pixels around its disc: the compass letters, the names of stars and the
+// bodies' symbols near the horizon reach a little beyond it.
+struct SkyBox {
+  double x0, y0, x1, y1;
+  bool empty() const { return !(x1 > x0 && y1 > y0); }
+};
+SkyBox sky_map_extent(const SkyDisc& d) {
+  const double e = 1.1 * d.r + 80;
+  return {d.cx - e, d.cy - e, d.cx + e, d.cy + e};
+}
+SkyBox sky_box_meet(const SkyBox& a, const SkyBox& b) {
+  return {std::fmax(a.x0, b.x0), std::fmax(a.y0, b.y0), std::fmin(a.x1, b.x1), std::fmin(a.y1, b.y1)};
+}
+
+// The map rasterised over the box and its margin (as far as the map reaches), premultiplied.
+void rasterise_sky_map(SkyMapRaster& r, DragRasters& all, glimra_text::Typesetter& ts, const SkyCapture& sky,
+                       const SkyDisc& disc) {
+  const auto& rect = r.rect;
+  const SkyBox around{rect.x - kDragMargin, rect.y - kDragMargin, rect.x + rect.width + kDragMargin,
+                      rect.y + rect.height + kDragMargin};
+  const SkyBox b = sky_box_meet(around, sky_map_extent(disc));
+  r.cx = disc.cx, r.cy = disc.cy;
+  r.x0 = std::floor(b.x0), r.y0 = std::floor(b.y0);
+  r.x1 = std::max(r.x0 + 1, std::ceil(b.x1)), r.y1 = std::max(r.y0 + 1, std::ceil(b.y1));
+  const auto w = static_cast<std::uint32_t>(r.x1 - r.x0), h = static_cast<std::uint32_t>(r.y1 - r.y0);
+  scene2d::Scene map;
+  Painter p{map, ts, sky, SkyDisc{disc.cx - r.x0, disc.cy - r.y0, disc.r, disc.nadir}};
+  paint_sky_map(p);
+  scene2d::RasterTarget target;
+  target.resize(w, h);
+  scene2d::rasterize(map, target, scene2d::Color{0, 0, 0, 0}, all.caches);
+  std::vector<std::uint8_t> rgba(target.pixels.size() * 4);
+  for (std::size_t i = 0; i < target.pixels.size(); ++i) {
+    const std::uint32_t px = target.pixels[i];  // 0xAARRGGBB
+    rgba[4 * i] = static_cast<std::uint8_t>(px >> 16);
+    rgba[4 * i + 1] = static_cast<std::uint8_t>(px >> 8);
+    rgba[4 * i + 2] = static_cast<std::uint8_t>(px);
+    rgba[4 * i + 3] = static_cast<std::uint8_t>(px >> 24);
+  }
+  r.image = scene2d::Image::from_rgba8(w, h, std::move(rgba), scene2d::ImageAlpha::Premultiplied);
+  ++all.made;
+}
+
+// Draws the map from the canvas's raster, made or made anew as needed; false (nothing drawn)
+// when more canvases are dragged at once than rasters are kept.
+bool paint_sky_map_moved(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
+                         const SkyCapture& sky, const SkyDisc& disc) {
+  DragRasters& all = drag_rasters();
+  const std::uint64_t key = sky_map_key(sky, disc);
+  const auto same_rect = [&](const SkyMapRaster& r) {
+    return r.rect.x == rect.x && r.rect.y == rect.y && r.rect.width == rect.width && r.rect.height == rect.height;
+  };
+  auto it = std::ranges::find_if(all.rasters, same_rect);
+  if (it == all.rasters.end()) {
+    if (all.rasters.size() >= kDragRasters) return false;
+    it = all.rasters.insert(all.rasters.end(), SkyMapRaster{rect});
+    it->key = ~key;  // made below
+  }
+  SkyMapRaster& r = *it;
+  double dx = std::round(disc.cx - r.cx), dy = std::round(disc.cy - r.cy);
+  // What of the map shows in the box, where the raster was drawn.
+  const SkyBox shown =
+      sky_box_meet(SkyBox{rect.x - dx, rect.y - dy, rect.x + rect.width - dx, rect.y + rect.height - dy},
+                   sky_map_extent(SkyDisc{r.cx, r.cy, disc.r, disc.nadir}));
+  const bool covers = shown.empty() || (shown.x0 >= r.x0 && shown.y0 >= r.y0 && shown.x1 <= r.x1 && shown.y1 <= r.y1);
+  if (r.key != key || !covers) {
+    rasterise_sky_map(r, all, ts, sky, disc);
+    r.key = key;
+    dx = dy = 0;
+  }
+  scene.draw_image(scene2d::ImageBrush(r.image), scene2d::Affine::translate(r.x0 + dx, r.y0 + dy));
+  return true;
+}
+
 }  // namespace
 
 void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
@@ -300,56 +444,168 @@ void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_
     }
   }
   Painter p{scene, ts, sky, sky_disc(rect, sky.zoom, sky.pan, sky.nadir)};
-  std::vector<std::pair<double, double>> pts;  // one buffer for every polyline
-  paint_sky_grid(p, pts);
-  paint_sky_ecliptic(p, pts);
-  paint_sky_figures(p, pts);
-  paint_bright_stars(p);
-  paint_sky_frame(p);
-  paint_sky_bodies(p);
+  // Outside a drag nothing is kept: the next drag starts from a fresh raster.
+  if (!sky.dragging) drag_rasters().rasters.clear();
+  if (!(sky.dragging && paint_sky_map_moved(scene, ts, rect, sky, p.disc))) paint_sky_map(p);
   const std::string note = vocet_localize::t(sky.nadir ? "quorin-nadir" : "quorin-zenith");
   p.text(note, 9.5f, rect.x + 8, rect.y + rect.height - 10, false, with_alpha(sky.color_a, 216 / 255.0f));
 }
 
-bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
-                     double zoom, std::pair<float, float> pan, bool nadir) {
-  if (!stars || stars->empty()) return false;
-  namespace gr = glimra_raster::gpu;
+std::uint64_t sky_map_rasters() { return drag_rasters().made; }
+
+namespace {
+
+namespace gr = glimra_raster::gpu;
+
+// The catalogue dots in target pixels, drawn onto `target` (of target_w × target_h) within `box`
+// (x0, y0, x1, y1, whole pixels inside the target), the layout's origin at (-ox, -oy) of it.
+void draw_sky_stars(const glimra_compositor::GpuPaintArgs& args, const ::gpu::TextureView& target,
+                    std::uint32_t target_w, std::uint32_t target_h, const std::array<double, 4>& box, double ox,
+                    double oy, const estrellas_catalogo::StarList& stars, const SkyDisc& d, gr::TargetLoad load) {
   // The star-field pipelines are per device, so a rebuilt device never gets those of a lost one.
   // Direct: tens of thousands of tiny squares cost a software rasteriser far less as single-sample
   // point sprites with exact edge coverage than through the multisampled scratch.
   gr::GpuBatch batch(gr::GpuPipelines::shared(args.device, gr::Sampling::Direct));
+  batch.scissor =
+      gr::ScissorRect{static_cast<std::uint32_t>(box[0]), static_cast<std::uint32_t>(box[1]),
+                      static_cast<std::uint32_t>(box[2] - box[0]), static_cast<std::uint32_t>(box[3] - box[1])};
+  // The sky is laid out in logical pixels like the rest of the view, and drawn at the target's.
+  struct BatchCanvas {
+    gr::GpuBatch& b;
+    float k;
+    float ox, oy;
+    void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) {
+      b.add_rect(x * k - ox, y * k - oy, w * k, h * k, {c[0], c[1], c[2], c[3]});
+    }
+  } canvas{batch, args.scale, static_cast<float>(ox), static_cast<float>(oy)};
+  batch.rect_instances.reserve(stars->size() * gr::kRectBytes);
+  std::vector<quorin_canvas_glimra::estrellas::Estrella> dots;
+  dots.reserve(stars->size());
+  for (const auto& s : *stars) dots.push_back({s.alt_deg, s.az_deg, s.mag});
+  quorin_canvas_glimra::estrellas::pintar_estrellas(canvas, {d.cx, d.cy, d.r, d.nadir}, dots, 9.0f);
+  std::move(batch).flush(args.device, args.queue, args.encoder, target, static_cast<float>(target_w),
+                         static_cast<float>(target_h), load);
+}
+
+// The dots of a drag, kept like the map: drawn once onto a transparent layer over the box and a
+// margin, then laid onto each frame moved by the whole pixels the disc has moved since.
+struct StarLayer {
+  std::array<double, 4> rect{};  // the canvas in target pixels
+  std::uint64_t device = 0;
+  estrellas_catalogo::StarList stars{};  // held: a new list is never taken for this one
+  double zoom = 0, scale = 0;
+  bool nadir = false;
+  double cx = 0, cy = 0;  // the disc's centre in target pixels when drawn
+  double x0 = 0, y0 = 0;  // the layer's top-left corner in target pixels
+  std::uint32_t width = 0, height = 0;
+  ::gpu::Texture texture{};
+};
+
+struct StarLayers {
+  std::vector<StarLayer> layers;
+  std::uint64_t made = 0;
+};
+
+StarLayers& star_layers() {
+  thread_local StarLayers l;
+  return l;
+}
+
+// Where dots can be, in target pixels: within the disc, up to half the largest dot beyond it.
+SkyBox star_extent(double cx, double cy, double r) { return {cx - r - 4, cy - r - 4, cx + r + 4, cy + r + 4}; }
+
+// Lays the canvas's layer of dots onto the frame, made or made anew as needed; false (nothing
+// drawn) when more canvases are dragged at once than layers are kept.
+bool paint_star_layer(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
+                      const SkyDisc& d, double zoom, const std::array<double, 4>& box) {
+  StarLayers& all = star_layers();
+  const double k = args.scale;
+  const std::array<double, 4> rect{args.rect.x, args.rect.y, args.rect.width, args.rect.height};
+  auto it = std::ranges::find_if(all.layers, [&](const StarLayer& l) { return l.rect == rect; });
+  if (it == all.layers.end()) {
+    if (all.layers.size() >= kDragRasters) return false;
+    it = all.layers.insert(all.layers.end(), StarLayer{rect});
+  }
+  StarLayer& l = *it;
+  const double cx = d.cx * k, cy = d.cy * k, r = d.r * k;
+  double dx = std::round(cx - l.cx), dy = std::round(cy - l.cy);
+  const bool same = l.texture && l.device == args.device.id() && l.stars == stars && l.zoom == zoom && l.scale == k &&
+                    l.nadir == d.nadir;
+  const SkyBox shown =
+      sky_box_meet(SkyBox{box[0] - dx, box[1] - dy, box[2] - dx, box[3] - dy}, star_extent(l.cx, l.cy, r));
+  const bool covers = shown.empty() || (shown.x0 >= l.x0 && shown.y0 >= l.y0 && shown.x1 <= l.x0 + l.width &&
+                                        shown.y1 <= l.y0 + l.height);
+  if (!same || !covers) {
+    const double m = kDragMargin * k;
+    const SkyBox b = sky_box_meet(SkyBox{rect[0] - m, rect[1] - m, rect[0] + rect[2] + m, rect[1] + rect[3] + m},
+                                  star_extent(cx, cy, r));
+    if (b.empty()) return false;
+    l = StarLayer{rect, args.device.id(), stars, zoom, k, d.nadir, cx, cy, std::floor(b.x0), std::floor(b.y0)};
+    l.width = static_cast<std::uint32_t>(std::ceil(b.x1) - l.x0);
+    l.height = static_cast<std::uint32_t>(std::ceil(b.y1) - l.y0);
+    ::gpu::TextureDescriptor td;
+    td.label = "quorin-sky-star-layer";
+    td.size = {l.width, l.height, 1};
+    td.format = ::gpu::TextureFormat::Rgba8Unorm;
+    td.usage = ::gpu::usage::kRenderAttachment | ::gpu::usage::kTextureBinding;
+    l.texture = args.device.create_texture(td);
+    draw_sky_stars(args, l.texture.create_view(), l.width, l.height, {0, 0, double(l.width), double(l.height)}, l.x0,
+                   l.y0, stars, d, gr::TargetLoad::clear({0, 0, 0, 0}));
+    ++all.made;
+    dx = dy = 0;
+  }
+  // The layer is premultiplied: laid over the frame as the dots themselves blend.
+  const auto& p = gr::GpuPipelines::shared(args.device, gr::Sampling::Direct);
+  const std::array<float, 8> u{static_cast<float>(l.x0 + dx),
+                               static_cast<float>(l.y0 + dy),
+                               static_cast<float>(l.width),
+                               static_cast<float>(l.height),
+                               static_cast<float>(args.width),
+                               static_cast<float>(args.height),
+                               0,
+                               0};
+  auto ub = args.device.create_buffer({"quorin-sky-star-layer-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
+  args.queue.write_buffer(ub, 0, std::as_bytes(std::span(u)));
+  auto bg = args.device.create_bind_group(
+      {"quorin-sky-star-layer-bg",
+       p->composite_layout,
+       {{0, l.texture.create_view()}, {1, p->composite_sampler}, {2, ::gpu::BufferBinding{ub, 0, {}}}}});
+  auto pass = args.encoder.begin_render_pass({"quorin-sky-star-layer-pass", {{args.target, ::gpu::LoadOp::Load, {}}}});
+  pass.set_pipeline(p->composite);
+  pass.set_bind_group(0, bg);
+  pass.set_scissor_rect(static_cast<std::uint32_t>(box[0]), static_cast<std::uint32_t>(box[1]),
+                        static_cast<std::uint32_t>(box[2] - box[0]), static_cast<std::uint32_t>(box[3] - box[1]));
+  pass.draw(6, 1);
+  pass.end();
+  return true;
+}
+
+}  // namespace
+
+bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
+                     double zoom, std::pair<float, float> pan, bool nadir, bool dragging) {
+  // Outside a drag nothing is kept: the next drag starts from a fresh layer.
+  if (!dragging) star_layers().layers.clear();
+  if (!stars || stars->empty()) return false;
   // Only the view's own box: a zoomed or panned sky does not spill dots over the panels around it.
   const double x0 = std::max(0.0, std::floor(double{args.rect.x})), y0 = std::max(0.0, std::floor(double{args.rect.y}));
   const double x1 = std::min(double(args.width), std::ceil(double{args.rect.x} + args.rect.width));
   const double y1 = std::min(double(args.height), std::ceil(double{args.rect.y} + args.rect.height));
   if (!(x1 > x0 && y1 > y0)) return false;
-  batch.scissor = gr::ScissorRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
-                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
-  // The sky is laid out in logical pixels like the rest of the view, and drawn at the target's.
-  struct BatchCanvas {
-    gr::GpuBatch& b;
-    float k;
-    void fill_rect(float x, float y, float w, float h, std::array<float, 4> c) {
-      b.add_rect(x * k, y * k, w * k, h * k, {c[0], c[1], c[2], c[3]});
-    }
-  } canvas{batch, args.scale};
-  batch.rect_instances.reserve(stars->size() * gr::kRectBytes);
   const float k = args.scale;
   const SkyDisc d =
       sky_disc({args.rect.x / k, args.rect.y / k, args.rect.width / k, args.rect.height / k}, zoom, pan, nadir);
-  std::vector<quorin_canvas_glimra::estrellas::Estrella> dots;
-  dots.reserve(stars->size());
-  for (const auto& s : *stars) dots.push_back({s.alt_deg, s.az_deg, s.mag});
-  quorin_canvas_glimra::estrellas::pintar_estrellas(canvas, {d.cx, d.cy, d.r, d.nadir}, dots, 9.0f);
-  std::move(batch).flush(args.device, args.queue, args.encoder, args.target, static_cast<float>(args.width),
-                         static_cast<float>(args.height), gr::TargetLoad::keep());
+  if (dragging && paint_star_layer(args, stars, d, zoom, {x0, y0, x1, y1})) return true;
+  draw_sky_stars(args, args.target, args.width, args.height, {x0, y0, x1, y1}, 0, 0, stars, d, gr::TargetLoad::keep());
   return true;
 }
 
+std::uint64_t sky_star_layers() { return star_layers().made; }
+
 std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
-                            bool nadir) {
+                            bool nadir, bool dragging) {
   base::StableHasher h;
+  h.write(dragging);
   h.write_f64(zoom);
   h.write_f32(pan.first);
   h.write_f32(pan.second);
@@ -370,12 +626,14 @@ AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars) {
   const double zoom = sky.zoom;
   const auto pan = sky.pan;
   const bool nadir = sky.nadir;
+  const bool dragging = sky.dragging;
   v.paint_with([sky = std::move(sky)](scene2d::Scene& scene, glimra_text::Typesetter& ts,
                                       glimra_layout::LayoutRect rect) { paint_sky(scene, ts, rect, sky); });
-  const std::uint64_t key = sky_stars_key(stars, zoom, pan, nadir);
-  v.gpu_paint_keyed(key, [stars = std::move(stars), zoom, pan, nadir](const glimra_compositor::GpuPaintArgs& args) {
-    paint_sky_stars(args, stars, zoom, pan, nadir);
-  });
+  const std::uint64_t key = sky_stars_key(stars, zoom, pan, nadir, dragging);
+  v.gpu_paint_keyed(
+      key, [stars = std::move(stars), zoom, pan, nadir, dragging](const glimra_compositor::GpuPaintArgs& args) {
+        paint_sky_stars(args, stars, zoom, pan, nadir, dragging);
+      });
   return v;
 }
 

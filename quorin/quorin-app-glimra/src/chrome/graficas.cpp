@@ -101,30 +101,35 @@ struct DragTrack {
 };
 using DragMsg = std::function<Msg(float, float)>;
 
-void attach_drag(AppView& v, const std::shared_ptr<DragTrack>& track, DragMsg make) {
-  v.draggable_at([track, make = std::move(make)](bool done, float x, float y) -> std::optional<Msg> {
-    if (done) {
-      track->last.reset();
-      return std::nullopt;
-    }
-    if (!track->last) {
-      track->last = {x, y};
-      return std::nullopt;
-    }
-    const float dx = x - track->last->first, dy = y - track->last->second;
-    track->last = {x, y};
-    return make(dx, dy);
-  });
+void attach_drag(AppView& v, const std::shared_ptr<DragTrack>& track, DragMsg make,
+                 std::shared_ptr<model::CanvasCell> cell = nullptr) {
+  v.draggable_at(
+      [track, make = std::move(make), cell = std::move(cell)](bool done, float x, float y) -> std::optional<Msg> {
+        if (done) {
+          track->last.reset();
+          if (cell) cell->dragging = false;
+          return std::nullopt;
+        }
+        if (!track->last) {
+          track->last = {x, y};
+          return std::nullopt;
+        }
+        const float dx = x - track->last->first, dy = y - track->last->second;
+        track->last = {x, y};
+    // Before the movement's message: the view built after it sees the drag.
+        if (cell) cell->dragging = true;
+        return make(dx, dy);
+      });
 }
 
 // A drag-only canvas: the click handler just notes where the drag began.
-void attach_plain_drag(AppView& v, DragMsg make) {
+void attach_plain_drag(AppView& v, DragMsg make, std::shared_ptr<model::CanvasCell> cell = nullptr) {
   auto track = std::make_shared<DragTrack>();
   v.on_click_at([track](float x, float y) -> std::optional<Msg> {
     track->last = {x, y};
     return std::nullopt;
   });
-  attach_drag(v, track, std::move(make));
+  attach_drag(v, track, std::move(make), std::move(cell));
 }
 
 // v rotated by the unit quaternion q.
@@ -296,7 +301,9 @@ AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme) {
   return row;
 }
 
-void drag_moves(AppView& canvas, std::function<Msg(float, float)> make) { attach_plain_drag(canvas, std::move(make)); }
+void drag_moves(AppView& canvas, std::function<Msg(float, float)> make, std::shared_ptr<model::CanvasCell> cell) {
+  attach_plain_drag(canvas, std::move(make), std::move(cell));
+}
 
 AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::DrawCommand> commands, float size,
                       const glimra_theme::Theme& theme, bool fill) {

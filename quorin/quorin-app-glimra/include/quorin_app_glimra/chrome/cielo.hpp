@@ -34,6 +34,9 @@ struct SkyCapture {
   std::pair<float, float> pan{0.0f, 0.0f};
   bool nadir = false;
   bool dark = true;
+  // A pointer drag is moving the sky: the map may be drawn as a raster kept from an earlier frame,
+  // moved by whole pixels. Without it, the map is always drawn anew.
+  bool dragging = false;
 };
 
 // The capture for the model's chart view: its zoom, pan, nadir flag, theme and palette, and the
@@ -54,17 +57,25 @@ std::pair<double, double> horizontal(double ra_deg, double dec_deg, double lst_d
 std::optional<std::pair<double, double>> project(const SkyDisc& disc, double alt_deg, double az_deg);
 
 // Draws the map (everything but the catalogue stars) and stores the rectangle in the cell.
+// While dragging, the map comes from a raster kept for the canvas, made anew only when it does
+// not cover the box any more or anything but the pan has changed.
 void paint_sky(scene2d::Scene& scene, glimra_text::Typesetter& ts, const glimra_layout::LayoutRect& rect,
                const SkyCapture& sky);
 // Adds the catalogue stars as dots over what the target holds; false, with no GPU work, when the
-// list is absent or empty.
+// list is absent or empty. While dragging, the dots come from a layer kept for the canvas, drawn
+// anew only when it does not cover the box any more or anything but the pan has changed.
 bool paint_sky_stars(const glimra_compositor::GpuPaintArgs& args, const estrellas_catalogo::StarList& stars,
-                     double zoom, std::pair<float, float> pan, bool nadir);
+                     double zoom, std::pair<float, float> pan, bool nadir, bool dragging = false);
 
-// What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan and
-// the zenith/nadir switch.
+// How many times the map was rasterised for drawing while dragging (on this thread).
+std::uint64_t sky_map_rasters();
+// How many times the dots were drawn onto a layer kept while dragging (on this thread).
+std::uint64_t sky_star_layers();
+
+// What the catalogue dots depend on besides their rectangle: the stars, the zoom, the pan, the
+// zenith/nadir switch and whether a drag lays them from a kept layer.
 std::uint64_t sky_stars_key(const estrellas_catalogo::StarList& stars, double zoom, std::pair<float, float> pan,
-                            bool nadir);
+                            bool nadir, bool dragging = false);
 // The node carrying both painters.
 AppView sky_canvas(SkyCapture sky, estrellas_catalogo::StarList stars);
 

@@ -42,8 +42,9 @@ AppView custom_canvas(const model::Model& m, std::vector<quorin_render::draw::Dr
                       const glimra_theme::Theme& theme, bool fill);
 AppView zoom_controls(const model::Model& m, const glimra_theme::Theme& theme);
 // Makes the canvas draggable: each drag movement (dx, dy) since the last becomes make(dx, dy); the
-// end of a drag sends nothing.
-void drag_moves(AppView& canvas, std::function<model::Msg(float, float)> make);
+// end of a drag sends nothing. With a cell, the cell's `dragging` says while the drag moves it.
+void drag_moves(AppView& canvas, std::function<model::Msg(float, float)> make,
+                std::shared_ptr<model::CanvasCell> cell = nullptr);
 AppView sphere_controls(model::Quat north, const glimra_theme::Theme& theme);
 
 // Print palette in print mode, else dark or light after the theme switch.

@@ -3,6 +3,7 @@
 // library tree's selection, the settings and the dock layout, the chart view, the results of
 // background work and the watchers. Start-up builds it; `update` consumes it and returns the next.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,9 @@ struct Rect {
 struct CanvasCell {
   std::mutex mutex;
   std::optional<Rect> rect;
+  // A pointer drag is moving the canvas: set by its drag handler with each movement, cleared when
+  // the drag ends (the runtime draws a frame after that).
+  std::atomic<bool> dragging{false};
 };
 
 // Prints finished on their worker, waiting for the next update to put them on the status line.

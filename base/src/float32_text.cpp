@@ -15,7 +15,10 @@ std::string display_f32(float v) {
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const std::string sci(buf, res.ptr);
   const std::size_t e = sci.find('e');
-  const int exponent = std::atoi(sci.c_str() + e + 1);
+  int exponent = 0;  // to_chars always writes one, signed ("e+05", "e-07")
+  const char* exp_begin = sci.c_str() + e + 1;
+  if (*exp_begin == '+') ++exp_begin;
+  std::from_chars(exp_begin, sci.c_str() + sci.size(), exponent);
   std::string out = std::signbit(v) ? "-" : "";
   std::string digits;
   for (std::size_t i = std::signbit(v) ? 1 : 0; i < e; ++i)

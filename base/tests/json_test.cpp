@@ -262,6 +262,7 @@ std::expected<Rec, json::Error> read_rec(const json::Value& v, bool deny_unknown
       case 0: out.a = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
       case 1: out.b = BASE_TRY(json::read_string(f)); break;
       case 2: out.c = BASE_TRY(json::read_bool(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));

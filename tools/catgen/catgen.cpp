@@ -183,7 +183,8 @@ std::string catalog_file(const std::vector<StarRecord>& stars) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever the library or the file system throws ends the run with its message, not an abort.
+int main(int argc, char** argv) try {
   if (argc != 4) {
     std::cerr << "usage: quorin-catgen <stars.json.gz> <proper-motions.dat.gz> <out.bin>\n";
     return 2;
@@ -208,4 +209,7 @@ int main(int argc, char** argv) {
   auto c = cat::Catalog::open(out_path);
   if (!c) fail(out_path.string(), c.error().display());
   return 0;
+} catch (const std::exception& e) {
+  std::cerr << "quorin-catgen: " << e.what() << "\n";
+  return 1;
 }

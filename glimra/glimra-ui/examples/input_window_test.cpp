@@ -160,6 +160,7 @@ TEST(InputDemo, PointerWheelKeysSelectionAndClipboard) {
   int sx = 0, sy = 0;
   for (const auto& l : lines.all()) {
     int x = 0, y = 0;
+    // NOLINTNEXTLINE(cert-err34-c): the program's own text, of a known form
     if (std::sscanf(l.c_str(), "drag %d %d", &x, &y) == 2) {
       sx += x;
       sy += y;

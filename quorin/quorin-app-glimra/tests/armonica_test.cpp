@@ -63,6 +63,7 @@ struct Petal {
 Petal parse(const std::string& d) {
   Petal p{};
   char z = 0;
+  // NOLINTNEXTLINE(cert-err34-c): the program's own text, of a known form
   EXPECT_EQ(std::sscanf(d.c_str(), "M %f %f Q %f %f %f %f Q %f %f %f %f %c", &p.cx, &p.cy, &p.c1x, &p.c1y, &p.tx, &p.ty,
                         &p.c2x, &p.c2y, &p.ex, &p.ey, &z),
             11)

@@ -304,6 +304,7 @@ TEST(AstroPanels, EclipsesOfTheSampleChartShowTheNarrowerUmbra) {
   ASSERT_EQ(t.size(), 7u);
   EXPECT_EQ(t[5], "tipo: ninguno   magnitud umbral 0.000");
   double gamma = 0, umbra = 0, penumbra = 0;
+  // NOLINTNEXTLINE(cert-err34-c): the program's own text, of a known form
   ASSERT_EQ(std::sscanf(t[6].c_str(), "γ %lf km   umbra %lf km   penumbra %lf km", &gamma, &umbra, &penumbra), 3)
       << t[6];
   EXPECT_NEAR(umbra, 4900, 30);

@@ -147,6 +147,7 @@ TEST(Dial, ScaleAndArcMarks) {
     float x1, y1, r1, r2, x2, y2;
     int rot, large, sweep;
     char tail;
+    // NOLINTNEXTLINE(cert-err34-c): the program's own text, of a known form
     if (std::sscanf(p.d.c_str(), "M %f %f A %f %f %d %d %d %f %f%c", &x1, &y1, &r1, &r2, &rot, &large, &sweep, &x2, &y2,
                     &tail) != 9)
       continue;

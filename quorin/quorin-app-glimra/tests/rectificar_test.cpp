@@ -78,10 +78,15 @@ class RectifyPanelUpdate : public app_test::ConfigFolderTest {
 
 TEST_F(RectifyPanelUpdate, NudgesAndClampedEvents) {
   Model m;
-  m = step(std::move(m), Laid(rectify_view(m, theme())).click_on("-60"));
-  m = step(std::move(m), Laid(rectify_view(m, theme())).click_on("-10"));
+  // The click is read from the view before the model is handed over (argument order is unspecified).
+  const auto click = [&](const char* label) { return Laid(rectify_view(m, theme())).click_on(label); };
+  for (const char* label : {"-60", "-10"}) {
+    Msg msg = click(label);
+    m = step(std::move(m), std::move(msg));
+  }
   EXPECT_NE(Laid(rectify_view(m, theme())).text("Jog de hora — offset -70 min"), nullptr);
-  m = step(std::move(m), Laid(rectify_view(m, theme())).click_on("0"));
+  Msg zero = click("0");
+  m = step(std::move(m), std::move(zero));
   EXPECT_EQ(m.time_offset, 0);
 
   m.rect_events = {0.05, 119.5};

@@ -427,7 +427,6 @@ TEST(Corpus, HeaderCountsAllAndSixteenPassagesShow) {
                      {"neptune", 350}});
   for (auto& g : r.layers[0].glyphs) g.house = 1;
   // One passage for every planet-in-sign key of the chart: nine bodies give eighteen keys.
-  std::string text;
   const std::string long_text(201, 'x');
   const auto in = quorin_engine::corpus_inputs(r);
   const auto keys = quorin_corpus::combinaciones_de_carta(in.colocaciones, in.aspectos);

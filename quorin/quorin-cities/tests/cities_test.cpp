@@ -205,8 +205,7 @@ TEST(CityFold, TextFoldAgreesWithTheCharacterTable) {
 TEST(CitySearch, OddInputNeitherCrashesNorMatchesWildly) {
   const std::string odd[] = {
       "\xC3",                       // truncated sequence
-      "\xC3"
-      "A",                   // lead byte before ASCII  NOLINT(bugprone-suspicious-missing-comma)
+      std::string("\xC3") + "A",  // lead byte before ASCII
       "\xFF\xFE\x80",               // never valid
       std::string("a\0b", 3),       // embedded NUL
       "e\u0301vora",                // decomposed accent

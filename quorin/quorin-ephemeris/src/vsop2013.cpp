@@ -183,7 +183,7 @@ Vsop2013Term Vsop2013Series::term(std::size_t i) const {
     if (index == MU) {
       t.m[index] = phases->mu[k];
     } else {
-      t.m[index] = column[k];
+      t.m[index] = column[k];  // NOLINT(bugprone-signed-char-misuse): a signed multiplier, not a character
       column += phases->count;
     }
   }

@@ -170,6 +170,7 @@ std::expected<StoredBirthData, Error> from_json_value<StoredBirthData>(const Val
       case 10: out.time_certainty = BASE_TRY(from_json_value<TimeCertainty>(f)); break;
       case 11: out.subject_name = BASE_TRY(read_opt_text(f)); break;
       case 12: out.birthplace_label = BASE_TRY(read_opt_text(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));
@@ -199,6 +200,7 @@ std::expected<StoredChartConfig, Error> from_json_value<StoredChartConfig>(const
       case 6: out.include_main_belt_asteroids = BASE_TRY(json::read_bool(f)); break;
       case 7: out.include_fixed_stars = BASE_TRY(json::read_bool(f)); break;
       case 8: out.orb_table = BASE_TRY(read_opt_text(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));
@@ -221,6 +223,7 @@ std::expected<Chart, Error> from_json_value<Chart>(const Value& v) {
       case 5: out.config = BASE_TRY(from_json_value<StoredChartConfig>(f)); break;
       case 6: out.related_chart_id = BASE_TRY(read_opt_id<ChartId>(f)); break;
       case 7: out.created_at_ms = BASE_TRY(json::read_integer<std::int64_t>(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));
@@ -240,6 +243,7 @@ std::expected<Group, Error> from_json_value<Group>(const Value& v) {
       case 3: out.description = BASE_TRY(read_opt_text(f)); break;
       case 4: out.created_at_ms = BASE_TRY(json::read_integer<std::int64_t>(f)); break;
       case 5: out.sort_order = BASE_TRY(json::read_integer<std::int32_t>(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));
@@ -258,6 +262,7 @@ std::expected<Contact, Error> from_json_value<Contact>(const Value& v) {
       case 2: out.name = BASE_TRY(json::read_string(f)); break;
       case 3: out.notes = BASE_TRY(read_opt_text(f)); break;
       case 4: out.created_at_ms = BASE_TRY(json::read_integer<std::int64_t>(f)); break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));
@@ -275,6 +280,7 @@ std::expected<ModuleState, Error> from_json_value<ModuleState>(const Value& v) {
       case 1: out.module_id = BASE_TRY(json::read_string(f)); break;
       case 2: out.enabled = BASE_TRY(json::read_bool(f)); break;
       case 3: out.config_json = f; break;
+      default: break;  // the reader passes only indices of `fields`
     }
     return {};
   }));

@@ -41,9 +41,7 @@ constexpr std::string_view kSchema[] = {
     "enabled INTEGER NOT NULL DEFAULT 0, "
     "config_json TEXT NOT NULL DEFAULT '{}', "
     "PRIMARY KEY (chart_id, module_id))",
-    "CREATE TABLE IF NOT EXISTS settings ("
-    "key TEXT PRIMARY KEY, "
-    "value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
 };
 
 }  // namespace

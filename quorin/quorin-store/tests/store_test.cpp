@@ -257,7 +257,7 @@ TEST(StoreOpen, UnusablePathsAndFilesGiveSqliteErrors) {
   fs::path junk = dir.path() / "junk.db";
   std::ofstream(junk) << std::string(4096, 'x');
   std::vector<fs::path> bad = {junk, dir.path() / "missing-folder" / "q.db", dir.path() / "bad\xFFname.db",
-                               fs::path(std::string("nul\0inside.db", 14))};
+                               fs::path(std::string("nul\0inside.db", 13))};
   for (const fs::path& p : bad) {
     auto s = Store::open(p);
     ASSERT_FALSE(s.has_value()) << p;

@@ -67,6 +67,7 @@ std::expected<Corrections, Error> read_corrections(const Value& v) {
                    case 0: out.light_time = BASE_TRY(json::read_bool(f)); break;
                    case 1: out.stellar_aberration = BASE_TRY(json::read_bool(f)); break;
                    case 2: out.gravitational_deflection = BASE_TRY(json::read_bool(f)); break;
+                   default: break;  // the reader passes only indices of `fields`
                  }
                  return {};
                }));
@@ -161,6 +162,7 @@ std::expected<Fixture, Error> read_fixture(const Value& v) {
           case 7: out.expected_velocity_km_s = BASE_TRY(read_vector(f)); break;
           case 8: out.tolerance = BASE_TRY(read_tolerance(f)); break;
           case 9: out.source = BASE_TRY(read_source(f)); break;
+          default: break;  // the reader passes only indices of `fields`
         }
         return {};
       }));

@@ -278,7 +278,7 @@ FluentValue call_number(const std::vector<FluentValue>& positional, const Fluent
     n = FluentValue::try_number(arg.str());
   if (!n) return FluentValue::error();
   if (const FluentValue* opt = named.get("minimumFractionDigits"))
-    if (auto digits = fraction_option(*opt)) return FluentValue::number(n->num(), *digits);
+    if (auto digits = fraction_option(*opt)) return FluentValue::number(n->num(), digits);
   return *n;
 }
 

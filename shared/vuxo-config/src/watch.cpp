@@ -107,8 +107,9 @@ std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(ReloadCallback on
     out.debounce_ = std::thread(debounce_loop, std::move(receiver), std::move(on_reload));
     // The kernel keeps 15 bytes of a thread name.
     ::pthread_setname_np(out.debounce_.native_handle(), "vuxo-config-deb");
-  } catch (const std::system_error&) {
-    // Without the thread the watchers still run but nothing reloads.
+  } catch (const std::system_error& e) {
+    // Without the thread the watchers still run but nothing reloads: say so.
+    log::emit(log::Level::Warn, "vuxo-config: no reload thread", {{"error", e.what()}});
   }
   sender.reset();  // only the watchers hold senders now
   return out;

@@ -51,14 +51,14 @@ WireSurface to_wire(const Surface& s) {
   out.cards = map_all<WireCard>(s.cards);
   out.output = s.output;
   out.tabs = map_all<WireTab>(s.tabs);
-  static_cast<SurfaceShape&>(out) = s;
+  static_cast<SurfaceShape&>(out) = s;  // NOLINT(cppcoreguidelines-slicing): the shared fields, on purpose
   return out;
 }
 
 WireConfig to_wire(const Config& c) { return WireConfig{c.general, map_all<WireSurface>(c.surfaces)}; }
 
 Prop from_wire(WireProp p) {
-  return std::visit([](auto&& v) { return Prop(std::move(v)); }, std::move(p.data));
+  return std::visit([](auto&& v) { return Prop(std::forward<decltype(v)>(v)); }, std::move(p.data));
 }
 
 WidgetSpec from_wire(WireWidget w) {
@@ -84,7 +84,7 @@ Surface from_wire(WireSurface s) {
   out.cards = unmap_all<FloatingCard>(std::move(s.cards));
   out.output = std::move(s.output);
   out.tabs = unmap_all<SidebarTab>(std::move(s.tabs));
-  static_cast<SurfaceShape&>(out) = s;
+  static_cast<SurfaceShape&>(out) = s;  // NOLINT(cppcoreguidelines-slicing): the shared fields, on purpose
   out.dock_labels = false;
   out.dock_encaje = DockEncaje::Encima;
   out.dock_bandeja = false;

@@ -43,14 +43,17 @@ std::vector<MenuEntry> vista(const model::Model& m) {
   std::vector<MenuEntry> v;
   static constexpr std::array<std::string_view, 8> kViews = {"Estándar", "Dial 90°", "Armónica", "Astrocarto",
                                                              "2.5D",     "3D",       "Cielo",    "Hoja"};
-  for (std::uint8_t i = 0; i < kViews.size(); ++i)
-    v.push_back(entry(check(kViews[i], static_cast<std::uint8_t>(m.chart_view) == i), MenuAction::with_byte(6, i)));
+  for (std::size_t k = 0; k < kViews.size(); ++k) {
+    const auto i = static_cast<std::uint8_t>(k);
+    v.push_back(entry(check(kViews[k], static_cast<std::uint8_t>(m.chart_view) == i), MenuAction::with_byte(6, i)));
+  }
   v.push_back(MenuEntry::divider());
   const std::array<std::string, 4> cats = {"Principal", t("quorin-analysis"), t("quorin-astronomy"), "Sistema"};
   const auto left = m.dock_active(0), right = m.dock_active(1);
-  for (std::uint8_t i = 0; i < cats.size(); ++i) {
+  for (std::size_t k = 0; k < cats.size(); ++k) {
+    const auto i = static_cast<std::uint8_t>(k);
     const auto item = static_cast<model::DockItem>(i + 1);
-    v.push_back(entry(check(cats[i], left == item || right == item), MenuAction::with_byte(7, i)));
+    v.push_back(entry(check(cats[k], left == item || right == item), MenuAction::with_byte(7, i)));
   }
   v.push_back(MenuEntry::divider());
   v.push_back(entry(check(t("quorin-data-tree"), m.nav_open), MenuAction::of(8)));
@@ -120,8 +123,10 @@ std::vector<MenuEntry> menu_entries(const model::Model& m, MenuKind kind) {
                                                                   "Uraniano",      "Lotes",        "Estrellas fijas",
                                                                   "Puntos medios", "Topocéntrico"};
       std::vector<MenuEntry> v;
-      for (std::uint8_t i = 0; i < kLayers.size(); ++i)
-        v.push_back(entry(check(kLayers[i], has_overlay(m, i)), MenuAction::with_byte(10, i)));
+      for (std::size_t k = 0; k < kLayers.size(); ++k) {
+        const auto i = static_cast<std::uint8_t>(k);
+        v.push_back(entry(check(kLayers[k], has_overlay(m, i)), MenuAction::with_byte(10, i)));
+      }
       return v;
     }
     case MenuKind::Armonico: {

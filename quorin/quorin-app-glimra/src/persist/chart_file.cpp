@@ -31,7 +31,7 @@ constexpr std::string_view kWatcherSeed = "{}";
 template <class T>
 std::expected<T, json::Error> finish(T&& record, std::expected<void, json::Error>&& r) {
   if (!r) return std::unexpected(std::move(r).error());
-  return std::move(record);
+  return std::forward<T>(record);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ struct FreeChartId {
 
 }  // namespace quorin_model
 
-// NOLINTNEXTLINE(cert-dcl58-cpp): a hash specialisation for a program type is allowed
 template <class Tag>
+// NOLINTNEXTLINE(cert-dcl58-cpp): a hash specialisation for a program type is allowed
 struct std::hash<quorin_model::Id<Tag>> {
   std::size_t operator()(const quorin_model::Id<Tag>& id) const noexcept { return std::hash<base::Ulid>{}(id.ulid()); }
 };

@@ -1,8 +1,9 @@
 // Compares every decimal operation with the exactly computed tables written by make_tables.py.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,7 +39,7 @@ TEST(DecimalOracle, EveryOperationMatchesTheExactTables) {
   int cases = 0, failures = 0;
   while (std::getline(in, line)) {
     std::istringstream ls(line);
-    std::string op, a, b, want, rest;
+    std::string op, a, b, want;
     ls >> op >> a >> b;
     std::getline(ls, want);
     if (!want.empty() && want[0] == ' ') want.erase(0, 1);
@@ -72,7 +73,7 @@ TEST(DecimalOracle, EveryOperationMatchesTheExactTables) {
       double w = 0;
       std::from_chars(want.data(), want.data() + want.size(), w);
       const double g = x.to_f64();
-      got = std::memcmp(&g, &w, sizeof g) == 0 ? want : "double " + std::to_string(g);
+      got = std::bit_cast<std::uint64_t>(g) == std::bit_cast<std::uint64_t>(w) ? want : "double " + std::to_string(g);
     } else {
       FAIL() << "unknown operation in table: " << line;
     }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace glimra_text {
 
@@ -78,11 +77,13 @@ std::shared_ptr<const std::vector<std::uint8_t>> read_font_file(const std::strin
     if (auto it = files.find(path); it != files.end()) return it->second;
   }
   std::shared_ptr<const std::vector<std::uint8_t>> data;
-  std::ifstream in(path, std::ios::binary);
+  // One read of the whole file: a byte-by-byte copy costs milliseconds per face at start-up.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (in) {
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                             std::istreambuf_iterator<char>());
-    if (!bytes->empty()) data = std::move(bytes);
+    const std::streamoff size = in.tellg();
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (size > 0 && in.read(reinterpret_cast<char*>(bytes->data()), size)) data = std::move(bytes);
   }
   std::lock_guard lock(registry_mutex());
   return files.emplace(path, data).first->second;
@@ -147,15 +148,19 @@ Family& FontContext::Impl::family_for(const std::string& name) {
 }
 
 const LoadedFace* FontContext::Impl::best_face(const Family& f, bool italic, float weight) const {
-  // Slope first, then the nearest weight; no synthetic slant or bold is made.
-  const FaceEntry* best = nullptr;
-  float best_score = 0;
-  for (const FaceEntry& e : f.faces) {
-    if (!e.get()) continue;
-    const float score = (e.italic == italic ? 0.0f : 10000.0f) + std::fabs(e.weight - weight);
-    if (!best || score < best_score) best = &e, best_score = score;
+  // Slope first, then the nearest weight; no synthetic slant or bold is made. Only the chosen
+  // face is read; when it does not load, the next best is chosen among the rest.
+  for (;;) {
+    const FaceEntry* best = nullptr;
+    float best_score = 0;
+    for (const FaceEntry& e : f.faces) {
+      if (e.tried && !e.loaded) continue;
+      const float score = (e.italic == italic ? 0.0f : 10000.0f) + std::fabs(e.weight - weight);
+      if (!best || score < best_score) best = &e, best_score = score;
+    }
+    if (!best) return nullptr;
+    if (const LoadedFace* face = best->get()) return face;
   }
-  return best ? best->get() : nullptr;
 }
 
 const std::vector<std::string>& FontContext::Impl::script_list(std::string_view script) const {

@@ -142,6 +142,39 @@ TEST(Shaping, AScriptsOwnFallbacksComeBeforeTheCommonOnes) {
   EXPECT_EQ(std::count(seen->asked_scripts.begin(), seen->asked_scripts.end(), "Hebr"), 1);
 }
 
+TEST(Families, AFamilyGivesTheNearestFaceThatLoads) {
+  const std::string dir = "/usr/share/fonts/truetype/liberation2/";
+  const std::string regular = dir + "LiberationSans-Regular.ttf", bold = dir + "LiberationSans-Bold.ttf",
+                    italic = dir + "LiberationSans-Italic.ttf";
+  if (!std::filesystem::exists(regular)) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  // The nearest upright face at 400 is missing: the next nearest takes its place.
+  std::vector<SystemFace> faces{{"Pick", dir + "missing.ttf", 0, false, 400},
+                                {"Pick", bold, 0, false, 700},
+                                {"Pick", italic, 0, true, 400},
+                                {"Pick", regular, 0, false, 300}};
+  for (const auto& [name, path] : {std::pair{"Regular", regular}, {"Bold", bold}, {"Italic", italic}})
+    faces.push_back({name, path, 0, false, 400});
+  Typesetter ts(std::make_unique<ScriptedFontSource>(faces, std::vector<std::string>{}, std::vector<std::string>{},
+                                                     std::vector<std::string>{}));
+  const auto face_of = [&](std::string_view family, bool slanted, float weight) {
+    const Layout l = ts.layout("hola", 16, std::nullopt, 0, 1.2f, slanted, family, weight, false, false, 0, 0);
+    return l.runs().empty() ? 0 : l.runs()[0].font.data_id();
+  };
+  ASSERT_NE(face_of("Regular", false, 400), 0u);
+  const struct {
+    bool italic;
+    float weight;
+    const char* expected;
+  } cases[] = {{false, 400, "Regular"},
+               {false, 650, "Bold"},
+               {false, 200, "Regular"},
+               {true, 400, "Italic"},
+               {true, 900, "Italic"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(face_of("Pick", c.italic, c.weight), face_of(c.expected, false, 400))
+        << c.italic << " " << c.weight << " " << c.expected;
+}
+
 TEST(Shaping, FontconfigFormsAScriptsListFromFacesCoveringItsSampleCharacter) {
   const std::filesystem::path dir = "/usr/share/fonts/truetype/dejavu";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "fonts-dejavu-core is not installed";

@@ -87,6 +87,7 @@ const std::vector<std::pair<std::int16_t, std::int16_t>>& search_offsets() {
       std::int16_t i, j;
     };
     std::vector<Offset> v;
+    v.reserve(std::size_t{2 * kReach + 1} * (2 * kReach + 1));  // the square round the disc: no regrowth
     for (int j = -kReach; j <= kReach; ++j)
       for (int i = -kReach; i <= kReach; ++i)
         if (i * i + j * j <= kReach * kReach)

@@ -76,9 +76,13 @@ struct RuntimeState {
       : window(std::move(w)), hal(std::move(h)), surface(std::move(surf)), renderer(std::move(r)) {
     create_passes();
   }
-  // The blur, colour-filter and overlay compositors and the over-layer renderer on the current
-  // device; the over-layer scratch and its fingerprint belonged to the old one and are dropped.
+  // Readies the state for the current device: the compositors and the over-layer renderer of an
+  // old one, the over-layer scratch and its fingerprint are dropped.
   void create_passes();
+  // The blur, colour-filter and overlay compositors and the over-layer renderer on the current
+  // device, made at their first use or right after the first present, whichever comes first:
+  // compiling their shaders is no part of what the first frame shows.
+  void ensure_passes();
 
   std::shared_ptr<winlayer::Window> window;
   glimra_hal::Hal hal;

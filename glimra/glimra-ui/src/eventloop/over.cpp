@@ -81,10 +81,12 @@ std::optional<OverPlan> plan_over(RuntimeState& s, const glimra_compositor::Moun
                                   const glimra_layout::ComputedLayout& layout, const OverlayCache* overlay,
                                   std::optional<std::size_t> hovered, std::optional<std::size_t> drop_target,
                                   std::uint32_t W, std::uint32_t H) {
-  if (over_off() || !s.over_renderer || !s.overlay_compositor) return std::nullopt;
+  if (over_off()) return std::nullopt;
   if (!glimra_compositor::has_over_painter(main.nodes) &&
       !(overlay && glimra_compositor::has_over_painter(overlay->mounted.nodes)))
     return std::nullopt;
+  s.ensure_passes();
+  if (!s.over_renderer || !s.overlay_compositor) return std::nullopt;
   const bool debug = glimra_compositor::debug_over_enabled();
   const auto t0 = Clock::now();
 

@@ -36,6 +36,7 @@ void present_frame(RuntimeState& s, glimra_hal::Frame frame) {
   timing_primer_present();
   notificar_present(*s.window);
   s.surface.present(std::move(frame), s.hal);
+  s.ensure_passes();  // once the first frame is on screen
 }
 
 bool fast_path_possible(const RuntimeState& s) {
@@ -155,12 +156,14 @@ Drawn draw_frame(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   };
   for_each_node([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (!rare.backdrop_blur) return false;
+    s.ensure_passes();
     s.blur->blur(device, queue, encoder, frame.intermediate_view, W, H, region, *rare.backdrop_blur * k);
     encoded = true;
     return true;
   });
   for_each_node([&](const glimra_compositor::ViewRare& rare, const glimra_hal::Region& region) {
     if (rare.effects.empty()) return false;
+    s.ensure_passes();
     for (const auto& e : rare.effects) {
       using Kind = glimra_compositor::Effect::Kind;
       if (e.kind == Kind::Blur) {
@@ -187,6 +190,7 @@ Drawn draw_frame(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
     d.complete = d.complete && s.over_scratch_fingerprint == over_plan->fingerprint;
   }
   if (overlay_scene) {
+    s.ensure_passes();
     s.overlay_compositor->composite(device, queue, encoder, frame.intermediate_view, frame.overlay_view);
     encoded = true;
   }

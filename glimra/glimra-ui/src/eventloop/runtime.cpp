@@ -26,15 +26,22 @@ void RuntimeState::invalidar_render() {
 }
 
 void RuntimeState::create_passes() {
-  blur.emplace(*hal.device);
-  color_filter.emplace(*hal.device);
-  overlay_compositor.emplace(*hal.device);
+  blur.reset();
+  color_filter.reset();
+  overlay_compositor.reset();
   over_renderer.reset();
-  if (auto r = glimra_raster::Renderer::create(hal)) over_renderer.emplace(std::move(*r));
   over_scratch.reset();
   over_scratch_fingerprint.reset();
   on_screen.reset();  // a new device draws into new surfaces
   if (eventloop::perf::boundary_hint()) detector.emplace();
+}
+
+void RuntimeState::ensure_passes() {
+  if (blur) return;
+  blur.emplace(*hal.device);
+  color_filter.emplace(*hal.device);
+  overlay_compositor.emplace(*hal.device);
+  if (auto r = glimra_raster::Renderer::create(hal)) over_renderer.emplace(std::move(*r));
 }
 
 namespace eventloop {
@@ -230,6 +237,7 @@ std::unique_ptr<winlayer::EventLoop> create_loop_or_exit() {
   ev::timing_hito("run:entrada");
   rueda::sembrar_politica_rueda();
   auto loop = winlayer::create_sdl_event_loop();
+  ev::timing_hito("run:loop-listo");
   if (!loop) {
     ev::aviso_error(fmt::format(
         "glimra-ui · no pude crear el event loop ({}): no hay compositor/display accesible. Salgo sin panichear.",

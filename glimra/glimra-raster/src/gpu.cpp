@@ -340,25 +340,28 @@ void GpuBatch::flush(::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandE
     pass.end();
   }
 
-  const std::array<float, 8> comp_u{static_cast<float>(region->x0),
-                                    static_cast<float>(region->y0),
-                                    static_cast<float>(region->width),
-                                    static_cast<float>(region->height),
-                                    static_cast<float>(region->target_width),
-                                    static_cast<float>(region->target_height),
-                                    0,
-                                    0};
+  const std::array<float, 4> placed{static_cast<float>(region->x0), static_cast<float>(region->y0),
+                                    static_cast<float>(region->width), static_cast<float>(region->height)};
+  composite_onto(
+      p, device, queue, encoder, resolve_view, target, placed, static_cast<float>(region->target_width),
+      static_cast<float>(region->target_height), load,
+      scissor ? std::optional(ScissorRect{region->x0, region->y0, region->width, region->height}) : std::nullopt);
+}
+
+void composite_onto(const GpuPipelines& p, ::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
+                    const ::gpu::TextureView& source, const ::gpu::TextureView& target, std::array<float, 4> placed,
+                    float target_width, float target_height, TargetLoad load, std::optional<ScissorRect> scissor) {
+  const std::array<float, 8> comp_u{placed[0], placed[1], placed[2], placed[3], target_width, target_height, 0, 0};
   auto cu =
       device.create_buffer({"glimra-raster-gpu-composite-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
   queue.write_buffer(cu, 0, std::as_bytes(std::span(comp_u)));
-  auto cbg =
-      device.create_bind_group({"glimra-raster-gpu-composite-bg",
-                                p.composite_layout,
-                                {{0, resolve_view}, {1, p.composite_sampler}, {2, ::gpu::BufferBinding{cu, 0, {}}}}});
+  auto cbg = device.create_bind_group({"glimra-raster-gpu-composite-bg",
+                                       p.composite_layout,
+                                       {{0, source}, {1, p.composite_sampler}, {2, ::gpu::BufferBinding{cu, 0, {}}}}});
   auto pass = encoder.begin_render_pass({"glimra-raster-gpu-composite-pass", {{target, load.op, load.clear_value}}});
   pass.set_pipeline(p.composite);
   pass.set_bind_group(0, cbg);
-  if (scissor) pass.set_scissor_rect(region->x0, region->y0, region->width, region->height);
+  if (scissor) pass.set_scissor_rect(scissor->x, scissor->y, scissor->width, scissor->height);
   pass.draw(6, 1);
   pass.end();
 }

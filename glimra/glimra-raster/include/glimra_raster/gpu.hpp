@@ -5,6 +5,7 @@
 // scratch texture covering only the drawn region, which is then composited (premultiplied) onto
 // the caller's target; or, with a direct set of pipelines, in one single-sample pass straight onto
 // the target. Nothing is submitted: the caller submits the encoder.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -152,6 +153,13 @@ class GpuBatch {
 
   std::shared_ptr<const GpuPipelines> pipelines_;
 };
+
+// Lays `source` (premultiplied, width × height pixels) onto `target` (target_width ×
+// target_height) with its top-left corner at (x, y) in target pixels, through the pipelines'
+// composite pass; with a scissor, only that rectangle of the target is touched.
+void composite_onto(const GpuPipelines& p, ::gpu::Device& device, ::gpu::Queue& queue, ::gpu::CommandEncoder& encoder,
+                    const ::gpu::TextureView& source, const ::gpu::TextureView& target, std::array<float, 4> placed,
+                    float target_width, float target_height, TargetLoad load, std::optional<ScissorRect> scissor);
 
 // Records per vertex buffer: whole multiples of `multiple`, at least one multiple; a record size
 // or multiple of 0 counts as 1.

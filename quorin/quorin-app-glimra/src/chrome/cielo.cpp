@@ -555,28 +555,14 @@ bool paint_star_layer(const glimra_compositor::GpuPaintArgs& args, const estrell
     dx = dy = 0;
   }
   // The layer is premultiplied: laid over the frame as the dots themselves blend.
-  const auto& p = gr::GpuPipelines::shared(args.device, gr::Sampling::Direct);
-  const std::array<float, 8> u{static_cast<float>(l.x0 + dx),
-                               static_cast<float>(l.y0 + dy),
-                               static_cast<float>(l.width),
-                               static_cast<float>(l.height),
-                               static_cast<float>(args.width),
-                               static_cast<float>(args.height),
-                               0,
-                               0};
-  auto ub = args.device.create_buffer({"quorin-sky-star-layer-u", 32, ::gpu::usage::kUniform | ::gpu::usage::kCopyDst});
-  args.queue.write_buffer(ub, 0, std::as_bytes(std::span(u)));
-  auto bg = args.device.create_bind_group(
-      {"quorin-sky-star-layer-bg",
-       p->composite_layout,
-       {{0, l.texture.create_view()}, {1, p->composite_sampler}, {2, ::gpu::BufferBinding{ub, 0, {}}}}});
-  auto pass = args.encoder.begin_render_pass({"quorin-sky-star-layer-pass", {{args.target, ::gpu::LoadOp::Load, {}}}});
-  pass.set_pipeline(p->composite);
-  pass.set_bind_group(0, bg);
-  pass.set_scissor_rect(static_cast<std::uint32_t>(box[0]), static_cast<std::uint32_t>(box[1]),
-                        static_cast<std::uint32_t>(box[2] - box[0]), static_cast<std::uint32_t>(box[3] - box[1]));
-  pass.draw(6, 1);
-  pass.end();
+  const std::array<float, 4> placed{static_cast<float>(l.x0 + dx), static_cast<float>(l.y0 + dy),
+                                    static_cast<float>(l.width), static_cast<float>(l.height)};
+  gr::composite_onto(
+      *gr::GpuPipelines::shared(args.device, gr::Sampling::Direct), args.device, args.queue, args.encoder,
+      l.texture.create_view(), args.target, placed, static_cast<float>(args.width), static_cast<float>(args.height),
+      gr::TargetLoad::keep(),
+      gr::ScissorRect{static_cast<std::uint32_t>(box[0]), static_cast<std::uint32_t>(box[1]),
+                      static_cast<std::uint32_t>(box[2] - box[0]), static_cast<std::uint32_t>(box[3] - box[1])});
   return true;
 }
 

@@ -116,7 +116,7 @@ void attach_drag(AppView& v, const std::shared_ptr<DragTrack>& track, DragMsg ma
         }
         const float dx = x - track->last->first, dy = y - track->last->second;
         track->last = {x, y};
-    // Before the movement's message: the view built after it sees the drag.
+        // Before the movement's message: the view built after it sees the drag.
         if (cell) cell->dragging = true;
         return make(dx, dy);
       });

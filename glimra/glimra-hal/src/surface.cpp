@@ -215,8 +215,9 @@ struct Built {
   std::shared_ptr<Blitter> blitter;
 };
 
+// A window's overlay intermediate is left to its first use (`overlay_now` false).
 std::expected<Built, HalError> build(const Hal& hal, gpu::Surface& surface, std::uint32_t w, std::uint32_t h,
-                                     std::string_view label, bool raw) {
+                                     std::string_view label, bool raw, bool overlay_now) {
   const auto caps = surface.capabilities(*hal.adapter);
   const auto format = formato_de_swapchain(caps.formats, label);
   if (!format) {
@@ -247,7 +248,7 @@ std::expected<Built, HalError> build(const Hal& hal, gpu::Surface& surface, std:
   if (auto r = configure_checked(*hal.device, surface, b.config); !r)
     return std::unexpected(HalError::create_surface(r.error()));
   b.inter[0] = create_intermediate(*hal.device, b.config.width, b.config.height);
-  b.inter[1] = create_intermediate(*hal.device, b.config.width, b.config.height);
+  if (overlay_now) b.inter[1] = create_intermediate(*hal.device, b.config.width, b.config.height);
   b.blitter = std::make_shared<Blitter>(*format);
   return b;
 }
@@ -303,7 +304,7 @@ std::expected<WindowSurface, HalError> WindowSurface::from_surface(const Hal& ha
                                                                    const std::shared_ptr<winlayer::Window>& window,
                                                                    std::unique_ptr<gpu::Surface> surface) {
   const gpu::Size2u size = window->inner_size();
-  auto b = build(hal, *surface, size.width, size.height, "ventana", false);
+  auto b = build(hal, *surface, size.width, size.height, "ventana", false, false);
   if (!b) return std::unexpected(b.error());
   WindowSurface ws;
   ws.surface_ = std::move(surface);
@@ -376,10 +377,9 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
   height = at_least_1(height);
   if (width == config_.width && height == config_.height) return;
   auto a = create_intermediate_checked(*device_, width, height);
-  auto b = a ? create_intermediate_checked(*device_, width, height) : a;
-  if (!a || !b) {
+  if (!a) {
     aviso::escribir(fmt::format("glimra-hal: no se pudo crear la textura intermedia {}x{} ({}); me quedo en {}x{}",
-                                width, height, !a ? a.error() : b.error(), config_.width, config_.height));
+                                width, height, a.error(), config_.width, config_.height));
     return;
   }
   config_.width = width;
@@ -390,7 +390,21 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
       aviso::escribir(fmt::format("glimra-hal: configure en resize falló (surface perdida?): {}", c.error()));
   }
   inter_[0] = *a;
-  inter_[1] = *b;
+  inter_[1] = {};  // made again at its next use, at the new size
+}
+
+gpu::TextureView WindowSurface::overlay_view() {
+  check_not_released();
+  if (!inter_[1].view) {
+    auto made = create_intermediate_checked(*device_, config_.width, config_.height);
+    if (!made) {
+      aviso::escribir(fmt::format("glimra-hal: no se pudo crear la textura intermedia del overlay {}x{} ({})",
+                                  config_.width, config_.height, made.error()));
+      return {};
+    }
+    inter_[1] = *made;
+  }
+  return inter_[1].view;
 }
 
 // --- RawSurface ----------------------------------------------------------------------------------
@@ -398,7 +412,7 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
 std::expected<RawSurface, HalError> RawSurface::from_surface(const Hal& hal, std::unique_ptr<gpu::Surface> surface,
                                                              gpu::NativeWindow handles, std::uint32_t width,
                                                              std::uint32_t height) {
-  auto b = build(hal, *surface, width, height, "layer", true);
+  auto b = build(hal, *surface, width, height, "layer", true, true);
   if (!b) return std::unexpected(b.error());
   RawSurface rs;
   rs.surface_ = std::move(surface);

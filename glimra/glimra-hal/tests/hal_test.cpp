@@ -256,7 +256,9 @@ TEST_F(Surfaces, PresentCopiesTheIntermediateOntoTheSwapchain) {
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->width, 8u);
   EXPECT_EQ(f->intermediate_view.texture().format(), TextureFormat::Rgba8Unorm);
-  EXPECT_EQ(f->overlay_view.texture().width(), 8u);
+  EXPECT_FALSE(f->overlay_view) << "the overlay's texture waits for its first use";
+  EXPECT_EQ(ws->overlay_view().texture().width(), 8u);
+  EXPECT_EQ(ws->overlay_view().texture().format(), TextureFormat::Rgba8Unorm);
   fill(r.hal, f->intermediate_view, 8, 4, {10, 200, 30, 255});
   ws->present(std::move(*f), r.hal);
   ASSERT_TRUE(r.script->last_presented.has_value());
@@ -346,11 +348,16 @@ TEST_F(Surfaces, ResizeToZeroConfiguresOneByOneAndTheSameSizeDoesNothing) {
   ws.resize(1, 0);
   ws.resize(0, 1);
   EXPECT_EQ(r.script->configurations.size(), n);
+  const gpu::TextureView before = ws.overlay_view();
+  EXPECT_EQ(before.texture().width(), 1u);
   ws.resize(30, 20);
   auto f = ws.acquire();
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->intermediate_view.texture().width(), 30u);
   EXPECT_EQ(f->height, 20u);
+  const gpu::TextureView after = ws.overlay_view();
+  EXPECT_EQ(after.texture().width(), 30u);
+  EXPECT_EQ(after.texture().height(), 20u);
 }
 
 TEST_F(Surfaces, ResizeBeyondTheLimitKeepsTheCurrentSize) {

@@ -25,19 +25,19 @@ namespace {
 
 // cairo's ARGB32 words are B, G, R, A in memory; the target wants R, G, B, A. Four words a step
 // in one vector register: the driver's own swap, per pixel, costs several times as much, and an
-// upload in the target's order is a plain copy.
-void swap_red_blue(const std::vector<std::uint32_t>& in, std::vector<std::uint32_t>& out) {
+// upload in the target's order is a plain copy. In place: a second full-size buffer would be
+// fresh memory for the first frame and kept for the life of the window.
+void swap_red_blue(std::vector<std::uint32_t>& pixels) {
   using Words = std::uint32_t __attribute__((vector_size(16)));
-  out.resize(in.size());
   const auto swap = [](auto p) { return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16; };
   std::size_t i = 0;
-  for (; i + 4 <= in.size(); i += 4) {
+  for (; i + 4 <= pixels.size(); i += 4) {
     Words w;
-    std::memcpy(&w, in.data() + i, sizeof w);
+    std::memcpy(&w, pixels.data() + i, sizeof w);
     w = swap(w);
-    std::memcpy(out.data() + i, &w, sizeof w);
+    std::memcpy(pixels.data() + i, &w, sizeof w);
   }
-  for (; i < in.size(); ++i) out[i] = swap(in[i]);
+  for (; i < pixels.size(); ++i) pixels[i] = swap(pixels[i]);
 }
 
 }  // namespace
@@ -60,10 +60,10 @@ std::expected<void, RasterError> Renderer::render_to_view(const glimra_hal::Hal&
     scene2d::rasterize(scene, cpu_, base, caches_);
     ++rasterisations_;
     last_ = {fingerprint.value_or(0), width, height, base, fingerprint.has_value()};
-    swap_red_blue(cpu_.pixels, rgba_);
+    swap_red_blue(cpu_.pixels);
   }
   hal.device->push_error_scope(::gpu::ErrorFilter::Validation);
-  hal.queue->write_texture({target}, std::as_bytes(std::span(rgba_)),
+  hal.queue->write_texture({target}, std::as_bytes(std::span(cpu_.pixels)),
                            {0, width * 4, height, ::gpu::TextureFormat::Rgba8Unorm}, {width, height, 1});
   if (auto e = hal.device->pop_error_scope()) {
     last_.valid = false;

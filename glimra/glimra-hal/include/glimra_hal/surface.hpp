@@ -23,7 +23,7 @@ struct Frame {
   gpu::SurfaceTexture texture;
   gpu::TextureView view;
   gpu::TextureView intermediate_view;
-  gpu::TextureView overlay_view;
+  gpu::TextureView overlay_view;  // empty until a window's surface has made it (`overlay_view()`)
   std::uint32_t width = 0, height = 0;
 };
 
@@ -104,6 +104,10 @@ class WindowSurface {
 
   void resize(std::uint32_t width, std::uint32_t height);
   std::expected<Frame, SurfaceError> acquire();
+  // The overlay's own intermediate at the configured size, for an overlay drawn apart from the
+  // scene; made at its first use and again after a resize (most frames never need it, and it is
+  // a full-window texture). Empty, with a warning, when it cannot be made.
+  gpu::TextureView overlay_view();
   void present(Frame frame, const Hal& hal);
   // Releases the platform surface now, so a new one can be made for the same window; any later
   // resize or acquire of this object stops the program.

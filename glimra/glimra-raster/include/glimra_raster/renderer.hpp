@@ -53,9 +53,8 @@ class Renderer {
  private:
   Renderer() = default;
   scene2d::RasterCaches caches_;
+  // The last raster, in the target's byte order (R, G, B, A) once drawn: a plain copy to upload.
   scene2d::RasterTarget cpu_;
-  // The last raster in the target's byte order (R, G, B, A): a plain copy to upload.
-  std::vector<std::uint32_t> rgba_;
   struct Last {
     std::uint64_t fingerprint = 0;
     std::uint32_t width = 0, height = 0;

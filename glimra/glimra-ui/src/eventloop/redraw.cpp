@@ -131,6 +131,7 @@ Drawn draw_frame(RuntimeState& s, glimra_hal::Frame frame, const glimra_composit
   }
   d.t_gpu = cr.mark();
   if (overlay_scene) {
+    frame.overlay_view = s.surface.overlay_view();
     if (auto r = s.renderer.render_to_view(s.hal, *overlay_scene, frame.overlay_view, W, H, kTransparent); !r) {
       aviso_error(fmt::format("render overlay error: {}", r.error().display()));
       d.complete = false;

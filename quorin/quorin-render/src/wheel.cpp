@@ -794,6 +794,8 @@ std::string_view planet_unicode(std::string_view key) {
   return "\u00B7";
 }
 
+void prepare_tables() { (void)search_offsets(); }
+
 std::string planet_unicode_with_retro(std::string_view key, bool retrograde) {
   std::string s(planet_unicode(key));
   if (retrograde) s += 'R';

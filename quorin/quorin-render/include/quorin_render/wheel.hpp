@@ -68,6 +68,10 @@ std::pair<std::vector<DrawCommand>, WheelHits> compose_wheel_with_hits(const Ren
 std::pair<std::vector<DrawCommand>, WheelLayout> compose_wheel_layout(const RenderModel& model,
                                                                       const CompositionOpts& opts);
 std::vector<DrawCommand> compose_wheel(const RenderModel& model, const CompositionOpts& opts);
+// Builds now the table the composer makes once per process (where a colliding label may go, about
+// 45,000 places); any thread. A program calls it on a worker at start so its first wheel does not
+// wait for the table.
+void prepare_tables();
 
 // Short text symbols for places without vector glyphs: "ARI" … "PIS" or "?".
 std::string_view sign_unicode(std::string_view key);

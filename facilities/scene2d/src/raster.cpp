@@ -215,6 +215,24 @@ SurfacePtr blur_mask(double w, double h, double radius, double sigma, int pad) {
   return s;
 }
 
+const cairo_user_data_key_t kLargeBufferKey{};
+
+// An ARGB32 image over memory of base's large buffers (cairo's own would be a fresh mapping, page
+// by page, in every frame that draws it); the surface frees it. Null when it cannot be made.
+SurfacePtr large_image(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0 || h <= 0) return nullptr;
+  auto* pixels = new base::LargeVector<unsigned char>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+  SurfacePtr s(cairo_image_surface_create_for_data(pixels->data(), CAIRO_FORMAT_ARGB32, w, h, stride));
+  const auto release = [](void* p) { delete static_cast<base::LargeVector<unsigned char>*>(p); };
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s.get(), &kLargeBufferKey, pixels, release) != CAIRO_STATUS_SUCCESS) {
+    release(pixels);
+    return nullptr;
+  }
+  return s;
+}
+
 // pixman solves the general two-circle gradient per pixel in double precision, which costs about
 // 20 ns a pixel (9 ms for a 760 px disc). Concentric gradients, the common case, are a distance
 // and a table lookup: drawn here into an image over the object's device bounds.
@@ -247,8 +265,8 @@ cairo_pattern_t* ramp_image(const DecodedBrush& b, const Affine& inverse, int x0
     const auto ch = [&](double v) { return static_cast<std::uint32_t>(clamp01(v) * al * 255.0 + 0.5); };
     ramp[i] = static_cast<std::uint32_t>(al * 255.0 + 0.5) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
   }
-  SurfacePtr img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0));
-  if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  SurfacePtr img = large_image(x1 - x0, y1 - y0);
+  if (!img) return nullptr;
   cairo_surface_flush(img.get());
   unsigned char* data = cairo_image_surface_get_data(img.get());
   const int stride = cairo_image_surface_get_stride(img.get());

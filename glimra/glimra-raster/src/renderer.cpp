@@ -1,6 +1,7 @@
 #include "glimra_raster/renderer.hpp"
 
 #include <cstring>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -27,7 +28,7 @@ namespace {
 // in one vector register: the driver's own swap, per pixel, costs several times as much, and an
 // upload in the target's order is a plain copy. In place: a second full-size buffer would be
 // fresh memory for the first frame and kept for the life of the window.
-void swap_red_blue(std::vector<std::uint32_t>& pixels) {
+void swap_red_blue(std::span<std::uint32_t> pixels) {
   using Words = std::uint32_t __attribute__((vector_size(16)));
   const auto swap = [](auto p) { return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16; };
   std::size_t i = 0;

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/large_buffer.hpp"
 #include "scene2d/scene.hpp"
 
 namespace scene2d {
 
 struct RasterTarget {
   std::uint32_t width = 0, height = 0;
-  // Row-major, stride = width; each pixel 0xAARRGGBB with colour premultiplied by alpha.
-  std::vector<std::uint32_t> pixels;
+  // Row-major, stride = width; each pixel 0xAARRGGBB with colour premultiplied by alpha. A window's
+  // raster is megabytes: huge pages where the kernel gives them.
+  base::LargeVector<std::uint32_t> pixels;
 
   void resize(std::uint32_t w, std::uint32_t h) {
     width = w;

@@ -9,13 +9,16 @@ namespace base {
 namespace {
 
 constexpr std::size_t kHuge = std::size_t{2} << 20;
+// From here up a buffer is its own mapping anyway (the allocator's threshold): one huge page does
+// for what would be 256 to 512 faults.
+constexpr std::size_t kLarge = std::size_t{1} << 20;
 
 std::size_t whole_blocks(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
 
 }  // namespace
 
 void* allocate_large(std::size_t bytes) {
-  if (bytes < kHuge) return ::operator new(bytes == 0 ? 1 : bytes);
+  if (bytes < kLarge) return ::operator new(bytes == 0 ? 1 : bytes);
   if (bytes > static_cast<std::size_t>(-1) - 2 * kHuge) throw std::bad_alloc();
   const std::size_t size = whole_blocks(bytes);
   // One block more than asked, so an aligned run fits; the slack on either side goes back.
@@ -34,7 +37,7 @@ void* allocate_large(std::size_t bytes) {
 
 void free_large(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
-  if (bytes < kHuge) {
+  if (bytes < kLarge) {
     ::operator delete(p);
     return;
   }

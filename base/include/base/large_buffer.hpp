@@ -1,5 +1,5 @@
 #pragma once
-// Memory for buffers of megabytes (rasters, gradient images): from 2 MiB up it is made of whole
+// Memory for buffers of megabytes (rasters, gradient images): from 1 MiB up it is made of whole
 // 2 MiB-aligned blocks the kernel may back with huge pages, where a fresh 4 MiB raster would
 // otherwise cost a thousand page faults on its first frame. Smaller sizes come from operator new.
 #include <cstddef>

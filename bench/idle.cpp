@@ -7,9 +7,7 @@
 //
 // QUORIN_IDLE_PROGRAM names another build of the program to measure (an earlier one, to compare).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "launch.hpp"
 #include "xvfb_testing/xvfb.hpp"
 
 namespace {
@@ -52,42 +51,6 @@ std::optional<double> cpu_seconds(pid_t pid) {
   return (std::stod(v[11]) + std::stod(v[12])) / tick;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The program with a clean environment of its own; standard output and error go to `log`.
-pid_t start_quorin(const fs::path& root, const std::string& display, const fs::path& log) {
-  std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin",
-                               "DISPLAY=" + display,
-                               "HOME=" + (root / "home").string(),
-                               "XDG_CONFIG_HOME=" + (root / "config").string(),
-                               "XDG_CACHE_HOME=" + (root / "cache").string(),
-                               "XDG_DATA_HOME=" + (root / "data").string(),
-                               "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
-                               "TZ=UTC",
-                               "LANG=C.UTF-8",
-                               "LC_ALL=C.UTF-8",
-                               "LIBGL_ALWAYS_SOFTWARE=1",
-                               "GLIMRA_TIMING=1",
-                               std::string("QUORIN_CATALOG=") + QUORIN_CATALOG_FILE};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const char* other = std::getenv("QUORIN_IDLE_PROGRAM");
-  std::string program = other && *other ? other : QUORIN_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 void BM_Idle(benchmark::State& state, const char* view) {
   static auto server = xvfb_testing::XvfbServer::start();
   if (!server) {
@@ -101,18 +64,19 @@ void BM_Idle(benchmark::State& state, const char* view) {
       return;
     }
     const fs::path root = tmpl;
-    for (const char* d : {"home", "config/vuxo/config", "cache", "data", "runtime"}) fs::create_directories(root / d);
-    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    bench_launch::make_folders(root);
     std::ofstream(root / "config/vuxo/config/quorin-ui.json") << fmt::format("{{\"chart_view\": \"{}\"}}\n", view);
     const fs::path log = root / "log";
-    const pid_t pid = start_quorin(root, (*server)->display(), log);
+    const char* other = std::getenv("QUORIN_IDLE_PROGRAM");
+    const pid_t pid =
+        bench_launch::start(other && *other ? other : QUORIN_PROGRAM, root, (*server)->display(), log, QUORIN_CATALOG_FILE);
     std::string error;
     if (pid < 0) error = "could not start the program";
     // The first present, then the settling time.
     const auto t0 = std::chrono::steady_clock::now();
-    while (error.empty() && read_file(log).find("primer-present") == std::string::npos) {
+    while (error.empty() && bench_launch::read_file(log).find("primer-present") == std::string::npos) {
       if (std::chrono::steady_clock::now() - t0 > 60s) error = "no frame presented within 60 s";
-      if (waitpid(pid, nullptr, WNOHANG) == pid) error = "the program ended: " + read_file(log);
+      if (waitpid(pid, nullptr, WNOHANG) == pid) error = "the program ended: " + bench_launch::read_file(log);
       std::this_thread::sleep_for(20ms);
     }
     if (error.empty()) {
@@ -127,7 +91,7 @@ void BM_Idle(benchmark::State& state, const char* view) {
         state.counters["cpu_pct"] = 100.0 * (*b - *a) / wall;
         state.counters["xvfb_pct"] = 100.0 * (*xb - *xa) / wall;
       } else {
-        error = "the program ended while it was measured: " + read_file(log);
+        error = "the program ended while it was measured: " + bench_launch::read_file(log);
       }
     }
     if (pid > 0) {

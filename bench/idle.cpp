@@ -68,8 +68,8 @@ void BM_Idle(benchmark::State& state, const char* view) {
     std::ofstream(root / "config/vuxo/config/quorin-ui.json") << fmt::format("{{\"chart_view\": \"{}\"}}\n", view);
     const fs::path log = root / "log";
     const char* other = std::getenv("QUORIN_IDLE_PROGRAM");
-    const pid_t pid =
-        bench_launch::start(other && *other ? other : QUORIN_PROGRAM, root, (*server)->display(), log, QUORIN_CATALOG_FILE);
+    const pid_t pid = bench_launch::start(other && *other ? other : QUORIN_PROGRAM, root, (*server)->display(), log,
+                                          QUORIN_CATALOG_FILE);
     std::string error;
     if (pid < 0) error = "could not start the program";
     // The first present, then the settling time.

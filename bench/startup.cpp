@@ -50,8 +50,7 @@ std::optional<std::int64_t> wait_for_first_frame(pid_t pid, const fs::path& log)
   const auto t0 = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - t0 < 60s) {
     const std::string text = bench_launch::read_file(log);
-    if (const auto at = text.find(kLine); at != std::string::npos)
-      return std::stoll(text.substr(at + kLine.size()));
+    if (const auto at = text.find(kLine); at != std::string::npos) return std::stoll(text.substr(at + kLine.size()));
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
     std::this_thread::sleep_for(10ms);
   }

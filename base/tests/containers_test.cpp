@@ -97,7 +97,8 @@ TEST(Boxed, HoldsOneValueOnTheHeapThroughAssignmentAndMoves) {
 TEST(LargeVector, BlocksFromOneMebibyteAreAlignedWritableAndGoBackWhole) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Below, at and above the huge-page size, an odd size among them; each written end to end.
-  for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, kMiB - 4, kMiB, 2 * kMiB - 4, 2 * kMiB, 3 * kMiB + 12, 8 * kMiB}) {
+  for (const std::size_t bytes :
+       {std::size_t{1}, std::size_t{4096}, kMiB - 4, kMiB, 2 * kMiB - 4, 2 * kMiB, 3 * kMiB + 12, 8 * kMiB}) {
     const std::size_t n = (bytes + 3) / 4;
     base::LargeVector<std::uint32_t> v(n, 7u);
     ASSERT_EQ(v.size(), n);

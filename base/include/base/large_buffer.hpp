@@ -3,14 +3,14 @@
 // 2 MiB-aligned blocks the kernel may back with huge pages, where a fresh 4 MiB raster would
 // otherwise cost a thousand page faults on its first frame. Smaller sizes come from operator new.
 #include <cstddef>
-#include <new>
 #include <vector>
 
 namespace base {
 
-// Throws std::bad_alloc when the memory cannot be had. `free_large` takes the size given.
-void* allocate_large(std::size_t bytes);
-void free_large(void* p, std::size_t bytes) noexcept;
+// `count` objects of `size` bytes; throws std::bad_alloc when the memory cannot be had (or
+// std::bad_array_new_length when the product overflows). `free_large` takes the same two.
+void* allocate_large(std::size_t count, std::size_t size);
+void free_large(void* p, std::size_t count, std::size_t size) noexcept;
 
 template <class T>
 struct LargeBufferAllocator {
@@ -21,11 +21,8 @@ struct LargeBufferAllocator {
   template <class U>
   LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
 
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocate_large(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept { free_large(p, n * sizeof(T)); }
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n, sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { free_large(p, n, sizeof(T)); }
 
   template <class U>
   friend bool operator==(const LargeBufferAllocator&, const LargeBufferAllocator<U>&) noexcept {

@@ -9,10 +9,11 @@
 int main() {
   quorin_app_glimra::startup::ajustar_memoria();
   // The wheel's one-time table is built beside the window and the GPU stack, not in the first
-  // frame; the process ends without joining it. Without a thread the first wheel builds it.
+  // frame; the process ends without joining it. Without a thread it is built here.
   try {
     std::thread(quorin_render::draw::prepare_tables).detach();
   } catch (const std::system_error&) {
+    quorin_render::draw::prepare_tables();
   }
   glimra_ui::run<quorin_app_glimra::Quorin>();
 }

@@ -92,8 +92,6 @@ TEST(Boxed, HoldsOneValueOnTheHeapThroughAssignmentAndMoves) {
   EXPECT_EQ(*base::Boxed<std::string>(std::in_place, "tres"), "tres");
 }
 
-}  // namespace
-
 TEST(LargeVector, BlocksFromOneMebibyteAreAlignedWritableAndGoBackWhole) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Below, at and above the huge-page size, an odd size among them; each written end to end.
@@ -116,3 +114,5 @@ TEST(LargeVector, BlocksFromOneMebibyteAreAlignedWritableAndGoBackWhole) {
     EXPECT_EQ(moved.front(), 0u);
   }
 }
+
+}  // namespace

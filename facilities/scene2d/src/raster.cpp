@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <new>
 #include <tuple>
 #include <unordered_map>
 
@@ -222,7 +223,12 @@ const cairo_user_data_key_t kLargeBufferKey{};
 SurfacePtr large_image(int w, int h) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
   if (stride <= 0 || h <= 0) return nullptr;
-  auto* pixels = new base::LargeVector<unsigned char>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+  base::LargeVector<unsigned char>* pixels = nullptr;
+  try {
+    pixels = new base::LargeVector<unsigned char>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the object is skipped, as one cairo cannot make
+  }
   SurfacePtr s(cairo_image_surface_create_for_data(pixels->data(), CAIRO_FORMAT_ARGB32, w, h, stride));
   const auto release = [](void* p) { delete static_cast<base::LargeVector<unsigned char>*>(p); };
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||

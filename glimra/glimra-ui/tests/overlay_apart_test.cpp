@@ -3,7 +3,6 @@
 // the presented frames back on the scripted window layer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -63,11 +62,7 @@ class OverlayApart : public ::testing::Test {
   void TearDown() override { overlay_open = false; }
   void at_ms(int ms, winlayer::WindowEvent e) { loop.push_at(start + std::chrono::milliseconds(ms), 1, std::move(e)); }
   bool is(std::uint32_t x, std::uint32_t y, Color c) {
-    const auto& f = *loop.window(1)->script()->last_presented;
-    const float want[3] = {c.r, c.g, c.b};
-    for (int ch = 0; ch < 3; ++ch)
-      if (std::abs(int(f.at(x, y, ch)) - int(want[ch] * 255.0f + 0.5f)) > 2) return false;
-    return true;
+    return glimra_ui_test::pixel_is(*loop.window(1)->script()->last_presented, x, y, c);
   }
 
   winlayer::FakeEventLoop loop;

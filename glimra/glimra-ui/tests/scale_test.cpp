@@ -82,13 +82,7 @@ class Scale : public ::testing::Test {
   }
   const gpu::testing::PresentedFrame& shot() { return *loop.window(1)->script()->last_presented; }
   // Whether the presented pixel is the colour (within 2 per channel).
-  bool is(std::uint32_t x, std::uint32_t y, Color c) {
-    const auto& f = shot();
-    const float want[3] = {c.r, c.g, c.b};
-    for (int ch = 0; ch < 3; ++ch)
-      if (std::abs(int(f.at(x, y, ch)) - int(want[ch] * 255.0f + 0.5f)) > 2) return false;
-    return true;
-  }
+  bool is(std::uint32_t x, std::uint32_t y, Color c) { return glimra_ui_test::pixel_is(shot(), x, y, c); }
 
   winlayer::FakeEventLoop loop;
   winlayer::Clock::time_point start;

@@ -178,6 +178,31 @@ TEST_F(Startup, ThemeSwitchesGiveThePaletteOfAStartWithThatTheme) {
   }
 }
 
+// Claro is the light window whatever dark variant the shared configuration names, at the switch,
+// at the next start and after the configuration is reloaded; Oscuro is that variant with its accent.
+TEST_F(Startup, ClaroStaysLightOverADarkSharedVariant) {
+  const auto light = glimra_theme::Theme::by_name("Light")->colors;
+  const auto aurora = glimra_theme::Theme::by_name("Aurora")->colors;
+  write("config.json", "{}");  // the defaults: "aurora" and its accent
+  Model m = start();
+  EXPECT_EQ(m.theme.name, "Aurora");
+  m = Quorin::update(std::move(m), Msg(msg::SetTheme{1}), rec_.handle);
+  EXPECT_EQ(m.theme.colors, light);
+  EXPECT_EQ(start().theme.colors, light);
+  m = Quorin::update(std::move(m), Msg(msg::ConfigChanged{vuxo_config::VuxoConfig{}}), rec_.handle);
+  EXPECT_EQ(m.theme.colors, light);
+
+  m = Quorin::update(std::move(m), Msg(msg::SetTheme{0}), rec_.handle);
+  EXPECT_EQ(m.theme.name, "Aurora");
+  EXPECT_EQ(m.theme.colors[0], aurora[0]);
+  EXPECT_NE(m.theme.colors[14], aurora[14]);  // the accent over it
+  vuxo_config::VuxoConfig plain;
+  plain.theme_variant = "";
+  plain.accent = "";
+  m = Quorin::update(std::move(m), Msg(msg::ConfigChanged{plain}), rec_.handle);
+  EXPECT_EQ(m.theme.colors, glimra_theme::Theme::by_name("Dark")->colors);  // as a start on it gives
+}
+
 // A library file that cannot be opened stays as it is; the tree says why, with the file's path,
 // and each library action says why it does nothing.
 TEST_F(Startup, ALibraryThatCannotBeOpenedIsNamedInTheTreeAndByItsActions) {
@@ -406,8 +431,11 @@ TEST_F(Update, SmallMessages) {
   m = step(std::move(m), msg::SetHouseSystem{4});
   EXPECT_EQ(m.tabs[0].chart.config.house_system, quorin_model::HouseSystem::Porphyry);
   EXPECT_EQ(m.chart.config.house_system, quorin_model::HouseSystem::Porphyry);
+  // The chart file follows, so the next start shows it.
+  EXPECT_EQ(persist::load_chart_from_disk()->config.house_system, quorin_model::HouseSystem::Porphyry);
   m = step(std::move(m), msg::SetHouseSystem{99});
   EXPECT_EQ(m.chart.config.house_system, quorin_model::HouseSystem::Placidus);
+  EXPECT_EQ(persist::load_chart_from_disk()->config.house_system, quorin_model::HouseSystem::Placidus);
 
   m = step(std::move(m), msg::Zoom{100.0f});
   EXPECT_EQ(m.zoom, 8.0f);

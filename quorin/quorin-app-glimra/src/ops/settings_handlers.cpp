@@ -109,13 +109,16 @@ std::vector<glimra_widget_context_menu::ContextMenuItem> menu_rows(const Model& 
 
 glimra_theme::Theme theme_for(const model::QuorinConfig& cfg, const vuxo_config::VuxoConfig& shared) {
   if (cfg.print_mode) return *glimra_theme::Theme::by_name("Print");
-  const auto base = *glimra_theme::Theme::by_name(cfg.theme_dark ? "Dark" : "Light");
-  return vuxo_config_glimra::theme_from_vuxo(shared, base);
+  // The shared variant is a dark theme unless the user set another ("aurora" by default): laid
+  // over Light it would leave the window dark. Claro is the built-in Light, as the switch gives it.
+  if (!cfg.theme_dark) return *glimra_theme::Theme::by_name("Light");
+  return vuxo_config_glimra::theme_from_vuxo(shared, *glimra_theme::Theme::by_name("Dark"));
 }
 
 void Settings::operator()(msg::ConfigChanged& c) {
   m.shared_config = c.config;
-  if (!m.cfg.print_mode) m.theme = vuxo_config_glimra::theme_from_vuxo(c.config, m.theme);
+  // A reload gives what a start on that configuration gives, so Claro stays light.
+  if (!m.cfg.print_mode) m.theme = theme_for(m.cfg, c.config);
   if (c.config.lang != vocet_localize::current_locale()) (void)vocet_localize::set_locale(c.config.lang);
 }
 
@@ -139,6 +142,8 @@ void Settings::operator()(msg::SetHouseSystem& s) {
   // the chart file and printing see it at once.
   if (!m.tabs.empty()) m.tabs[std::min(m.active_tab, m.tabs.size() - 1)].chart.config.house_system = code;
   m.chart.config.house_system = code;
+  // The chart file mirrors the chart on screen: the next start shows it with this house system.
+  persist::save_chart_to_disk(m.chart);
   chart_ops::recompute_chart(m);
   chart_ops::save_ui(m);
 }

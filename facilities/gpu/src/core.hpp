@@ -137,7 +137,7 @@ std::unique_ptr<Surface> make_headless_surface(std::shared_ptr<InstanceCore> ins
 std::expected<std::unique_ptr<Surface>, Error> make_window_surface(std::shared_ptr<InstanceCore> instance,
                                                                    const NativeWindow& window);
 
-// x11.cpp
-unsigned long x11_visual_of(void* display, std::uintptr_t window);
+// x11.cpp: none when the window does not exist (any more).
+std::optional<unsigned long> x11_visual_of(void* display, std::uintptr_t window);
 
 }  // namespace gpu

@@ -159,7 +159,10 @@ std::unique_ptr<Surface> make_headless_surface(std::shared_ptr<InstanceCore> ins
 
 std::expected<std::unique_ptr<Surface>, Error> make_window_surface(std::shared_ptr<InstanceCore> instance,
                                                                    const NativeWindow& window) {
-  const unsigned long visual = x11_visual_of(instance->x11_display, window.native_window);
+  // The driver crashes making a surface for a window that is gone (destroyed by another client
+  // before this point): that is an error of ours instead.
+  const auto visual = x11_visual_of(instance->x11_display, window.native_window);
+  if (!visual) return std::unexpected(Error{ErrorFilter::Validation, "the window no longer exists"});
   const EGLint want[] = {EGL_SURFACE_TYPE,
                          EGL_WINDOW_BIT,
                          EGL_RENDERABLE_TYPE,
@@ -179,7 +182,7 @@ std::expected<std::unique_ptr<Surface>, Error> make_window_surface(std::shared_p
   for (EGLint i = 0; i < n; ++i) {
     EGLint id = 0;
     eglGetConfigAttrib(instance->display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
-    if (static_cast<unsigned long>(id) == visual) {
+    if (static_cast<unsigned long>(id) == *visual) {
       chosen = configs[i];
       break;
     }

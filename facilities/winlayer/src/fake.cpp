@@ -54,6 +54,11 @@ void FakeWindow::set_inner_size(std::uint32_t width, std::uint32_t height) {
   if (loop_) loop_->push(id_, Resized{width, height});
 }
 
+void FakeWindow::destroy_from_outside() {
+  destroyed_ = true;
+  if (loop_) loop_->push(id_, CloseRequested{});
+}
+
 gpu::NativeWindow FakeWindow::native() const {
   auto size = size_;
   return gpu::NativeWindow{gpu::DisplayHandle{}, 0, [size] { return *size; }, script_};

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -271,6 +272,52 @@ Key logical_key(const SDL_Keysym& ks, const std::optional<std::string>& text) {
   return Key::of(NamedKey::Other);
 }
 
+// Another client can destroy our window (xdotool windowclose, a window manager that crashes or
+// is killed): the requests still in flight about it then come back as errors, which Xlib's
+// default handler turns into a message and exit status 1. Those errors are expected and dropped;
+// the window's destruction itself reaches the application as its close request.
+class OutsideDestruction {
+ public:
+  static void install() {
+    std::call_once(installed_, [] { previous_ = XSetErrorHandler(&on_error); });
+  }
+  static void add(::Window w) {
+    std::lock_guard lock(mutex_);
+    windows_[w] = false;
+  }
+  static void mark_gone(::Window w) {
+    std::lock_guard lock(mutex_);
+    if (auto it = windows_.find(w); it != windows_.end()) it->second = true;
+  }
+  static bool gone(::Window w) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(w);
+    return it != windows_.end() && it->second;
+  }
+  static void remove(::Window w) {
+    std::lock_guard lock(mutex_);
+    windows_.erase(w);
+  }
+
+ private:
+  static int on_error(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+      std::unique_lock lock(mutex_);
+      // Only a destroyed window of ours gives these about its own id.
+      if (auto it = windows_.find(e->resourceid); it != windows_.end()) {
+        it->second = true;
+        return 0;
+      }
+    }
+    return previous_ ? previous_(d, e) : 0;
+  }
+
+  static inline std::once_flag installed_;
+  static inline XErrorHandler previous_ = nullptr;
+  static inline std::mutex mutex_;
+  static inline std::unordered_map<::Window, bool> windows_;  // ours → destroyed from outside
+};
+
 class SdlWindow final : public Window {
  public:
   SdlWindow(SDL_Window* w, std::shared_ptr<Video> video, std::shared_ptr<Cursors> cursors,
@@ -279,8 +326,36 @@ class SdlWindow final : public Window {
         id_(SDL_GetWindowID(w)),
         video_(std::move(video)),
         cursors_(std::move(cursors)),
-        scale_(std::move(scale)) {}
-  ~SdlWindow() override { SDL_DestroyWindow(w_); }
+        scale_(std::move(scale)) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      x_display_ = info.info.x11.display;
+      x_window_ = info.info.x11.window;
+      OutsideDestruction::install();
+      OutsideDestruction::add(x_window_);
+    }
+  }
+  ~SdlWindow() override {
+    const bool gone = x_display_ && OutsideDestruction::gone(x_window_);
+    if (gone) {
+      // SDL hides a window before destroying it and may wait for the server to report it
+      // unmapped, which a window that no longer exists never is: that report is queued here.
+      XEvent unmapped{};
+      unmapped.xunmap.type = UnmapNotify;
+      unmapped.xunmap.display = x_display_;
+      unmapped.xunmap.event = unmapped.xunmap.window = x_window_;
+      XPutBackEvent(x_display_, &unmapped);
+    }
+    SDL_DestroyWindow(w_);
+    if (!x_display_) return;
+    // Destroying a window that is already gone fails too: that answer is taken while the id is
+    // still known as ours.
+    if (gone) XSync(x_display_, False);
+    OutsideDestruction::remove(x_window_);
+  }
+  ::Window x_window() const { return x_window_; }
+  bool destroyed() const override { return x_display_ && OutsideDestruction::gone(x_window_); }
   WindowId id() const override { return id_; }
   gpu::Size2u inner_size() const override {
     int w = 0, h = 0;
@@ -289,7 +364,13 @@ class SdlWindow final : public Window {
   }
   double scale_factor() const override { return scale_->value; }
   std::string title() const override { return SDL_GetWindowTitle(w_); }
-  void set_visible(bool visible) override { visible ? SDL_ShowWindow(w_) : SDL_HideWindow(w_); }
+  void set_visible(bool visible) override {
+    if (!visible) return SDL_HideWindow(w_);
+    // SDL waits for the window to be mapped, which never happens to one already destroyed.
+    XWindowAttributes a;
+    if (x_display_ && !XGetWindowAttributes(x_display_, x_window_, &a)) return;
+    SDL_ShowWindow(w_);
+  }
   bool is_visible() const override { return (SDL_GetWindowFlags(w_) & SDL_WINDOW_SHOWN) != 0; }
   void set_inner_size(std::uint32_t width, std::uint32_t height) override {
     SDL_SetWindowSize(w_, static_cast<int>(width), static_cast<int>(height));
@@ -338,6 +419,8 @@ class SdlWindow final : public Window {
   std::shared_ptr<Video> video_;
   std::shared_ptr<Cursors> cursors_;
   std::shared_ptr<const DesktopScale> scale_;
+  Display* x_display_ = nullptr;
+  ::Window x_window_ = 0;
 };
 
 class SdlWaker final : public Waker {
@@ -453,7 +536,9 @@ class SdlEventLoop final : public EventLoop {
       case SDL_FINGERUP: touch(handler, e.tfinger, e.type); return;
       case SDL_KEYDOWN:
       case SDL_KEYUP: return key(handler, e);
-      case SDL_SYSWMEVENT: return resources_changed(handler, e) ? void() : unknown_key(handler, e);
+      case SDL_SYSWMEVENT:
+        if (destroyed(handler, e) || resources_changed(handler, e)) return;
+        return unknown_key(handler, e);
       case SDL_TEXTEDITING: return handler.window_event(*this, e.edit.windowID, ImePreedit{e.edit.text});
       case SDL_TEXTINPUT: return handler.window_event(*this, e.text.windowID, ImeCommit{e.text.text});  // unpaired
       case SDL_MOUSEWHEEL: {
@@ -523,6 +608,21 @@ class SdlEventLoop final : public EventLoop {
     const long mask = XGetWindowAttributes(x_display_, r, &root) ? root.your_event_mask : 0;
     XSelectInput(x_display_, r, mask | PropertyChangeMask);
     XFlush(x_display_);
+  }
+
+  // One of our windows destroyed by another client: for the application it was closed.
+  bool destroyed(Handler& handler, const SDL_Event& e) {
+    const SDL_SysWMmsg* m = e.syswm.msg;
+    if (!m || m->subsystem != SDL_SYSWM_X11 || m->msg.x11.event.type != DestroyNotify) return false;
+    const ::Window x = m->msg.x11.event.xdestroywindow.window;
+    for (auto& [id, weak] : std::vector(windows_.begin(), windows_.end())) {
+      auto sw = weak.lock();
+      if (!sw || sw->x_window() != x) continue;
+      OutsideDestruction::mark_gone(x);
+      handler.window_event(*this, id, CloseRequested{});
+      return true;
+    }
+    return true;
   }
 
   // A new Xft.dpi may change the scale: each window keeps its logical size at the new scale.

@@ -120,6 +120,26 @@ TEST_F(Runtime, FirstResumeShowsTheWindowThenAsksForAFrameBeforeInitAndClosingEn
   EXPECT_TRUE(record.visible_at_init);
 }
 
+// A main window destroyed by another client is closed for the application: after its first
+// frame, or before the GPU could draw to it at all (its surface then cannot be made), the run
+// ends with status 0.
+TEST_F(Runtime, AWindowDestroyedFromOutsideEndsTheRunWithZero) {
+  loop.on_new_window = [](winlayer::FakeWindow& w) { w.destroy_from_outside(); };
+  EXPECT_EQ(glimra_ui::run_with<Counter>(loop), 0);
+  EXPECT_EQ(record.inits, 1);
+
+  Record early;
+  rec = &early;
+  FakeEventLoop gone;
+  early.loop = &gone;
+  gone.on_new_window = [](winlayer::FakeWindow& w) {
+    w.script()->failing_creations = 1;
+    w.destroy_from_outside();
+  };
+  EXPECT_EQ(glimra_ui::run_with<Counter>(gone), 0);
+  EXPECT_EQ(early.inits, 0);
+}
+
 // A stop signal ends the run as a close request does: no message for the application, status 0,
 // long before the loop would give up waiting.
 TEST(RuntimeSignals, TermIntAndHupEndTheRunLikeACloseRequest) {

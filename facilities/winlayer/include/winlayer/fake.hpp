@@ -37,8 +37,11 @@ class FakeWindow final : public Window {
   }
   void set_cursor(CursorIcon icon) override { cursors_.push_back(icon); }
   gpu::NativeWindow native() const override;
+  bool destroyed() const override { return destroyed_; }
 
   // Observations and scripting.
+  // Another client destroys the window: from now on `destroyed`, and a CloseRequested is queued.
+  void destroy_from_outside();
   const std::vector<CursorIcon>& cursors() const { return cursors_; }
   const std::vector<bool>& visibility_changes() const { return visibility_; }
   int redraw_requests() const { return redraw_requests_; }
@@ -54,7 +57,7 @@ class FakeWindow final : public Window {
   std::shared_ptr<gpu::Size2u> size_;
   bool visible_;
   bool redraw_pending_ = false;
-  bool minimized_ = false, fullscreen_ = false;
+  bool minimized_ = false, fullscreen_ = false, destroyed_ = false;
   int redraw_requests_ = 0, focus_requests_ = 0;
   std::vector<bool> visibility_;
   std::vector<CursorIcon> cursors_;

@@ -77,6 +77,9 @@ class Window {
   virtual gpu::NativeWindow native() const = 0;
   // The top-left corner of the inner area on the screen, in physical pixels.
   virtual std::pair<std::int32_t, std::int32_t> position() const { return {0, 0}; }
+  // Destroyed by someone else (another client, the window manager): nothing can be drawn to it
+  // any more. Its destruction also arrives as a CloseRequested event.
+  virtual bool destroyed() const { return false; }
 };
 
 struct RedrawRequested {

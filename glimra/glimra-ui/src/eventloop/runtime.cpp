@@ -102,6 +102,11 @@ void Runtime::resumed(winlayer::EventLoop& loop) {
   if (!hal) halt("hal: " + hal.error().display());
   ev::timing_hito("resumed:Hal-listo");
   auto surface = glimra_hal::WindowSurface::create(*hal, *window);
+  if (!surface && (*window)->destroyed()) {
+    // Destroyed by another client before it could be drawn to: for the user it was closed.
+    loop.exit();
+    return;
+  }
   if (!surface) halt("surface: " + surface.error().display());
   auto renderer = glimra_raster::Renderer::create(*hal);
   if (!renderer) halt("renderer: " + renderer.error().display());

@@ -143,6 +143,38 @@ TEST_F(Sdl, CloseRequestReachesTheHandler) {
   EXPECT_TRUE(closed);
 }
 
+// Another client destroys the window: the handler hears a close request, the window says it is
+// gone, and what is still asked of it (a resize, a redraw, its own destruction) ends nothing.
+TEST_F(Sdl, AWindowDestroyedByAnotherClientIsAClosedWindow) {
+  auto w = *loop->create_window({"gone", 100, 100, true});
+  Script s;
+  bool closed = false;
+  const auto deadline = Clock::now() + 5s;
+  s.on_resumed = [&](EventLoop&) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, static_cast<::Window>(w->native().native_window));
+    XCloseDisplay(other);
+  };
+  s.on_event = [&](EventLoop& l, WindowId id, const WindowEvent& e) {
+    if (std::holds_alternative<CloseRequested>(e) && id == w->id()) {
+      closed = true;
+      l.exit();
+    }
+  };
+  s.next = [&](EventLoop& l) {
+    if (Clock::now() > deadline) l.exit();
+    w->set_inner_size(120, 90);
+    w->request_redraw();
+    return ControlFlow::wait_until(Clock::now() + 50ms);
+  };
+  EXPECT_FALSE(w->destroyed());
+  ASSERT_TRUE(loop->run(s).has_value());
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(w->destroyed());
+  w.reset();  // its destruction fails at the server too, and is dropped like the rest
+}
+
 TEST_F(Sdl, FingersArriveAsTouchInPixelsAndTheMouseAsPointer) {
   auto w = *loop->create_window({"touch", 200, 100, true});
   const auto id = static_cast<Uint32>(w->id());

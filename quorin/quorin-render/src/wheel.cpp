@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 
@@ -70,39 +71,29 @@ float label_half_height(float fs) { return 0.62f * fs; }
 // Which label gives way when two collide: the lowest rank moves first.
 enum class LabelRank : std::uint8_t { HouseNumber, OverlayDegree, Cusp, Topocentric, Body, Angle };
 
+constexpr std::size_t kNoAnchor = SIZE_MAX;
+
 struct LabelSlot {
   Box box;
   std::size_t first, count;  // its commands
   LabelRank rank;
+  std::size_t anchor = kNoAnchor;  // the overlay degree (index) it belongs to
+  bool moved = false;
 };
 
-// Offsets on a square grid, nearest first and, at one distance, round the circle, out to
-// `kReach` steps: the places a label that collides tries, one after the other.
+// How far, in steps of the search grid, a colliding label may move from where it was placed.
 constexpr int kReach = 120;
-const std::vector<std::pair<std::int16_t, std::int16_t>>& search_offsets() {
-  static const std::vector<std::pair<std::int16_t, std::int16_t>> offsets = [] {
-    struct Offset {
-      int d2;
-      double turn;
-      std::int16_t i, j;
-    };
-    std::vector<Offset> v;
-    v.reserve(std::size_t{2 * kReach + 1} * (2 * kReach + 1));  // the square round the disc: no regrowth
-    for (int j = -kReach; j <= kReach; ++j)
-      for (int i = -kReach; i <= kReach; ++i)
-        if (i * i + j * j <= kReach * kReach)
-          v.push_back({i * i + j * j, std::atan2(static_cast<double>(j), static_cast<double>(i)),
-                       static_cast<std::int16_t>(i), static_cast<std::int16_t>(j)});
-    std::sort(v.begin(), v.end(), [](const Offset& a, const Offset& b) {
-      return a.d2 != b.d2 ? a.d2 < b.d2 : a.turn < b.turn;  // no two offsets share both
-    });
-    std::vector<std::pair<std::int16_t, std::int16_t>> out;
-    out.reserve(v.size());
-    for (const Offset& o : v) out.emplace_back(o.i, o.j);
-    return out;
-  }();
-  return offsets;
-}
+
+// An overlay body's degree and the symbol it is written beside; the label keeps to its symbol.
+struct DegreeLabel {
+  float lon, angle, ring;
+  float half;  // half the symbol's side
+  Point centre;
+  Box symbol;  // with the retrograde dot
+  float disc;  // radius of the symbol's disc
+  Rgba color;  // the body's, for the leader line
+  Rgba text_color;
+};
 
 // The overlay charts whose bodies also show their degree beside the symbol.
 bool shows_degrees(std::string_view layer_name) {
@@ -163,6 +154,7 @@ class WheelComposer {
     if (opts_.show_bodies && has_layers && topo_cusps_) topocentric_labels();
     if (opts_.show_coords && !items_.empty()) coordinate_labels();
     if (has_layers) aspect_lines();
+    if (!degrees_.empty()) degree_labels();
     if (opts_.show_angles) axes();
     if (opts_.spread_labels) keep_labels_apart();
     return {std::move(out_), std::move(hits_)};
@@ -425,21 +417,32 @@ class WheelComposer {
         }
         add_symbol(symbol, first);
         if (natal && opts_.show_coords) items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
-        if (degrees) degree_label(g.lon, a, ring, half, color);
+        if (degrees) {
+          // Written after the aspect lines, so that none crosses it; in the foreground colour,
+          // which every palette makes readable on the label's background (some bodies' colours
+          // are faint on the dark one).
+          const Rgba text = opts_.focus ? dim(pal_.foreground) : pal_.foreground;
+          degrees_.push_back({g.lon, a, ring, half, p, symbol, d, color, text});
+        }
       }
     }
   }
 
-  // An overlay body's degree, just inside its symbol towards the centre.
-  void degree_label(float lon, float angle, float ring, float symbol_half, Rgba color) {
-    const std::string text = math::format_coord_compact(lon);
-    const float fs = 0.016f * S_ * k_;
-    const float hw = label_half_width(text, fs), hh = label_half_height(fs);
-    const Direction d = direction(angle);
-    const float c = std::fabs(d.cos), sn = std::fabs(d.sin);
-    // The symbol's and the label's boxes, measured along the ray, just clear each other.
-    const float r = ring - symbol_half * (c + sn) - 0.004f * S_ - (hw * c + hh * sn);
-    label(at(r, d), text, fs, color, LabelRank::OverlayDegree);
+  // Each overlay body's degree, first just inside its symbol towards the centre.
+  void degree_labels() {
+    for (std::size_t k = 0; k < degrees_.size(); ++k) {
+      const DegreeLabel& dl = degrees_[k];
+      const std::string text = math::format_coord_compact(dl.lon);
+      const float fs = 0.016f * S_ * k_;
+      const float hw = label_half_width(text, fs), hh = label_half_height(fs);
+      const Direction d = direction(dl.angle);
+      const float c = std::fabs(d.cos), sn = std::fabs(d.sin);
+      // The symbol's and the label's boxes, measured along the ray, just clear each other.
+      const float r = dl.ring - dl.half * (c + sn) - 0.004f * S_ - (hw * c + hh * sn);
+      const std::size_t before = labels_.size();
+      label(at(r, d), text, fs, dl.text_color, LabelRank::OverlayDegree);
+      if (labels_.size() > before) labels_.back().anchor = k;
+    }
   }
 
   // A compact coordinate on a rectangle of the background colour, centred on q.
@@ -471,7 +474,8 @@ class WheelComposer {
           const Point dot = at(0.76f * R_, lambda);
           out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
         }
-        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color,
+        // The text as readable as the natal labels'; the body's colour is on its dot and link.
+        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, pal_.foreground,
               LabelRank::Topocentric);
       }
     }
@@ -606,96 +610,285 @@ class WheelComposer {
     if (finite(b)) labels_.push_back({b, first, count, rank});
   }
 
-  bool label_blocked(std::size_t self, const Box& b, float tol) const {
-    for (const SymbolSlot& sym : symbols_)
-      if (overlapping(b, sym.box, tol)) return true;
-    for (std::size_t i = 0; i < labels_.size(); ++i)
-      if (i != self && overlapping(b, labels_[i].box, tol)) return true;
+  // What a label can run into: every symbol and label box as first placed, filed by left edge
+  // so that a query reads only the entries whose x range can meet it. A label that moves leaves
+  // its entry (which keeps its place in the order but no longer meets anything) and is read
+  // from `moved_` at its new place.
+  struct Filed {
+    Box box;
+    std::size_t label;  // kNoAnchor for a symbol
+  };
+
+  void file_boxes() {
+    filed_.clear();
+    filed_.reserve(symbols_.size() + labels_.size());
+    widest_ = 0.0f;
+    const auto file = [&](const Box& b, std::size_t label) {
+      filed_.push_back({b, label});
+      widest_ = std::fmax(widest_, b.x1 - b.x0);
+    };
+    for (const SymbolSlot& sym : symbols_) file(sym.box, kNoAnchor);
+    for (std::size_t i = 0; i < labels_.size(); ++i) file(labels_[i].box, i);
+    std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.box.x0 < b.box.x0; });
+    filed_at_.resize(labels_.size());
+    for (std::size_t k = 0; k < filed_.size(); ++k)
+      if (filed_[k].label != kNoAnchor) filed_at_[filed_[k].label] = k;
+    moved_.clear();
+  }
+
+  // Takes the label's entry out of the way, or puts it back where it was filed.
+  void unfile(std::size_t label) {
+    Box& b = filed_[filed_at_[label]].box;
+    b.y1 = b.y0;  // no height: it meets nothing, and its left edge keeps its place in the order
+  }
+  void refile(std::size_t label, const Box& b) { filed_[filed_at_[label]].box = b; }
+
+  // Calls `f` on every box that may overlap `b` (and a few that do not), leaving out the label
+  // `self`, until it returns true; whether it did.
+  template <class F>
+  bool any_near(const Box& b, std::size_t self, F&& f) const {
+    const float from = b.x0 - widest_ - 1.0f;  // a box starting before this ends before b
+    auto it = std::lower_bound(filed_.begin(), filed_.end(), from,
+                               [](const Filed& e, float x) { return e.box.x0 < x; });
+    for (; it != filed_.end() && it->box.x0 < b.x1; ++it)
+      if (it->label != self && f(it->box)) return true;
+    for (std::size_t m : moved_)
+      if (m != self && f(labels_[m].box)) return true;
     return false;
   }
 
+  bool blocked(const Box& b, std::size_t self, float tol) const {
+    return any_near(b, self, [&](const Box& o) { return overlapping(b, o, tol); });
+  }
+
+  bool on_canvas(const Box& b) const { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; }
+
   // Labels stay where the passes above put them unless they overlap a symbol or another label;
-  // then the one of lower rank (the later one among equals) moves to the nearest place where it
-  // overlaps nothing. Each moves at most once, so a moved label is never in anyone's way.
+  // then the one of lower rank (the later one among equals) moves: an overlay body's degree to
+  // a free place beside its own symbol, any other label to the nearest free place. A moved label
+  // overlaps nothing, so the labels can be settled once each, in rank order, and a label that
+  // was clear when its turn came stays clear.
   void keep_labels_apart() {
     constexpr float kTouch = 0.5f;  // an overlap this thin is no collision
     const std::size_t n = labels_.size();
-    std::vector<char> settled(n, 0);
-    for (;;) {
-      std::size_t pick = n;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (settled[i] || !label_blocked(i, labels_[i].box, kTouch)) continue;
-        if (pick == n || labels_[i].rank <= labels_[pick].rank) pick = i;
+    if (n == 0) return;
+    file_boxes();
+    for (auto rank = static_cast<int>(LabelRank::HouseNumber); rank <= static_cast<int>(LabelRank::Angle); ++rank) {
+      for (std::size_t i = n; i-- > 0;) {
+        LabelSlot& slot = labels_[i];
+        if (static_cast<int>(slot.rank) != rank || !blocked(slot.box, i, kTouch)) continue;
+        if (slot.anchor == kNoAnchor) {
+          if (!find_room(i, slot.box)) ++unplaced_;
+        } else if (!place_beside_symbol(i)) {
+          // No room beside its symbol: it waits, out of the way, until the others of its rank
+          // have taken theirs, so that it does not take room one of them has beside its own.
+          set_aside_.emplace_back(i, slot.box);
+          unfile(i);
+        }
       }
-      if (pick == n) return;
-      settled[pick] = 1;
-      if (!find_room(pick)) ++unplaced_;
+      for (const auto& [i, box] : set_aside_) {
+        refile(i, box);
+        if (blocked(box, i, kTouch) && !place_near_symbol(i)) ++unplaced_;
+      }
+      set_aside_.clear();
     }
+    leader_lines();
   }
 
-  // Moves the label to the nearest free place within reach, trying places on a fine grid
-  // nearest first; false when there is none.
-  bool find_room(std::size_t self) {
+  // An overlay body's degree that collides moves round its own symbol: to where it just clears
+  // the symbol in one of 24 directions, the one towards the centre first and then those next to
+  // it, and failing that the same a little farther out, at most a symbol's size away. False when
+  // every such place is taken.
+  bool place_beside_symbol(std::size_t self) {
     constexpr float kGap = 1.0f;  // room kept around a moved label
+    constexpr int kLevels = 5;    // the first gap, then a quarter of the symbol's size farther each
+    // Turns away from the first direction, nearest first, one side then the other: 0°, ±15°, …
+    // 180°, as cosine and sine.
+    constexpr int kTurnCount = 24;
+    static const std::array<std::pair<float, float>, kTurnCount> turns = [] {
+      std::array<std::pair<float, float>, kTurnCount> t{};
+      const float unit = 2.0f * std::numbers::pi_v<float> / static_cast<float>(kTurnCount);
+      for (int k = 0; k < kTurnCount; ++k) {
+        const int m = (k + 1) / 2;  // 0, 1, 1, 2, 2, …, 12
+        const float a = static_cast<float>(k % 2 == 1 ? m : -m) * unit;
+        t[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+      }
+      return t;
+    }();
     LabelSlot& slot = labels_[self];
+    const DegreeLabel& dl = degrees_[slot.anchor];
     const Box box = slot.box;
-    const float step = std::fmax(1.0f, 0.0025f * S_);
-    const float reach = static_cast<float>(kReach) * step + kGap;
-    // Only what lies within reach can be in the way; it is filed by cells of a coarse grid over
-    // that region, so that a try looks only at the few boxes around it.
-    const Box region{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    const float hw = (box.x1 - box.x0) / 2.0f, hh = (box.y1 - box.y0) / 2.0f;
+    const Point c = dl.centre;
+    const Box& sym = dl.symbol;
+    const float size = std::fmax(sym.x1 - sym.x0, sym.y1 - sym.y0);
+    const float first_gap = 0.004f * S_;
+    const float last_gap = first_gap + size;
+    // Every place tried lies in this region; what meets it may be in the way.
+    const Box region{sym.x0 - 2.0f * hw - last_gap - kGap, sym.y0 - 2.0f * hh - last_gap - kGap,
+                     sym.x1 + 2.0f * hw + last_gap + kGap, sym.y1 + 2.0f * hh + last_gap + kGap};
     near_.clear();
-    for (const SymbolSlot& sym : symbols_)
-      if (overlapping(region, sym.box, 0.0f)) near_.push_back(sym.box);
-    for (std::size_t i = 0; i < labels_.size(); ++i)
-      if (i != self && overlapping(region, labels_[i].box, 0.0f)) near_.push_back(labels_[i].box);
-    constexpr int kCells = 16;
-    const float cell_w = (region.x1 - region.x0) / kCells, cell_h = (region.y1 - region.y0) / kCells;
-    const auto cell_range = [&](float lo, float hi, float origin, float size) {
-      const int a = std::clamp(static_cast<int>((lo - origin) / size), 0, kCells - 1);
-      const int b = std::clamp(static_cast<int>((hi - origin) / size), 0, kCells - 1);
-      return std::pair{a, b};
-    };
-    cells_.resize(kCells * kCells);
-    for (auto& c : cells_) c.clear();
-    for (std::size_t k = 0; k < near_.size(); ++k) {
-      const auto [cx0, cx1] = cell_range(near_[k].x0, near_[k].x1, region.x0, cell_w);
-      const auto [cy0, cy1] = cell_range(near_[k].y0, near_[k].y1, region.y0, cell_h);
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) cells_[static_cast<std::size_t>(cy * kCells + cx)].push_back(k);
-    }
-    // The box that blocked the last try often blocks the next one too.
-    std::size_t last = SIZE_MAX;
-    const auto blocked = [&](const Box& room) {
-      if (last != SIZE_MAX && overlapping(room, near_[last], 0.0f)) return true;
-      const auto [cx0, cx1] = cell_range(room.x0, room.x1, region.x0, cell_w);
-      const auto [cy0, cy1] = cell_range(room.y0, room.y1, region.y0, cell_h);
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-          for (std::size_t k : cells_[static_cast<std::size_t>(cy * kCells + cx)])
-            if (overlapping(room, near_[k], 0.0f)) {
-              last = k;
-              return true;
-            }
+    any_near(region, self, [&](const Box& o) {
+      if (overlapping(region, o, 0.0f)) near_.push_back(o);
       return false;
-    };
-    const auto on_canvas = [&](const Box& b) { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; };
-    // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
-    // may move anywhere.
+    });
     const bool keep_on_canvas = on_canvas(box);
-    for (const auto& [i, j] : search_offsets()) {
-      const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
-      const Box b{box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
-      if (keep_on_canvas && !on_canvas(b)) continue;
-      if (blocked({b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap})) continue;
-      move_label(slot, dx, dy);
-      return true;
+    const Direction in = direction(dl.angle);
+    const float ix = -in.cos, iy = -in.sin;  // towards the centre
+    for (int level = 0; level < kLevels; ++level) {
+      const float gap = first_gap + static_cast<float>(level) * size / static_cast<float>(kLevels - 1);
+      for (const auto& [tc, ts] : turns) {
+        const float ux = ix * tc - iy * ts, uy = ix * ts + iy * tc;
+        // How far along u the label's box just clears the symbol's box by `gap`.
+        const float ex = (ux >= 0.0f ? sym.x1 - c.x : c.x - sym.x0) + hw + gap;
+        const float ey = (uy >= 0.0f ? sym.y1 - c.y : c.y - sym.y0) + hh + gap;
+        const float ax = std::fabs(ux), ay = std::fabs(uy);
+        const float t = ax * ey < ay * ex ? ey / ay : ex / ax;  // the nearer of the two edges
+        const Point q{c.x + t * ux, c.y + t * uy};
+        const Box b = box_around(q, hw, hh);
+        if (keep_on_canvas && !on_canvas(b)) continue;
+        const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
+        if (std::any_of(near_.begin(), near_.end(), [&](const Box& o) { return overlapping(room, o, 0.0f); }))
+          continue;
+        move_label(self, q.x - (box.x0 + box.x1) / 2.0f, q.y - (box.y0 + box.y1) / 2.0f);
+        return true;
+      }
     }
     return false;
   }
 
-  void move_label(LabelSlot& slot, float dx, float dy) {
+  // Beside the symbol if there is room; else at the free place nearest the symbol, however far.
+  bool place_near_symbol(std::size_t self) {
+    if (place_beside_symbol(self)) return true;
+    const Box& box = labels_[self].box;
+    const Box centred = box_around(degrees_[labels_[self].anchor].centre, (box.x1 - box.x0) / 2.0f,
+                                   (box.y1 - box.y0) / 2.0f);
+    return find_room(self, on_canvas(centred) || !on_canvas(box) ? centred : box);
+  }
+
+  // The grid steps that one box in reach blocks.
+  struct StepRect {
+    int i0, i1, j0, j1;  // blocked steps, inclusive
+  };
+
+  // Moves the label to the nearest free place within reach on a fine grid (nearest first, then
+  // round the circle); false when there is none. The search looks near first and farther only
+  // when nothing near is free: what it finds within a reach is the nearest of all.
+  // `from` is where the search starts, the label's own box or one the same size.
+  bool find_room(std::size_t self, const Box& from) {
+    for (const int reach : {12, 40, kReach})
+      if (find_room_within(self, from, reach)) return true;
+    return false;
+  }
+
+  // The same within `steps` grid steps. Each box in reach blocks a rectangle of grid steps; the
+  // nearest free step is 0 or next to one of those rectangles in each axis (one step nearer in
+  // that axis would be blocked), so only those steps are tried.
+  bool find_room_within(std::size_t self, const Box& from, int steps) {
+    constexpr float kGap = 1.0f;  // room kept around a moved label
+    const Box box = from;
+    const float step = std::fmax(1.0f, 0.0025f * S_);
+    const float reach = static_cast<float>(steps) * step + kGap;
+    const Box region{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
+    const int least = -steps - 1, most = steps + 1;
+    const auto moved = [&](float edge, int k) { return edge + static_cast<float>(k) * step; };
+    const auto guess = [](float k) { return static_cast<int>(std::clamp(k, -1e6f, 1e6f)); };
+    // The least k in [least, most + 1] for which `rises` (false, then true as k grows) holds.
+    const auto first_true = [&](auto rises, int k) {
+      k = std::clamp(k, least, most + 1);
+      while (k > least && rises(k - 1)) --k;
+      while (k <= most && !rises(k)) ++k;
+      return k;
+    };
+    // The greatest k in [least − 1, most] for which `falls` (true, then false as k grows) holds.
+    const auto last_true = [&](auto falls, int k) {
+      k = std::clamp(k, least - 1, most);
+      while (k < most && falls(k + 1)) ++k;
+      while (k >= least && !falls(k)) --k;
+      return k;
+    };
+    // The steps at which the label's edges lo..hi, moved and widened by the gap, overlap o_lo..o_hi.
+    const auto blocked_steps = [&](float lo, float hi, float o_lo, float o_hi) {
+      const int a = first_true([&](int k) { return moved(hi, k) + kGap > o_lo; }, guess((o_lo - kGap - hi) / step));
+      const int b = last_true([&](int k) { return moved(lo, k) - kGap < o_hi; }, guess((o_hi + kGap - lo) / step));
+      return std::pair{a, b};
+    };
+    rects_.clear();
+    any_near(region, self, [&](const Box& o) {
+      if (!overlapping(region, o, 0.0f) || !(o.x1 > o.x0) || !(o.y1 > o.y0)) return false;
+      const auto [i0, i1] = blocked_steps(box.x0, box.x1, o.x0, o.x1);
+      const auto [j0, j1] = blocked_steps(box.y0, box.y1, o.y0, o.y1);
+      if (i0 <= i1 && j0 <= j1) rects_.push_back({i0, i1, j0, j1});
+      return false;
+    });
+    // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
+    // may move anywhere.
+    int i_lo = least, i_hi = most, j_lo = least, j_hi = most;
+    if (on_canvas(box)) {
+      i_lo = first_true([&](int k) { return moved(box.x0, k) >= 0.0f; }, guess(-box.x0 / step));
+      i_hi = last_true([&](int k) { return moved(box.x1, k) <= S_; }, guess((S_ - box.x1) / step));
+      j_lo = first_true([&](int k) { return moved(box.y0, k) >= 0.0f; }, guess(-box.y0 / step));
+      j_hi = last_true([&](int k) { return moved(box.y1, k) <= S_; }, guess((S_ - box.y1) / step));
+    }
+    // The steps along x worth trying, nearest first.
+    steps_.clear();
+    const auto keep = [&](int k) {
+      if (k >= i_lo && k <= i_hi && std::abs(k) <= steps) steps_.push_back(k);
+    };
+    keep(0);
+    for (const StepRect& r : rects_) {
+      keep(r.i0 - 1);
+      keep(r.i1 + 1);
+    }
+    std::sort(steps_.begin(), steps_.end(),
+              [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b; });
+    steps_.erase(std::unique(steps_.begin(), steps_.end()), steps_.end());
+    // The rectangles by lower edge, and by upper edge from the top, for the sweeps below.
+    std::sort(rects_.begin(), rects_.end(), [](const StepRect& a, const StepRect& b) { return a.j0 < b.j0; });
+    from_top_.assign(rects_.begin(), rects_.end());
+    std::sort(from_top_.begin(), from_top_.end(), [](const StepRect& a, const StepRect& b) { return a.j1 > b.j1; });
+    bool found = false;
+    int best_d2 = steps * steps, best_i = 0, best_j = 0;
+    for (int i : steps_) {
+      if (i * i > best_d2) break;
+      // At this x step, the free y steps nearest 0 upwards and downwards: sweep past the
+      // rectangles that cover the step and the y step reached so far.
+      int up = 0, down = 0;
+      for (const StepRect& r : rects_) {
+        if (i < r.i0 || i > r.i1) continue;
+        if (r.j0 > up) break;
+        if (r.j1 >= up) up = r.j1 + 1;
+      }
+      for (const StepRect& r : from_top_) {
+        if (i < r.i0 || i > r.i1) continue;
+        if (r.j1 < down) break;
+        if (r.j0 <= down) down = r.j0 - 1;
+      }
+      for (const int j : {up, down}) {
+        const int d2 = i * i + j * j;
+        if (j < j_lo || j > j_hi || d2 > best_d2) continue;
+        // At one distance the first round the circle from −180° wins.
+        const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
+        if (found && d2 == best_d2 && turn(i, j) >= turn(best_i, best_j)) continue;
+        found = true;
+        best_d2 = d2;
+        best_i = i;
+        best_j = j;
+      }
+    }
+    if (!found) return false;
+    const Box& at = labels_[self].box;
+    move_label(self, (box.x0 - at.x0) + static_cast<float>(best_i) * step,
+               (box.y0 - at.y0) + static_cast<float>(best_j) * step);
+    return true;
+  }
+
+  void move_label(std::size_t self, float dx, float dy) {
+    LabelSlot& slot = labels_[self];
     slot.box = {slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
+    if (!slot.moved) unfile(self);
+    slot.moved = true;
+    moved_.push_back(self);
     for (std::size_t c = slot.first; c < slot.first + slot.count; ++c) {
       if (auto* t = std::get_if<Cmd::Text>(&out_[c].value)) {
         t->x += dx;
@@ -706,6 +899,27 @@ class WheelComposer {
           y += dy;
         }
       }
+    }
+  }
+
+  // A moved overlay degree is tied to its symbol by a thin line in the body's colour, from the
+  // symbol's disc to the label's edge.
+  void leader_lines() {
+    for (const LabelSlot& slot : labels_) {
+      if (slot.anchor == kNoAnchor || !slot.moved) continue;
+      const DegreeLabel& dl = degrees_[slot.anchor];
+      const float hw = (slot.box.x1 - slot.box.x0) / 2.0f, hh = (slot.box.y1 - slot.box.y0) / 2.0f;
+      const float dx = (slot.box.x0 + hw) - dl.centre.x, dy = (slot.box.y0 + hh) - dl.centre.y;
+      const float len = std::hypot(dx, dy);
+      if (!(len > 0.0f)) continue;
+      const float ux = dx / len, uy = dy / len;
+      const float from = dl.disc + 0.6f;  // outside the disc's stroke
+      // Where the line from the symbol's centre enters the label's box.
+      const float ax = std::fabs(ux), ay = std::fabs(uy);
+      const float to = len - (ax * hh > ay * hw ? hw / ax : hh / ay);
+      if (!(to - from >= 0.5f)) continue;
+      out_.emplace_back(Cmd::Line{dl.centre.x + from * ux, dl.centre.y + from * uy, dl.centre.x + to * ux,
+                                  dl.centre.y + to * uy, dl.color, 0.9f, std::nullopt});
     }
   }
 
@@ -749,9 +963,17 @@ class WheelComposer {
   std::vector<SymbolSlot> symbols_;
   std::vector<LabelSlot> labels_;
   std::size_t unplaced_ = 0;
-  // Scratch lists of the label search, kept between labels.
+  std::vector<DegreeLabel> degrees_;
+  // The label search's index and scratch lists, kept between labels.
+  std::vector<Filed> filed_;
+  float widest_ = 0.0f;
+  std::vector<std::size_t> moved_;
+  std::vector<std::size_t> filed_at_;                    // each label's entry
+  std::vector<std::pair<std::size_t, Box>> set_aside_;  // labels and where they were
   std::vector<Box> near_;
-  std::vector<std::vector<std::size_t>> cells_;
+  std::vector<StepRect> rects_;
+  std::vector<int> steps_;
+  std::vector<StepRect> from_top_;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;
@@ -793,8 +1015,6 @@ std::string_view planet_unicode(std::string_view key) {
     if (k == key) return v;
   return "\u00B7";
 }
-
-void prepare_tables() { (void)search_offsets(); }
 
 std::string planet_unicode_with_retro(std::string_view key, bool retrograde) {
   std::string s(planet_unicode(key));

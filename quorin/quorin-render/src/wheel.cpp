@@ -57,8 +57,52 @@ bool finite(const Box& b) {
 }
 
 // Whether the two boxes share more than `tol` in both directions.
+// Both tests are made, without a branch between them: label searches ask this of many boxes
+// and the answers follow no pattern a branch predictor could learn.
 inline bool overlapping(const Box& a, const Box& b, float tol) {
-  return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol;
+  return (std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol) & (std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol);
+}
+
+// Room kept around a label that has moved.
+constexpr float kRoomGap = 1.0f;
+
+// A label's edges `lo` and `hi` on one axis, moved by k grid steps and widened by the room
+// gap, meet an edge o_lo..o_hi of another box from the first step at which `hi` passes o_lo to
+// the last at which `lo` is still short of o_hi. These find those steps within [-n, n] (n + 1,
+// or -n - 1, when there is none there), as the test on the placed box would decide them: the
+// estimate's floor where the estimate is clearly between two steps, else the test itself either
+// side of it.
+int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) {
+  const auto meets = [&](int k) { return (hi + static_cast<float>(k) * step) + kRoomGap > o_lo; };
+  const auto far = static_cast<float>(n + 2);
+  // The estimate's floor (by truncation, the argument made positive first), plus one.
+  int k = static_cast<int>(std::clamp((o_lo - kRoomGap - hi) * per_step, -far, far) + 1024.0f) - 1023;
+  if ((k > -n && meets(k - 1)) | (k <= n && !meets(k))) {  // seldom: the estimate was off
+    while (k > -n && meets(k - 1)) --k;
+    while (k <= n && !meets(k)) ++k;
+  }
+  return std::max(k, -n);
+}
+int last_step_meeting(float lo, float o_hi, float step, float per_step, int n) {
+  const auto meets = [&](int k) { return (lo + static_cast<float>(k) * step) - kRoomGap < o_hi; };
+  const auto far = static_cast<float>(n + 2);
+  int k = static_cast<int>(std::clamp((o_hi + kRoomGap - lo) * per_step, -far, far) + 1024.0f) - 1024;
+  if ((k < n && meets(k + 1)) | (k >= -n && !meets(k))) {
+    while (k < n && meets(k + 1)) ++k;
+    while (k >= -n && !meets(k)) --k;
+  }
+  return std::min(k, n);
+}
+
+// Sorts a short list in place (a few dozen items at most).
+template <class T, class Less>
+void insertion_sort(std::vector<T>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    std::size_t k = i;
+    for (; k > 0 && less(x, v[k - 1]); --k) v[k] = v[k - 1];
+    v[k] = x;
+  }
 }
 
 // A text's box as the wheel sizes its label backgrounds: a third of the size per character and
@@ -776,93 +820,96 @@ class WheelComposer {
   // when nothing near is free: what it finds within a reach is the nearest of all.
   // `from` is where the search starts, the label's own box or one the same size.
   bool find_room(std::size_t self, const Box& from) {
-    for (const int reach : {12, 40, kReach})
+    for (const int reach : {18, 48, kReach})
       if (find_room_within(self, from, reach)) return true;
     return false;
   }
 
-  // The same within `steps` grid steps. Each box in reach blocks a rectangle of grid steps; the
-  // nearest free step is 0 or next to one of those rectangles in each axis (one step nearer in
-  // that axis would be blocked), so only those steps are tried.
+  // The same within `steps` grid steps either way. Each box in reach blocks a rectangle of grid
+  // steps; the nearest free step is 0 or next to one of those rectangles in each axis (one step
+  // nearer in that axis would be blocked), so only those steps are tried.
   bool find_room_within(std::size_t self, const Box& from, int steps) {
-    constexpr float kGap = 1.0f;  // room kept around a moved label
-    const Box box = from;
     const float step = std::fmax(1.0f, 0.0025f * S_);
-    const float reach = static_cast<float>(steps) * step + kGap;
-    const Box region{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
-    const int least = -steps - 1, most = steps + 1;
-    const auto moved = [&](float edge, int k) { return edge + static_cast<float>(k) * step; };
-    const auto guess = [](float k) { return static_cast<int>(std::clamp(k, -1e6f, 1e6f)); };
-    // The least k in [least, most + 1] for which `rises` (false, then true as k grows) holds.
-    const auto first_true = [&](auto rises, int k) {
-      k = std::clamp(k, least, most + 1);
-      while (k > least && rises(k - 1)) --k;
-      while (k <= most && !rises(k)) ++k;
-      return k;
+    const float reach = static_cast<float>(steps) * step + kRoomGap;
+    const Box region{from.x0 - reach, from.y0 - reach, from.x1 + reach, from.y1 + reach};
+    const float per_step = 1.0f / step;
+    // The boxes that meet the region (as overlapping() would say) and have an inside, each
+    // written to the end of the list and kept or not without a branch.
+    near_.resize(filed_.size() + moved_.size());
+    std::size_t n_near = 0;
+    const auto keep_if_near = [&](const Box& o, bool other) {
+      near_[n_near] = o;
+      n_near += static_cast<std::size_t>(other & (o.x0 < region.x1) & (o.x1 > region.x0) & (o.y0 < region.y1) &
+                                         (o.y1 > region.y0) & (o.x1 > o.x0) & (o.y1 > o.y0));
     };
-    // The greatest k in [least − 1, most] for which `falls` (true, then false as k grows) holds.
-    const auto last_true = [&](auto falls, int k) {
-      k = std::clamp(k, least - 1, most);
-      while (k < most && falls(k + 1)) ++k;
-      while (k >= least && !falls(k)) --k;
-      return k;
-    };
-    // The steps at which the label's edges lo..hi, moved and widened by the gap, overlap o_lo..o_hi.
-    const auto blocked_steps = [&](float lo, float hi, float o_lo, float o_hi) {
-      const int a = first_true([&](int k) { return moved(hi, k) + kGap > o_lo; }, guess((o_lo - kGap - hi) / step));
-      const int b = last_true([&](int k) { return moved(lo, k) - kGap < o_hi; }, guess((o_hi + kGap - lo) / step));
-      return std::pair{a, b};
-    };
+    const float left = region.x0 - widest_ - 1.0f;  // a box starting before this ends before the region
+    for (auto it = std::lower_bound(filed_.begin(), filed_.end(), left,
+                                    [](const Filed& e, float x) { return e.box.x0 < x; });
+         it != filed_.end() && it->box.x0 < region.x1; ++it)
+      keep_if_near(it->box, it->label != self);
+    for (std::size_t m : moved_) keep_if_near(labels_[m].box, m != self);
     rects_.clear();
-    any_near(region, self, [&](const Box& o) {
-      if (!overlapping(region, o, 0.0f) || !(o.x1 > o.x0) || !(o.y1 > o.y0)) return false;
-      const auto [i0, i1] = blocked_steps(box.x0, box.x1, o.x0, o.x1);
-      const auto [j0, j1] = blocked_steps(box.y0, box.y1, o.y0, o.y1);
-      if (i0 <= i1 && j0 <= j1) rects_.push_back({i0, i1, j0, j1});
-      return false;
-    });
+    for (std::size_t k = 0; k < n_near; ++k) {
+      const Box& o = near_[k];
+      const int i0 = first_step_meeting(from.x1, o.x0, step, per_step, steps);
+      const int i1 = last_step_meeting(from.x0, o.x1, step, per_step, steps);
+      if (i0 > i1) continue;
+      const int j0 = first_step_meeting(from.y1, o.y0, step, per_step, steps);
+      const int j1 = last_step_meeting(from.y0, o.y1, step, per_step, steps);
+      if (j0 <= j1) rects_.push_back({i0, i1, j0, j1});
+    }
     // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
     // may move anywhere.
-    int i_lo = least, i_hi = most, j_lo = least, j_hi = most;
-    if (on_canvas(box)) {
-      i_lo = first_true([&](int k) { return moved(box.x0, k) >= 0.0f; }, guess(-box.x0 / step));
-      i_hi = last_true([&](int k) { return moved(box.x1, k) <= S_; }, guess((S_ - box.x1) / step));
-      j_lo = first_true([&](int k) { return moved(box.y0, k) >= 0.0f; }, guess(-box.y0 / step));
-      j_hi = last_true([&](int k) { return moved(box.y1, k) <= S_; }, guess((S_ - box.y1) / step));
+    int i_lo = -steps, i_hi = steps, j_lo = -steps, j_hi = steps;
+    if (on_canvas(from)) {
+      const auto moved = [&](float edge, int k) { return edge + static_cast<float>(k) * step; };
+      while (!(moved(from.x0, i_lo) >= 0.0f)) ++i_lo;  // ends at 0 at the latest
+      while (!(moved(from.x1, i_hi) <= S_)) --i_hi;
+      while (!(moved(from.y0, j_lo) >= 0.0f)) ++j_lo;
+      while (!(moved(from.y1, j_hi) <= S_)) --j_hi;
     }
-    // The steps along x worth trying, nearest first.
-    steps_.clear();
+    // The steps along x worth trying, nearest first and the one to the left before the one to
+    // the right: sorted by 2|k| - (k < 0).
+    steps_.resize(2 * rects_.size() + 1);
+    std::size_t n_steps = 0;
     const auto keep = [&](int k) {
-      if (k >= i_lo && k <= i_hi && std::abs(k) <= steps) steps_.push_back(k);
+      steps_[n_steps] = k < 0 ? -2 * k - 1 : 2 * k;
+      n_steps += static_cast<std::size_t>((k >= i_lo) & (k <= i_hi));
     };
     keep(0);
     for (const StepRect& r : rects_) {
       keep(r.i0 - 1);
       keep(r.i1 + 1);
     }
-    std::sort(steps_.begin(), steps_.end(),
-              [](int a, int b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a < b; });
-    steps_.erase(std::unique(steps_.begin(), steps_.end()), steps_.end());
-    // The rectangles by lower edge, and by upper edge from the top, for the sweeps below.
-    std::sort(rects_.begin(), rects_.end(), [](const StepRect& a, const StepRect& b) { return a.j0 < b.j0; });
-    from_top_.assign(rects_.begin(), rects_.end());
-    std::sort(from_top_.begin(), from_top_.end(), [](const StepRect& a, const StepRect& b) { return a.j1 > b.j1; });
+    steps_.resize(n_steps);
+    insertion_sort(steps_, std::less<>());
     bool found = false;
     int best_d2 = steps * steps, best_i = 0, best_j = 0;
-    for (int i : steps_) {
+    int last = -1;  // the step just tried: the list may hold one twice
+    for (const int key : steps_) {
+      if (key == last) continue;
+      last = key;
+      const int i = (key & 1) != 0 ? -((key + 1) >> 1) : key >> 1;
       if (i * i > best_d2) break;
-      // At this x step, the free y steps nearest 0 upwards and downwards: sweep past the
-      // rectangles that cover the step and the y step reached so far.
-      int up = 0, down = 0;
+      // At this x step, the free y steps nearest 0 upwards and downwards: step past every
+      // rectangle that covers the x step and the y step reached, until none does (without
+      // branches on the rectangles, whose order follows no pattern).
+      column_.resize(rects_.size());
+      std::size_t n_column = 0;
       for (const StepRect& r : rects_) {
-        if (i < r.i0 || i > r.i1) continue;
-        if (r.j0 > up) break;
-        if (r.j1 >= up) up = r.j1 + 1;
+        column_[n_column] = {r.j0, r.j1};
+        n_column += static_cast<std::size_t>((i >= r.i0) & (i <= r.i1));
       }
-      for (const StepRect& r : from_top_) {
-        if (i < r.i0 || i > r.i1) continue;
-        if (r.j1 < down) break;
-        if (r.j0 <= down) down = r.j0 - 1;
+      int up = 0, down = 0;
+      for (bool again = true; again;) {
+        again = false;
+        for (std::size_t c = 0; c < n_column; ++c) {
+          const auto [j0, j1] = column_[c];
+          const bool in_up = (up >= j0) & (up <= j1), in_down = (down >= j0) & (down <= j1);
+          up = in_up ? j1 + 1 : up;
+          down = in_down ? j0 - 1 : down;
+          again |= in_up | in_down;
+        }
       }
       for (const int j : {up, down}) {
         const int d2 = i * i + j * j;
@@ -878,8 +925,8 @@ class WheelComposer {
     }
     if (!found) return false;
     const Box& at = labels_[self].box;
-    move_label(self, (box.x0 - at.x0) + static_cast<float>(best_i) * step,
-               (box.y0 - at.y0) + static_cast<float>(best_j) * step);
+    move_label(self, (from.x0 - at.x0) + static_cast<float>(best_i) * step,
+               (from.y0 - at.y0) + static_cast<float>(best_j) * step);
     return true;
   }
 
@@ -973,7 +1020,7 @@ class WheelComposer {
   std::vector<Box> near_;
   std::vector<StepRect> rects_;
   std::vector<int> steps_;
-  std::vector<StepRect> from_top_;
+  std::vector<std::pair<int, int>> column_;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;

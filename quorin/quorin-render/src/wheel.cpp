@@ -63,6 +63,9 @@ inline bool overlapping(const Box& a, const Box& b, float tol) {
   return (std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol) & (std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol);
 }
 
+// Where a label's filed box goes when it is out of the way: far below any canvas.
+constexpr float kNowhere = 1e30f;
+
 // Room kept around a label that has moved.
 constexpr float kRoomGap = 1.0f;
 
@@ -678,12 +681,13 @@ class WheelComposer {
     for (std::size_t k = 0; k < filed_.size(); ++k)
       if (filed_[k].label != kNoAnchor) filed_at_[filed_[k].label] = k;
     moved_.clear();
+    near_.resize(filed_.size() + labels_.size());  // every box, once each at most
   }
 
   // Takes the label's entry out of the way, or puts it back where it was filed.
   void unfile(std::size_t label) {
     Box& b = filed_[filed_at_[label]].box;
-    b.y1 = b.y0;  // no height: it meets nothing, and its left edge keeps its place in the order
+    b.y0 = b.y1 = kNowhere;  // no height, far below: it meets nothing, and keeps its place in the order
   }
   void refile(std::size_t label, const Box& b) { filed_[filed_at_[label]].box = b; }
 
@@ -771,29 +775,49 @@ class WheelComposer {
     // Every place tried lies in this region; what meets it may be in the way.
     const Box region{sym.x0 - 2.0f * hw - last_gap - kGap, sym.y0 - 2.0f * hh - last_gap - kGap,
                      sym.x1 + 2.0f * hw + last_gap + kGap, sym.y1 + 2.0f * hh + last_gap + kGap};
-    near_.clear();
+    around_.clear();
     any_near(region, self, [&](const Box& o) {
-      if (overlapping(region, o, 0.0f)) near_.push_back(o);
+      if (overlapping(region, o, 0.0f)) around_.push_back(o);
       return false;
     });
+    std::size_t last = 0;  // the box that blocked the last place tried often blocks the next
     const bool keep_on_canvas = on_canvas(box);
     const Direction in = direction(dl.angle);
     const float ix = -in.cos, iy = -in.sin;  // towards the centre
+    // Each direction, and how far the label's centre is from the symbol's along each axis when
+    // the two boxes touch on that axis.
+    struct Way {
+      float ux, uy, ax, ay, ex, ey;
+    };
+    std::array<Way, kTurnCount> ways{};
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+      const auto [tc, ts] = turns[k];
+      const float ux = ix * tc - iy * ts, uy = ix * ts + iy * tc;
+      ways[k] = {ux,
+                 uy,
+                 std::fabs(ux),
+                 std::fabs(uy),
+                 (ux >= 0.0f ? sym.x1 - c.x : c.x - sym.x0) + hw,
+                 (uy >= 0.0f ? sym.y1 - c.y : c.y - sym.y0) + hh};
+    }
     for (int level = 0; level < kLevels; ++level) {
       const float gap = first_gap + static_cast<float>(level) * size / static_cast<float>(kLevels - 1);
-      for (const auto& [tc, ts] : turns) {
-        const float ux = ix * tc - iy * ts, uy = ix * ts + iy * tc;
-        // How far along u the label's box just clears the symbol's box by `gap`.
-        const float ex = (ux >= 0.0f ? sym.x1 - c.x : c.x - sym.x0) + hw + gap;
-        const float ey = (uy >= 0.0f ? sym.y1 - c.y : c.y - sym.y0) + hh + gap;
-        const float ax = std::fabs(ux), ay = std::fabs(uy);
-        const float t = ax * ey < ay * ex ? ey / ay : ex / ax;  // the nearer of the two edges
-        const Point q{c.x + t * ux, c.y + t * uy};
+      for (const Way& w : ways) {
+        // How far along the direction the label's box just clears the symbol's box by `gap`:
+        // the nearer of the two axes.
+        const float ex = w.ex + gap, ey = w.ey + gap;
+        const float t = w.ax * ey < w.ay * ex ? ey / w.ay : ex / w.ax;
+        const Point q{c.x + t * w.ux, c.y + t * w.uy};
         const Box b = box_around(q, hw, hh);
         if (keep_on_canvas && !on_canvas(b)) continue;
         const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
-        if (std::any_of(near_.begin(), near_.end(), [&](const Box& o) { return overlapping(room, o, 0.0f); }))
+        if (last < around_.size() && overlapping(room, around_[last], 0.0f)) continue;
+        const auto in_way = std::find_if(around_.begin(), around_.end(),
+                                         [&](const Box& o) { return overlapping(room, o, 0.0f); });
+        if (in_way != around_.end()) {
+          last = static_cast<std::size_t>(in_way - around_.begin());
           continue;
+        }
         move_label(self, q.x - (box.x0 + box.x1) / 2.0f, q.y - (box.y0 + box.y1) / 2.0f);
         return true;
       }
@@ -833,21 +857,21 @@ class WheelComposer {
     const float reach = static_cast<float>(steps) * step + kRoomGap;
     const Box region{from.x0 - reach, from.y0 - reach, from.x1 + reach, from.y1 + reach};
     const float per_step = 1.0f / step;
-    // The boxes that meet the region (as overlapping() would say) and have an inside, each
-    // written to the end of the list and kept or not without a branch.
-    near_.resize(filed_.size() + moved_.size());
+    // The boxes with an inside that meet the region (as overlapping() would say; the scan below
+    // stops before any that starts right of it), each written to the end of the list and kept
+    // or not without a branch.
     std::size_t n_near = 0;
     const auto keep_if_near = [&](const Box& o, bool other) {
       near_[n_near] = o;
-      n_near += static_cast<std::size_t>(other & (o.x0 < region.x1) & (o.x1 > region.x0) & (o.y0 < region.y1) &
-                                         (o.y1 > region.y0) & (o.x1 > o.x0) & (o.y1 > o.y0));
+      n_near += static_cast<std::size_t>(other & (o.x1 > region.x0) & (o.y0 < region.y1) & (o.y1 > region.y0) &
+                                         (o.x1 > o.x0) & (o.y1 > o.y0));
     };
     const float left = region.x0 - widest_ - 1.0f;  // a box starting before this ends before the region
     for (auto it = std::lower_bound(filed_.begin(), filed_.end(), left,
                                     [](const Filed& e, float x) { return e.box.x0 < x; });
          it != filed_.end() && it->box.x0 < region.x1; ++it)
       keep_if_near(it->box, it->label != self);
-    for (std::size_t m : moved_) keep_if_near(labels_[m].box, m != self);
+    for (std::size_t m : moved_) keep_if_near(labels_[m].box, (m != self) & (labels_[m].box.x0 < region.x1));
     rects_.clear();
     for (std::size_t k = 0; k < n_near; ++k) {
       const Box& o = near_[k];
@@ -1017,7 +1041,8 @@ class WheelComposer {
   std::vector<std::size_t> moved_;
   std::vector<std::size_t> filed_at_;                    // each label's entry
   std::vector<std::pair<std::size_t, Box>> set_aside_;  // labels and where they were
-  std::vector<Box> near_;
+  std::vector<Box> near_;    // sized once for every box: written without a branch
+  std::vector<Box> around_;  // what may be in the way of a degree beside its symbol
   std::vector<StepRect> rects_;
   std::vector<int> steps_;
   std::vector<std::pair<int, int>> column_;

@@ -696,8 +696,8 @@ class WheelComposer {
   template <class F>
   bool any_near(const Box& b, std::size_t self, F&& f) const {
     const float from = b.x0 - widest_ - 1.0f;  // a box starting before this ends before b
-    auto it = std::lower_bound(filed_.begin(), filed_.end(), from,
-                               [](const Filed& e, float x) { return e.box.x0 < x; });
+    auto it =
+        std::lower_bound(filed_.begin(), filed_.end(), from, [](const Filed& e, float x) { return e.box.x0 < x; });
     for (; it != filed_.end() && it->box.x0 < b.x1; ++it)
       if (it->label != self && f(it->box)) return true;
     for (std::size_t m : moved_)
@@ -812,8 +812,8 @@ class WheelComposer {
         if (keep_on_canvas && !on_canvas(b)) continue;
         const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
         if (last < around_.size() && overlapping(room, around_[last], 0.0f)) continue;
-        const auto in_way = std::find_if(around_.begin(), around_.end(),
-                                         [&](const Box& o) { return overlapping(room, o, 0.0f); });
+        const auto in_way =
+            std::find_if(around_.begin(), around_.end(), [&](const Box& o) { return overlapping(room, o, 0.0f); });
         if (in_way != around_.end()) {
           last = static_cast<std::size_t>(in_way - around_.begin());
           continue;
@@ -829,8 +829,8 @@ class WheelComposer {
   bool place_near_symbol(std::size_t self) {
     if (place_beside_symbol(self)) return true;
     const Box& box = labels_[self].box;
-    const Box centred = box_around(degrees_[labels_[self].anchor].centre, (box.x1 - box.x0) / 2.0f,
-                                   (box.y1 - box.y0) / 2.0f);
+    const Box centred =
+        box_around(degrees_[labels_[self].anchor].centre, (box.x1 - box.x0) / 2.0f, (box.y1 - box.y0) / 2.0f);
     return find_room(self, on_canvas(centred) || !on_canvas(box) ? centred : box);
   }
 
@@ -867,8 +867,8 @@ class WheelComposer {
                                          (o.x1 > o.x0) & (o.y1 > o.y0));
     };
     const float left = region.x0 - widest_ - 1.0f;  // a box starting before this ends before the region
-    for (auto it = std::lower_bound(filed_.begin(), filed_.end(), left,
-                                    [](const Filed& e, float x) { return e.box.x0 < x; });
+    for (auto it =
+             std::lower_bound(filed_.begin(), filed_.end(), left, [](const Filed& e, float x) { return e.box.x0 < x; });
          it != filed_.end() && it->box.x0 < region.x1; ++it)
       keep_if_near(it->box, it->label != self);
     for (std::size_t m : moved_) keep_if_near(labels_[m].box, (m != self) & (labels_[m].box.x0 < region.x1));

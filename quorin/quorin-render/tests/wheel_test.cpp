@@ -50,8 +50,7 @@ std::vector<Cmd::Text> texts(const std::vector<Cmd>& cmds) {
 std::vector<Cmd::Text> coord_labels(const std::vector<Cmd>& cmds, const Palette& p, float k = 1.0f) {
   std::vector<Cmd::Text> out;
   for (const Cmd::Text& t : texts(cmds))
-    if (t.text.find('\'') != std::string::npos && t.color == p.foreground && t.size == 0.018f * S * k)
-      out.push_back(t);
+    if (t.text.find('\'') != std::string::npos && t.color == p.foreground && t.size == 0.018f * S * k) out.push_back(t);
   return out;
 }
 
@@ -458,9 +457,8 @@ struct Random {
   }
 };
 
-constexpr std::array<const char*, 13> kKeys{"sun",     "moon",   "mercury", "venus",      "mars",
-                                            "jupiter", "saturn", "uranus",  "neptune",    "pluto",
-                                            "north_node", "lilith", "chiron"};
+constexpr std::array<const char*, 13> kKeys{"sun",    "moon",    "mercury", "venus",      "mars",   "jupiter", "saturn",
+                                            "uranus", "neptune", "pluto",   "north_node", "lilith", "chiron"};
 
 // The overlays the random charts are drawn with, as the layer menu combines them.
 enum class Overlays : std::uint8_t { None, Transit, ProgressionSolarArc, TransitProgressionTopocentric };
@@ -481,8 +479,7 @@ RenderModel random_natal(Random& r) {
     at += w * 360.0f / total;
   }
   RenderModel m = with_layers(
-      {fixture::signs_layer(), fixture::cusps_layer("natal", cusps), fixture::bodies_layer("natal", bodies)},
-      cusps[0]);
+      {fixture::signs_layer(), fixture::cusps_layer("natal", cusps), fixture::bodies_layer("natal", bodies)}, cusps[0]);
   m.mc = cusps[9];
   m.ic = cusps[3];
   return m;
@@ -546,7 +543,8 @@ TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
     o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
     for (const Overlays overlays : kOverlays) {
       const RenderModel m = with_overlays(natal, overlays, overlay_random);
-      const std::string where = "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
+      const std::string where =
+          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
       o.spread_labels = true;
       const auto [cmds, layout] = compose_wheel_layout(m, o);
       unplaced += static_cast<int>(layout.unplaced);
@@ -576,13 +574,14 @@ TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
 
 TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
   // The same random charts with overlays. Each overlay body's degree is written in the
-  // foreground colour within a symbol's size of its own symbol, beyond the first gap; one that
-  // left its first place has a thin line in the body's colour from the symbol's disc to the
-  // label's edge, one that stayed has none.
+  // foreground colour beside its own symbol: at most the first gap and a symbol's size away.
+  // Where every such place is taken (crowded overlays), it goes to the free place nearest its
+  // symbol, which is never farther than the search reaches (0.3 of the canvas) and happens to
+  // few labels. One that left its first place has a thin line in the body's colour from the
+  // symbol's disc to the label's edge; one that stayed has none.
   using namespace wheel_test;
   Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
-  std::map<Overlays, std::pair<int, int>> beyond;  // labels farther, all labels
-  std::map<Overlays, float> farthest;              // in symbol sizes
+  std::map<Overlays, std::pair<int, int>> farther;  // labels farther than beside, all labels
   for (int n = 0; n < 1000; ++n) {
     const RenderModel natal = random_natal(r);
     CompositionOpts o;
@@ -591,7 +590,8 @@ TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
     for (const Overlays overlays : kOverlays) {
       const RenderModel m = with_overlays(natal, overlays, overlay_random);
       if (overlays == Overlays::None) continue;
-      const std::string where = "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
+      const std::string where =
+          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
       o.spread_labels = true;
       const auto [cmds, layout] = compose_wheel_layout(m, o);
       o.spread_labels = false;
@@ -600,7 +600,7 @@ TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
       std::map<std::string, std::size_t> label_of;
       for (std::size_t i = 0; i < layout.labels.size(); ++i)
         for (std::size_t c = layout.labels[i].first; c < layout.labels[i].first + layout.labels[i].count; ++c)
-          if (const auto* t = cmds[c].get_if<Cmd::Text>()) label_of[t->text] = i;
+          if (const auto* t = cmds[c].get_if<Cmd::Text>(); t && t->size == 0.016f * o.size) label_of[t->text] = i;
       std::map<std::size_t, const WheelBox*> symbol_at;
       for (const WheelBox& s : layout.symbols) symbol_at[s.first] = &s;
       std::vector<const Cmd::Line*> lines;
@@ -622,12 +622,11 @@ TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
           const WheelBox& label = layout.labels[i];
           EXPECT_EQ(cmds[label.first + 1].get_if<Cmd::Text>()->color, Palette::dark().foreground) << where;
           const float side = std::fmax(symbol.x1 - symbol.x0, symbol.y1 - symbol.y0);
-          const float gap = -overlap(label, symbol) ;
-          const float sizes = (gap - 0.004f * o.size) / side;
-          auto& [far, all] = beyond[overlays];
-          far += sizes > 1.0f + 1e-4f;
+          const float gap = -overlap(label, symbol);  // between the boxes, along the axis they are apart
+          EXPECT_LE(gap, 0.3f * o.size) << where << ": " << text;
+          auto& [far, all] = farther[overlays];
+          far += gap > 0.004f * o.size + side + 1e-3f;
           ++all;
-          farthest[overlays] = std::fmax(farthest[overlays], sizes);
           const bool moved = !(label == first.labels[i]);
           int leaders = 0;
           for (const Cmd::Line* l : lines) {
@@ -644,8 +643,11 @@ TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
       }
     }
   }
-  for (const auto& [overlays, counts] : beyond)
-    std::cout << static_cast<int>(overlays) << ": " << counts.first << " of " << counts.second << " farther than a symbol; farthest " << farthest[overlays] << '\n';
+  // Transits alone, or with progressions and the topocentric chart: about one label in a
+  // hundred; progressions with solar arcs, whose rings lie a symbol apart: about one in thirty.
+  for (const auto& [overlays, counts] : farther)
+    EXPECT_LT(counts.first * (overlays == Overlays::ProgressionSolarArc ? 20 : 50), counts.second)
+        << counts.first << " of " << counts.second << " with overlays " << static_cast<int>(overlays);
 }
 
 TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {

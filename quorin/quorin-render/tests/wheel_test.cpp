@@ -769,6 +769,8 @@ TEST(Wheel, NanLongitudesPassThroughWithoutFailing) {
   m.layers[2].glyphs[0].lon = nan;
   m.layers[2].glyphs[5].lon = nan;
   m.layers[1].geometry = Geometry::Angles{{nan, 10, nan}};
+  m.layers[4].glyphs[1].lon = nan;  // a transit and a progressed body, whose degrees move
+  m.layers[6].glyphs[0].lon = nan;
   const auto [cmds, hits] = compose_wheel_with_hits(m, {});
   ASSERT_EQ(hits.hits.size(), fixture::natal_bodies().size());
   EXPECT_TRUE(std::isnan(hits.hits[0].x));

@@ -72,9 +72,8 @@ constexpr float kRoomGap = 1.0f;
 // A label's edges `lo` and `hi` on one axis, moved by k grid steps and widened by the room
 // gap, meet an edge o_lo..o_hi of another box from the first step at which `hi` passes o_lo to
 // the last at which `lo` is still short of o_hi. These find those steps within [-n, n] (n + 1,
-// or -n - 1, when there is none there), as the test on the placed box would decide them: the
-// estimate's floor where the estimate is clearly between two steps, else the test itself either
-// side of it.
+// or -n - 1, when there is none there) exactly as the test on the placed box decides them: an
+// estimate, checked by that test on either side and corrected step by step when it was off.
 int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) {
   const auto meets = [&](int k) { return (hi + static_cast<float>(k) * step) + kRoomGap > o_lo; };
   const auto far = static_cast<float>(n + 2);
@@ -128,7 +127,7 @@ struct LabelSlot {
   bool moved = false;
 };
 
-// How far, in steps of the search grid, a colliding label may move from where it was placed.
+// How far, in steps of the search grid, a colliding label may move from where its search starts.
 constexpr int kReach = 120;
 
 // An overlay body's degree and the symbol it is written beside; the label keeps to its symbol.
@@ -663,7 +662,7 @@ class WheelComposer {
   // from `moved_` at its new place.
   struct Filed {
     Box box;
-    std::size_t label;  // kNoAnchor for a symbol
+    std::size_t label;  // SIZE_MAX for a symbol
   };
 
   void file_boxes() {
@@ -674,12 +673,12 @@ class WheelComposer {
       filed_.push_back({b, label});
       widest_ = std::fmax(widest_, b.x1 - b.x0);
     };
-    for (const SymbolSlot& sym : symbols_) file(sym.box, kNoAnchor);
+    for (const SymbolSlot& sym : symbols_) file(sym.box, SIZE_MAX);
     for (std::size_t i = 0; i < labels_.size(); ++i) file(labels_[i].box, i);
     std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.box.x0 < b.box.x0; });
     filed_at_.resize(labels_.size());
     for (std::size_t k = 0; k < filed_.size(); ++k)
-      if (filed_[k].label != kNoAnchor) filed_at_[filed_[k].label] = k;
+      if (filed_[k].label != SIZE_MAX) filed_at_[filed_[k].label] = k;
     moved_.clear();
     near_.resize(filed_.size() + labels_.size());  // every box, once each at most
   }

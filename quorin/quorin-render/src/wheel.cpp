@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 
@@ -56,8 +57,54 @@ bool finite(const Box& b) {
 }
 
 // Whether the two boxes share more than `tol` in both directions.
+// Both tests are made, without a branch between them: label searches ask this of many boxes
+// and the answers follow no pattern a branch predictor could learn.
 inline bool overlapping(const Box& a, const Box& b, float tol) {
-  return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol;
+  return (std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol) & (std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol);
+}
+
+// Where a label's filed box goes when it is out of the way: far below any canvas.
+constexpr float kNowhere = 1e30f;
+
+// Room kept around a label that has moved.
+constexpr float kRoomGap = 1.0f;
+
+// A label's edges `lo` and `hi` on one axis, moved by k grid steps and widened by the room
+// gap, meet an edge o_lo..o_hi of another box from the first step at which `hi` passes o_lo to
+// the last at which `lo` is still short of o_hi. These find those steps within [-n, n] (n + 1,
+// or -n - 1, when there is none there) exactly as the test on the placed box decides them: an
+// estimate, checked by that test on either side and corrected step by step when it was off.
+int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) {
+  const auto meets = [&](int k) { return (hi + static_cast<float>(k) * step) + kRoomGap > o_lo; };
+  const auto far = static_cast<float>(n + 2);
+  // The estimate's floor (by truncation, the argument made positive first), plus one.
+  int k = static_cast<int>(std::clamp((o_lo - kRoomGap - hi) * per_step, -far, far) + 1024.0f) - 1023;
+  if ((k > -n && meets(k - 1)) | (k <= n && !meets(k))) {  // seldom: the estimate was off
+    while (k > -n && meets(k - 1)) --k;
+    while (k <= n && !meets(k)) ++k;
+  }
+  return std::max(k, -n);
+}
+int last_step_meeting(float lo, float o_hi, float step, float per_step, int n) {
+  const auto meets = [&](int k) { return (lo + static_cast<float>(k) * step) - kRoomGap < o_hi; };
+  const auto far = static_cast<float>(n + 2);
+  int k = static_cast<int>(std::clamp((o_hi + kRoomGap - lo) * per_step, -far, far) + 1024.0f) - 1024;
+  if ((k < n && meets(k + 1)) | (k >= -n && !meets(k))) {
+    while (k < n && meets(k + 1)) ++k;
+    while (k >= -n && !meets(k)) --k;
+  }
+  return std::min(k, n);
+}
+
+// Sorts a short list in place (a few dozen items at most).
+template <class T, class Less>
+void insertion_sort(std::vector<T>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    std::size_t k = i;
+    for (; k > 0 && less(x, v[k - 1]); --k) v[k] = v[k - 1];
+    v[k] = x;
+  }
 }
 
 // A text's box as the wheel sizes its label backgrounds: a third of the size per character and
@@ -70,39 +117,29 @@ float label_half_height(float fs) { return 0.62f * fs; }
 // Which label gives way when two collide: the lowest rank moves first.
 enum class LabelRank : std::uint8_t { HouseNumber, OverlayDegree, Cusp, Topocentric, Body, Angle };
 
+constexpr std::size_t kNoAnchor = SIZE_MAX;
+
 struct LabelSlot {
   Box box;
   std::size_t first, count;  // its commands
   LabelRank rank;
+  std::size_t anchor = kNoAnchor;  // the overlay degree (index) it belongs to
+  bool moved = false;
 };
 
-// Offsets on a square grid, nearest first and, at one distance, round the circle, out to
-// `kReach` steps: the places a label that collides tries, one after the other.
+// How far, in steps of the search grid, a colliding label may move from where its search starts.
 constexpr int kReach = 120;
-const std::vector<std::pair<std::int16_t, std::int16_t>>& search_offsets() {
-  static const std::vector<std::pair<std::int16_t, std::int16_t>> offsets = [] {
-    struct Offset {
-      int d2;
-      double turn;
-      std::int16_t i, j;
-    };
-    std::vector<Offset> v;
-    v.reserve(std::size_t{2 * kReach + 1} * (2 * kReach + 1));  // the square round the disc: no regrowth
-    for (int j = -kReach; j <= kReach; ++j)
-      for (int i = -kReach; i <= kReach; ++i)
-        if (i * i + j * j <= kReach * kReach)
-          v.push_back({i * i + j * j, std::atan2(static_cast<double>(j), static_cast<double>(i)),
-                       static_cast<std::int16_t>(i), static_cast<std::int16_t>(j)});
-    std::sort(v.begin(), v.end(), [](const Offset& a, const Offset& b) {
-      return a.d2 != b.d2 ? a.d2 < b.d2 : a.turn < b.turn;  // no two offsets share both
-    });
-    std::vector<std::pair<std::int16_t, std::int16_t>> out;
-    out.reserve(v.size());
-    for (const Offset& o : v) out.emplace_back(o.i, o.j);
-    return out;
-  }();
-  return offsets;
-}
+
+// An overlay body's degree and the symbol it is written beside; the label keeps to its symbol.
+struct DegreeLabel {
+  float lon, angle, ring;
+  float half;  // half the symbol's side
+  Point centre;
+  Box symbol;  // with the retrograde dot
+  float disc;  // radius of the symbol's disc
+  Rgba color;  // the body's, for the leader line
+  Rgba text_color;
+};
 
 // The overlay charts whose bodies also show their degree beside the symbol.
 bool shows_degrees(std::string_view layer_name) {
@@ -163,6 +200,7 @@ class WheelComposer {
     if (opts_.show_bodies && has_layers && topo_cusps_) topocentric_labels();
     if (opts_.show_coords && !items_.empty()) coordinate_labels();
     if (has_layers) aspect_lines();
+    if (!degrees_.empty()) degree_labels();
     if (opts_.show_angles) axes();
     if (opts_.spread_labels) keep_labels_apart();
     return {std::move(out_), std::move(hits_)};
@@ -425,21 +463,32 @@ class WheelComposer {
         }
         add_symbol(symbol, first);
         if (natal && opts_.show_coords) items_.push_back(CoordItem{g.lon, a, ring, 0.55f * s, CoordKind::Body});
-        if (degrees) degree_label(g.lon, a, ring, half, color);
+        if (degrees) {
+          // Written after the aspect lines, so that none crosses it; in the foreground colour,
+          // which every palette makes readable on the label's background (some bodies' colours
+          // are faint on the dark one).
+          const Rgba text = opts_.focus ? dim(pal_.foreground) : pal_.foreground;
+          degrees_.push_back({g.lon, a, ring, half, p, symbol, d, color, text});
+        }
       }
     }
   }
 
-  // An overlay body's degree, just inside its symbol towards the centre.
-  void degree_label(float lon, float angle, float ring, float symbol_half, Rgba color) {
-    const std::string text = math::format_coord_compact(lon);
-    const float fs = 0.016f * S_ * k_;
-    const float hw = label_half_width(text, fs), hh = label_half_height(fs);
-    const Direction d = direction(angle);
-    const float c = std::fabs(d.cos), sn = std::fabs(d.sin);
-    // The symbol's and the label's boxes, measured along the ray, just clear each other.
-    const float r = ring - symbol_half * (c + sn) - 0.004f * S_ - (hw * c + hh * sn);
-    label(at(r, d), text, fs, color, LabelRank::OverlayDegree);
+  // Each overlay body's degree, first just inside its symbol towards the centre.
+  void degree_labels() {
+    for (std::size_t k = 0; k < degrees_.size(); ++k) {
+      const DegreeLabel& dl = degrees_[k];
+      const std::string text = math::format_coord_compact(dl.lon);
+      const float fs = 0.016f * S_ * k_;
+      const float hw = label_half_width(text, fs), hh = label_half_height(fs);
+      const Direction d = direction(dl.angle);
+      const float c = std::fabs(d.cos), sn = std::fabs(d.sin);
+      // The symbol's and the label's boxes, measured along the ray, just clear each other.
+      const float r = dl.ring - dl.half * (c + sn) - 0.004f * S_ - (hw * c + hh * sn);
+      const std::size_t before = labels_.size();
+      label(at(r, d), text, fs, dl.text_color, LabelRank::OverlayDegree);
+      if (labels_.size() > before) labels_.back().anchor = k;
+    }
   }
 
   // A compact coordinate on a rectangle of the background colour, centred on q.
@@ -471,7 +520,8 @@ class WheelComposer {
           const Point dot = at(0.76f * R_, lambda);
           out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
         }
-        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color,
+        // The text as readable as the natal labels'; the body's colour is on its dot and link.
+        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, pal_.foreground,
               LabelRank::Topocentric);
       }
     }
@@ -606,96 +656,309 @@ class WheelComposer {
     if (finite(b)) labels_.push_back({b, first, count, rank});
   }
 
-  bool label_blocked(std::size_t self, const Box& b, float tol) const {
-    for (const SymbolSlot& sym : symbols_)
-      if (overlapping(b, sym.box, tol)) return true;
-    for (std::size_t i = 0; i < labels_.size(); ++i)
-      if (i != self && overlapping(b, labels_[i].box, tol)) return true;
+  // What a label can run into: every symbol and label box as first placed, filed by left edge
+  // so that a query reads only the entries whose x range can meet it. A label that moves leaves
+  // its entry (which keeps its place in the order but no longer meets anything) and is read
+  // from `moved_` at its new place.
+  struct Filed {
+    Box box;
+    std::size_t label;  // SIZE_MAX for a symbol
+  };
+
+  void file_boxes() {
+    filed_.clear();
+    filed_.reserve(symbols_.size() + labels_.size());
+    widest_ = 0.0f;
+    const auto file = [&](const Box& b, std::size_t label) {
+      filed_.push_back({b, label});
+      widest_ = std::fmax(widest_, b.x1 - b.x0);
+    };
+    for (const SymbolSlot& sym : symbols_) file(sym.box, SIZE_MAX);
+    for (std::size_t i = 0; i < labels_.size(); ++i) file(labels_[i].box, i);
+    std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.box.x0 < b.box.x0; });
+    filed_at_.resize(labels_.size());
+    for (std::size_t k = 0; k < filed_.size(); ++k)
+      if (filed_[k].label != SIZE_MAX) filed_at_[filed_[k].label] = k;
+    moved_.clear();
+    near_.resize(filed_.size() + labels_.size());  // every box, once each at most
+  }
+
+  // Takes the label's entry out of the way, or puts it back where it was filed.
+  void unfile(std::size_t label) {
+    Box& b = filed_[filed_at_[label]].box;
+    b.y0 = b.y1 = kNowhere;  // no height, far below: it meets nothing, and keeps its place in the order
+  }
+  void refile(std::size_t label, const Box& b) { filed_[filed_at_[label]].box = b; }
+
+  // Calls `f` on every box that may overlap `b` (and a few that do not), leaving out the label
+  // `self`, until it returns true; whether it did.
+  template <class F>
+  bool any_near(const Box& b, std::size_t self, F&& f) const {
+    const float from = b.x0 - widest_ - 1.0f;  // a box starting before this ends before b
+    auto it =
+        std::lower_bound(filed_.begin(), filed_.end(), from, [](const Filed& e, float x) { return e.box.x0 < x; });
+    for (; it != filed_.end() && it->box.x0 < b.x1; ++it)
+      if (it->label != self && f(it->box)) return true;
+    for (std::size_t m : moved_)
+      if (m != self && f(labels_[m].box)) return true;
     return false;
   }
 
+  bool blocked(const Box& b, std::size_t self, float tol) const {
+    return any_near(b, self, [&](const Box& o) { return overlapping(b, o, tol); });
+  }
+
+  bool on_canvas(const Box& b) const { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; }
+
   // Labels stay where the passes above put them unless they overlap a symbol or another label;
-  // then the one of lower rank (the later one among equals) moves to the nearest place where it
-  // overlaps nothing. Each moves at most once, so a moved label is never in anyone's way.
+  // then the one of lower rank (the later one among equals) moves: an overlay body's degree to
+  // a free place beside its own symbol, any other label to the nearest free place. A moved label
+  // overlaps nothing, so the labels can be settled once each, in rank order, and a label that
+  // was clear when its turn came stays clear.
   void keep_labels_apart() {
     constexpr float kTouch = 0.5f;  // an overlap this thin is no collision
     const std::size_t n = labels_.size();
-    std::vector<char> settled(n, 0);
-    for (;;) {
-      std::size_t pick = n;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (settled[i] || !label_blocked(i, labels_[i].box, kTouch)) continue;
-        if (pick == n || labels_[i].rank <= labels_[pick].rank) pick = i;
+    if (n == 0) return;
+    file_boxes();
+    for (auto rank = static_cast<int>(LabelRank::HouseNumber); rank <= static_cast<int>(LabelRank::Angle); ++rank) {
+      for (std::size_t i = n; i-- > 0;) {
+        LabelSlot& slot = labels_[i];
+        if (static_cast<int>(slot.rank) != rank || !blocked(slot.box, i, kTouch)) continue;
+        if (slot.anchor == kNoAnchor) {
+          if (!find_room(i, slot.box)) ++unplaced_;
+        } else if (!place_beside_symbol(i)) {
+          // No room beside its symbol: it waits, out of the way, until the others of its rank
+          // have taken theirs, so that it does not take room one of them has beside its own.
+          set_aside_.emplace_back(i, slot.box);
+          unfile(i);
+        }
       }
-      if (pick == n) return;
-      settled[pick] = 1;
-      if (!find_room(pick)) ++unplaced_;
+      for (const auto& [i, box] : set_aside_) {
+        refile(i, box);
+        if (blocked(box, i, kTouch) && !place_near_symbol(i)) ++unplaced_;
+      }
+      set_aside_.clear();
     }
+    leader_lines();
   }
 
-  // Moves the label to the nearest free place within reach, trying places on a fine grid
-  // nearest first; false when there is none.
-  bool find_room(std::size_t self) {
+  // An overlay body's degree that collides moves round its own symbol: to where it just clears
+  // the symbol in one of 24 directions, the one towards the centre first and then those next to
+  // it, and failing that the same a little farther out, at most a symbol's size away. False when
+  // every such place is taken.
+  bool place_beside_symbol(std::size_t self) {
     constexpr float kGap = 1.0f;  // room kept around a moved label
+    constexpr int kLevels = 5;    // the first gap, then a quarter of the symbol's size farther each
+    // Turns away from the first direction, nearest first, one side then the other: 0°, ±15°, …
+    // 180°, as cosine and sine.
+    constexpr int kTurnCount = 24;
+    static const std::array<std::pair<float, float>, kTurnCount> turns = [] {
+      std::array<std::pair<float, float>, kTurnCount> t{};
+      const float unit = 2.0f * std::numbers::pi_v<float> / static_cast<float>(kTurnCount);
+      for (int k = 0; k < kTurnCount; ++k) {
+        const int m = (k + 1) / 2;  // 0, 1, 1, 2, 2, …, 12
+        const float a = static_cast<float>(k % 2 == 1 ? m : -m) * unit;
+        t[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+      }
+      return t;
+    }();
     LabelSlot& slot = labels_[self];
+    const DegreeLabel& dl = degrees_[slot.anchor];
     const Box box = slot.box;
-    const float step = std::fmax(1.0f, 0.0025f * S_);
-    const float reach = static_cast<float>(kReach) * step + kGap;
-    // Only what lies within reach can be in the way; it is filed by cells of a coarse grid over
-    // that region, so that a try looks only at the few boxes around it.
-    const Box region{box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach};
-    near_.clear();
-    for (const SymbolSlot& sym : symbols_)
-      if (overlapping(region, sym.box, 0.0f)) near_.push_back(sym.box);
-    for (std::size_t i = 0; i < labels_.size(); ++i)
-      if (i != self && overlapping(region, labels_[i].box, 0.0f)) near_.push_back(labels_[i].box);
-    constexpr int kCells = 16;
-    const float cell_w = (region.x1 - region.x0) / kCells, cell_h = (region.y1 - region.y0) / kCells;
-    const auto cell_range = [&](float lo, float hi, float origin, float size) {
-      const int a = std::clamp(static_cast<int>((lo - origin) / size), 0, kCells - 1);
-      const int b = std::clamp(static_cast<int>((hi - origin) / size), 0, kCells - 1);
-      return std::pair{a, b};
-    };
-    cells_.resize(kCells * kCells);
-    for (auto& c : cells_) c.clear();
-    for (std::size_t k = 0; k < near_.size(); ++k) {
-      const auto [cx0, cx1] = cell_range(near_[k].x0, near_[k].x1, region.x0, cell_w);
-      const auto [cy0, cy1] = cell_range(near_[k].y0, near_[k].y1, region.y0, cell_h);
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) cells_[static_cast<std::size_t>(cy * kCells + cx)].push_back(k);
-    }
-    // The box that blocked the last try often blocks the next one too.
-    std::size_t last = SIZE_MAX;
-    const auto blocked = [&](const Box& room) {
-      if (last != SIZE_MAX && overlapping(room, near_[last], 0.0f)) return true;
-      const auto [cx0, cx1] = cell_range(room.x0, room.x1, region.x0, cell_w);
-      const auto [cy0, cy1] = cell_range(room.y0, room.y1, region.y0, cell_h);
-      for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-          for (std::size_t k : cells_[static_cast<std::size_t>(cy * kCells + cx)])
-            if (overlapping(room, near_[k], 0.0f)) {
-              last = k;
-              return true;
-            }
+    const float hw = (box.x1 - box.x0) / 2.0f, hh = (box.y1 - box.y0) / 2.0f;
+    const Point c = dl.centre;
+    const Box& sym = dl.symbol;
+    const float size = std::fmax(sym.x1 - sym.x0, sym.y1 - sym.y0);
+    const float first_gap = 0.004f * S_;
+    const float last_gap = first_gap + size;
+    // Every place tried lies in this region; what meets it may be in the way.
+    const Box region{sym.x0 - 2.0f * hw - last_gap - kGap, sym.y0 - 2.0f * hh - last_gap - kGap,
+                     sym.x1 + 2.0f * hw + last_gap + kGap, sym.y1 + 2.0f * hh + last_gap + kGap};
+    around_.clear();
+    any_near(region, self, [&](const Box& o) {
+      if (overlapping(region, o, 0.0f)) around_.push_back(o);
       return false;
-    };
-    const auto on_canvas = [&](const Box& b) { return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= S_ && b.y1 <= S_; };
-    // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
-    // may move anywhere.
+    });
+    std::size_t last = 0;  // the box that blocked the last place tried often blocks the next
     const bool keep_on_canvas = on_canvas(box);
-    for (const auto& [i, j] : search_offsets()) {
-      const float dx = static_cast<float>(i) * step, dy = static_cast<float>(j) * step;
-      const Box b{box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
-      if (keep_on_canvas && !on_canvas(b)) continue;
-      if (blocked({b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap})) continue;
-      move_label(slot, dx, dy);
-      return true;
+    const Direction in = direction(dl.angle);
+    const float ix = -in.cos, iy = -in.sin;  // towards the centre
+    // Each direction, and how far the label's centre is from the symbol's along each axis when
+    // the two boxes touch on that axis.
+    struct Way {
+      float ux, uy, ax, ay, ex, ey;
+    };
+    std::array<Way, kTurnCount> ways{};
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+      const auto [tc, ts] = turns[k];
+      const float ux = ix * tc - iy * ts, uy = ix * ts + iy * tc;
+      ways[k] = {ux,
+                 uy,
+                 std::fabs(ux),
+                 std::fabs(uy),
+                 (ux >= 0.0f ? sym.x1 - c.x : c.x - sym.x0) + hw,
+                 (uy >= 0.0f ? sym.y1 - c.y : c.y - sym.y0) + hh};
+    }
+    for (int level = 0; level < kLevels; ++level) {
+      const float gap = first_gap + static_cast<float>(level) * size / static_cast<float>(kLevels - 1);
+      for (const Way& w : ways) {
+        // How far along the direction the label's box just clears the symbol's box by `gap`:
+        // the nearer of the two axes.
+        const float ex = w.ex + gap, ey = w.ey + gap;
+        const float t = w.ax * ey < w.ay * ex ? ey / w.ay : ex / w.ax;
+        const Point q{c.x + t * w.ux, c.y + t * w.uy};
+        const Box b = box_around(q, hw, hh);
+        if (keep_on_canvas && !on_canvas(b)) continue;
+        const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
+        if (last < around_.size() && overlapping(room, around_[last], 0.0f)) continue;
+        const auto in_way =
+            std::find_if(around_.begin(), around_.end(), [&](const Box& o) { return overlapping(room, o, 0.0f); });
+        if (in_way != around_.end()) {
+          last = static_cast<std::size_t>(in_way - around_.begin());
+          continue;
+        }
+        move_label(self, q.x - (box.x0 + box.x1) / 2.0f, q.y - (box.y0 + box.y1) / 2.0f);
+        return true;
+      }
     }
     return false;
   }
 
-  void move_label(LabelSlot& slot, float dx, float dy) {
+  // Beside the symbol if there is room; else at the free place nearest the symbol, however far.
+  bool place_near_symbol(std::size_t self) {
+    if (place_beside_symbol(self)) return true;
+    const Box& box = labels_[self].box;
+    const Box centred =
+        box_around(degrees_[labels_[self].anchor].centre, (box.x1 - box.x0) / 2.0f, (box.y1 - box.y0) / 2.0f);
+    return find_room(self, on_canvas(centred) || !on_canvas(box) ? centred : box);
+  }
+
+  // The grid steps that one box in reach blocks.
+  struct StepRect {
+    int i0, i1, j0, j1;  // blocked steps, inclusive
+  };
+
+  // Moves the label to the nearest free place within reach on a fine grid (nearest first, then
+  // round the circle); false when there is none. The search looks near first and farther only
+  // when nothing near is free: what it finds within a reach is the nearest of all.
+  // `from` is where the search starts, the label's own box or one the same size.
+  bool find_room(std::size_t self, const Box& from) {
+    for (const int reach : {18, 48, kReach})
+      if (find_room_within(self, from, reach)) return true;
+    return false;
+  }
+
+  // The same within `steps` grid steps either way. Each box in reach blocks a rectangle of grid
+  // steps; the nearest free step is 0 or next to one of those rectangles in each axis (one step
+  // nearer in that axis would be blocked), so only those steps are tried.
+  bool find_room_within(std::size_t self, const Box& from, int steps) {
+    const float step = std::fmax(1.0f, 0.0025f * S_);
+    const float reach = static_cast<float>(steps) * step + kRoomGap;
+    const Box region{from.x0 - reach, from.y0 - reach, from.x1 + reach, from.y1 + reach};
+    const float per_step = 1.0f / step;
+    // The boxes with an inside that meet the region (as overlapping() would say; the scan below
+    // stops before any that starts right of it), each written to the end of the list and kept
+    // or not without a branch.
+    std::size_t n_near = 0;
+    const auto keep_if_near = [&](const Box& o, bool other) {
+      near_[n_near] = o;
+      n_near += static_cast<std::size_t>(other & (o.x1 > region.x0) & (o.y0 < region.y1) & (o.y1 > region.y0) &
+                                         (o.x1 > o.x0) & (o.y1 > o.y0));
+    };
+    const float left = region.x0 - widest_ - 1.0f;  // a box starting before this ends before the region
+    for (auto it =
+             std::lower_bound(filed_.begin(), filed_.end(), left, [](const Filed& e, float x) { return e.box.x0 < x; });
+         it != filed_.end() && it->box.x0 < region.x1; ++it)
+      keep_if_near(it->box, it->label != self);
+    for (std::size_t m : moved_) keep_if_near(labels_[m].box, (m != self) & (labels_[m].box.x0 < region.x1));
+    rects_.clear();
+    for (std::size_t k = 0; k < n_near; ++k) {
+      const Box& o = near_[k];
+      const int i0 = first_step_meeting(from.x1, o.x0, step, per_step, steps);
+      const int i1 = last_step_meeting(from.x0, o.x1, step, per_step, steps);
+      if (i0 > i1) continue;
+      const int j0 = first_step_meeting(from.y1, o.y0, step, per_step, steps);
+      const int j1 = last_step_meeting(from.y0, o.y1, step, per_step, steps);
+      if (j0 <= j1) rects_.push_back({i0, i1, j0, j1});
+    }
+    // A label on the canvas stays on it; one already off it (a wheel zoomed past the canvas)
+    // may move anywhere.
+    int i_lo = -steps, i_hi = steps, j_lo = -steps, j_hi = steps;
+    if (on_canvas(from)) {
+      const auto moved = [&](float edge, int k) { return edge + static_cast<float>(k) * step; };
+      while (!(moved(from.x0, i_lo) >= 0.0f)) ++i_lo;  // ends at 0 at the latest
+      while (!(moved(from.x1, i_hi) <= S_)) --i_hi;
+      while (!(moved(from.y0, j_lo) >= 0.0f)) ++j_lo;
+      while (!(moved(from.y1, j_hi) <= S_)) --j_hi;
+    }
+    // The steps along x worth trying, nearest first and the one to the left before the one to
+    // the right: sorted by 2|k| - (k < 0).
+    steps_.resize(2 * rects_.size() + 1);
+    std::size_t n_steps = 0;
+    const auto keep = [&](int k) {
+      steps_[n_steps] = k < 0 ? -2 * k - 1 : 2 * k;
+      n_steps += static_cast<std::size_t>((k >= i_lo) & (k <= i_hi));
+    };
+    keep(0);
+    for (const StepRect& r : rects_) {
+      keep(r.i0 - 1);
+      keep(r.i1 + 1);
+    }
+    steps_.resize(n_steps);
+    insertion_sort(steps_, std::less<>());
+    bool found = false;
+    int best_d2 = steps * steps, best_i = 0, best_j = 0;
+    int last = -1;  // the step just tried: the list may hold one twice
+    for (const int key : steps_) {
+      if (key == last) continue;
+      last = key;
+      const int i = (key & 1) != 0 ? -((key + 1) >> 1) : key >> 1;
+      if (i * i > best_d2) break;
+      // At this x step, the free y steps nearest 0 upwards and downwards: step past every
+      // rectangle that covers the x step and the y step reached, until none does (without
+      // branches on the rectangles, whose order follows no pattern).
+      column_.resize(rects_.size());
+      std::size_t n_column = 0;
+      for (const StepRect& r : rects_) {
+        column_[n_column] = {r.j0, r.j1};
+        n_column += static_cast<std::size_t>((i >= r.i0) & (i <= r.i1));
+      }
+      int up = 0, down = 0;
+      for (bool again = true; again;) {
+        again = false;
+        for (std::size_t c = 0; c < n_column; ++c) {
+          const auto [j0, j1] = column_[c];
+          const bool in_up = (up >= j0) & (up <= j1), in_down = (down >= j0) & (down <= j1);
+          up = in_up ? j1 + 1 : up;
+          down = in_down ? j0 - 1 : down;
+          again |= in_up | in_down;
+        }
+      }
+      for (const int j : {up, down}) {
+        const int d2 = i * i + j * j;
+        if (j < j_lo || j > j_hi || d2 > best_d2) continue;
+        // At one distance the first round the circle from −180° wins.
+        const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
+        if (found && d2 == best_d2 && turn(i, j) >= turn(best_i, best_j)) continue;
+        found = true;
+        best_d2 = d2;
+        best_i = i;
+        best_j = j;
+      }
+    }
+    if (!found) return false;
+    const Box& at = labels_[self].box;
+    move_label(self, (from.x0 - at.x0) + static_cast<float>(best_i) * step,
+               (from.y0 - at.y0) + static_cast<float>(best_j) * step);
+    return true;
+  }
+
+  void move_label(std::size_t self, float dx, float dy) {
+    LabelSlot& slot = labels_[self];
     slot.box = {slot.box.x0 + dx, slot.box.y0 + dy, slot.box.x1 + dx, slot.box.y1 + dy};
+    if (!slot.moved) unfile(self);
+    slot.moved = true;
+    moved_.push_back(self);
     for (std::size_t c = slot.first; c < slot.first + slot.count; ++c) {
       if (auto* t = std::get_if<Cmd::Text>(&out_[c].value)) {
         t->x += dx;
@@ -706,6 +969,27 @@ class WheelComposer {
           y += dy;
         }
       }
+    }
+  }
+
+  // A moved overlay degree is tied to its symbol by a thin line in the body's colour, from the
+  // symbol's disc to the label's edge.
+  void leader_lines() {
+    for (const LabelSlot& slot : labels_) {
+      if (slot.anchor == kNoAnchor || !slot.moved) continue;
+      const DegreeLabel& dl = degrees_[slot.anchor];
+      const float hw = (slot.box.x1 - slot.box.x0) / 2.0f, hh = (slot.box.y1 - slot.box.y0) / 2.0f;
+      const float dx = (slot.box.x0 + hw) - dl.centre.x, dy = (slot.box.y0 + hh) - dl.centre.y;
+      const float len = std::hypot(dx, dy);
+      if (!(len > 0.0f)) continue;
+      const float ux = dx / len, uy = dy / len;
+      const float from = dl.disc + 0.6f;  // outside the disc's stroke
+      // Where the line from the symbol's centre enters the label's box.
+      const float ax = std::fabs(ux), ay = std::fabs(uy);
+      const float to = len - (ax * hh > ay * hw ? hw / ax : hh / ay);
+      if (!(to - from >= 0.5f)) continue;
+      out_.emplace_back(Cmd::Line{dl.centre.x + from * ux, dl.centre.y + from * uy, dl.centre.x + to * ux,
+                                  dl.centre.y + to * uy, dl.color, 0.9f, std::nullopt});
     }
   }
 
@@ -749,9 +1033,18 @@ class WheelComposer {
   std::vector<SymbolSlot> symbols_;
   std::vector<LabelSlot> labels_;
   std::size_t unplaced_ = 0;
-  // Scratch lists of the label search, kept between labels.
-  std::vector<Box> near_;
-  std::vector<std::vector<std::size_t>> cells_;
+  std::vector<DegreeLabel> degrees_;
+  // The label search's index and scratch lists, kept between labels.
+  std::vector<Filed> filed_;
+  float widest_ = 0.0f;
+  std::vector<std::size_t> moved_;
+  std::vector<std::size_t> filed_at_;                    // each label's entry
+  std::vector<std::pair<std::size_t, Box>> set_aside_;  // labels and where they were
+  std::vector<Box> near_;    // sized once for every box: written without a branch
+  std::vector<Box> around_;  // what may be in the way of a degree beside its symbol
+  std::vector<StepRect> rects_;
+  std::vector<int> steps_;
+  std::vector<std::pair<int, int>> column_;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits
   std::vector<CoordItem> items_;
   std::vector<Cmd> out_;
@@ -793,8 +1086,6 @@ std::string_view planet_unicode(std::string_view key) {
     if (k == key) return v;
   return "\u00B7";
 }
-
-void prepare_tables() { (void)search_offsets(); }
 
 std::string planet_unicode_with_retro(std::string_view key, bool retrograde) {
   std::string s(planet_unicode(key));

@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 #include <map>
+#include <set>
+#include <string>
 
 #include "fixture.hpp"
+#include "quorin_render/geometry.hpp"
 #include "quorin_render/wheel.hpp"
 #include "xml_check.hpp"
 
@@ -40,11 +44,13 @@ std::vector<Cmd::Text> texts(const std::vector<Cmd>& cmds) {
   return out;
 }
 
-// Coordinate labels: texts with a minute mark, drawn in the foreground colour.
-std::vector<Cmd::Text> coord_labels(const std::vector<Cmd>& cmds, const Palette& p) {
+// Coordinate labels: texts with a minute mark, drawn in the foreground colour at the natal
+// labels' size (an overlay's degrees, also in the foreground colour, are smaller); `k` is the
+// zoom's size factor.
+std::vector<Cmd::Text> coord_labels(const std::vector<Cmd>& cmds, const Palette& p, float k = 1.0f) {
   std::vector<Cmd::Text> out;
   for (const Cmd::Text& t : texts(cmds))
-    if (t.text.find('\'') != std::string::npos && t.color == p.foreground) out.push_back(t);
+    if (t.text.find('\'') != std::string::npos && t.color == p.foreground && t.size == 0.018f * S * k) out.push_back(t);
   return out;
 }
 
@@ -399,7 +405,8 @@ TEST(Wheel, OuterBodiesStandOnTheirRingWithTheirDegreeAndTheirLinesEndThere) {
   const auto m = with_layers({natal, transit, lines, progression});
   const auto cmds = compose_wheel(m, {});
 
-  // Each transiting body: a disc on the 0.82·R ring, its symbol, and its degree in its colour.
+  // Each transiting body: a disc on the 0.82·R ring, its symbol, and its degree in the
+  // foreground colour, which every palette makes as readable as the natal labels.
   std::map<std::string, std::pair<float, float>> discs;
   for (const Cmd& c : cmds)
     if (const auto* k = c.get_if<Cmd::Circle>(); k && k->stroke_width == 1.2f && k->stroke) {
@@ -413,9 +420,9 @@ TEST(Wheel, OuterBodiesStandOnTheirRingWithTheirDegreeAndTheirLinesEndThere) {
   for (const Cmd::Text& t : texts(cmds))
     if (t.size == 0.016f * S) degrees[t.text] = t;
   ASSERT_EQ(degrees.size(), 3u);
-  EXPECT_EQ(degrees.at("10°00'Ar").color, p.mars);
-  EXPECT_EQ(degrees.at("10°00'Li").color, p.saturn);
-  EXPECT_EQ(degrees.at("10°00'Le").color, p.venus);  // the progressed Venus too
+  EXPECT_EQ(degrees.at("10°00'Ar").color, p.foreground);
+  EXPECT_EQ(degrees.at("10°00'Li").color, p.foreground);
+  EXPECT_EQ(degrees.at("10°00'Le").color, p.foreground);  // the progressed Venus too
   EXPECT_LT(radius_of(degrees.at("10°00'Ar").x, degrees.at("10°00'Ar").y), 0.82f * R);
 
   // The transit lines run from the natal Sun to the transiting symbols.
@@ -437,67 +444,210 @@ TEST(Wheel, OuterBodiesStandOnTheirRingWithTheirDegreeAndTheirLinesEndThere) {
   EXPECT_EQ(compose_wheel_with_hits(m, {}).second.hits.size(), 2u);
 }
 
-TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
-  // Random natal charts: thirteen bodies anywhere, twelve cusps of uneven width, every switch on,
-  // several canvas sizes. No label overlaps a symbol or another label by more than a pixel, and
-  // a label that collided with nothing stays where it was.
-  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
-  const auto next = [&] {
+namespace wheel_test {
+
+// A fixed xorshift sequence in [0, 1).
+struct Random {
+  std::uint64_t seed;
+  float next() {
     seed ^= seed << 13;
     seed ^= seed >> 7;
     seed ^= seed << 17;
     return static_cast<float>(seed >> 40) / static_cast<float>(1 << 24);
+  }
+};
+
+constexpr std::array<const char*, 13> kKeys{"sun",    "moon",    "mercury", "venus",      "mars",   "jupiter", "saturn",
+                                            "uranus", "neptune", "pluto",   "north_node", "lilith", "chiron"};
+
+// The overlays the random charts are drawn with, as the layer menu combines them.
+enum class Overlays : std::uint8_t { None, Transit, ProgressionSolarArc, TransitProgressionTopocentric };
+constexpr std::array<Overlays, 4> kOverlays{Overlays::None, Overlays::Transit, Overlays::ProgressionSolarArc,
+                                            Overlays::TransitProgressionTopocentric};
+
+// A random natal chart: thirteen bodies anywhere, twelve cusps of uneven width.
+RenderModel random_natal(Random& r) {
+  std::vector<Body> bodies;
+  for (const char* k : kKeys) bodies.push_back({k, 360.0f * r.next(), r.next() < 0.2f});
+  std::vector<float> widths(12);
+  float total = 0;
+  for (float& w : widths) total += (w = 12.0f + 36.0f * r.next());
+  std::vector<float> cusps;
+  float at = 360.0f * r.next();
+  for (float w : widths) {
+    cusps.push_back(std::fmod(at, 360.0f));
+    at += w * 360.0f / total;
+  }
+  RenderModel m = with_layers(
+      {fixture::signs_layer(), fixture::cusps_layer("natal", cusps), fixture::bodies_layer("natal", bodies)}, cusps[0]);
+  m.mc = cusps[9];
+  m.ic = cusps[3];
+  return m;
+}
+
+// The natal chart with the overlays' layers as the engine gives them: transits outside the
+// natal ring, progressions and solar arcs inside, the topocentric bodies and cusps a little off
+// the natal ones. No two overlay bodies have the same degree to the minute, so that each degree
+// label names one symbol.
+RenderModel with_overlays(RenderModel m, Overlays overlays, Random& r) {
+  std::set<std::string> taken;
+  const auto place = [&](float lon) {
+    while (!taken.insert(quorin_render::math::format_coord_compact(lon)).second) lon += 1.0f / 60.0f;
+    return lon;
   };
-  const auto overlap = [](const WheelBox& a, const WheelBox& b) {
-    return std::fmin(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0));
+  const auto bodies = [&] {
+    std::vector<Body> out;
+    for (const char* k : kKeys) {
+      const float lon = place(360.0f * r.next());
+      out.push_back({k, lon, r.next() < 0.2f});
+    }
+    return out;
   };
-  const char* keys[] = {"sun",    "moon",    "mercury", "venus",      "mars",   "jupiter", "saturn",
-                        "uranus", "neptune", "pluto",   "north_node", "lilith", "chiron"};
+  const auto add = [&](std::string name, LayerKind kind = LayerKind::Bodies) {
+    m.layers.push_back(fixture::bodies_layer(std::move(name), bodies(), kind));
+  };
+  if (overlays == Overlays::Transit || overlays == Overlays::TransitProgressionTopocentric) {
+    add("transit", LayerKind::OuterBodies);
+    m.layers.back().radius = 0.82f;
+  }
+  if (overlays != Overlays::None && overlays != Overlays::Transit) add("progression");
+  if (overlays == Overlays::ProgressionSolarArc) add("solar_arc");
+  if (overlays == Overlays::TransitProgressionTopocentric) {
+    std::vector<Body> topo;
+    for (const Glyph& g : m.layers[2].glyphs) topo.push_back({g.key, place(g.lon + 2.0f * r.next() - 1.0f)});
+    m.layers.push_back(fixture::bodies_layer("topocentric", topo));
+    std::vector<float> cusps = m.layers[1].geometry.get_if<Geometry::Angles>()->values;
+    for (float& c : cusps) c += 3.0f * r.next();
+    m.layers.push_back(fixture::cusps_layer("topocentric", cusps));
+  }
+  return m;
+}
+
+float overlap(const WheelBox& a, const WheelBox& b) {
+  return std::fmin(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0));
+}
+
+}  // namespace wheel_test
+
+TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
+  // Random natal charts, bare and with each set of overlays: every switch on, several canvas
+  // sizes. No label overlaps a symbol or another label by more than a pixel, and a label that
+  // collided with nothing stays where it was.
+  using namespace wheel_test;
+  Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
   int unplaced = 0;
   for (int n = 0; n < 1000; ++n) {
-    std::vector<Body> bodies;
-    for (const char* k : keys) bodies.push_back({k, 360.0f * next(), next() < 0.2f});
-    std::vector<float> widths(12);
-    float total = 0;
-    for (float& w : widths) total += (w = 12.0f + 36.0f * next());
-    std::vector<float> cusps;
-    float at = 360.0f * next();
-    for (float w : widths) {
-      cusps.push_back(std::fmod(at, 360.0f));
-      at += w * 360.0f / total;
-    }
-    RenderModel m = with_layers(
-        {fixture::signs_layer(), fixture::cusps_layer("natal", cusps), fixture::bodies_layer("natal", bodies)},
-        cusps[0]);
-    m.mc = cusps[9];
-    m.ic = cusps[3];
+    const RenderModel natal = random_natal(r);
     CompositionOpts o;
     o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
-    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * next();
-    const auto [cmds, layout] = compose_wheel_layout(m, o);
-    unplaced += static_cast<int>(layout.unplaced);
-    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
-      for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
-        ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << "chart " << n << ": labels " << i << ", " << j;
-      for (std::size_t j = 0; j < layout.symbols.size(); ++j)
-        ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f)
-            << "chart " << n << ": label " << i << ", symbol " << j;
-    }
-    o.spread_labels = false;
-    const auto [first_cmds, first] = compose_wheel_layout(m, o);
-    ASSERT_EQ(first.labels.size(), layout.labels.size());
-    for (std::size_t i = 0; i < first.labels.size(); ++i) {
-      bool clear = true;
-      for (std::size_t j = 0; j < first.labels.size(); ++j)
-        if (j != i && overlap(first.labels[i], first.labels[j]) > 0.5f) clear = false;
-      for (const WheelBox& s : first.symbols)
-        if (overlap(first.labels[i], s) > 0.5f) clear = false;
-      if (clear) {
-        EXPECT_EQ(first.labels[i], layout.labels[i]) << "chart " << n << ": label " << i;
+    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
+    for (const Overlays overlays : kOverlays) {
+      const RenderModel m = with_overlays(natal, overlays, overlay_random);
+      const std::string where =
+          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
+      o.spread_labels = true;
+      const auto [cmds, layout] = compose_wheel_layout(m, o);
+      unplaced += static_cast<int>(layout.unplaced);
+      for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
+          ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << where << ": labels " << i << ", " << j;
+        for (std::size_t j = 0; j < layout.symbols.size(); ++j)
+          ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f) << where << ": label " << i << ", symbol " << j;
+      }
+      o.spread_labels = false;
+      const auto [first_cmds, first] = compose_wheel_layout(m, o);
+      ASSERT_EQ(first.labels.size(), layout.labels.size());
+      for (std::size_t i = 0; i < first.labels.size(); ++i) {
+        bool clear = true;
+        for (std::size_t j = 0; j < first.labels.size(); ++j)
+          if (j != i && overlap(first.labels[i], first.labels[j]) > 0.5f) clear = false;
+        for (const WheelBox& s : first.symbols)
+          if (overlap(first.labels[i], s) > 0.5f) clear = false;
+        if (clear) {
+          EXPECT_EQ(first.labels[i], layout.labels[i]) << where << ": label " << i;
+        }
       }
     }
   }
   EXPECT_EQ(unplaced, 0);
+}
+
+TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
+  // The same random charts with overlays. Each overlay body's degree is written in the
+  // foreground colour beside its own symbol: at most the first gap and a symbol's size away.
+  // Where every such place is taken (crowded overlays), it goes to the free place nearest its
+  // symbol, which is never farther than the search reaches (0.3 of the canvas) and happens to
+  // few labels. One that left its first place has a thin line in the body's colour from the
+  // symbol's disc to the label's edge; one that stayed has none.
+  using namespace wheel_test;
+  Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
+  std::map<Overlays, std::pair<int, int>> farther;  // labels farther than beside, all labels
+  for (int n = 0; n < 1000; ++n) {
+    const RenderModel natal = random_natal(r);
+    CompositionOpts o;
+    o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
+    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
+    for (const Overlays overlays : kOverlays) {
+      const RenderModel m = with_overlays(natal, overlays, overlay_random);
+      if (overlays == Overlays::None) continue;
+      const std::string where =
+          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
+      o.spread_labels = true;
+      const auto [cmds, layout] = compose_wheel_layout(m, o);
+      o.spread_labels = false;
+      const auto first = compose_wheel_layout(m, o).second;
+      // Each label by its text; each overlay symbol by its disc, the first of its commands.
+      std::map<std::string, std::size_t> label_of;
+      for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        for (std::size_t c = layout.labels[i].first; c < layout.labels[i].first + layout.labels[i].count; ++c)
+          if (const auto* t = cmds[c].get_if<Cmd::Text>(); t && t->size == 0.016f * o.size) label_of[t->text] = i;
+      std::map<std::size_t, const WheelBox*> symbol_at;
+      for (const WheelBox& s : layout.symbols) symbol_at[s.first] = &s;
+      std::vector<const Cmd::Line*> lines;
+      for (const Cmd& c : cmds)
+        if (const auto* l = c.get_if<Cmd::Line>()) lines.push_back(l);
+      std::size_t disc_at = 0;
+      for (const Layer& layer : m.layers) {
+        if (layer.kind == LayerKind::Signs || layer.kind == LayerKind::Cusps || layer.name == "natal" ||
+            layer.name == "topocentric")
+          continue;
+        for (const Glyph& g : layer.glyphs) {
+          while (!(cmds[disc_at].get_if<Cmd::Circle>() && cmds[disc_at].get_if<Cmd::Circle>()->stroke_width == 1.2f))
+            ++disc_at;
+          const auto& disc = *cmds[disc_at].get_if<Cmd::Circle>();
+          const WheelBox& symbol = *symbol_at.at(disc_at++);
+          const std::string text = quorin_render::math::format_coord_compact(g.lon);
+          ASSERT_TRUE(label_of.contains(text)) << where << ": " << text;
+          const std::size_t i = label_of[text];
+          const WheelBox& label = layout.labels[i];
+          EXPECT_EQ(cmds[label.first + 1].get_if<Cmd::Text>()->color, Palette::dark().foreground) << where;
+          const float side = std::fmax(symbol.x1 - symbol.x0, symbol.y1 - symbol.y0);
+          const float gap = -overlap(label, symbol);  // between the boxes, along the axis they are apart
+          EXPECT_LE(gap, 0.3f * o.size) << where << ": " << text;
+          auto& [far, all] = farther[overlays];
+          far += gap > 0.004f * o.size + side + 1e-3f;
+          ++all;
+          const bool moved = !(label == first.labels[i]);
+          int leaders = 0;
+          for (const Cmd::Line* l : lines) {
+            if (l->width != 0.9f || l->color != *disc.stroke) continue;
+            const bool from_disc = std::fabs(std::hypot(l->x1 - disc.cx, l->y1 - disc.cy) - (disc.r + 0.6f)) < 0.01f;
+            const auto on = [](float v, float a, float b) { return v > a - 0.01f && v < b + 0.01f; };
+            const bool to_edge = on(l->x2, label.x0, label.x1) && on(l->y2, label.y0, label.y1) &&
+                                 (std::fabs(l->x2 - label.x0) < 0.01f || std::fabs(l->x2 - label.x1) < 0.01f ||
+                                  std::fabs(l->y2 - label.y0) < 0.01f || std::fabs(l->y2 - label.y1) < 0.01f);
+            leaders += from_disc && to_edge;
+          }
+          EXPECT_EQ(leaders, moved ? 1 : 0) << where << ": " << text;
+        }
+      }
+    }
+  }
+  // Transits alone, or with progressions and the topocentric chart: about one label in a
+  // hundred; progressions with solar arcs, whose rings lie a symbol apart: about one in thirty.
+  for (const auto& [overlays, counts] : farther)
+    EXPECT_LT(counts.first * (overlays == Overlays::ProgressionSolarArc ? 20 : 50), counts.second)
+        << counts.first << " of " << counts.second << " with overlays " << static_cast<int>(overlays);
 }
 
 TEST(Wheel, CoordinateLabelsGroupAcrossZeroAndFollowCusps) {
@@ -534,8 +684,8 @@ TEST(Wheel, CoordinateLabelLanes) {
   CompositionOpts o;
   o.zoom = 2.0f;
   o.spread_labels = false;  // the lanes as first placed: here they overlap and would be moved
-  const auto labels =
-      coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o), Palette::dark());
+  const auto labels = coord_labels(compose_wheel(with_layers({fixture::bodies_layer("natal", bodies)}), o),
+                                   Palette::dark(), std::pow(2.0f, 0.35f));
   const char* texts6[] = {"0°00'Ar", "0°06'Ar", "0°12'Ar", "0°18'Ar", "0°24'Ar", "0°30'Ar"};
   std::vector<float> radii;
   for (const char* t : texts6)
@@ -619,6 +769,8 @@ TEST(Wheel, NanLongitudesPassThroughWithoutFailing) {
   m.layers[2].glyphs[0].lon = nan;
   m.layers[2].glyphs[5].lon = nan;
   m.layers[1].geometry = Geometry::Angles{{nan, 10, nan}};
+  m.layers[4].glyphs[1].lon = nan;  // a transit and a progressed body, whose degrees move
+  m.layers[6].glyphs[0].lon = nan;
   const auto [cmds, hits] = compose_wheel_with_hits(m, {});
   ASSERT_EQ(hits.hits.size(), fixture::natal_bodies().size());
   EXPECT_TRUE(std::isnan(hits.hits[0].x));

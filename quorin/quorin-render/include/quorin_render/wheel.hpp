@@ -25,7 +25,8 @@ struct CompositionOpts {
   bool show_coords = true;
   bool show_minor_aspects = false;
   bool show_rim = true;
-  // Labels that overlap a symbol or another label move to the nearest free place.
+  // Labels that overlap a symbol or another label move to the nearest free place; an overlay
+  // body's degree to a free place beside its own symbol, tied to it by a thin line.
   bool spread_labels = true;
 
   static CompositionOpts defaults() { return {}; }
@@ -55,7 +56,7 @@ struct WheelBox {
 
 // Where the labels (coordinates, degrees, house numbers, the angles' names) and the symbols
 // (signs and bodies) ended up. A label that overlapped a symbol or another label was moved to
-// the nearest free place; `unplaced` counts those for which none was found.
+// a free place (`spread_labels`); `unplaced` counts those for which none was found.
 struct WheelLayout {
   std::vector<WheelBox> labels;
   std::vector<WheelBox> symbols;
@@ -68,10 +69,6 @@ std::pair<std::vector<DrawCommand>, WheelHits> compose_wheel_with_hits(const Ren
 std::pair<std::vector<DrawCommand>, WheelLayout> compose_wheel_layout(const RenderModel& model,
                                                                       const CompositionOpts& opts);
 std::vector<DrawCommand> compose_wheel(const RenderModel& model, const CompositionOpts& opts);
-// Builds now the table the composer makes once per process (where a colliding label may go, about
-// 45,000 places); any thread. A program calls it on a worker at start so its first wheel does not
-// wait for the table.
-void prepare_tables();
 
 // Short text symbols for places without vector glyphs: "ARI" … "PIS" or "?".
 std::string_view sign_unicode(std::string_view key);

@@ -63,9 +63,6 @@ inline bool overlapping(const Box& a, const Box& b, float tol) {
   return (std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > tol) & (std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > tol);
 }
 
-// Where a label's filed box goes when it is out of the way: far below any canvas.
-constexpr float kNowhere = 1e30f;
-
 // Room kept around a label that has moved.
 constexpr float kRoomGap = 1.0f;
 
@@ -74,7 +71,7 @@ constexpr float kRoomGap = 1.0f;
 // the last at which `lo` is still short of o_hi. These find those steps within [-n, n] (n + 1,
 // or -n - 1, when there is none there) exactly as the test on the placed box decides them: an
 // estimate, checked by that test on either side and corrected step by step when it was off.
-int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) {
+[[gnu::always_inline]] inline int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) {
   const auto meets = [&](int k) { return (hi + static_cast<float>(k) * step) + kRoomGap > o_lo; };
   const auto far = static_cast<float>(n + 2);
   // The estimate's floor (by truncation, the argument made positive first), plus one.
@@ -85,7 +82,7 @@ int first_step_meeting(float hi, float o_lo, float step, float per_step, int n) 
   }
   return std::max(k, -n);
 }
-int last_step_meeting(float lo, float o_hi, float step, float per_step, int n) {
+[[gnu::always_inline]] inline int last_step_meeting(float lo, float o_hi, float step, float per_step, int n) {
   const auto meets = [&](int k) { return (lo + static_cast<float>(k) * step) - kRoomGap < o_hi; };
   const auto far = static_cast<float>(n + 2);
   int k = static_cast<int>(std::clamp((o_hi + kRoomGap - lo) * per_step, -far, far) + 1024.0f) - 1024;
@@ -656,49 +653,69 @@ class WheelComposer {
     if (finite(b)) labels_.push_back({b, first, count, rank});
   }
 
-  // What a label can run into: every symbol and label box as first placed, filed by left edge
-  // so that a query reads only the entries whose x range can meet it. A label that moves leaves
-  // its entry (which keeps its place in the order but no longer meets anything) and is read
-  // from `moved_` at its new place.
+  // What a label can run into: every symbol and label box as first placed, filed by the cell of
+  // a coarse grid over the canvas that holds its top-left corner (what lies off the canvas in
+  // the edge cells), cell after cell, so that a query reads only the few entries near it. A
+  // label that moves leaves its entry (marked gone) and is read from `moved_` at its new place.
   struct Filed {
     Box box;
     std::size_t label;  // SIZE_MAX for a symbol
   };
+  static constexpr int kCells = 16;  // per side
+
+  int cell_of(float v) const {
+    return static_cast<int>(std::clamp(v * per_cell_, 0.0f, static_cast<float>(kCells - 1)));
+  }
 
   void file_boxes() {
-    filed_.clear();
-    filed_.reserve(symbols_.size() + labels_.size());
-    widest_ = 0.0f;
-    const auto file = [&](const Box& b, std::size_t label) {
-      filed_.push_back({b, label});
-      widest_ = std::fmax(widest_, b.x1 - b.x0);
+    per_cell_ = static_cast<float>(kCells) / std::fmax(S_, 1.0f);
+    const std::size_t n = symbols_.size() + labels_.size();
+    const auto box_of = [&](std::size_t k) -> const Box& {
+      return k < symbols_.size() ? symbols_[k].box : labels_[k - symbols_.size()].box;
     };
-    for (const SymbolSlot& sym : symbols_) file(sym.box, SIZE_MAX);
-    for (std::size_t i = 0; i < labels_.size(); ++i) file(labels_[i].box, i);
-    std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.box.x0 < b.box.x0; });
+    // Counted by cell, then each put at its cell's next place.
+    home_.resize(n);
+    cell_start_.assign(kCells * kCells + 1, 0);
+    widest_ = tallest_ = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Box& b = box_of(k);
+      home_[k] = static_cast<std::uint32_t>(cell_of(b.y0) * kCells + cell_of(b.x0));
+      ++cell_start_[home_[k] + 1];
+      widest_ = std::fmax(widest_, b.x1 - b.x0);
+      tallest_ = std::fmax(tallest_, b.y1 - b.y0);
+    }
+    for (std::size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
+    fill_.assign(cell_start_.begin(), cell_start_.end() - 1);
+    filed_.resize(n);
     filed_at_.resize(labels_.size());
-    for (std::size_t k = 0; k < filed_.size(); ++k)
-      if (filed_[k].label != SIZE_MAX) filed_at_[filed_[k].label] = k;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint32_t at = fill_[home_[k]]++;
+      const bool label = k >= symbols_.size();
+      filed_[at] = {box_of(k), label ? k - symbols_.size() : SIZE_MAX};
+      if (label) filed_at_[k - symbols_.size()] = at;
+    }
+    gone_.assign(n, 0);
     moved_.clear();
-    near_.resize(filed_.size() + labels_.size());  // every box, once each at most
+    near_.resize(n + labels_.size());  // every box, once each at most
   }
 
   // Takes the label's entry out of the way, or puts it back where it was filed.
-  void unfile(std::size_t label) {
-    Box& b = filed_[filed_at_[label]].box;
-    b.y0 = b.y1 = kNowhere;  // no height, far below: it meets nothing, and keeps its place in the order
-  }
-  void refile(std::size_t label, const Box& b) { filed_[filed_at_[label]].box = b; }
+  void unfile(std::size_t label) { gone_[filed_at_[label]] = 1; }
+  void refile(std::size_t label) { gone_[filed_at_[label]] = 0; }
 
-  // Calls `f` on every box that may overlap `b` (and a few that do not), leaving out the label
-  // `self`, until it returns true; whether it did.
+  // Calls `f` on every box that may overlap `b` (and a few that do not), once each, leaving out
+  // the label `self`, until it returns true; whether it did.
   template <class F>
   bool any_near(const Box& b, std::size_t self, F&& f) const {
-    const float from = b.x0 - widest_ - 1.0f;  // a box starting before this ends before b
-    auto it =
-        std::lower_bound(filed_.begin(), filed_.end(), from, [](const Filed& e, float x) { return e.box.x0 < x; });
-    for (; it != filed_.end() && it->box.x0 < b.x1; ++it)
-      if (it->label != self && f(it->box)) return true;
+    // An entry filed left of (or above) these cells ends before `b` begins.
+    const int cx0 = cell_of(b.x0 - widest_), cx1 = cell_of(b.x1);
+    const int cy0 = cell_of(b.y0 - tallest_), cy1 = cell_of(b.y1);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      const auto row = static_cast<std::size_t>(cy * kCells);
+      const std::uint32_t end = cell_start_[row + static_cast<std::size_t>(cx1) + 1];
+      for (std::uint32_t k = cell_start_[row + static_cast<std::size_t>(cx0)]; k < end; ++k)
+        if (gone_[k] == 0 && filed_[k].label != self && f(filed_[k].box)) return true;
+    }
     for (std::size_t m : moved_)
       if (m != self && f(labels_[m].box)) return true;
     return false;
@@ -734,7 +751,7 @@ class WheelComposer {
         }
       }
       for (const auto& [i, box] : set_aside_) {
-        refile(i, box);
+        refile(i);
         if (blocked(box, i, kTouch) && !place_near_symbol(i)) ++unplaced_;
       }
       set_aside_.clear();
@@ -843,7 +860,7 @@ class WheelComposer {
   // when nothing near is free: what it finds within a reach is the nearest of all.
   // `from` is where the search starts, the label's own box or one the same size.
   bool find_room(std::size_t self, const Box& from) {
-    for (const int reach : {18, 48, kReach})
+    for (const int reach : {20, kRowSteps, 48, kReach})
       if (find_room_within(self, from, reach)) return true;
     return false;
   }
@@ -856,21 +873,14 @@ class WheelComposer {
     const float reach = static_cast<float>(steps) * step + kRoomGap;
     const Box region{from.x0 - reach, from.y0 - reach, from.x1 + reach, from.y1 + reach};
     const float per_step = 1.0f / step;
-    // The boxes with an inside that meet the region (as overlapping() would say; the scan below
-    // stops before any that starts right of it), each written to the end of the list and kept
-    // or not without a branch.
+    // The boxes with an inside that meet the region, each written to the end of the list and
+    // kept or not without a branch.
     std::size_t n_near = 0;
-    const auto keep_if_near = [&](const Box& o, bool other) {
+    any_near(region, self, [&](const Box& o) {
       near_[n_near] = o;
-      n_near += static_cast<std::size_t>(other & (o.x1 > region.x0) & (o.y0 < region.y1) & (o.y1 > region.y0) &
-                                         (o.x1 > o.x0) & (o.y1 > o.y0));
-    };
-    const float left = region.x0 - widest_ - 1.0f;  // a box starting before this ends before the region
-    for (auto it =
-             std::lower_bound(filed_.begin(), filed_.end(), left, [](const Filed& e, float x) { return e.box.x0 < x; });
-         it != filed_.end() && it->box.x0 < region.x1; ++it)
-      keep_if_near(it->box, it->label != self);
-    for (std::size_t m : moved_) keep_if_near(labels_[m].box, (m != self) & (labels_[m].box.x0 < region.x1));
+      n_near += static_cast<std::size_t>(overlapping(region, o, 0.0f) & (o.x1 > o.x0) & (o.y1 > o.y0));
+      return false;
+    });
     rects_.clear();
     for (std::size_t k = 0; k < n_near; ++k) {
       const Box& o = near_[k];
@@ -890,6 +900,16 @@ class WheelComposer {
       while (!(moved(from.x1, i_hi) <= S_)) --i_hi;
       while (!(moved(from.y0, j_lo) >= 0.0f)) ++j_lo;
       while (!(moved(from.y1, j_hi) <= S_)) --j_hi;
+    }
+    const Box& at = labels_[self].box;
+    const auto move_by_steps = [&](int i, int j) {
+      move_label(self, (from.x0 - at.x0) + static_cast<float>(i) * step,
+                 (from.y0 - at.y0) + static_cast<float>(j) * step);
+    };
+    if (steps <= kRowSteps) {
+      const auto best = nearest_free_in_rows(steps, i_lo, i_hi, j_lo, j_hi);
+      if (best) move_by_steps(best->first, best->second);
+      return best.has_value();
     }
     // The steps along x worth trying, nearest first and the one to the left before the one to
     // the right: sorted by 2|k| - (k < 0).
@@ -947,10 +967,49 @@ class WheelComposer {
       }
     }
     if (!found) return false;
-    const Box& at = labels_[self].box;
-    move_label(self, (from.x0 - at.x0) + static_cast<float>(best_i) * step,
-               (from.y0 - at.y0) + static_cast<float>(best_j) * step);
+    move_by_steps(best_i, best_j);
     return true;
+  }
+
+  // Within kRowSteps steps either way the steps of a row fit in one 64-bit word (bit kRowSteps
+  // + i): the rectangles are marked in it row by row, and the free step nearest 0 on either side
+  // of a row is read off with a bit scan. Rows are taken nearest first, until a row lies farther
+  // than the best place found; at one distance the first round the circle from −180° wins.
+  static constexpr int kRowSteps = 31;
+  std::optional<std::pair<int, int>> nearest_free_in_rows(int steps, int i_lo, int i_hi, int j_lo, int j_hi) const {
+    std::array<std::uint64_t, 2 * kRowSteps + 1> rows{};
+    const auto span = [](int a, int b) {  // bits kRowSteps + a … kRowSteps + b, a <= b
+      return (~std::uint64_t{0} >> (63 - (b - a))) << (a + kRowSteps);
+    };
+    for (const StepRect& r : rects_) {
+      const int a = std::max(r.i0, -steps), b = std::min(r.i1, steps);
+      const int j0 = std::max(r.j0, -steps), j1 = std::min(r.j1, steps);
+      if (a > b) continue;
+      const std::uint64_t bits = span(a, b);
+      for (int j = j0; j <= j1; ++j) rows[static_cast<std::size_t>(j + kRowSteps)] |= bits;
+    }
+    const std::uint64_t valid = span(i_lo, i_hi);
+    constexpr std::uint64_t kRight = ~std::uint64_t{0} << kRowSteps;  // i >= 0
+    constexpr std::uint64_t kLeft = ~kRight | (std::uint64_t{1} << kRowSteps);  // i <= 0
+    std::optional<std::pair<int, int>> best;
+    int best_d2 = steps * steps;
+    const auto consider = [&](int i, int j) {
+      const int d2 = i * i + j * j;
+      if (d2 > best_d2) return;
+      const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
+      if (best && d2 == best_d2 && turn(i, j) >= turn(best->first, best->second)) return;
+      best = std::pair{i, j};
+      best_d2 = d2;
+    };
+    for (int dj = 0; dj <= steps && dj * dj <= best_d2; ++dj) {
+      for (const int j : {dj, -dj}) {
+        if (j < j_lo || j > j_hi || (dj == 0 && j < 0)) continue;
+        const std::uint64_t free = ~rows[static_cast<std::size_t>(j + kRowSteps)] & valid;
+        if (const std::uint64_t right = free & kRight; right != 0) consider(std::countr_zero(right) - kRowSteps, j);
+        if (const std::uint64_t left = free & kLeft; left != 0) consider(63 - std::countl_zero(left) - kRowSteps, j);
+      }
+    }
+    return best;
   }
 
   void move_label(std::size_t self, float dx, float dy) {
@@ -1036,7 +1095,11 @@ class WheelComposer {
   std::vector<DegreeLabel> degrees_;
   // The label search's index and scratch lists, kept between labels.
   std::vector<Filed> filed_;
-  float widest_ = 0.0f;
+  std::vector<std::uint8_t> gone_;                    // per entry: out of the way
+  std::vector<std::uint32_t> home_;                   // per box: its cell
+  std::vector<std::uint32_t> cell_start_, fill_;      // each cell's first entry
+  float per_cell_ = 0.0f;                             // cells per canvas unit
+  float widest_ = 0.0f, tallest_ = 0.0f;
   std::vector<std::size_t> moved_;
   std::vector<std::size_t> filed_at_;                    // each label's entry
   std::vector<std::pair<std::size_t, Box>> set_aside_;  // labels and where they were

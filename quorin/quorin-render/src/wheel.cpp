@@ -76,7 +76,7 @@ constexpr float kRoomGap = 1.0f;
   const auto far = static_cast<float>(n + 2);
   // The estimate's floor (by truncation, the argument made positive first), plus one.
   int k = static_cast<int>(std::clamp((o_lo - kRoomGap - hi) * per_step, -far, far) + 1024.0f) - 1023;
-  if ((k > -n && meets(k - 1)) | (k <= n && !meets(k))) {  // seldom: the estimate was off
+  if (((k > -n) & meets(k - 1)) | ((k <= n) & !meets(k))) {  // seldom: the estimate was off
     while (k > -n && meets(k - 1)) --k;
     while (k <= n && !meets(k)) ++k;
   }
@@ -86,7 +86,7 @@ constexpr float kRoomGap = 1.0f;
   const auto meets = [&](int k) { return (lo + static_cast<float>(k) * step) - kRoomGap < o_hi; };
   const auto far = static_cast<float>(n + 2);
   int k = static_cast<int>(std::clamp((o_hi + kRoomGap - lo) * per_step, -far, far) + 1024.0f) - 1024;
-  if ((k < n && meets(k + 1)) | (k >= -n && !meets(k))) {
+  if (((k < n) & meets(k + 1)) | ((k >= -n) & !meets(k))) {
     while (k < n && meets(k + 1)) ++k;
     while (k >= -n && !meets(k)) --k;
   }
@@ -697,6 +697,9 @@ class WheelComposer {
     gone_.assign(n, 0);
     moved_.clear();
     near_.resize(n + labels_.size());  // every box, once each at most
+    rects_.reserve(n + labels_.size());
+    spans_.reserve(n + labels_.size());
+    rows_.reserve(2 * (n + labels_.size()) + 1);
   }
 
   // Takes the label's entry out of the way, or puts it back where it was filed.
@@ -719,6 +722,27 @@ class WheelComposer {
     for (std::size_t m : moved_)
       if (m != self && f(labels_[m].box)) return true;
     return false;
+  }
+
+  // Writes to `out` every box other than the label `self` that meets the region with an inside
+  // of its own, and returns how many; each is written and kept or not without a branch, since
+  // which ones are kept follows no pattern.
+  std::size_t gather(const Box& region, std::size_t self, std::vector<Box>& out) const {
+    std::size_t n = 0;
+    const auto keep = [&](const Box& o, bool other) {
+      out[n] = o;
+      n += static_cast<std::size_t>(other & overlapping(region, o, 0.0f) & (o.x1 > o.x0) & (o.y1 > o.y0));
+    };
+    const int cx0 = cell_of(region.x0 - widest_), cx1 = cell_of(region.x1);
+    const int cy0 = cell_of(region.y0 - tallest_), cy1 = cell_of(region.y1);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      const auto row = static_cast<std::size_t>(cy * kCells);
+      const std::uint32_t end = cell_start_[row + static_cast<std::size_t>(cx1) + 1];
+      for (std::uint32_t k = cell_start_[row + static_cast<std::size_t>(cx0)]; k < end; ++k)
+        keep(filed_[k].box, (gone_[k] == 0) & (filed_[k].label != self));
+    }
+    for (std::size_t m : moved_) keep(labels_[m].box, m != self);
+    return n;
   }
 
   bool blocked(const Box& b, std::size_t self, float tol) const {
@@ -791,11 +815,8 @@ class WheelComposer {
     // Every place tried lies in this region; what meets it may be in the way.
     const Box region{sym.x0 - 2.0f * hw - last_gap - kGap, sym.y0 - 2.0f * hh - last_gap - kGap,
                      sym.x1 + 2.0f * hw + last_gap + kGap, sym.y1 + 2.0f * hh + last_gap + kGap};
-    around_.clear();
-    any_near(region, self, [&](const Box& o) {
-      if (overlapping(region, o, 0.0f)) around_.push_back(o);
-      return false;
-    });
+    around_.resize(filed_.size() + labels_.size());
+    around_.resize(gather(region, self, around_));
     std::size_t last = 0;  // the box that blocked the last place tried often blocks the next
     const bool keep_on_canvas = on_canvas(box);
     const Direction in = direction(dl.angle);
@@ -873,14 +894,7 @@ class WheelComposer {
     const float reach = static_cast<float>(steps) * step + kRoomGap;
     const Box region{from.x0 - reach, from.y0 - reach, from.x1 + reach, from.y1 + reach};
     const float per_step = 1.0f / step;
-    // The boxes with an inside that meet the region, each written to the end of the list and
-    // kept or not without a branch.
-    std::size_t n_near = 0;
-    any_near(region, self, [&](const Box& o) {
-      near_[n_near] = o;
-      n_near += static_cast<std::size_t>(overlapping(region, o, 0.0f) & (o.x1 > o.x0) & (o.y1 > o.y0));
-      return false;
-    });
+    const std::size_t n_near = gather(region, self, near_);
     rects_.clear();
     for (std::size_t k = 0; k < n_near; ++k) {
       const Box& o = near_[k];
@@ -972,21 +986,25 @@ class WheelComposer {
   }
 
   // Within kRowSteps steps either way the steps of a row fit in one 64-bit word (bit kRowSteps
-  // + i): the rectangles are marked in it row by row, and the free step nearest 0 on either side
-  // of a row is read off with a bit scan. Rows are taken nearest first, until a row lies farther
-  // than the best place found; at one distance the first round the circle from −180° wins.
+  // + i), and only a few rows can hold the nearest free step: row 0, or a row just past one of the
+  // rectangles (one step nearer 0 from it is blocked, by a rectangle that ends there). In each
+  // such row the blocked steps are the spans of the rectangles covering it, and the free step
+  // nearest 0 on either side is read off with a bit scan; at one distance the first round the
+  // circle from −180° wins.
   static constexpr int kRowSteps = 31;
-  std::optional<std::pair<int, int>> nearest_free_in_rows(int steps, int i_lo, int i_hi, int j_lo, int j_hi) const {
-    std::array<std::uint64_t, 2 * kRowSteps + 1> rows{};
+  std::optional<std::pair<int, int>> nearest_free_in_rows(int steps, int i_lo, int i_hi, int j_lo, int j_hi) {
     const auto span = [](int a, int b) {  // bits kRowSteps + a … kRowSteps + b, a <= b
       return (~std::uint64_t{0} >> (63 - (b - a))) << (a + kRowSteps);
     };
+    spans_.clear();
+    rows_.clear();
+    rows_.push_back(0);
     for (const StepRect& r : rects_) {
       const int a = std::max(r.i0, -steps), b = std::min(r.i1, steps);
-      const int j0 = std::max(r.j0, -steps), j1 = std::min(r.j1, steps);
       if (a > b) continue;
-      const std::uint64_t bits = span(a, b);
-      for (int j = j0; j <= j1; ++j) rows[static_cast<std::size_t>(j + kRowSteps)] |= bits;
+      spans_.push_back({r.j0, r.j1, span(a, b)});
+      rows_.push_back(r.j0 - 1);
+      rows_.push_back(r.j1 + 1);
     }
     const std::uint64_t valid = span(i_lo, i_hi);
     constexpr std::uint64_t kRight = ~std::uint64_t{0} << kRowSteps;  // i >= 0
@@ -1001,13 +1019,15 @@ class WheelComposer {
       best = std::pair{i, j};
       best_d2 = d2;
     };
-    for (int dj = 0; dj <= steps && dj * dj <= best_d2; ++dj) {
-      for (const int j : {dj, -dj}) {
-        if (j < j_lo || j > j_hi || (dj == 0 && j < 0)) continue;
-        const std::uint64_t free = ~rows[static_cast<std::size_t>(j + kRowSteps)] & valid;
-        if (const std::uint64_t right = free & kRight; right != 0) consider(std::countr_zero(right) - kRowSteps, j);
-        if (const std::uint64_t left = free & kLeft; left != 0) consider(63 - std::countl_zero(left) - kRowSteps, j);
-      }
+    for (const int j : rows_) {
+      if (j < j_lo || j > j_hi || j * j > best_d2) continue;
+      // Without a branch on the rectangles, whose order follows no pattern.
+      std::uint64_t blocked = 0;
+      for (const RowSpan& sp : spans_)
+        blocked |= sp.bits & (std::uint64_t{0} - static_cast<std::uint64_t>((j >= sp.j0) & (j <= sp.j1)));
+      const std::uint64_t free = ~blocked & valid;
+      if (const std::uint64_t right = free & kRight; right != 0) consider(std::countr_zero(right) - kRowSteps, j);
+      if (const std::uint64_t left = free & kLeft; left != 0) consider(63 - std::countl_zero(left) - kRowSteps, j);
     }
     return best;
   }
@@ -1106,6 +1126,12 @@ class WheelComposer {
   std::vector<Box> near_;    // sized once for every box: written without a branch
   std::vector<Box> around_;  // what may be in the way of a degree beside its symbol
   std::vector<StepRect> rects_;
+  struct RowSpan {
+    int j0, j1;          // the rows a rectangle covers
+    std::uint64_t bits;  // its steps within a row
+  };
+  std::vector<RowSpan> spans_;
+  std::vector<int> rows_;  // the rows worth reading
   std::vector<int> steps_;
   std::vector<std::pair<int, int>> column_;
   mutable std::optional<std::pair<std::uint32_t, Direction>> last_direction_;  // longitude bits

@@ -1,6 +1,8 @@
 // The SDL2 layer on a private Xvfb server.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <thread>
 
 #include "winlayer/winlayer.hpp"
@@ -123,54 +125,49 @@ void send_wm_delete(const gpu::NativeWindow& n) {
   XFlush(dpy);
 }
 
-TEST_F(Sdl, CloseRequestReachesTheHandler) {
-  auto w = *loop->create_window({"close", 100, 100, true});
+// Runs the loop until the window's close request reaches the handler (true) or 5 s have passed;
+// `act` runs once the loop has started, `meanwhile` on every pass.
+bool until_closed(
+    EventLoop& loop, const Window& w, const std::function<void()>& act,
+    const std::function<void()>& meanwhile = [] {}) {
   Script s;
   bool closed = false;
   const auto deadline = Clock::now() + 5s;
-  s.on_resumed = [&](EventLoop&) { send_wm_delete(w->native()); };
+  s.on_resumed = [&](EventLoop&) { act(); };
   s.on_event = [&](EventLoop& l, WindowId id, const WindowEvent& e) {
-    if (std::holds_alternative<CloseRequested>(e) && id == w->id()) {
+    if (std::holds_alternative<CloseRequested>(e) && id == w.id()) {
       closed = true;
       l.exit();
     }
   };
   s.next = [&](EventLoop& l) {
     if (Clock::now() > deadline) l.exit();
+    meanwhile();
     return ControlFlow::wait_until(Clock::now() + 50ms);
   };
-  ASSERT_TRUE(loop->run(s).has_value());
-  EXPECT_TRUE(closed);
+  return loop.run(s).has_value() && closed;
+}
+
+TEST_F(Sdl, CloseRequestReachesTheHandler) {
+  auto w = *loop->create_window({"close", 100, 100, true});
+  EXPECT_TRUE(until_closed(*loop, *w, [&] { send_wm_delete(w->native()); }));
 }
 
 // Another client destroys the window: the handler hears a close request, the window says it is
 // gone, and what is still asked of it (a resize, a redraw, its own destruction) ends nothing.
 TEST_F(Sdl, AWindowDestroyedByAnotherClientIsAClosedWindow) {
   auto w = *loop->create_window({"gone", 100, 100, true});
-  Script s;
-  bool closed = false;
-  const auto deadline = Clock::now() + 5s;
-  s.on_resumed = [&](EventLoop&) {
+  EXPECT_FALSE(w->destroyed());
+  const auto destroy = [&] {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     XDestroyWindow(other, static_cast<::Window>(w->native().native_window));
     XCloseDisplay(other);
   };
-  s.on_event = [&](EventLoop& l, WindowId id, const WindowEvent& e) {
-    if (std::holds_alternative<CloseRequested>(e) && id == w->id()) {
-      closed = true;
-      l.exit();
-    }
-  };
-  s.next = [&](EventLoop& l) {
-    if (Clock::now() > deadline) l.exit();
+  EXPECT_TRUE(until_closed(*loop, *w, destroy, [&] {
     w->set_inner_size(120, 90);
     w->request_redraw();
-    return ControlFlow::wait_until(Clock::now() + 50ms);
-  };
-  EXPECT_FALSE(w->destroyed());
-  ASSERT_TRUE(loop->run(s).has_value());
-  EXPECT_TRUE(closed);
+  }));
   EXPECT_TRUE(w->destroyed());
   w.reset();  // its destruction fails at the server too, and is dropped like the rest
 }

@@ -706,10 +706,10 @@ class WheelComposer {
   void unfile(std::size_t label) { gone_[filed_at_[label]] = 1; }
   void refile(std::size_t label) { gone_[filed_at_[label]] = 0; }
 
-  // Calls `f` on every box that may overlap `b` (and a few that do not), once each, leaving out
-  // the label `self`, until it returns true; whether it did.
+  // Calls `f` with each entry filed where it may meet `b` (and a few that cannot), until it
+  // returns true; whether it did.
   template <class F>
-  bool any_near(const Box& b, std::size_t self, F&& f) const {
+  bool any_entry(const Box& b, F&& f) const {
     // An entry filed left of (or above) these cells ends before `b` begins.
     const int cx0 = cell_of(b.x0 - widest_), cx1 = cell_of(b.x1);
     const int cy0 = cell_of(b.y0 - tallest_), cy1 = cell_of(b.y1);
@@ -717,8 +717,17 @@ class WheelComposer {
       const auto row = static_cast<std::size_t>(cy * kCells);
       const std::uint32_t end = cell_start_[row + static_cast<std::size_t>(cx1) + 1];
       for (std::uint32_t k = cell_start_[row + static_cast<std::size_t>(cx0)]; k < end; ++k)
-        if (gone_[k] == 0 && filed_[k].label != self && f(filed_[k].box)) return true;
+        if (f(k)) return true;
     }
+    return false;
+  }
+
+  // Calls `f` on every box that may overlap `b` (and a few that do not), once each, leaving out
+  // the label `self`, until it returns true; whether it did.
+  template <class F>
+  bool any_near(const Box& b, std::size_t self, F&& f) const {
+    if (any_entry(b, [&](std::uint32_t k) { return gone_[k] == 0 && filed_[k].label != self && f(filed_[k].box); }))
+      return true;
     for (std::size_t m : moved_)
       if (m != self && f(labels_[m].box)) return true;
     return false;
@@ -733,14 +742,10 @@ class WheelComposer {
       out[n] = o;
       n += static_cast<std::size_t>(other & overlapping(region, o, 0.0f) & (o.x1 > o.x0) & (o.y1 > o.y0));
     };
-    const int cx0 = cell_of(region.x0 - widest_), cx1 = cell_of(region.x1);
-    const int cy0 = cell_of(region.y0 - tallest_), cy1 = cell_of(region.y1);
-    for (int cy = cy0; cy <= cy1; ++cy) {
-      const auto row = static_cast<std::size_t>(cy * kCells);
-      const std::uint32_t end = cell_start_[row + static_cast<std::size_t>(cx1) + 1];
-      for (std::uint32_t k = cell_start_[row + static_cast<std::size_t>(cx0)]; k < end; ++k)
-        keep(filed_[k].box, (gone_[k] == 0) & (filed_[k].label != self));
-    }
+    any_entry(region, [&](std::uint32_t k) {
+      keep(filed_[k].box, (gone_[k] == 0) & (filed_[k].label != self));
+      return false;
+    });
     for (std::size_t m : moved_) keep(labels_[m].box, m != self);
     return n;
   }

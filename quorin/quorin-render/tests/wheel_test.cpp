@@ -527,6 +527,23 @@ float overlap(const WheelBox& a, const WheelBox& b) {
   return std::fmin(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0));
 }
 
+// Calls `check` with each of a thousand random charts (the same every run) drawn with each set of
+// overlays, its options (several canvas sizes and rotations) and a text that names it.
+template <class Check>
+void for_random_charts(Check&& check) {
+  Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
+  for (int n = 0; n < 1000 && !::testing::Test::HasFatalFailure(); ++n) {
+    const RenderModel natal = random_natal(r);
+    CompositionOpts o;
+    o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
+    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
+    for (const Overlays overlays : kOverlays) {
+      const RenderModel m = with_overlays(natal, overlays, overlay_random);
+      check(m, o, overlays, "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays)));
+    }
+  }
+}
+
 }  // namespace wheel_test
 
 TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
@@ -534,41 +551,31 @@ TEST(Wheel, LabelsKeepClearOfSymbolsAndOfOneAnother) {
   // sizes. No label overlaps a symbol or another label by more than a pixel, and a label that
   // collided with nothing stays where it was.
   using namespace wheel_test;
-  Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
   int unplaced = 0;
-  for (int n = 0; n < 1000; ++n) {
-    const RenderModel natal = random_natal(r);
-    CompositionOpts o;
-    o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
-    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
-    for (const Overlays overlays : kOverlays) {
-      const RenderModel m = with_overlays(natal, overlays, overlay_random);
-      const std::string where =
-          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
-      o.spread_labels = true;
-      const auto [cmds, layout] = compose_wheel_layout(m, o);
-      unplaced += static_cast<int>(layout.unplaced);
-      for (std::size_t i = 0; i < layout.labels.size(); ++i) {
-        for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
-          ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << where << ": labels " << i << ", " << j;
-        for (std::size_t j = 0; j < layout.symbols.size(); ++j)
-          ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f) << where << ": label " << i << ", symbol " << j;
-      }
-      o.spread_labels = false;
-      const auto [first_cmds, first] = compose_wheel_layout(m, o);
-      ASSERT_EQ(first.labels.size(), layout.labels.size());
-      for (std::size_t i = 0; i < first.labels.size(); ++i) {
-        bool clear = true;
-        for (std::size_t j = 0; j < first.labels.size(); ++j)
-          if (j != i && overlap(first.labels[i], first.labels[j]) > 0.5f) clear = false;
-        for (const WheelBox& s : first.symbols)
-          if (overlap(first.labels[i], s) > 0.5f) clear = false;
-        if (clear) {
-          EXPECT_EQ(first.labels[i], layout.labels[i]) << where << ": label " << i;
-        }
+  for_random_charts([&](const RenderModel& m, CompositionOpts o, Overlays, const std::string& where) {
+    o.spread_labels = true;
+    const auto [cmds, layout] = compose_wheel_layout(m, o);
+    unplaced += static_cast<int>(layout.unplaced);
+    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+      for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
+        ASSERT_LE(overlap(layout.labels[i], layout.labels[j]), 1.0f) << where << ": labels " << i << ", " << j;
+      for (std::size_t j = 0; j < layout.symbols.size(); ++j)
+        ASSERT_LE(overlap(layout.labels[i], layout.symbols[j]), 1.0f) << where << ": label " << i << ", symbol " << j;
+    }
+    o.spread_labels = false;
+    const auto [first_cmds, first] = compose_wheel_layout(m, o);
+    ASSERT_EQ(first.labels.size(), layout.labels.size());
+    for (std::size_t i = 0; i < first.labels.size(); ++i) {
+      bool clear = true;
+      for (std::size_t j = 0; j < first.labels.size(); ++j)
+        if (j != i && overlap(first.labels[i], first.labels[j]) > 0.5f) clear = false;
+      for (const WheelBox& s : first.symbols)
+        if (overlap(first.labels[i], s) > 0.5f) clear = false;
+      if (clear) {
+        EXPECT_EQ(first.labels[i], layout.labels[i]) << where << ": label " << i;
       }
     }
-  }
+  });
   EXPECT_EQ(unplaced, 0);
 }
 
@@ -580,69 +587,59 @@ TEST(Wheel, OverlayDegreesStayBesideTheirSymbolsWithALeaderWhereMoved) {
   // few labels. One that left its first place has a thin line in the body's colour from the
   // symbol's disc to the label's edge; one that stayed has none.
   using namespace wheel_test;
-  Random r{0x9E3779B97F4A7C15ull}, overlay_random{0xD1B54A32D192ED03ull};
   std::map<Overlays, std::pair<int, int>> farther;  // labels farther than beside, all labels
-  for (int n = 0; n < 1000; ++n) {
-    const RenderModel natal = random_natal(r);
-    CompositionOpts o;
-    o.size = std::array{430.0f, 528.0f, 600.0f, 760.0f}[n % 4];
-    o.rotation = n % 3 == 0 ? 0.0f : 360.0f * r.next();
-    for (const Overlays overlays : kOverlays) {
-      const RenderModel m = with_overlays(natal, overlays, overlay_random);
-      if (overlays == Overlays::None) continue;
-      const std::string where =
-          "chart " + std::to_string(n) + ", overlays " + std::to_string(static_cast<int>(overlays));
-      o.spread_labels = true;
-      const auto [cmds, layout] = compose_wheel_layout(m, o);
-      o.spread_labels = false;
-      const auto first = compose_wheel_layout(m, o).second;
-      // Each label by its text; each overlay symbol by its disc, the first of its commands.
-      std::map<std::string, std::size_t> label_of;
-      for (std::size_t i = 0; i < layout.labels.size(); ++i)
-        for (std::size_t c = layout.labels[i].first; c < layout.labels[i].first + layout.labels[i].count; ++c)
-          if (const auto* t = cmds[c].get_if<Cmd::Text>(); t && t->size == 0.016f * o.size) label_of[t->text] = i;
-      std::map<std::size_t, const WheelBox*> symbol_at;
-      for (const WheelBox& s : layout.symbols) symbol_at[s.first] = &s;
-      std::vector<const Cmd::Line*> lines;
-      for (const Cmd& c : cmds)
-        if (const auto* l = c.get_if<Cmd::Line>()) lines.push_back(l);
-      std::size_t disc_at = 0;
-      for (const Layer& layer : m.layers) {
-        if (layer.kind == LayerKind::Signs || layer.kind == LayerKind::Cusps || layer.name == "natal" ||
-            layer.name == "topocentric")
-          continue;
-        for (const Glyph& g : layer.glyphs) {
-          while (!(cmds[disc_at].get_if<Cmd::Circle>() && cmds[disc_at].get_if<Cmd::Circle>()->stroke_width == 1.2f))
-            ++disc_at;
-          const auto& disc = *cmds[disc_at].get_if<Cmd::Circle>();
-          const WheelBox& symbol = *symbol_at.at(disc_at++);
-          const std::string text = quorin_render::math::format_coord_compact(g.lon);
-          ASSERT_TRUE(label_of.contains(text)) << where << ": " << text;
-          const std::size_t i = label_of[text];
-          const WheelBox& label = layout.labels[i];
-          EXPECT_EQ(cmds[label.first + 1].get_if<Cmd::Text>()->color, Palette::dark().foreground) << where;
-          const float side = std::fmax(symbol.x1 - symbol.x0, symbol.y1 - symbol.y0);
-          const float gap = -overlap(label, symbol);  // between the boxes, along the axis they are apart
-          EXPECT_LE(gap, 0.3f * o.size) << where << ": " << text;
-          auto& [far, all] = farther[overlays];
-          far += gap > 0.004f * o.size + side + 1e-3f;
-          ++all;
-          const bool moved = !(label == first.labels[i]);
-          int leaders = 0;
-          for (const Cmd::Line* l : lines) {
-            if (l->width != 0.9f || l->color != *disc.stroke) continue;
-            const bool from_disc = std::fabs(std::hypot(l->x1 - disc.cx, l->y1 - disc.cy) - (disc.r + 0.6f)) < 0.01f;
-            const auto on = [](float v, float a, float b) { return v > a - 0.01f && v < b + 0.01f; };
-            const bool to_edge = on(l->x2, label.x0, label.x1) && on(l->y2, label.y0, label.y1) &&
-                                 (std::fabs(l->x2 - label.x0) < 0.01f || std::fabs(l->x2 - label.x1) < 0.01f ||
-                                  std::fabs(l->y2 - label.y0) < 0.01f || std::fabs(l->y2 - label.y1) < 0.01f);
-            leaders += from_disc && to_edge;
-          }
-          EXPECT_EQ(leaders, moved ? 1 : 0) << where << ": " << text;
+  for_random_charts([&](const RenderModel& m, CompositionOpts o, Overlays overlays, const std::string& where) {
+    if (overlays == Overlays::None) return;
+    o.spread_labels = true;
+    const auto [cmds, layout] = compose_wheel_layout(m, o);
+    o.spread_labels = false;
+    const auto first = compose_wheel_layout(m, o).second;
+    // Each label by its text; each overlay symbol by its disc, the first of its commands.
+    std::map<std::string, std::size_t> label_of;
+    for (std::size_t i = 0; i < layout.labels.size(); ++i)
+      for (std::size_t c = layout.labels[i].first; c < layout.labels[i].first + layout.labels[i].count; ++c)
+        if (const auto* t = cmds[c].get_if<Cmd::Text>(); t && t->size == 0.016f * o.size) label_of[t->text] = i;
+    std::map<std::size_t, const WheelBox*> symbol_at;
+    for (const WheelBox& s : layout.symbols) symbol_at[s.first] = &s;
+    std::vector<const Cmd::Line*> lines;
+    for (const Cmd& c : cmds)
+      if (const auto* l = c.get_if<Cmd::Line>()) lines.push_back(l);
+    std::size_t disc_at = 0;
+    for (const Layer& layer : m.layers) {
+      if (layer.kind == LayerKind::Signs || layer.kind == LayerKind::Cusps || layer.name == "natal" ||
+          layer.name == "topocentric")
+        continue;
+      for (const Glyph& g : layer.glyphs) {
+        while (!(cmds[disc_at].get_if<Cmd::Circle>() && cmds[disc_at].get_if<Cmd::Circle>()->stroke_width == 1.2f))
+          ++disc_at;
+        const auto& disc = *cmds[disc_at].get_if<Cmd::Circle>();
+        const WheelBox& symbol = *symbol_at.at(disc_at++);
+        const std::string text = quorin_render::math::format_coord_compact(g.lon);
+        ASSERT_TRUE(label_of.contains(text)) << where << ": " << text;
+        const std::size_t i = label_of[text];
+        const WheelBox& label = layout.labels[i];
+        EXPECT_EQ(cmds[label.first + 1].get_if<Cmd::Text>()->color, Palette::dark().foreground) << where;
+        const float side = std::fmax(symbol.x1 - symbol.x0, symbol.y1 - symbol.y0);
+        const float gap = -overlap(label, symbol);  // between the boxes, along the axis they are apart
+        EXPECT_LE(gap, 0.3f * o.size) << where << ": " << text;
+        auto& [far, all] = farther[overlays];
+        far += gap > 0.004f * o.size + side + 1e-3f;
+        ++all;
+        const bool moved = !(label == first.labels[i]);
+        int leaders = 0;
+        for (const Cmd::Line* l : lines) {
+          if (l->width != 0.9f || l->color != *disc.stroke) continue;
+          const bool from_disc = std::fabs(std::hypot(l->x1 - disc.cx, l->y1 - disc.cy) - (disc.r + 0.6f)) < 0.01f;
+          const auto on = [](float v, float a, float b) { return v > a - 0.01f && v < b + 0.01f; };
+          const bool to_edge = on(l->x2, label.x0, label.x1) && on(l->y2, label.y0, label.y1) &&
+                               (std::fabs(l->x2 - label.x0) < 0.01f || std::fabs(l->x2 - label.x1) < 0.01f ||
+                                std::fabs(l->y2 - label.y0) < 0.01f || std::fabs(l->y2 - label.y1) < 0.01f);
+          leaders += from_disc && to_edge;
         }
+        EXPECT_EQ(leaders, moved ? 1 : 0) << where << ": " << text;
       }
     }
-  }
+  });
   // Transits alone, or with progressions and the topocentric chart: about one label in a
   // hundred; progressions with solar arcs, whose rings lie a symbol apart: about one in thirty.
   for (const auto& [overlays, counts] : farther)

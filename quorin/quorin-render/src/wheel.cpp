@@ -179,6 +179,9 @@ class WheelComposer {
     out_.reserve(512);  // a full natal wheel draws about 300 commands
     items_.reserve(32);
     natal_places_.reserve(16);
+    // A natal wheel files about 40 labels and 30 symbols; overlays add a few dozen.
+    labels_.reserve(96);
+    symbols_.reserve(96);
   }
 
   std::pair<std::vector<Cmd>, WheelHits> run() {
@@ -517,8 +520,7 @@ class WheelComposer {
           const Point dot = at(0.76f * R_, lambda);
           out_.emplace_back(Cmd::Circle{dot.x, dot.y, 0.008f * S_, 0.0f, std::nullopt, color});
         }
-        // The text as readable as the natal labels'; the body's colour is on its dot and link.
-        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, pal_.foreground,
+        label(at(0.82f * R_, lambda), math::format_coord_compact(lambda), 0.016f * S_ * k_, color,
               LabelRank::Topocentric);
       }
     }

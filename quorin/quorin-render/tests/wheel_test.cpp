@@ -717,6 +717,7 @@ TEST(Wheel, TopocentricLabelsDotsAndLinks) {
     if (const auto* t = c.get_if<Cmd::Text>(); t && t->size == 0.016f * S) {
       ++labels;
       EXPECT_NEAR(radius_of(t->x, t->y), 0.82f * R, 1e-3);
+      EXPECT_TRUE(t->color == p.sun || t->color == p.moon || t->color == p.mars) << t->text;  // the body's
     }
   }
   EXPECT_EQ(dashed, 1);  // only the Moon moved by more than 0.25°; Mars has no natal body

@@ -615,7 +615,7 @@ class SdlEventLoop final : public EventLoop {
     const SDL_SysWMmsg* m = e.syswm.msg;
     if (!m || m->subsystem != SDL_SYSWM_X11 || m->msg.x11.event.type != DestroyNotify) return false;
     const ::Window x = m->msg.x11.event.xdestroywindow.window;
-    for (auto& [id, weak] : std::vector(windows_.begin(), windows_.end())) {
+    for (const auto& [id, weak] : windows_) {
       auto sw = weak.lock();
       if (!sw || sw->x_window() != x) continue;
       OutsideDestruction::mark_gone(x);

@@ -35,6 +35,18 @@ class Program {
   }
   // Its exit status, once it ends by itself.
   int wait_exit() { return ::wait_exit(std::exchange(pid_, -1)); }
+  // The same if it ends within `limit`; -1 otherwise, and it is ended.
+  int wait_exit_within(std::chrono::milliseconds limit) {
+    for (const auto t0 = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - t0 < limit;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;  // the destructor ends it
+  }
 
  private:
   pid_t pid_;

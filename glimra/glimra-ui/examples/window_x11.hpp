@@ -1,6 +1,7 @@
 #pragma once
 // What the example window tests share: starting a program without a shell, finding its mapped
 // top-level window by title and capturing it with xwd (as RGB rows, and as a PNG to look at).
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@
 namespace {
 
 // Runs a program (no shell); with `input_fd`, its standard input is the read end of that pipe,
-// with `output_fd`, its standard output the write end of that one.
-pid_t launch(std::vector<std::string> argv, const int* input_fd = nullptr, const int* output_fd = nullptr) {
+// with `output_fd`, its standard output the write end of that one, with `error_file`, its
+// standard error that file (made anew).
+pid_t launch(std::vector<std::string> argv, const int* input_fd = nullptr, const int* output_fd = nullptr,
+             const char* error_file = nullptr) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (input_fd) {
@@ -35,6 +38,10 @@ pid_t launch(std::vector<std::string> argv, const int* input_fd = nullptr, const
     if (output_fd) {
       dup2(output_fd[1], 1);
       close(output_fd[0]);
+    }
+    if (error_file) {
+      const int fd = open(error_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) dup2(fd, 2);
     }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());

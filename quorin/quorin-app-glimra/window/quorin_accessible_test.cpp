@@ -5,9 +5,7 @@
 // group stays as a PNG in the test's temporary folder. Claro and Koch, clicked by their names,
 // give a light window and a chart file that keeps the house system, at once and after a
 // restart; the window destroyed by another client ends the program like a close request.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -91,29 +89,15 @@ std::string read_file(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The program with its standard error written to `log`.
-pid_t launch_logging(const std::string& program, const fs::path& log) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    std::string p = program;
-    char* argv[] = {p.data(), nullptr};
-    execv(argv[0], argv);
-    _exit(127);
-  }
-  return pid;
-}
-
-// Whether the window's pixel at (x, y) is light (every channel at least 200) or dark (at most 60).
-bool light_at(const std::vector<std::uint8_t>& px, unsigned x, unsigned y) {
+// Whether every channel of the window's pixel at (x, y) lies in [lo, hi].
+bool channels_in(const std::vector<std::uint8_t>& px, unsigned x, unsigned y, std::uint8_t lo, std::uint8_t hi) {
   const std::size_t i = (std::size_t{y} * 1200 + x) * 3;
-  return px.size() >= i + 3 && px[i] >= 200 && px[i + 1] >= 200 && px[i + 2] >= 200;
+  return px.size() >= i + 3 &&
+         std::all_of(px.begin() + static_cast<std::ptrdiff_t>(i), px.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                     [&](std::uint8_t c) { return c >= lo && c <= hi; });
 }
-bool dark_at(const std::vector<std::uint8_t>& px, unsigned x, unsigned y) {
-  const std::size_t i = (std::size_t{y} * 1200 + x) * 3;
-  return px.size() >= i + 3 && px[i] <= 60 && px[i + 1] <= 60 && px[i + 2] <= 60;
-}
+bool light_at(const std::vector<std::uint8_t>& px, unsigned x, unsigned y) { return channels_in(px, x, y, 200, 255); }
+bool dark_at(const std::vector<std::uint8_t>& px, unsigned x, unsigned y) { return channels_in(px, x, y, 0, 60); }
 
 // Captures of the window until `ok` holds for one, for up to 30 s.
 template <class Ok>
@@ -125,18 +109,6 @@ std::vector<std::uint8_t> capture_until(Window w, const std::string& base, Ok ok
     std::this_thread::sleep_for(100ms);
   }
   return px;
-}
-
-// The exit status once the process ends within 20 s; -1 (and the process killed) otherwise.
-int exit_within(pid_t pid) {
-  for (auto t0 = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - t0 < 20s;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(50ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
 }
 
 TEST_F(Accessible, ClaroAndKochStayAcrossARestartAndAWindowDestroyedFromOutsideEndsWithZero) {
@@ -181,7 +153,7 @@ TEST_F(Accessible, ClaroAndKochStayAcrossARestartAndAWindowDestroyedFromOutsideE
 
   // Started again: light from its first frame, on Koch; then destroyed from outside.
   const fs::path log = home / "quorin-stderr.txt";
-  const pid_t again = launch_logging(QUORIN_PROGRAM, log);
+  Program again(launch({QUORIN_PROGRAM}, nullptr, nullptr, log.c_str()));
   const auto w = wait_window("quorin · canvas (glimra)");
   ASSERT_TRUE(w);
   const auto px = capture_until(*w, base, chrome_light);
@@ -193,7 +165,7 @@ TEST_F(Accessible, ClaroAndKochStayAcrossARestartAndAWindowDestroyedFromOutsideE
 
   const std::string chart = read_file(dir / "quorin-chart.json"), ui = read_file(dir / "quorin-ui.json");
   ASSERT_EQ(wait_exit(launch({"/usr/bin/xdotool", "windowclose", fmt::format("{}", *w)})), 0);
-  EXPECT_EQ(exit_within(again), 0);
+  EXPECT_EQ(again.wait_exit_within(20s), 0);
   const std::string err = read_file(log);
   EXPECT_EQ(err.find("Error"), std::string::npos) << err;
   EXPECT_EQ(err.find("error"), std::string::npos) << err;

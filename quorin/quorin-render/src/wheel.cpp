@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <numbers>
 #include <set>
 
@@ -93,15 +92,11 @@ constexpr float kRoomGap = 1.0f;
   return std::min(k, n);
 }
 
-// Sorts a short list in place (a few dozen items at most).
-template <class T, class Less>
-void insertion_sort(std::vector<T>& v, Less less) {
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    T x = v[i];
-    std::size_t k = i;
-    for (; k > 0 && less(x, v[k - 1]); --k) v[k] = v[k - 1];
-    v[k] = x;
-  }
+// Of two grid steps at one distance from 0, whether (i, j) comes first round the circle from
+// −180°: the tie-break of the nearest free place.
+inline bool earlier_round_circle(int i, int j, int than_i, int than_j) {
+  const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
+  return turn(i, j) < turn(than_i, than_j);
 }
 
 // A text's box as the wheel sizes its label backgrounds: a third of the size per character and
@@ -795,7 +790,6 @@ class WheelComposer {
   // it, and failing that the same a little farther out, at most a symbol's size away. False when
   // every such place is taken.
   bool place_beside_symbol(std::size_t self) {
-    constexpr float kGap = 1.0f;  // room kept around a moved label
     constexpr int kLevels = 5;    // the first gap, then a quarter of the symbol's size farther each
     // Turns away from the first direction, nearest first, one side then the other: 0°, ±15°, …
     // 180°, as cosine and sine.
@@ -820,8 +814,8 @@ class WheelComposer {
     const float first_gap = 0.004f * S_;
     const float last_gap = first_gap + size;
     // Every place tried lies in this region; what meets it may be in the way.
-    const Box region{sym.x0 - 2.0f * hw - last_gap - kGap, sym.y0 - 2.0f * hh - last_gap - kGap,
-                     sym.x1 + 2.0f * hw + last_gap + kGap, sym.y1 + 2.0f * hh + last_gap + kGap};
+    const Box region{sym.x0 - 2.0f * hw - last_gap - kRoomGap, sym.y0 - 2.0f * hh - last_gap - kRoomGap,
+                     sym.x1 + 2.0f * hw + last_gap + kRoomGap, sym.y1 + 2.0f * hh + last_gap + kRoomGap};
     around_.resize(filed_.size() + labels_.size());
     around_.resize(gather(region, self, around_));
     std::size_t last = 0;  // the box that blocked the last place tried often blocks the next
@@ -854,7 +848,7 @@ class WheelComposer {
         const Point q{c.x + t * w.ux, c.y + t * w.uy};
         const Box b = box_around(q, hw, hh);
         if (keep_on_canvas && !on_canvas(b)) continue;
-        const Box room{b.x0 - kGap, b.y0 - kGap, b.x1 + kGap, b.y1 + kGap};
+        const Box room{b.x0 - kRoomGap, b.y0 - kRoomGap, b.x1 + kRoomGap, b.y1 + kRoomGap};
         if (last < around_.size() && overlapping(room, around_[last], 0.0f)) continue;
         const auto in_way =
             std::find_if(around_.begin(), around_.end(), [&](const Box& o) { return overlapping(room, o, 0.0f); });
@@ -946,7 +940,7 @@ class WheelComposer {
       keep(r.i1 + 1);
     }
     steps_.resize(n_steps);
-    insertion_sort(steps_, std::less<>());
+    detail::stable_insertion_sort(steps_.begin(), steps_.end(), std::less<>());
     bool found = false;
     int best_d2 = steps * steps, best_i = 0, best_j = 0;
     int last = -1;  // the step just tried: the list may hold one twice
@@ -978,9 +972,7 @@ class WheelComposer {
       for (const int j : {up, down}) {
         const int d2 = i * i + j * j;
         if (j < j_lo || j > j_hi || d2 > best_d2) continue;
-        // At one distance the first round the circle from −180° wins.
-        const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
-        if (found && d2 == best_d2 && turn(i, j) >= turn(best_i, best_j)) continue;
+        if (found && d2 == best_d2 && !earlier_round_circle(i, j, best_i, best_j)) continue;
         found = true;
         best_d2 = d2;
         best_i = i;
@@ -1021,8 +1013,7 @@ class WheelComposer {
     const auto consider = [&](int i, int j) {
       const int d2 = i * i + j * j;
       if (d2 > best_d2) return;
-      const auto turn = [](int x, int y) { return std::atan2(static_cast<double>(y), static_cast<double>(x)); };
-      if (best && d2 == best_d2 && turn(i, j) >= turn(best->first, best->second)) return;
+      if (best && d2 == best_d2 && !earlier_round_circle(i, j, best->first, best->second)) return;
       best = std::pair{i, j};
       best_d2 = d2;
     };
